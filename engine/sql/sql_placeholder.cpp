@@ -1,0 +1,1 @@
+// Units are added by this folder's fragment files.

@@ -1,0 +1,13 @@
+// Entry point of widget tests: GoogleTest inside a QApplication on the offscreen platform,
+// so tests can create, paint and grab widgets without a display.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
