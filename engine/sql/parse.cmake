@@ -1,0 +1,10 @@
+# The front of the SQL road: tokenizer and keyword table, token stream and pre-parser, parser
+# base, expression tree and table list, and the ORDER BY / GROUP BY / data type parsers.
+target_sources(solvane_sql PRIVATE
+  sql_token.cpp
+  tokenizer.cpp
+  name_mappers.cpp)
+
+kestrum_test(solvane_sql_parse_test
+  SOURCES tokenizer_test.cpp
+  LIBS solvane_sql)
