@@ -1,0 +1,13 @@
+# Form magnet, time panel and side tab strip of organizer/controls.
+target_sources(kestrum_controls PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/magnet_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/form_magnet.cpp)
+
+kestrum_test(controls_panels_rules_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/magnet_rules_test.cpp
+  LIBS kestrum_controls)
+
+kestrum_test(controls_panels_widgets_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/form_magnet_test.cpp
+  LIBS kestrum_controls
+  QT)
