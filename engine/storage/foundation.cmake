@@ -1,11 +1,15 @@
 # Foundation of the storage engine: error table and log, engine lists and hashes, key
 # comparison, common routines, ciphers and digests.
 target_sources(solvane_storage PRIVATE
+  base_hash.cpp
+  db_logger.cpp
   engine_errors.cpp
-  db_logger.cpp)
+  engine_lists.cpp)
 
 kestrum_test(solvane_foundation_test
   SOURCES
-    engine_errors_test.cpp
+    base_hash_test.cpp
     db_logger_test.cpp
+    engine_errors_test.cpp
+    engine_lists_test.cpp
   LIBS solvane_storage)
