@@ -3,8 +3,13 @@
 target_sources(solvane_sql PRIVATE
   sql_token.cpp
   tokenizer.cpp
-  name_mappers.cpp)
+  name_mappers.cpp
+  parser_token.cpp
+  pre_parser.cpp
+  base_parser.cpp
+  order_by_parser.cpp
+  data_type_parser.cpp)
 
 kestrum_test(solvane_sql_parse_test
-  SOURCES tokenizer_test.cpp
+  SOURCES tokenizer_test.cpp pre_parser_test.cpp clause_parsers_test.cpp
   LIBS solvane_sql)

@@ -124,6 +124,13 @@ enum TSQLTokenType : uint8_t {
   ustTo = 113,
   ustTemporary = 114,};
 
+// True for the kinds that open a section of a statement: SELECT .. FOR UPDATE (6 .. 14),
+// INSERT, DELETE and UPDATE.
+inline bool IsSectionKind(int kind) {
+  return (kind >= stSelect && kind <= stForUpdate) || kind == ustInsert || kind == ustDelete ||
+         kind == ustUpdate;
+}
+
 // Number of token kinds (the values 0 .. kSQLTokenTypeCount-1).
 constexpr int kSQLTokenTypeCount = 115;
 

@@ -17,10 +17,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsQuote(char c) { return c == '"' || c == '#' || c == '\'' || c == '`' || c == '['; }
 bool IsComparison(char c) { return c == '<' || c == '=' || c == '>'; }
-bool IsSectionKind(TSQLTokenType kind) {
-  return (kind >= stSelect && kind <= stForUpdate) || kind == ustInsert || kind == ustDelete ||
-         kind == ustUpdate;
-}
 
 // Keywords that stand for themselves, whatever the words around them. The words whose meaning
 // depends on context (DISTINCT, IS, GROUP, ORDER, FOR, NOT, PRIMARY) are handled in

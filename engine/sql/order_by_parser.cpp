@@ -1,0 +1,104 @@
+// ORDER BY and GROUP BY clause parsers: they sit on the parser base and turn the tokens of
+// their section into plain item lists for the select analyser and the result sets.
+#include "engine/sql/order_by_parser.h"
+
+#include "platform/core/string_list.h"
+
+namespace {
+
+bool EndsOrderByColumn(TSQLTokenType kind) {
+  return kind == stUnknown || kind == stAscending || kind == stDescending || kind == stEnd ||
+         kind == stComma;
+}
+
+}  // namespace
+
+TQvoOrderByParser::TQvoOrderByParser() {
+  SetTerminators({stUnknown, stGroupBy, stHaving, stOrderBy, stEnd});
+}
+
+void TQvoOrderByParser::Reset() {
+  TBaseParser::Reset();
+  items_->clear();
+}
+
+bool TQvoOrderByParser::ParseItems(TOrderByItems& items, TParserStack* stack) {
+  items_ = &items;
+  items.clear();
+  bool ok = stack == nullptr || Parse(0x01, stack);
+  items_ = &own_items_;
+  return ok;
+}
+
+bool TQvoOrderByParser::Parse(uint8_t options, TParserStack* stack) {
+  TBaseParser::Parse(options, stack);
+  if (AtEnd()) return !HasError();
+  while (CurrentKind() != stUnknown && CurrentKind() != stEnd && !HasError()) {
+    TOrderByItem item;
+    if (CurrentKind() == stNumber) {
+      // A column number must be a whole number; "1.5" is reported, not raised.
+      if (!TextToInteger(CurrentText(), &item.ColumnNumber)) {
+        SetError(CurrentToken(), "'" + CurrentText() + "' is not a valid integer value");
+        break;
+      }
+      NextToken();
+    } else {
+      // A lone token gives its text (quotes removed); a longer column text keeps the source
+      // as written (d.EventDate).
+      std::string name = EndsOrderByColumn(PeekKind(0)) ? CurrentText() : CurrentToken()->RawText;
+      NextToken();
+      while (!EndsOrderByColumn(CurrentKind())) {
+        name += CurrentToken()->RawText;
+        NextToken();
+      }
+      item.Name = Trim(name);
+    }
+    item.Descending = CurrentKind() == stDescending;
+    if (CurrentKind() == stAscending || CurrentKind() == stDescending) NextToken();
+    items_->push_back(item);
+    if (CurrentKind() == stComma) NextToken();
+  }
+  return !HasError();
+}
+
+TQvoGroupByParser::TQvoGroupByParser() {
+  SetTerminators({stUnknown, stHaving, stUnion, stOrderBy, stEnd});
+}
+
+void TQvoGroupByParser::Reset() {
+  TBaseParser::Reset();
+  items_->clear();
+}
+
+bool TQvoGroupByParser::ParseItems(TGroupByItems& items, TParserStack* stack) {
+  items_ = &items;
+  items.clear();
+  bool ok = stack == nullptr || Parse(0x01, stack);
+  items_ = &own_items_;
+  return ok;
+}
+
+bool TQvoGroupByParser::Parse(uint8_t options, TParserStack* stack) {
+  TBaseParser::Parse(options, stack);
+  while (!HasError() && !AtEnd()) {
+    TGroupByItem item;
+    if (CurrentKind() == stTableName) {
+      item.Table = CurrentText();
+      NextToken();
+    }
+    if (CurrentKind() == stFieldName) {
+      item.Name = CurrentText();
+      NextToken();
+    }
+    if (item.Name.empty()) {
+      SetError(CurrentToken(), "invalid column name descriptor");
+      break;
+    }
+    items_->push_back(item);
+    if (CurrentKind() == stComma) {
+      NextToken();
+      if (CurrentKind() == stComma) SetError(CurrentToken(), "missing column name descriptor");
+    }
+  }
+  return !HasError();
+}
