@@ -1,0 +1,13 @@
+# Contacts card table, its alphabet button bar and the small control variants.
+target_sources(kestrum_controls PRIVATE
+  contacts_table.cpp
+  contacts_table.h
+  contacts_table_items.cpp
+  contacts_table_items.h
+  contacts_table_layout.cpp
+  contacts_table_layout.h)
+
+kestrum_test(controls_cards_test
+  SOURCES contacts_table_items_test.cpp
+  LIBS kestrum_controls
+  QT)
