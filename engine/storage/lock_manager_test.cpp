@@ -1,0 +1,246 @@
+#include "engine/storage/lock_manager.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include "engine/storage/storage_test_util.h"
+#include "platform/core/byte_range_lock.h"
+
+namespace {
+
+constexpr uint64_t kTableBase = 0x800000;
+constexpr uint32_t kTableRegion = 0x2000;
+constexpr uint64_t kRecordBase = 0x2000000;
+
+// Counts the attempts the manager makes at the operating system.
+class TCountingLockMgr : public TWinLockMgr {
+ public:
+  using TWinLockMgr::TWinLockMgr;
+  int attempts = 0;
+
+ protected:
+  bool LockRegion(uint64_t address, uint32_t size, int kind) override {
+    ++attempts;
+    return TWinLockMgr::LockRegion(address, size, kind);
+  }
+};
+
+class LockManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = folder_.File("book.lck");
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GT(fd_, 0);
+  }
+  void TearDown() override { close(fd_); }
+
+  std::unique_ptr<TCountingLockMgr> TableManager(int fd) {
+    auto mgr = std::make_unique<TCountingLockMgr>(fd, kTableRegion, kTableBase, random_);
+    mgr->SetRetryMaximum(5);
+    mgr->SetRetryInterval(1);
+    mgr->SetReadLockMessage("A read lock could not be obtained on the table");
+    mgr->SetWriteLockMessage("A write lock could not be obtained on the table");
+    return mgr;
+  }
+
+  // Whether another process could lock every byte of [address, address + length) right now.
+  bool OtherProcessCanLock(uint64_t address, uint64_t length) {
+    TChildProcess child([&](TChildChannel&) {
+      const int fd = open(path_.c_str(), O_RDWR);
+      return TryLockBytes(fd, address, length) ? 0 : 1;
+    });
+    return child.Wait() == 0;
+  }
+
+  // Whether another process could lock any single byte of the range.
+  bool OtherProcessCanLockAnyByte(uint64_t address, uint64_t length) {
+    TChildProcess child([&](TChildChannel&) {
+      const int fd = open(path_.c_str(), O_RDWR);
+      for (uint64_t i = 0; i < length; ++i)
+        if (TryLockBytes(fd, address + i, 1)) return 0;
+      return 1;
+    });
+    return child.Wait() == 0;
+  }
+
+  // A child that holds a lock of table `table` (read or write) until told to go.
+  std::unique_ptr<TChildProcess> HolderOf(uint32_t table, bool write) {
+    auto child = std::make_unique<TChildProcess>([=, this](TChildChannel& channel) {
+      const int fd = open(path_.c_str(), O_RDWR);
+      RandomSource random(7);
+      TWinLockMgr mgr(fd, kTableRegion, kTableBase, random);
+      if (write)
+        mgr.SetWriteLock(table, 0);
+      else
+        mgr.SetReadLock(table, 1);
+      channel.Send('h');
+      channel.Receive();
+      return 0;
+    });
+    EXPECT_EQ(child->Receive(), 'h');
+    return child;
+  }
+
+  TTempFolder folder_;
+  std::string path_;
+  int fd_ = -1;
+  RandomSource random_{12345};
+};
+
+TEST_F(LockManagerTest, LockAddressOfRegionsAndSingleBytes) {
+  TWinLockMgr tables(fd_, kTableRegion, kTableBase, random_);
+  TWinLockMgr records(fd_, 1, kRecordBase, random_);
+  EXPECT_EQ(tables.LockAddress(0), kTableBase);
+  EXPECT_EQ(tables.LockAddress(3), kTableBase + 3 * kTableRegion);
+  EXPECT_EQ(records.LockAddress(0x7FFFF000), kRecordBase + 0x7FFFF000);
+}
+
+TEST_F(LockManagerTest, WriteLockHeldElsewhereFailsAfterExactlyTheRetryMaximum) {
+  auto holder = HolderOf(3, true);
+  auto mgr = TableManager(fd_);
+  try {
+    mgr->SetWriteLock(3, 0);
+    FAIL() << "write lock granted twice";
+  } catch (const EQvoDatabaseError& e) {
+    EXPECT_EQ(e.ErrorCode(), 10249);
+    EXPECT_EQ(e.CustomMessage(), "A write lock could not be obtained on the table");
+  }
+  EXPECT_EQ(mgr->attempts, 5);
+  mgr->attempts = 0;
+  try {
+    mgr->SetReadLock(3, 1);
+    FAIL() << "read lock granted under a write lock";
+  } catch (const EQvoDatabaseError& e) {
+    EXPECT_EQ(e.ErrorCode(), 10249);
+    EXPECT_EQ(e.CustomMessage(), "A read lock could not be obtained on the table");
+  }
+  EXPECT_EQ(mgr->attempts, 5);
+  EXPECT_EQ(mgr->Locks().Count(), 0);
+  // Other tables are free.
+  EXPECT_EQ(mgr->SetWriteLock(4, 0), kLockWrite);
+  holder->Send('g');
+  EXPECT_EQ(holder->Wait(), 0);
+  EXPECT_EQ(mgr->SetWriteLock(3, 0), kLockWrite);
+}
+
+TEST_F(LockManagerTest, ReadersShareATableAndKeepWritersOut) {
+  auto holder = HolderOf(2, false);
+  auto mgr = TableManager(fd_);
+  EXPECT_TRUE(mgr->SetReadLock(2, 1));
+  EXPECT_EQ(mgr->GetLockKind(2), kLockRead);
+  const TLockItem item = mgr->Locks().Items(0);
+  EXPECT_GE(item.Address, kTableBase + 2 * kTableRegion);
+  EXPECT_LT(item.Address, kTableBase + 3 * kTableRegion);
+  EXPECT_EQ(item.Size, 1u);
+  // A second request for a held object returns at once, without an attempt.
+  mgr->attempts = 0;
+  EXPECT_TRUE(mgr->SetReadLock(2, 1));
+  EXPECT_EQ(mgr->attempts, 0);
+  // The upgrade cannot get the other reader's byte.
+  EXPECT_THROW(mgr->SetWriteLock(2, 0), EQvoDatabaseError);
+  EXPECT_EQ(mgr->Locks().Count(), 1) << "a failed upgrade keeps only the read lock";
+  holder->Send('g');
+  holder->Wait();
+}
+
+TEST_F(LockManagerTest, UpgradeLocksTheBytesAroundTheReadByte) {
+  auto mgr = TableManager(fd_);
+  ASSERT_TRUE(mgr->SetReadLock(3, 1));
+  const uint64_t read_byte = mgr->Locks().Items(0).Address;
+  EXPECT_EQ(mgr->SetWriteLock(3, 0), kLockWrite);
+  // Read byte plus the parts before and after it cover the region exactly.
+  const uint64_t start = kTableBase + 3 * kTableRegion;
+  uint64_t covered = 0;
+  for (int i = 0; i < mgr->Locks().Count(); ++i) {
+    const TLockItem& item = mgr->Locks().Items(i);
+    EXPECT_EQ(item.ObjectNumber, 3u);
+    EXPECT_GE(item.Address, start);
+    EXPECT_LE(item.Address + item.Size, start + kTableRegion);
+    covered += item.Size;
+    if (item.Kind == kLockWrite) {
+      EXPECT_TRUE(item.Address + item.Size == read_byte || item.Address == read_byte + 1);
+    }
+  }
+  EXPECT_EQ(covered, kTableRegion);
+  EXPECT_EQ(mgr->GetLockKind(3), kLockRead) << "the oldest record stays the read byte";
+  EXPECT_FALSE(OtherProcessCanLockAnyByte(start, kTableRegion));
+  EXPECT_EQ(mgr->SetWriteLock(3, 0), kLockWrite);
+  mgr->Release(3);
+  EXPECT_EQ(mgr->Locks().Count(), 0);
+  EXPECT_TRUE(OtherProcessCanLock(start, kTableRegion));
+}
+
+TEST_F(LockManagerTest, RelockAllForWriteAndReleaseAll) {
+  auto mgr = TableManager(fd_);
+  mgr->SetReadLock(1, 1);
+  mgr->SetWriteLock(2, 0);
+  mgr->SetReadLock(5, 0);
+  mgr->RelockAllForWrite();
+  for (uint32_t table : {1u, 2u, 5u})
+    EXPECT_FALSE(OtherProcessCanLockAnyByte(kTableBase + table * kTableRegion, kTableRegion))
+        << "table " << table;
+  EXPECT_TRUE(OtherProcessCanLock(kTableBase + 3 * kTableRegion, kTableRegion));
+  mgr->ReleaseAll();
+  EXPECT_EQ(mgr->Locks().Count(), 0);
+  EXPECT_TRUE(OtherProcessCanLock(kTableBase, 6 * kTableRegion));
+}
+
+TEST_F(LockManagerTest, DestroyingTheManagerReleasesItsLocks) {
+  {
+    auto mgr = TableManager(fd_);
+    mgr->SetWriteLock(9, 0);
+    EXPECT_FALSE(OtherProcessCanLockAnyByte(kTableBase + 9 * kTableRegion, 1));
+  }
+  EXPECT_TRUE(OtherProcessCanLock(kTableBase + 9 * kTableRegion, kTableRegion));
+}
+
+TEST_F(LockManagerTest, RecordLocksAreSingleBytes) {
+  TWinLockMgr records(fd_, 1, kRecordBase, random_);
+  records.SetRetryInterval(1);
+  EXPECT_EQ(records.SetWriteLock(24576, 0), kLockWrite);
+  EXPECT_EQ(records.Locks().Items(0).Address, kRecordBase + 24576);
+  EXPECT_EQ(records.Locks().Items(0).Size, 1u);
+  EXPECT_FALSE(OtherProcessCanLock(kRecordBase + 24576, 1));
+  EXPECT_TRUE(OtherProcessCanLock(kRecordBase + 24577, 1));
+  records.Release(24576);
+  EXPECT_TRUE(OtherProcessCanLock(kRecordBase + 24576, 1));
+}
+
+TEST_F(LockManagerTest, BaseManagerNeverGetsALock) {
+  TBaseLockMgr base(fd_, 1, kRecordBase, random_);
+  base.SetRetryMaximum(2);
+  base.SetRetryInterval(0);
+  base.SetWriteLockMessage("A lock could not be obtained on the record");
+  try {
+    base.SetWriteLock(1, 0);
+    FAIL();
+  } catch (const EQvoDatabaseError& e) {
+    EXPECT_EQ(e.ErrorCode(), 10249);
+    EXPECT_EQ(e.Context(), "TBaseLockMgr.SetWriteLock");
+  }
+}
+
+TEST_F(LockManagerTest, BadConstructionAndOversizedRequestsAreAssertions) {
+  EXPECT_THROW(TWinLockMgr(fd_, 0, kTableBase), EAssertionFailed);
+  EXPECT_THROW(TWinLockMgr(0, kTableRegion, kTableBase), EAssertionFailed);
+  auto mgr = TableManager(fd_);
+  EXPECT_THROW(mgr->SetReadLock(1, kTableRegion + 1), EAssertionFailed);
+  EXPECT_THROW(mgr->SetWriteLock(1, kTableRegion + 1), EAssertionFailed);
+}
+
+TEST(LockCollectionTest, FindsOldestRecordByObjectAndKind) {
+  TLockCollection locks;
+  locks.AddLock(3, 100, kLockRead, 1);
+  locks.AddLock(4, 200, kLockWrite, 8);
+  locks.AddLock(3, 90, kLockWrite, 10);
+  EXPECT_EQ(locks.FindLock(3, kLockNone), 0);
+  EXPECT_EQ(locks.FindLock(3, kLockWrite), 2);
+  EXPECT_EQ(locks.FindLock(5, kLockNone), -1);
+  EXPECT_EQ(locks.GetLockKind(3), kLockRead);
+  EXPECT_EQ(locks.GetLockKind(4), kLockWrite);
+  EXPECT_EQ(locks.GetLockKind(6), kLockNone);
+  locks.Delete(0);
+  EXPECT_EQ(locks.GetLockKind(3), kLockWrite);
+}
+
+}  // namespace

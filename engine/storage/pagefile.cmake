@@ -1,0 +1,11 @@
+# Page and block caches, the page file with page encryption, the lock managers and the user
+# monitor of the lock file.
+target_sources(solvane_storage PRIVATE
+  lock_manager.cpp
+  user_monitor.cpp)
+
+kestrum_test(solvane_pagefile_test
+  SOURCES
+    lock_manager_test.cpp
+    user_monitor_test.cpp
+  LIBS solvane_storage)
