@@ -1,0 +1,41 @@
+// Conversion between date-times and the time stamps that date and time fields carry as
+// their native data. Part of the dataset layer; used by fields and by the engine's tables.
+#include "platform/db/time_stamp.h"
+
+#include <cmath>
+#include <limits>
+
+TTimeStamp DateTimeToTimeStamp(TDateTime value) {
+  // Work in whole milliseconds so that rounding cannot produce a time of 86400000.
+  const double total = std::round(value * kMSecsPerDay);
+  double days = std::trunc(total / kMSecsPerDay);
+  double msecs = std::fabs(total - days * kMSecsPerDay);
+  if (msecs >= kMSecsPerDay) {
+    msecs -= kMSecsPerDay;
+    days += value < 0 ? -1 : 1;
+  }
+  TTimeStamp stamp;
+  stamp.Time = static_cast<int32_t>(msecs);
+  stamp.Date = static_cast<int32_t>(days) + kDateDelta;
+  return stamp;
+}
+
+TDateTime TimeStampToDateTime(const TTimeStamp& stamp) {
+  const double days = static_cast<double>(stamp.Date) - kDateDelta;
+  const double fraction = stamp.Time / kMSecsPerDay;
+  return days < 0 ? days - fraction : days + fraction;
+}
+
+double TimeStampToMSecs(const TTimeStamp& stamp) {
+  return static_cast<double>(stamp.Date) * kMSecsPerDay + stamp.Time;
+}
+
+bool MSecsToTimeStamp(double msecs, TTimeStamp* stamp) {
+  *stamp = TTimeStamp();
+  if (!std::isfinite(msecs) || msecs < 0) return false;
+  const double days = std::floor(msecs / kMSecsPerDay);
+  if (days > std::numeric_limits<int32_t>::max()) return false;
+  stamp->Date = static_cast<int32_t>(days);
+  stamp->Time = static_cast<int32_t>(msecs - days * kMSecsPerDay);
+  return true;
+}

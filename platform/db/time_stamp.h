@@ -1,0 +1,29 @@
+// The native form of date and time field data: a time stamp of whole days counted from
+// 1 January of year 1 (that day is day 1; 30 December 1899 is day 693594) and milliseconds
+// since midnight. Date fields hand their value around as the day number, time fields as the
+// milliseconds, date-time fields as the whole stamp in milliseconds (a double).
+#pragma once
+
+#include <cstdint>
+
+// Days since 30 December 1899 plus the fraction of the day.
+using TDateTime = double;
+
+struct TTimeStamp {
+  int32_t Time = 0;  // milliseconds since midnight, 0 .. 86399999
+  int32_t Date = 0;  // days since 1 January of year 1, plus one
+};
+
+// Day number of 30 December 1899, the day TDateTime counts from.
+constexpr int32_t kDateDelta = 693594;
+constexpr double kMSecsPerDay = 86400000.0;
+
+// Splits a date-time into days and milliseconds (rounded to the nearest millisecond).
+// Negative date-times count the fraction forward from their day, as date-times do.
+TTimeStamp DateTimeToTimeStamp(TDateTime value);
+TDateTime TimeStampToDateTime(const TTimeStamp& stamp);
+// The stamp as milliseconds since day 0.
+double TimeStampToMSecs(const TTimeStamp& stamp);
+// The reverse; returns false (and a zero stamp) when msecs is not a usable stamp
+// (negative, not finite or past the 32-bit day range).
+bool MSecsToTimeStamp(double msecs, TTimeStamp* stamp);

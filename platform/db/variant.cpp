@@ -1,0 +1,371 @@
+// Variant values of the dataset layer: construction, conversions between the kinds, the
+// text forms of numbers and date-times, and comparison. Nothing here knows about fields or
+// datasets; fields, parameters and the engine build on it.
+#include "platform/db/variant.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/core/format.h"
+
+namespace {
+
+[[noreturn]] void CannotConvert(TVarType from, const char* to) {
+  throw EVariantError(Format("Could not convert variant of type (%s) into type (%s)",
+                             VarTypeName(from).c_str(), to));
+}
+
+bool IsNumeric(TVarType type) {
+  return type == TVarType::varBoolean || type == TVarType::varInteger ||
+         type == TVarType::varDouble || type == TVarType::varCurrency || type == TVarType::varDate;
+}
+
+std::string TrimBlanks(const std::string& text) {
+  size_t first = 0;
+  size_t last = text.size();
+  while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
+  return text.substr(first, last - first);
+}
+
+// Civil calendar (proleptic Gregorian) to and from day numbers counted from 1899-12-30.
+// Kept private: the dataset layer needs it only for the text form of date-times.
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468 + 25569;  // 25569: 1970-01-01 counted from 1899-12-30
+}
+
+void CivilFromDays(int64_t z, int* year, int* month, int* day) {
+  z -= 25569;
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  *day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *year = static_cast<int>(yoe + era * 400 + (*month <= 2));
+}
+
+int DaysInMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+bool ParseDatePart(const std::string& text, double* days) {
+  int y = 0, m = 0, d = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%d-%d-%d%n", &y, &m, &d, &used) != 3 ||
+      used != static_cast<int>(text.size()))
+    return false;
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return false;
+  *days = static_cast<double>(DaysFromCivil(y, m, d));
+  return true;
+}
+
+bool ParseTimePart(const std::string& text, double* fraction) {
+  int h = 0, n = 0, s = 0, z = 0, used = 0;
+  int got = std::sscanf(text.c_str(), "%d:%d%n", &h, &n, &used);
+  if (got != 2) return false;
+  if (used < static_cast<int>(text.size())) {
+    int more = 0;
+    if (std::sscanf(text.c_str() + used, ":%d%n", &s, &more) != 1) return false;
+    used += more;
+    if (used < static_cast<int>(text.size())) {
+      if (std::sscanf(text.c_str() + used, ".%d%n", &z, &more) != 1) return false;
+      used += more;
+    }
+  }
+  if (used != static_cast<int>(text.size())) return false;
+  if (h < 0 || h > 23 || n < 0 || n > 59 || s < 0 || s > 59 || z < 0 || z > 999) return false;
+  *fraction = ((h * 3600.0 + n * 60.0 + s) * 1000.0 + z) / kMSecsPerDay;
+  return true;
+}
+
+int64_t RoundToInt64(double value, TVarType from) {
+  const double rounded = std::nearbyint(value);  // half to even in the default rounding mode
+  if (!std::isfinite(rounded) || rounded < -9.2233720368547758e18 || rounded >= 9.2233720368547758e18)
+    CannotConvert(from, "Int64");
+  return static_cast<int64_t>(rounded);
+}
+
+int CompareNumbers(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+}  // namespace
+
+Variant::Variant(bool value) : type_(TVarType::varBoolean), bool_(value) {}
+Variant::Variant(int value) : type_(TVarType::varInteger), int_(value) {}
+Variant::Variant(int64_t value) : type_(TVarType::varInteger), int_(value) {}
+Variant::Variant(double value) : type_(TVarType::varDouble), double_(value) {}
+Variant::Variant(const char* value) : type_(TVarType::varString), string_(value ? value : "") {}
+Variant::Variant(std::string value) : type_(TVarType::varString), string_(std::move(value)) {}
+Variant::Variant(std::vector<Variant> elements)
+    : type_(TVarType::varArray), array_(std::move(elements)) {}
+
+Variant Variant::Null() {
+  Variant v;
+  v.type_ = TVarType::varNull;
+  return v;
+}
+
+Variant Variant::FromDateTime(TDateTime value) {
+  Variant v(value);
+  v.type_ = TVarType::varDate;
+  return v;
+}
+
+Variant Variant::FromCurrency(double value) {
+  Variant v(std::round(value * 10000.0) / 10000.0);
+  v.type_ = TVarType::varCurrency;
+  return v;
+}
+
+bool Variant::AsBoolean() const {
+  switch (type_) {
+    case TVarType::varEmpty: return false;
+    case TVarType::varBoolean: return bool_;
+    case TVarType::varInteger: return int_ != 0;
+    case TVarType::varDouble:
+    case TVarType::varCurrency:
+    case TVarType::varDate: return double_ != 0;
+    case TVarType::varString: {
+      const std::string text = TrimBlanks(string_);
+      if (text.size() == 4 && (text[0] | 0x20) == 't' && (text[1] | 0x20) == 'r' &&
+          (text[2] | 0x20) == 'u' && (text[3] | 0x20) == 'e')
+        return true;
+      if (text.size() == 5 && (text[0] | 0x20) == 'f' && (text[1] | 0x20) == 'a' &&
+          (text[2] | 0x20) == 'l' && (text[3] | 0x20) == 's' && (text[4] | 0x20) == 'e')
+        return false;
+      double number = 0;
+      if (TextToFloat(text, &number)) return number != 0;
+      CannotConvert(type_, "Boolean");
+    }
+    default: CannotConvert(type_, "Boolean");
+  }
+}
+
+int64_t Variant::AsInt64() const {
+  switch (type_) {
+    case TVarType::varEmpty: return 0;
+    case TVarType::varBoolean: return bool_ ? 1 : 0;
+    case TVarType::varInteger: return int_;
+    case TVarType::varDouble:
+    case TVarType::varCurrency:
+    case TVarType::varDate: return RoundToInt64(double_, type_);
+    case TVarType::varString: {
+      int64_t whole = 0;
+      if (TextToInt64(string_, &whole)) return whole;
+      double number = 0;
+      if (TextToFloat(string_, &number)) return RoundToInt64(number, type_);
+      CannotConvert(type_, "Int64");
+    }
+    default: CannotConvert(type_, "Int64");
+  }
+}
+
+int32_t Variant::AsInteger() const {
+  if (type_ == TVarType::varNull || type_ == TVarType::varArray) CannotConvert(type_, "Integer");
+  const int64_t value = AsInt64();
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    CannotConvert(type_, "Integer");
+  return static_cast<int32_t>(value);
+}
+
+double Variant::AsDouble() const {
+  switch (type_) {
+    case TVarType::varEmpty: return 0;
+    case TVarType::varBoolean: return bool_ ? 1 : 0;
+    case TVarType::varInteger: return static_cast<double>(int_);
+    case TVarType::varDouble:
+    case TVarType::varCurrency:
+    case TVarType::varDate: return double_;
+    case TVarType::varString: {
+      double number = 0;
+      if (TextToFloat(string_, &number)) return number;
+      TDateTime moment = 0;
+      if (TextToDateTime(string_, &moment)) return moment;
+      CannotConvert(type_, "Double");
+    }
+    default: CannotConvert(type_, "Double");
+  }
+}
+
+TDateTime Variant::AsDateTime() const {
+  if (type_ == TVarType::varString) {
+    TDateTime moment = 0;
+    if (TextToDateTime(string_, &moment)) return moment;
+    double number = 0;
+    if (TextToFloat(string_, &number)) return number;
+    CannotConvert(type_, "Date");
+  }
+  if (type_ == TVarType::varNull || type_ == TVarType::varArray) CannotConvert(type_, "Date");
+  return AsDouble();
+}
+
+double Variant::AsCurrency() const {
+  if (type_ == TVarType::varNull || type_ == TVarType::varArray) CannotConvert(type_, "Currency");
+  return std::round(AsDouble() * 10000.0) / 10000.0;
+}
+
+std::string Variant::AsString() const {
+  switch (type_) {
+    case TVarType::varEmpty: return std::string();
+    case TVarType::varBoolean: return bool_ ? "True" : "False";
+    case TVarType::varInteger: return Format("%lld", static_cast<long long>(int_));
+    case TVarType::varDouble:
+    case TVarType::varCurrency: return FloatToText(double_);
+    case TVarType::varDate: return DateTimeToText(double_);
+    case TVarType::varString: return string_;
+    default: CannotConvert(type_, "String");
+  }
+}
+
+const std::vector<Variant>& Variant::Elements() const {
+  if (!IsArray()) throw EVariantError("Variant is not an array");
+  return array_;
+}
+
+const Variant& Variant::operator[](int index) const {
+  const std::vector<Variant>& elements = Elements();
+  if (index < 0 || index >= static_cast<int>(elements.size()))
+    throw EVariantError("Variant array index out of bounds");
+  return elements[static_cast<size_t>(index)];
+}
+
+bool Variant::operator==(const Variant& other) const { return VarSameValue(*this, other); }
+
+bool VarIsNull(const Variant& value) { return value.IsNull(); }
+bool VarIsEmpty(const Variant& value) { return value.IsEmpty(); }
+bool VarIsArray(const Variant& value) { return value.IsArray(); }
+bool VarIsNullOrEmpty(const Variant& value) { return value.IsNull() || value.IsEmpty(); }
+
+std::string VarToStr(const Variant& value) {
+  return VarIsNullOrEmpty(value) ? std::string() : value.AsString();
+}
+
+std::string VarTypeName(TVarType type) {
+  switch (type) {
+    case TVarType::varEmpty: return "Empty";
+    case TVarType::varNull: return "Null";
+    case TVarType::varBoolean: return "Boolean";
+    case TVarType::varInteger: return "Integer";
+    case TVarType::varDouble: return "Double";
+    case TVarType::varCurrency: return "Currency";
+    case TVarType::varDate: return "Date";
+    case TVarType::varString: return "String";
+    case TVarType::varArray: return "Array";
+  }
+  return "Unknown";
+}
+
+Variant VarArrayOf(std::vector<Variant> elements) { return Variant(std::move(elements)); }
+
+TVariantRelationship VarCompareValue(const Variant& a, const Variant& b) {
+  using R = TVariantRelationship;
+  const TVarType ta = a.VarType();
+  const TVarType tb = b.VarType();
+  if (ta == TVarType::varEmpty || tb == TVarType::varEmpty || ta == TVarType::varNull ||
+      tb == TVarType::varNull)
+    return ta == tb ? R::vrEqual : R::vrNotEqual;
+  if (ta == TVarType::varArray || tb == TVarType::varArray) {
+    if (ta != tb || a.ElementCount() != b.ElementCount()) return R::vrNotEqual;
+    for (int i = 0; i < a.ElementCount(); ++i)
+      if (VarCompareValue(a[i], b[i]) != R::vrEqual) return R::vrNotEqual;
+    return R::vrEqual;
+  }
+  int order = 0;
+  if (ta == TVarType::varString && tb == TVarType::varString) {
+    const int c = a.AsString().compare(b.AsString());
+    order = c < 0 ? -1 : (c > 0 ? 1 : 0);
+  } else if (ta == TVarType::varInteger && tb == TVarType::varInteger) {
+    order = a.AsInt64() < b.AsInt64() ? -1 : (a.AsInt64() > b.AsInt64() ? 1 : 0);
+  } else if (IsNumeric(ta) || IsNumeric(tb)) {
+    order = CompareNumbers(a.AsDouble(), b.AsDouble());
+  }
+  return order < 0 ? R::vrLessThan : (order > 0 ? R::vrGreaterThan : R::vrEqual);
+}
+
+bool VarSameValue(const Variant& a, const Variant& b) {
+  return VarCompareValue(a, b) == TVariantRelationship::vrEqual;
+}
+
+std::string DateTimeToText(TDateTime value) {
+  const TTimeStamp stamp = DateTimeToTimeStamp(value);
+  const int64_t days = static_cast<int64_t>(stamp.Date) - kDateDelta;
+  int ms = stamp.Time;
+  const int h = ms / 3600000;
+  const int n = ms / 60000 % 60;
+  const int s = ms / 1000 % 60;
+  const int z = ms % 1000;
+  std::string time = Format("%02d:%02d:%02d", h, n, s);
+  if (z != 0) time += Format(".%03d", z);
+  if (days == 0 && ms != 0) return time;
+  int year = 0, month = 0, day = 0;
+  CivilFromDays(days, &year, &month, &day);
+  std::string date = Format("%04d-%02d-%02d", year, month, day);
+  return ms == 0 ? date : date + " " + time;
+}
+
+bool TextToDateTime(const std::string& raw, TDateTime* value) {
+  const std::string text = TrimBlanks(raw);
+  size_t split = text.find_first_of(" T");
+  double days = 0;
+  double fraction = 0;
+  if (split == std::string::npos) {
+    if (text.find(':') != std::string::npos) {
+      if (!ParseTimePart(text, &fraction)) return false;
+    } else if (!ParseDatePart(text, &days)) {
+      return false;
+    }
+  } else {
+    if (!ParseDatePart(text.substr(0, split), &days)) return false;
+    if (!ParseTimePart(TrimBlanks(text.substr(split + 1)), &fraction)) return false;
+  }
+  *value = days < 0 ? days - fraction : days + fraction;
+  return true;
+}
+
+std::string FloatToText(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  for (int precision = 15; precision <= 17; ++precision) {
+    std::string text = Format("%.*g", precision, value);
+    if (std::strtod(text.c_str(), nullptr) == value) return text;
+  }
+  return Format("%.17g", value);
+}
+
+bool TextToFloat(const std::string& raw, double* value) {
+  const std::string text = TrimBlanks(raw);
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double number = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(number)) return false;
+  // strtod also reads hexadecimal and "inf"/"nan" spellings; only decimal numbers count here.
+  for (char c : text)
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' ||
+          c == 'e' || c == 'E'))
+      return false;
+  *value = number;
+  return true;
+}
+
+bool TextToInt64(const std::string& raw, int64_t* value) {
+  const std::string text = TrimBlanks(raw);
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long number = std::strtoll(text.c_str(), &end, 10);
+  if (end != text.c_str() + text.size() || errno == ERANGE) return false;
+  *value = number;
+  return true;
+}

@@ -1,0 +1,188 @@
+#include "platform/db/variant.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// One conversion case: what a value gives, or that it refuses.
+struct ConversionCase {
+  const char* name;
+  Variant value;
+  std::function<std::string(const Variant&)> convert;
+  const char* expected;  // nullptr: the conversion throws EVariantError
+};
+
+std::string Str(const Variant& v) { return v.AsString(); }
+std::string Int(const Variant& v) { return std::to_string(v.AsInt64()); }
+std::string Dbl(const Variant& v) { return FloatToText(v.AsDouble()); }
+std::string Bool(const Variant& v) { return v.AsBoolean() ? "true" : "false"; }
+std::string Date(const Variant& v) { return FloatToText(v.AsDateTime()); }
+std::string Cur(const Variant& v) { return FloatToText(v.AsCurrency()); }
+
+}  // namespace
+
+TEST(VariantTest, ConversionsFollowTheTable) {
+  const ConversionCase cases[] = {
+      {"unassigned to string", Variant(), Str, ""},
+      {"unassigned to integer", Variant(), Int, "0"},
+      {"unassigned to double", Variant(), Dbl, "0"},
+      {"unassigned to boolean", Variant(), Bool, "false"},
+      {"unassigned to date", Variant(), Date, "0"},
+      {"null to string", Variant::Null(), Str, nullptr},
+      {"null to integer", Variant::Null(), Int, nullptr},
+      {"null to double", Variant::Null(), Dbl, nullptr},
+      {"null to boolean", Variant::Null(), Bool, nullptr},
+      {"null to date", Variant::Null(), Date, nullptr},
+      {"null to currency", Variant::Null(), Cur, nullptr},
+      {"true to string", Variant(true), Str, "True"},
+      {"false to integer", Variant(false), Int, "0"},
+      {"true to integer", Variant(true), Int, "1"},
+      {"integer to string", Variant(-42), Str, "-42"},
+      {"integer to double", Variant(7), Dbl, "7"},
+      {"zero to boolean", Variant(0), Bool, "false"},
+      {"non-zero to boolean", Variant(-3), Bool, "true"},
+      {"double to string", Variant(0.1), Str, "0.1"},
+      {"double to integer rounds half to even (up)", Variant(2.5), Int, "2"},
+      {"double to integer rounds half to even (down)", Variant(3.5), Int, "4"},
+      {"negative double to integer", Variant(-1.6), Int, "-2"},
+      {"huge double to integer", Variant(1e30), Int, nullptr},
+      {"string number to integer", Variant("  123 "), Int, "123"},
+      {"string fraction to integer", Variant("12.5"), Int, "12"},
+      {"string to double", Variant("-0.25"), Dbl, "-0.25"},
+      {"text to integer", Variant("abc"), Int, nullptr},
+      {"hex text is no number", Variant("0x10"), Dbl, nullptr},
+      {"empty text to integer", Variant(""), Int, nullptr},
+      {"string True to boolean", Variant("true"), Bool, "true"},
+      {"string False to boolean", Variant("FALSE"), Bool, "false"},
+      {"string number to boolean", Variant("2"), Bool, "true"},
+      {"text to boolean", Variant("maybe"), Bool, nullptr},
+      {"date text to date", Variant("1899-12-31"), Date, "1"},
+      {"date-time text to date", Variant("2000-01-01 12:00"), Date, "36526.5"},
+      {"time text to date", Variant("06:00:00"), Date, "0.25"},
+      {"bad date text", Variant("2001-02-29"), Date, nullptr},
+      {"date to string", Variant::FromDateTime(36526.5), Str, "2000-01-01 12:00:00"},
+      {"date only to string", Variant::FromDateTime(2), Str, "1900-01-01"},
+      {"time only to string", Variant::FromDateTime(0.75), Str, "18:00:00"},
+      {"date before 1899 to string", Variant::FromDateTime(-1.25), Str, "1899-12-29 06:00:00"},
+      {"currency keeps four decimals", Variant::FromCurrency(1.23456), Str, "1.2346"},
+      {"double to currency", Variant(2.00004), Cur, "2"},
+      {"array to string", VarArrayOf({1, 2}), Str, nullptr},
+  };
+  for (const ConversionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.expected) {
+      EXPECT_EQ(c.convert(c.value), c.expected);
+    } else {
+      EXPECT_THROW(c.convert(c.value), EVariantError);
+    }
+  }
+}
+
+TEST(VariantTest, NullConversionNamesBothTypes) {
+  try {
+    Variant::Null().AsInteger();
+    FAIL();
+  } catch (const EVariantError& e) {
+    EXPECT_EQ(e.Message(), "Could not convert variant of type (Null) into type (Integer)");
+  }
+  EXPECT_THROW(Variant(int64_t{5000000000}).AsInteger(), EVariantError);
+}
+
+TEST(VariantTest, NullAndUnassignedStayApart) {
+  const Variant null = Variant::Null();
+  const Variant empty;
+  EXPECT_TRUE(VarIsNull(null));
+  EXPECT_FALSE(VarIsEmpty(null));
+  EXPECT_TRUE(VarIsEmpty(empty));
+  EXPECT_FALSE(VarIsNull(empty));
+  EXPECT_TRUE(VarIsNullOrEmpty(null) && VarIsNullOrEmpty(empty));
+  EXPECT_EQ(VarToStr(null), "");
+  EXPECT_EQ(VarToStr(empty), "");
+  EXPECT_FALSE(null == empty);
+  EXPECT_TRUE(null == Variant::Null());
+  EXPECT_TRUE(empty == Variant());
+}
+
+TEST(VariantTest, ComparisonsFollowTheTable) {
+  using R = TVariantRelationship;
+  struct Case {
+    const char* name;
+    Variant a;
+    Variant b;
+    R expected;
+  } cases[] = {
+      {"null = null", Variant::Null(), Variant::Null(), R::vrEqual},
+      {"unassigned = unassigned", Variant(), Variant(), R::vrEqual},
+      {"null vs unassigned", Variant::Null(), Variant(), R::vrNotEqual},
+      {"null vs value", Variant::Null(), Variant(0), R::vrNotEqual},
+      {"value vs null", Variant(""), Variant::Null(), R::vrNotEqual},
+      {"unassigned vs zero", Variant(), Variant(0), R::vrNotEqual},
+      {"integers", Variant(1), Variant(2), R::vrLessThan},
+      {"large integers keep precision", Variant(int64_t{9007199254740993}),
+       Variant(int64_t{9007199254740992}), R::vrGreaterThan},
+      {"integer vs double", Variant(2), Variant(2.0), R::vrEqual},
+      {"double vs date", Variant(1.5), Variant::FromDateTime(1.5), R::vrEqual},
+      {"boolean vs integer", Variant(true), Variant(1), R::vrEqual},
+      {"strings byte-wise", Variant("Smith"), Variant("smith"), R::vrLessThan},
+      {"equal strings", Variant("abc"), Variant("abc"), R::vrEqual},
+      {"text number vs number", Variant("10"), Variant(9), R::vrGreaterThan},
+      {"equal arrays", VarArrayOf({1, "a"}), VarArrayOf({1, "a"}), R::vrEqual},
+      {"different arrays", VarArrayOf({1, "a"}), VarArrayOf({1, "b"}), R::vrNotEqual},
+      {"array vs scalar", VarArrayOf({1}), Variant(1), R::vrNotEqual},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(VarCompareValue(c.a, c.b), c.expected);
+  }
+  EXPECT_THROW(VarCompareValue(Variant("abc"), Variant(1)), EVariantError);
+}
+
+TEST(VariantTest, ArraysHoldTheirElements) {
+  const Variant values = VarArrayOf({Variant("Smith"), Variant::Null(), Variant(3)});
+  ASSERT_TRUE(values.IsArray());
+  ASSERT_EQ(values.ElementCount(), 3);
+  EXPECT_EQ(values[0].AsString(), "Smith");
+  EXPECT_TRUE(values[1].IsNull());
+  EXPECT_THROW(values[3], EVariantError);
+  EXPECT_THROW(Variant(1).Elements(), EVariantError);
+}
+
+TEST(VariantTest, FloatTextIsShortestAndReadsBack) {
+  for (double value : {0.1, 1.0 / 3.0, 123456789.125, -2.5e-10, 1e20, 36526.999988425923}) {
+    SCOPED_TRACE(value);
+    double back = 0;
+    ASSERT_TRUE(TextToFloat(FloatToText(value), &back));
+    EXPECT_EQ(back, value);
+  }
+  EXPECT_EQ(FloatToText(1.5), "1.5");
+}
+
+TEST(TimeStampTest, DateTimesSplitIntoDaysAndMilliseconds) {
+  struct Case {
+    double value;
+    int32_t date;
+    int32_t time;
+  } cases[] = {
+      {0, 693594, 0},           {1.5, 693595, 43200000},   {-1.25, 693593, 21600000},
+      {36526.75, 730120, 64800000}, {0.99999999999, 693595, 0},  // rounds into the next day
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const TTimeStamp stamp = DateTimeToTimeStamp(c.value);
+    EXPECT_EQ(stamp.Date, c.date);
+    EXPECT_EQ(stamp.Time, c.time);
+    if (c.time != 0 || c.value == std::trunc(c.value)) {
+      EXPECT_DOUBLE_EQ(TimeStampToDateTime(stamp), c.value);
+    }
+  }
+  TTimeStamp stamp;
+  ASSERT_TRUE(MSecsToTimeStamp(TimeStampToMSecs({43200000, 693595}), &stamp));
+  EXPECT_EQ(stamp.Date, 693595);
+  EXPECT_EQ(stamp.Time, 43200000);
+  EXPECT_FALSE(MSecsToTimeStamp(-1, &stamp));
+  EXPECT_EQ(stamp.Date, 0);
+  EXPECT_FALSE(MSecsToTimeStamp(NAN, &stamp));
+}
