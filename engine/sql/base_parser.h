@@ -86,14 +86,14 @@ class TBaseParser {
   }
 
  private:
-  TParserStack* stack_ = nullptr;      // the stack being read, not owned
-  uint8_t options_ = 0;                // option bits given to Parse
-  TParserToken* current_ = nullptr;    // current token, not owned
-  bool has_error_ = false;             // an error was recorded
-  std::string error_text_;             // text of the first error
+  TParserStack* stack_ = nullptr;            // the stack being read, not owned
+  uint8_t options_ = 0;                      // option bits given to Parse
+  TParserToken* current_ = nullptr;          // current token, not owned
+  bool has_error_ = false;                   // an error was recorded
+  std::string error_text_;                   // text of the first error
   std::optional<TParserToken> error_token_;  // copy of the token the first error names
-  std::string consumed_text_;          // raw texts of the tokens taken so far
-  TSQLTokenTypes terminators_{stEnd};  // kinds that end the clause
-  bool paren_terminates_ = false;      // ")" ends the clause (clauses of a nested SELECT)
+  std::string consumed_text_;                // raw texts of the tokens taken so far
+  TSQLTokenTypes terminators_{stEnd};        // kinds that end the clause
+  bool paren_terminates_ = false;            // ")" ends the clause (clauses of a nested SELECT)
   TNestedSelectHandler on_nested_select_;
 };

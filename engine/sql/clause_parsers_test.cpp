@@ -6,6 +6,7 @@
 
 #include "engine/sql/data_type_parser.h"
 #include "engine/sql/order_by_parser.h"
+#include "engine/sql/parse_test_util.h"
 #include "engine/sql/pre_parser.h"
 
 std::ostream& operator<<(std::ostream& out, const TOrderByItem& item) {
@@ -14,19 +15,10 @@ std::ostream& operator<<(std::ostream& out, const TOrderByItem& item) {
 
 namespace {
 
-std::unique_ptr<TQvoPreParser> Statement(const std::string& text) {
-  auto pre = std::make_unique<TQvoPreParser>();
-  pre->SetSingleStack(true);
-  pre->SetSQL(text);
-  pre->Parse();
-  return pre;
-}
-
 struct OrderByCase {
   const char* sql;
   std::vector<TOrderByItem> items;
 };
-
 
 TEST(OrderByParserTest, ItemsOfTypicalLists) {
   const std::vector<OrderByCase> cases = {
@@ -40,7 +32,7 @@ TEST(OrderByParserTest, ItemsOfTypicalLists) {
       {"SELECT * FROM t", {}},
   };
   for (const OrderByCase& c : cases) {
-    auto pre = Statement(c.sql);
+    auto pre = ParseStatement(c.sql);
     TQvoOrderByParser parser;
     TOrderByItems items = {{true, 9, "stale"}};
     EXPECT_TRUE(parser.ParseItems(items, pre->GetSection(stOrderBy, nullptr))) << c.sql;
@@ -53,7 +45,7 @@ TEST(OrderByParserTest, ItemsOfTypicalLists) {
 }
 
 TEST(OrderByParserTest, FractionalColumnNumberIsReportedNotRaised) {
-  auto pre = Statement("SELECT * FROM t ORDER BY 1.5");
+  auto pre = ParseStatement("SELECT * FROM t ORDER BY 1.5");
   TQvoOrderByParser parser;
   TOrderByItems items;
   EXPECT_FALSE(parser.ParseItems(items, pre->GetSection(stOrderBy, nullptr)));
@@ -72,16 +64,22 @@ TEST(GroupByParserTest, FieldsOnlyAndTheTwoMessages) {
   const std::vector<GroupByCase> cases = {
       {"SELECT a FROM t GROUP BY a, t.b HAVING x", true, {{"", "a"}, {"t", "b"}}, ""},
       {"SELECT a FROM t GROUP BY [My Field] ORDER BY a", true, {{"", "My Field"}}, ""},
-      {"SELECT a FROM t GROUP BY a,,b", false, {{"", "a"}},
+      {"SELECT a FROM t GROUP BY a,,b",
+       false,
+       {{"", "a"}},
        "missing column name descriptor Line 1, Character 28. Token ','"},
-      {"SELECT a FROM t GROUP BY 1", false, {},
+      {"SELECT a FROM t GROUP BY 1",
+       false,
+       {},
        "invalid column name descriptor Line 1, Character 25. Token '1'"},
-      {"SELECT a FROM t GROUP BY a, COUNT(b)", false, {{"", "a"}},
+      {"SELECT a FROM t GROUP BY a, COUNT(b)",
+       false,
+       {{"", "a"}},
        "invalid column name descriptor Line 1, Character 28. Token 'COUNT'"},
       {"SELECT a FROM t", true, {}, ""},
   };
   for (const GroupByCase& c : cases) {
-    auto pre = Statement(c.sql);
+    auto pre = ParseStatement(c.sql);
     TQvoGroupByParser parser;
     TGroupByItems items(1);
     EXPECT_EQ(parser.ParseItems(items, pre->GetSection(stGroupBy, nullptr)), c.ok) << c.sql;
@@ -132,10 +130,8 @@ TEST(DataTypeParserTest, TypesSizesScalesAndMessages) {
       {"INTEGER NOT 5", true, ftInteger, 0, 0, false, "Invalid token", "5"},
       {"CHAR(", false, ftString, 1, 0, false, "Data type length/precision not specified", ""},
       {"CHAR()", false, ftString, 1, 0, false, "Data type length/precision not specified", ")"},
-      {"CHAR(1.5)", false, ftString, -1, 0, false, "Data type length/precision not specified",
-       ")"},
-      {"CHAR(-1)", false, ftString, -1, 0, false, "Data type length/precision not specified",
-       ")"},
+      {"CHAR(1.5)", false, ftString, -1, 0, false, "Data type length/precision not specified", ")"},
+      {"CHAR(-1)", false, ftString, -1, 0, false, "Data type length/precision not specified", ")"},
       {"DECIMAL(10,x)", false, ftFloat, 10, 0, false, "Data type scale invalid", "x"},
       {"DECIMAL(10,2.5)", false, ftFloat, 10, 0, false, "Data type scale invalid", "2.5"},
       {"VARCHAR(10", false, ftString, 10, 0, false, "Missing Right Parenthesis", ""},
@@ -146,7 +142,7 @@ TEST(DataTypeParserTest, TypesSizesScalesAndMessages) {
   };
   for (const TypeCase& c : cases) {
     // The data type parser reads a stack that holds only the type (and what follows it).
-    auto pre = Statement(c.text);
+    auto pre = ParseStatement(c.text);
     TQvoDataTypeParser parser;
     parser.Parse(0x01, pre->Stack(0));
     parser.SetAllowNotNull(c.allow_not_null);
@@ -163,7 +159,7 @@ TEST(DataTypeParserTest, TypesSizesScalesAndMessages) {
 }
 
 TEST(DataTypeParserTest, MessagesCarryThePositionOfTheOffendingToken) {
-  auto pre = Statement("SELECT CAST(x AS CHAR(");
+  auto pre = ParseStatement("SELECT CAST(x AS CHAR(");
   TParserStack* stack = pre->Stack(0);
   // The caller reads up to the type word and hands it over.
   TBaseParser caller;
@@ -180,7 +176,7 @@ TEST(DataTypeParserTest, MessagesCarryThePositionOfTheOffendingToken) {
 }
 
 TEST(DataTypeParserTest, InvalidKindsAreReplaceableAfterParse) {
-  auto pre = Statement("AUTOINC DATE");
+  auto pre = ParseStatement("AUTOINC DATE");
   TQvoDataTypeParser parser;
   parser.Parse(0x01, pre->Stack(0));
   parser.SetInvalidTypes({ustDate});

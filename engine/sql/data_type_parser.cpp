@@ -10,19 +10,31 @@ namespace {
 TFieldType TypeOfToken(TSQLTokenType kind) {
   switch (kind) {
     case ustChar:
-    case ustVarChar: return ftString;
-    case ustInt: return ftInteger;
-    case ustSmallInt: return ftSmallint;
-    case ustDate: return ftDate;
-    case ustTime: return ftTime;
-    case ustTimeStamp: return ftDateTime;
+    case ustVarChar:
+      return ftString;
+    case ustInt:
+      return ftInteger;
+    case ustSmallInt:
+      return ftSmallint;
+    case ustDate:
+      return ftDate;
+    case ustTime:
+      return ftTime;
+    case ustTimeStamp:
+      return ftDateTime;
     case ustDecimal:
-    case ustNumeric: return ftFloat;
-    case ustBoolean: return ftBoolean;
-    case ustMoney: return ftCurrency;
-    case ustBlob: return ftBlob;
-    case ustAutoInc: return ftAutoInc;
-    default: return ftUnknown;
+    case ustNumeric:
+      return ftFloat;
+    case ustBoolean:
+      return ftBoolean;
+    case ustMoney:
+      return ftCurrency;
+    case ustBlob:
+      return ftBlob;
+    case ustAutoInc:
+      return ftAutoInc;
+    default:
+      return ftUnknown;
   }
 }
 
@@ -84,9 +96,12 @@ bool TQvoDataTypeParser::ParseType() {
         } else {
           NextToken();
           if (data_type_ == ftBlob) {
-            if (scale_ == 1) data_type_ = ftMemo;
-            else if (scale_ == 3) data_type_ = ftFmtMemo;
-            else if (scale_ == 5) data_type_ = ftGraphic;
+            if (scale_ == 1)
+              data_type_ = ftMemo;
+            else if (scale_ == 3)
+              data_type_ = ftFmtMemo;
+            else if (scale_ == 5)
+              data_type_ = ftGraphic;
           }
         }
       }

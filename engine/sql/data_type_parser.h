@@ -38,10 +38,10 @@ class TQvoDataTypeParser : public TBaseParser {
   static bool HasScale(TFieldType type);
 
  private:
-  int scale_ = -1;                          // -1 before parsing
+  int scale_ = -1;  // -1 before parsing
   int size_ = 0;
   TFieldType data_type_ = ftUnknown;
   TSQLTokenTypes invalid_kinds_{ustAutoInc};  // type words refused here
   bool allow_not_null_ = false;
-  bool not_null_ = false;                   // NOT NULL was given
+  bool not_null_ = false;  // NOT NULL was given
 };

@@ -28,8 +28,7 @@ int TBaseMapper::WordCount(const std::string& name, const std::string& next_word
 }
 
 int TAggFuncMapper::GetCode(const std::string& name, const std::string&) {
-  static const NameCode kTable[] = {
-      {"COUNT", 1}, {"AVG", 2}, {"SUM", 3}, {"MAX", 4}, {"MIN", 5}};
+  static const NameCode kTable[] = {{"COUNT", 1}, {"AVG", 2}, {"SUM", 3}, {"MAX", 4}, {"MIN", 5}};
   int code = Lookup(kTable, name);
   word_count_ = code != 0 ? 1 : 0;
   return code;
@@ -44,11 +43,11 @@ int TStrFuncMapper::GetCode(const std::string& name, const std::string&) {
 
 int TDataTypeMapper::GetCode(const std::string& name, const std::string& next_word) {
   static const NameCode kTable[] = {
-      {"CHARACTER", ftString}, {"CHAR", ftString},      {"VARCHAR", ftString},
-      {"NUMERIC", ftFloat},    {"DECIMAL", ftFloat},    {"DEC", ftFloat},
-      {"INTEGER", ftInteger},  {"INT", ftInteger},      {"SMALLINT", ftSmallint},
-      {"FLOAT", ftFloat},      {"REAL", ftFloat},       {"DOUBLE PRECISION", ftFloat},
-      {"DATE", ftDate},        {"TIME", ftTime},        {"TIMESTAMP", ftDateTime}};
+      {"CHARACTER", ftString}, {"CHAR", ftString},   {"VARCHAR", ftString},
+      {"NUMERIC", ftFloat},    {"DECIMAL", ftFloat}, {"DEC", ftFloat},
+      {"INTEGER", ftInteger},  {"INT", ftInteger},   {"SMALLINT", ftSmallint},
+      {"FLOAT", ftFloat},      {"REAL", ftFloat},    {"DOUBLE PRECISION", ftFloat},
+      {"DATE", ftDate},        {"TIME", ftTime},     {"TIMESTAMP", ftDateTime}};
   int code = Lookup(kTable, name);
   word_count_ = code == 0 ? 0 : SameText(name, "DOUBLE PRECISION") ? 2 : 1;
   if (code == 0 && SameText(name, "DOUBLE") && SameText(next_word, "PRECISION")) {

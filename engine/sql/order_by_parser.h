@@ -31,8 +31,8 @@ class TQvoOrderByParser : public TBaseParser {
   void Reset() override;
 
  private:
-  TOrderByItems own_items_;              // used when Parse is called directly
-  TOrderByItems* items_ = &own_items_;   // not owned: the list being filled
+  TOrderByItems own_items_;             // used when Parse is called directly
+  TOrderByItems* items_ = &own_items_;  // not owned: the list being filled
 };
 
 struct TGroupByItem {

@@ -11,14 +11,14 @@
 #include "engine/sql/sql_token.h"
 
 struct TParserToken {
-  int Column = 0;                  // column where the token began (blanks before it included)
-  int Line = 0;                    // line of the token
-  TSQLTokenType Kind = stUnknown;  // kind from the tokenizer
+  int Column = 0;                     // column where the token began (blanks before it included)
+  int Line = 0;                       // line of the token
+  TSQLTokenType Kind = stUnknown;     // kind from the tokenizer
   TSQLTokenType Section = stUnknown;  // section in which the token was read
-  std::string Text;                // text as classified: quotes removed, words joined by one blank
-  int Code = 0;                    // mapper code of aggregate, data type and string function
-                                   // tokens; parsers reuse it on some tokens
-  std::string RawText;             // source characters passed for the token, leading blanks included
+  std::string Text;     // text as classified: quotes removed, words joined by one blank
+  int Code = 0;         // mapper code of aggregate, data type and string function
+                        // tokens; parsers reuse it on some tokens
+  std::string RawText;  // source characters passed for the token, leading blanks included
 
   void Assign(const TParserToken& source) { *this = source; }
 };

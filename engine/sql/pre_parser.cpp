@@ -16,17 +16,22 @@ TSQLStatementKind KindOfFirstToken(const TParserStack& stack) {
   const TParserToken* first = stack.Top();
   if (first == nullptr) return skUnknown;
   switch (first->Kind) {
-    case stSelect: return skSelect;
-    case ustInsert: return skInsert;
-    case ustDelete: return skDelete;
-    case ustUpdate: return skUpdate;
+    case stSelect:
+      return skSelect;
+    case ustInsert:
+      return skInsert;
+    case ustDelete:
+      return skDelete;
+    case ustUpdate:
+      return skUpdate;
     case ustCreate:
     case ustAlter:
-    case ustDrop: return skSchema;
-    default: return skUnknown;
+    case ustDrop:
+      return skSchema;
+    default:
+      return skUnknown;
   }
 }
-
 
 }  // namespace
 
@@ -139,7 +144,6 @@ void TQvoPreParser::CopyFrom(const TQvoPreParser& other) {
 }
 
 void TQvoPreParser::TruncateTo(const TQvoPreParser& other) {
-  Assert(stacks_.size() == other.stacks_.size(), "Stack list counts do not match",
-         "TQvoPreParser");
+  Assert(stacks_.size() == other.stacks_.size(), "Stack list counts do not match", "TQvoPreParser");
   for (size_t i = 0; i < stacks_.size(); ++i) stacks_[i]->TruncateTo(other.stacks_[i]->Count());
 }

@@ -20,7 +20,7 @@ enum TSQLStatementKind : uint8_t {
   skInsert = 3,
   skDelete = 4,
   skUpdate = 5,
-  skSchema = 6,   // CREATE, ALTER, DROP
+  skSchema = 6,  // CREATE, ALTER, DROP
 };
 
 class TQvoPreParser {
@@ -82,9 +82,9 @@ class TQvoPreParser {
 
   std::vector<std::unique_ptr<TParserStack>> stacks_;  // owned
   std::string sql_;                                    // the text
-  bool nested_ = false;        // filter text of a dataset
-  bool single_stack_ = false;  // statement text: one stack without comments
-  TParserTokenList tokens_;    // owner of every token the stacks hold
+  bool nested_ = false;                                // filter text of a dataset
+  bool single_stack_ = false;                          // statement text: one stack without comments
+  TParserTokenList tokens_;                            // owner of every token the stacks hold
   TSQLStatementKind statement_kind_ = skUnknown;
-  std::string rest_text_;      // trimmed text left after tokenizing
+  std::string rest_text_;  // trimmed text left after tokenizing
 };

@@ -6,27 +6,12 @@
 #include <vector>
 
 #include "engine/sql/base_parser.h"
+#include "engine/sql/parse_test_util.h"
 #include "engine/sql/sql_field_types.h"
 #include "platform/core/exception.h"
 #include "platform/core/string_list.h"
 
 namespace {
-
-std::unique_ptr<TQvoPreParser> Statement(const std::string& text) {
-  auto pre = std::make_unique<TQvoPreParser>();
-  pre->SetSingleStack(true);
-  pre->SetSQL(text);
-  pre->Parse();
-  return pre;
-}
-
-std::unique_ptr<TQvoPreParser> Filter(const std::string& text) {
-  auto pre = std::make_unique<TQvoPreParser>();
-  pre->SetNested(true);
-  pre->SetSQL(text);
-  pre->Parse();
-  return pre;
-}
 
 std::vector<std::string> Texts(const TParserStack& stack) {
   std::vector<std::string> texts;
@@ -54,20 +39,21 @@ TEST(PreParserTest, StatementKindComesFromTheFirstTokenAfterComments) {
       {"", skUnknown},
       {"/* only */", skUnknown},
   };
-  for (const KindCase& c : cases) EXPECT_EQ(Statement(c.text)->StatementKind(), c.kind) << c.text;
+  for (const KindCase& c : cases)
+    EXPECT_EQ(ParseStatement(c.text)->StatementKind(), c.kind) << c.text;
   for (const char* text : {"a = 1", "SELECT 1", "/* c */ x > 2", ""})
-    EXPECT_EQ(Filter(text)->StatementKind(), skFilter) << text;
+    EXPECT_EQ(ParseFilter(text)->StatementKind(), skFilter) << text;
 }
 
 TEST(PreParserTest, StatementModeDropsCommentsAndFilterModeKeepsThem) {
-  auto statement = Statement("SELECT a /* c */ FROM t;");
+  auto statement = ParseStatement("SELECT a /* c */ FROM t;");
   ASSERT_EQ(statement->StackCount(), 1);
   EXPECT_EQ(Texts(*statement->Stack(0)),
             (std::vector<std::string>{"SELECT", "a", "FROM", "t", ";", ""}));
   EXPECT_EQ(statement->Stack(0)->Section(), stUnknown);
   EXPECT_EQ(statement->Stack(0)->PeekAt(2)->Section, stSelect);
 
-  auto filter = Filter("a = 1 // c");
+  auto filter = ParseFilter("a = 1 // c");
   ASSERT_EQ(filter->StackCount(), 1);
   EXPECT_EQ(Texts(*filter->Stack(0)), (std::vector<std::string>{"a", "=", "1", "// c", ""}));
   EXPECT_EQ(filter->Stack(0)->Section(), stWhere);
@@ -75,7 +61,7 @@ TEST(PreParserTest, StatementModeDropsCommentsAndFilterModeKeepsThem) {
 }
 
 TEST(PreParserTest, TokensCarryPositionRawTextAndMapperCodes) {
-  auto pre = Statement("SELECT Count(a),\r\n\r\n  upper(b), Real x");
+  auto pre = ParseStatement("SELECT Count(a),\r\n\r\n  upper(b), Real x");
   const TParserStack& stack = *pre->Stack(0);
   const TParserToken* count = stack.PeekAt(1);
   EXPECT_EQ(count->Kind, ustAggFunc);
@@ -96,17 +82,17 @@ TEST(PreParserTest, TokensCarryPositionRawTextAndMapperCodes) {
 
 TEST(PreParserTest, ParameterNamesMatchIgnoringCaseAndKeepTheFirstSpelling) {
   TStringList names;
-  Statement("SELECT * FROM t WHERE a = :A AND b = :a OR c = :Bee OR d = :bEE OR :x2")
+  ParseStatement("SELECT * FROM t WHERE a = :A AND b = :a OR c = :Bee OR d = :bEE OR :x2")
       ->GetParamNames(names);
   EXPECT_EQ(names.CommaText(), "A,Bee,x2");
 
   TStringList listed;
   listed.Add("P1");
-  Filter("a = :p1 and b = :Q")->GetParamNames(listed);
+  ParseFilter("a = :p1 and b = :Q")->GetParamNames(listed);
   EXPECT_EQ(listed.CommaText(), "P1,Q");
 
   TStringList none;
-  Statement("SELECT 'a:b', \"x:\" FROM t")->GetParamNames(none);
+  ParseStatement("SELECT 'a:b', \"x:\" FROM t")->GetParamNames(none);
   EXPECT_EQ(none.Count(), 0);
 }
 
@@ -116,18 +102,18 @@ TEST(PreParserTest, EmptyTextHoldsOnlyBlanksAndComments) {
       {";", false}, {"SELECT", false},  {"x", false},
   };
   for (const auto& [text, empty] : cases) {
-    EXPECT_EQ(Statement(text)->IsEmpty(), empty) << "statement: " << text;
-    EXPECT_EQ(Filter(text)->IsEmpty(), empty) << "filter: " << text;
+    EXPECT_EQ(ParseStatement(text)->IsEmpty(), empty) << "statement: " << text;
+    EXPECT_EQ(ParseFilter(text)->IsEmpty(), empty) << "filter: " << text;
   }
 }
 
 TEST(PreParserTest, GetSectionStartsBehindTheFirstKeywordOfThatKind) {
-  auto pre = Statement("SELECT a FROM (SELECT b FROM u WHERE c) WHERE d");
+  auto pre = ParseStatement("SELECT a FROM (SELECT b FROM u WHERE c) WHERE d");
   TParserStack* stack = pre->GetSection(stSelect, nullptr);
   ASSERT_NE(stack, nullptr);
   EXPECT_EQ(stack->Top()->Text, "SELECT");  // already at its keyword: nothing popped
   stack = pre->GetSection(stWhere, nullptr);
-  EXPECT_EQ(stack->Top()->Text, "c");       // the sub-select's WHERE comes first
+  EXPECT_EQ(stack->Top()->Text, "c");  // the sub-select's WHERE comes first
   stack = pre->GetSection(stWhere, nullptr);
   EXPECT_EQ(stack->Top()->Text, "d");
   // A caller whose current token is the keyword keeps its place.
@@ -140,19 +126,19 @@ TEST(PreParserTest, GetSectionStartsBehindTheFirstKeywordOfThatKind) {
 }
 
 TEST(PreParserTest, GetSectionRefusesKindsThatAreNoSection) {
-  auto pre = Statement("SELECT a");
+  auto pre = ParseStatement("SELECT a");
   EXPECT_THROW(pre->GetSection(stComma, nullptr), EAssertionFailed);
   EXPECT_THROW(pre->GetSection(ustCreate, nullptr), EAssertionFailed);
   EXPECT_NO_THROW(pre->GetSection(ustUpdate, nullptr));
 
-  auto filter = Filter("a = 1");
+  auto filter = ParseFilter("a = 1");
   EXPECT_EQ(filter->GetSection(stWhere, nullptr), filter->Stack(0));
   EXPECT_EQ(filter->GetSection(stWhere, nullptr)->Count(), 4);
   EXPECT_EQ(filter->GetSection(stSelect, nullptr), nullptr);
 }
 
 TEST(PreParserTest, CopyReadsAheadAndTruncateSkipsWhatTheCopyConsumed) {
-  auto pre = Statement("SELECT a, b FROM t");
+  auto pre = ParseStatement("SELECT a, b FROM t");
   EXPECT_EQ(pre->SingleStackCount(), 7);
   TQvoPreParser copy;
   copy.SetSingleStack(true);
@@ -197,7 +183,7 @@ void MoveTo(TBaseParser& parser, const std::string& text) {
 }
 
 TEST(BaseParserTest, ErrorTextCarriesTheExactPositionSuffix) {
-  auto pre = Statement("SELECT a\r\nFROM t WHERE ,");
+  auto pre = ParseStatement("SELECT a\r\nFROM t WHERE ,");
   TBaseParser parser;
   EXPECT_FALSE(parser.Parse(0x01, pre->Stack(0)));
   EXPECT_EQ(parser.CurrentText(), "SELECT");
@@ -209,7 +195,7 @@ TEST(BaseParserTest, ErrorTextCarriesTheExactPositionSuffix) {
 }
 
 TEST(BaseParserTest, OnlyTheFirstErrorCounts) {
-  auto pre = Statement("a b");
+  auto pre = ParseStatement("a b");
   TBaseParser parser;
   parser.Parse(0, pre->Stack(0));
   EXPECT_FALSE(parser.HasError());
@@ -231,7 +217,7 @@ TEST(BaseParserTest, OnlyTheFirstErrorCounts) {
 TEST(BaseParserTest, ErrorTextOutlivesTheTokens) {
   TBaseParser parser;
   {
-    auto pre = Statement("x");
+    auto pre = ParseStatement("x");
     parser.Parse(0, pre->Stack(0));
     parser.SetError(parser.CurrentToken(), "Invalid token");
   }
@@ -246,12 +232,12 @@ TEST(BaseParserTest, AtEndCases) {
     bool at_end;
   };
   const std::vector<Case> cases = {
-      {"a b", "a", false, false},  {"a", "", false, true},      {"a ;", ";", false, true},
+      {"a b", "a", false, false},   {"a", "", false, true},     {"a ;", ";", false, true},
       {"a ) b", ")", false, false}, {"a ) b", ")", true, true}, {"a WHERE b", "WHERE", false, true},
       {"a, b", ",", false, false},
   };
   for (const Case& c : cases) {
-    auto pre = Statement(c.text);
+    auto pre = ParseStatement(c.text);
     TBaseParser parser;
     parser.SetTerminators({stEnd, stWhere});
     parser.SetParenTerminates(c.paren_terminates);
@@ -266,7 +252,7 @@ TEST(BaseParserTest, AtEndCases) {
 }
 
 TEST(BaseParserTest, TakeTokenHandsTheReadingPositionOver) {
-  auto pre = Statement("SELECT  a + b FROM t");
+  auto pre = ParseStatement("SELECT  a + b FROM t");
   TBaseParser caller;
   caller.Parse(0, pre->Stack(0));
   caller.NextToken();

@@ -122,7 +122,8 @@ enum TSQLTokenType : uint8_t {
   ustUnique = 111,
   ustType = 112,
   ustTo = 113,
-  ustTemporary = 114,};
+  ustTemporary = 114,
+};
 
 // True for the kinds that open a section of a statement: SELECT .. FOR UPDATE (6 .. 14),
 // INSERT, DELETE and UPDATE.

@@ -70,14 +70,14 @@ class TQvoTokenParser {
   TSQLTokenType EndWord(std::string& text);
   TSQLTokenType ScanQuoted(std::string& text, bool& done);
 
-  std::string text_;                       // the SQL text
-  size_t position_ = 0;                    // index of the current character
-  int line_ = 1;                           // line of the current position, from 1
-  int column_ = 1;                         // column of the current position, from 1
-  int token_start_column_ = 1;             // column where the token being read began
-  TSQLTokenType last_kind_ = stUnknown;    // kind of the last token ReadToken returned
-  TSQLTokenType section_ = stUnknown;      // last section keyword ReadToken returned
-  bool dotted_ = false;                    // a "." stood directly before the current token
-  size_t word_start_ = kNoWord;            // start of the word being collected, or kNoWord
-  std::string raw_text_;                   // characters passed for the current token
+  std::string text_;                     // the SQL text
+  size_t position_ = 0;                  // index of the current character
+  int line_ = 1;                         // line of the current position, from 1
+  int column_ = 1;                       // column of the current position, from 1
+  int token_start_column_ = 1;           // column where the token being read began
+  TSQLTokenType last_kind_ = stUnknown;  // kind of the last token ReadToken returned
+  TSQLTokenType section_ = stUnknown;    // last section keyword ReadToken returned
+  bool dotted_ = false;                  // a "." stood directly before the current token
+  size_t word_start_ = kNoWord;          // start of the word being collected, or kNoWord
+  std::string raw_text_;                 // characters passed for the current token
 };

@@ -57,8 +57,8 @@ TEST(TokenizerTest, TokensOfTypicalTexts) {
       {"a - b", {{stFieldName, "a"}, {ustSub, "-"}, {stFieldName, "b"}}},
       {"+.5 + x", {{stNumber, "+.5"}, {ustAdd, "+"}, {stFieldName, "x"}}},
       {"1.2.3", {{stNumber, "1.2.3"}}},
-      {"a/b*c", {{stFieldName, "a"}, {ustDiv, "/"}, {stFieldName, "b"}, {ustMult, "*"},
-                 {stFieldName, "c"}}},
+      {"a/b*c",
+       {{stFieldName, "a"}, {ustDiv, "/"}, {stFieldName, "b"}, {ustMult, "*"}, {stFieldName, "c"}}},
       {"GROUP BY x", {{stGroupBy, "GROUP BY"}, {stFieldName, "x"}}},
       {"group\r\n  by", {{stGroupBy, "group by"}}},
       {"GROUP /*c*/ BY", {{stFieldName, "GROUP"}, {stComment, "/*c*/"}, {stFieldName, "BY"}}},
@@ -71,13 +71,11 @@ TEST(TokenizerTest, TokensOfTypicalTexts) {
       {"x IS NULL", {{stFieldName, "x"}, {stIsNull, "IS NULL"}}},
       {"x is  not\nnull", {{stFieldName, "x"}, {stIsNotNull, "is not null"}}},
       {"x IS NOT 5", {{stFieldName, "x"}, {stValue, "IS"}, {ustNot, "NOT"}, {stNumber, "5"}}},
-      {"x NOT LIKE 'a%'", {{stFieldName, "x"}, {ustNotLike, "NOT LIKE"},
-                           {ustStringLiteral, "a%"}}},
+      {"x NOT LIKE 'a%'", {{stFieldName, "x"}, {ustNotLike, "NOT LIKE"}, {ustStringLiteral, "a%"}}},
       {"x not between", {{stFieldName, "x"}, {ustNotBetween, "not between"}}},
       {"x NOT IN", {{stFieldName, "x"}, {ustNotIn, "NOT IN"}}},
       {"NOT x", {{ustNot, "NOT"}, {stFieldName, "x"}}},
-      {"SELECT DISTINCT a", {{stSelect, "SELECT"}, {stDistinct, "DISTINCT"},
-                             {stFieldName, "a"}}},
+      {"SELECT DISTINCT a", {{stSelect, "SELECT"}, {stDistinct, "DISTINCT"}, {stFieldName, "a"}}},
       {"HAVING DISTINCT", {{stHaving, "HAVING"}, {stFieldName, "DISTINCT"}}},
       {":parm1", {{ustParameter, ":"}, {stFieldName, "parm1"}}},
       {"a:b", {{stFieldName, "a:b"}}},
@@ -87,18 +85,24 @@ TEST(TokenizerTest, TokensOfTypicalTexts) {
       {"a||b", {{stFieldName, "a||b"}}},
       {"a || b", {{stFieldName, "a"}, {ustConcatenate, "||"}, {stFieldName, "b"}}},
       {"a<=b", {{stFieldName, "a"}, {ustCompOperator, "<="}, {stFieldName, "b"}}},
-      {"a =< b <> c", {{stFieldName, "a"}, {ustCompOperator, "=<"}, {stFieldName, "b"},
-                       {ustCompOperator, "<>"}, {stFieldName, "c"}}},
+      {"a =< b <> c",
+       {{stFieldName, "a"},
+        {ustCompOperator, "=<"},
+        {stFieldName, "b"},
+        {ustCompOperator, "<>"},
+        {stFieldName, "c"}}},
       {"a // note\nb", {{stFieldName, "a"}, {stComment, "// note"}, {stFieldName, "b"}}},
       {"a /* open", {{stFieldName, "a"}, {stComment, "/* open"}}},
       {"/*/ x */y", {{stComment, "/*/ x */"}, {stFieldName, "y"}}},
-      {"DEC REAL double", {{ustDataType, "DEC"}, {ustDataType, "REAL"},
-                           {stFieldName, "double"}}},
+      {"DEC REAL double", {{ustDataType, "DEC"}, {ustDataType, "REAL"}, {stFieldName, "double"}}},
       {"Upper trim", {{ustStrFunc, "Upper"}, {ustStrFunc, "trim"}}},
-      {"varchar DateTime float autoinc", {{ustVarChar, "varchar"}, {ustTimeStamp, "DateTime"},
-                                          {ustNumeric, "float"}, {ustAutoInc, "autoinc"}}},
-      {"ADD + current_date", {{ustAddWord, "ADD"}, {ustAdd, "+"},
-                              {ustCurrentDate, "current_date"}}},
+      {"varchar DateTime float autoinc",
+       {{ustVarChar, "varchar"},
+        {ustTimeStamp, "DateTime"},
+        {ustNumeric, "float"},
+        {ustAutoInc, "autoinc"}}},
+      {"ADD + current_date",
+       {{ustAddWord, "ADD"}, {ustAdd, "+"}, {ustCurrentDate, "current_date"}}},
       {"Grüße", {{stFieldName, "Grüße"}}},
   };
   for (const TokenCase& c : cases) EXPECT_EQ(Tokens(c.text), c.expected) << "text: " << c.text;
@@ -127,7 +131,7 @@ struct LineCase {
 
 TEST(TokenizerTest, AnyPairOfLineBreakCharactersCountsAsOneLine) {
   const std::vector<LineCase> cases = {
-      {"a\r\n\r\nx", 3}, {"a\n\nx", 2},   {"a\rx", 2},     {"a\nx", 2},
+      {"a\r\n\r\nx", 3}, {"a\n\nx", 2},   {"a\rx", 2},           {"a\nx", 2},
       {"a\n\n\nx", 3},   {"a\n\r\nx", 3}, {"a /* \r\n */ x", 2}, {"x", 1},
   };
   for (const LineCase& c : cases) {
@@ -156,9 +160,11 @@ TEST(TokenizerTest, RawTextKeepsLeadingBlanksAndStartColumnIsWhereTheyBegan) {
     const char* raw;
     int start_column;
   };
-  const std::vector<Expect> expected = {
-      {"SELECT", "SELECT", 1}, {"a", "  a", 7}, {",", " ,", 10}, {"Grüße", " Grüße", 12},
-      {"x", " x", 18}};
+  const std::vector<Expect> expected = {{"SELECT", "SELECT", 1},
+                                        {"a", "  a", 7},
+                                        {",", " ,", 10},
+                                        {"Grüße", " Grüße", 12},
+                                        {"x", " x", 18}};
   for (const Expect& e : expected) {
     parser.ReadToken(token);
     EXPECT_EQ(token, e.text);
@@ -183,7 +189,7 @@ TEST(TokenizerTest, FailedLookAheadLeavesRawTextAndPositionUntouched) {
 TEST(TokenizerTest, SectionFollowsTheLastSectionKeyword) {
   TQvoTokenParser parser;
   parser.SetText("SELECT a FROM t WHERE x GROUP BY y INSERT");
-  const std::vector<TSQLTokenType> sections = {stSelect, stSelect, stFrom, stFrom, stWhere,
+  const std::vector<TSQLTokenType> sections = {stSelect, stSelect,  stFrom,    stFrom,   stWhere,
                                                stWhere,  stGroupBy, stGroupBy, ustInsert};
   std::string token;
   for (TSQLTokenType section : sections) {
@@ -211,28 +217,40 @@ struct MapperCase {
 };
 
 TEST(NameMappersTest, CodesAndWordCounts) {
-  const std::vector<MapperCase> agg = {
-      {"COUNT", "", 1, 1}, {"avg", "", 2, 1}, {"Sum", "", 3, 1},
-      {"MAX", "", 4, 1},   {"min", "", 5, 1}, {"total", "", 0, 0}};
+  const std::vector<MapperCase> agg = {{"COUNT", "", 1, 1}, {"avg", "", 2, 1}, {"Sum", "", 3, 1},
+                                       {"MAX", "", 4, 1},   {"min", "", 5, 1}, {"total", "", 0, 0}};
   for (const MapperCase& c : agg) {
     EXPECT_EQ(TAggFuncMapper().GetCode(c.name, c.next), c.code) << c.name;
     EXPECT_EQ(TAggFuncMapper().WordCount(c.name, c.next), c.words) << c.name;
   }
-  const std::vector<MapperCase> str = {
-      {"SUBSTRING", "", 1, 1}, {"upper", "", 2, 1}, {"Lower", "", 3, 1},
-      {"TRIM", "", 4, 1},      {"LEFT", "", 0, 0}};
+  const std::vector<MapperCase> str = {{"SUBSTRING", "", 1, 1},
+                                       {"upper", "", 2, 1},
+                                       {"Lower", "", 3, 1},
+                                       {"TRIM", "", 4, 1},
+                                       {"LEFT", "", 0, 0}};
   for (const MapperCase& c : str) {
     EXPECT_EQ(TStrFuncMapper().GetCode(c.name, c.next), c.code) << c.name;
     EXPECT_EQ(TStrFuncMapper().WordCount(c.name, c.next), c.words) << c.name;
   }
-  const std::vector<MapperCase> types = {
-      {"CHARACTER", "", ftString, 1}, {"char", "", ftString, 1},   {"VARCHAR", "", ftString, 1},
-      {"NUMERIC", "", ftFloat, 1},    {"DECIMAL", "", ftFloat, 1}, {"dec", "", ftFloat, 1},
-      {"INTEGER", "", ftInteger, 1},  {"int", "", ftInteger, 1},   {"SMALLINT", "", ftSmallint, 1},
-      {"FLOAT", "", ftFloat, 1},      {"real", "", ftFloat, 1},    {"DATE", "", ftDate, 1},
-      {"TIME", "", ftTime, 1},        {"TIMESTAMP", "", ftDateTime, 1},
-      {"double", "precision", ftFloat, 2}, {"Double Precision", "", ftFloat, 2},
-      {"DOUBLE", "", 0, 0},           {"BOOLEAN", "", 0, 0},       {"BLOB", "", 0, 0}};
+  const std::vector<MapperCase> types = {{"CHARACTER", "", ftString, 1},
+                                         {"char", "", ftString, 1},
+                                         {"VARCHAR", "", ftString, 1},
+                                         {"NUMERIC", "", ftFloat, 1},
+                                         {"DECIMAL", "", ftFloat, 1},
+                                         {"dec", "", ftFloat, 1},
+                                         {"INTEGER", "", ftInteger, 1},
+                                         {"int", "", ftInteger, 1},
+                                         {"SMALLINT", "", ftSmallint, 1},
+                                         {"FLOAT", "", ftFloat, 1},
+                                         {"real", "", ftFloat, 1},
+                                         {"DATE", "", ftDate, 1},
+                                         {"TIME", "", ftTime, 1},
+                                         {"TIMESTAMP", "", ftDateTime, 1},
+                                         {"double", "precision", ftFloat, 2},
+                                         {"Double Precision", "", ftFloat, 2},
+                                         {"DOUBLE", "", 0, 0},
+                                         {"BOOLEAN", "", 0, 0},
+                                         {"BLOB", "", 0, 0}};
   for (const MapperCase& c : types) {
     EXPECT_EQ(TDataTypeMapper().GetCode(c.name, c.next), c.code) << c.name;
     EXPECT_EQ(TDataTypeMapper().WordCount(c.name, c.next), c.words) << c.name;
