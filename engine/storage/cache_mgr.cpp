@@ -1,0 +1,379 @@
+// Page and block caches: the layer between the page file and the disk that gives the file
+// its transactions. Above the engine errors and the hashed collection, below the page file
+// (qvo_file.cpp), which supplies the I/O routines and drives both caches together.
+#include "engine/storage/cache_mgr.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const char kUnit[] = "qvoDisk";
+
+// The 8-byte hash key of (owner, page address), each value least significant byte first.
+void MakeKey(uint32_t owner, uint32_t address, uint8_t key[8]) {
+  for (int i = 0; i < 4; ++i) {
+    key[i] = static_cast<uint8_t>(owner >> (8 * i));
+    key[4 + i] = static_cast<uint8_t>(address >> (8 * i));
+  }
+}
+
+}  // namespace
+
+// ---- TCachePage ----
+
+void TCachePage::SetPageSize(uint32_t page_size) {
+  if (!buffer_.empty())
+    RaiseEngineError(8581, "TCachePage.SetPageSize", "Cannot set page size on opened cache page");
+  page_size_ = page_size;
+}
+
+void TCachePage::Open() {
+  if (page_size_ == 0) RaiseEngineError(8581, "TCachePage.Open", "Page size = 0");
+  buffer_.assign(page_size_, 0);
+  state_ = TCacheState::Empty;
+}
+
+// ---- TCacheMgr ----
+
+void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
+  access_counter_ = 0;
+  capacity_ = page_count;
+  page_size_ = page_size;
+  if (!read_io_) RaiseEngineError(10065, "TCacheMgr.Open", "ReadIO", this);
+  if (!write_io_) RaiseEngineError(10065, "TCacheMgr.Open", "WriteIO", this);
+  Assert(page_size != 0 && (page_size & (page_size - 1)) == 0, "Page size is not a power of two",
+         kUnit);
+  page_mask_ = ~(page_size - 1);
+  Clear();
+  for (uint32_t i = 0; i < page_count; ++i) AddPage();
+  hits_ = misses_ = 0;
+}
+
+void TCacheMgr::Close() {
+  Clear();
+  in_transaction_ = false;
+}
+
+TCachePage* TCacheMgr::AddPage() {
+  TCachePage* page = THashCollection::Add<TCachePage>();
+  page->SetPageSize(page_size_);
+  page->Open();
+  return page;
+}
+
+TCachePage* TCacheMgr::FindPage(uint32_t page_address, uint32_t owner) const {
+  uint8_t key[8];
+  MakeKey(owner, page_address, key);
+  auto* page = static_cast<TCachePage*>(FindItem(key));
+  if (page != nullptr && (page->address_ != page_address || page->owner_ != owner))
+    throw EAssertionFailed(
+        "Cache hash incorrect " + std::to_string(page->address_) + " " + std::to_string(page_address),
+        kUnit);
+  return page;
+}
+
+void TCacheMgr::PutInHash(TCachePage* page, uint32_t owner, uint32_t address) {
+  if (page->Hashed() && (page->KeyFirst() != owner || page->KeySecond() != address))
+    RemoveFromHash(page);
+  page->owner_ = owner;
+  page->address_ = address;
+  page->SetKey(owner, address);
+  AddToHash(page->GetKey(), page->ID());
+}
+
+void TCacheMgr::Forget(TCachePage* page) {
+  if (page->Hashed()) RemoveFromHash(page);
+  page->state_ = TCacheState::Empty;
+  page->table_number_ = 0;
+  page->address_ = 0;
+  page->owner_ = 0;
+}
+
+TCachePage* TCacheMgr::GetNextEmptyPage() {
+  TCachePage* taken = nullptr;
+  TCachePage* oldest = nullptr;
+  for (int i = 0; i < Count() && taken == nullptr; ++i) {
+    TCachePage* page = Page(i);
+    if (page->state_ == TCacheState::Empty)
+      taken = page;
+    else if (page->state_ == TCacheState::Clean && (oldest == nullptr || page->age_ < oldest->age_))
+      oldest = page;
+  }
+  if (taken == nullptr) taken = (in_transaction_ || oldest == nullptr) ? AddPage() : oldest;
+  if (taken->Hashed()) RemoveFromHash(taken);
+  return taken;
+}
+
+TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, uint32_t owner,
+                                uint8_t flags, bool need_content) {
+  TCachePage* page = FindPage(page_address, owner);
+  if (page != nullptr && page->table_number_ == table_number &&
+      page->state_ != TCacheState::Empty) {
+    ++hits_;
+    return page;
+  }
+  ++misses_;
+  if (page == nullptr) page = GetNextEmptyPage();
+  if (need_content) {
+    // Until the read has succeeded the buffer holds nothing valid.
+    page->state_ = TCacheState::Empty;
+    try {
+      read_io_(page->Buffer(), table_number, flags, page_address, owner);
+    } catch (...) {
+      Forget(page);
+      throw;
+    }
+    page->state_ = TCacheState::Clean;
+  }
+  page->table_number_ = table_number;
+  page->flags_ = flags;
+  PutInHash(page, owner, page_address);
+  return page;
+}
+
+void TCacheMgr::ReadCache(void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
+                          uint32_t address, uint8_t flags) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  uint32_t page_address = PageStart(address);
+  uint32_t offset = address - page_address;
+  while (count > 0) {
+    TCachePage* page = LoadPage(page_address, table_number, owner, flags, true);
+    const uint32_t n = std::min(page_size_ - offset, count);
+    std::memcpy(out, page->Buffer() + offset, n);
+    Touch(page);
+    count -= n;
+    out += n;
+    offset = 0;
+    page_address += page_size_;
+  }
+}
+
+void TCacheMgr::Changed(TCachePage* page, uint32_t table_number, uint32_t owner,
+                        uint32_t address, uint8_t flags) {
+  page->table_number_ = table_number;
+  page->flags_ = flags;
+  Touch(page);
+  PutInHash(page, owner, address);
+  if (in_transaction_) {
+    page->state_ = TCacheState::Dirty;
+    return;
+  }
+  try {
+    write_io_(page->Buffer(), table_number, flags, address, owner);
+  } catch (...) {
+    Forget(page);
+    throw;
+  }
+  page->state_ = TCacheState::Clean;
+}
+
+void TCacheMgr::WriteCache(const void* buffer, uint32_t table_number, uint32_t count,
+                           uint32_t owner, uint32_t address, uint8_t flags) {
+  const auto* in = static_cast<const uint8_t*>(buffer);
+  uint32_t page_address = PageStart(address);
+  uint32_t offset = address - page_address;
+  while (count > 0) {
+    const uint32_t n = std::min(page_size_ - offset, count);
+    // A whole-page write needs no old content.
+    TCachePage* page = LoadPage(page_address, table_number, owner, flags, n < page_size_);
+    std::memcpy(page->Buffer() + offset, in, n);
+    Changed(page, table_number, owner, page_address, flags);
+    count -= n;
+    in += n;
+    offset = 0;
+    page_address += page_size_;
+  }
+}
+
+uint8_t* TCacheMgr::ReadCacheByRef(uint32_t table_number, uint8_t flags, uint32_t count,
+                                   uint32_t owner, uint32_t address) {
+  const uint32_t page_address = PageStart(address);
+  const uint32_t offset = address - page_address;
+  Assert(count <= page_size_ - offset, "ReadCacheByRef failed", kUnit);
+  TCachePage* page = LoadPage(page_address, table_number, owner, flags, true);
+  Touch(page);
+  return page->Buffer() + offset;
+}
+
+void TCacheMgr::WriteCacheByRef(uint32_t table_number, uint32_t count, uint32_t owner,
+                                uint32_t address, uint8_t flags) {
+  Assert(count == page_size_, "WriteCacheByRef - error in write size", kUnit);
+  const uint32_t page_address = PageStart(address);
+  TCachePage* page = FindPage(page_address, owner);
+  Assert(page != nullptr && page->table_number_ == table_number &&
+             page->state_ != TCacheState::Empty,
+         "WriteCacheByRef - page not found", kUnit);
+  Changed(page, table_number, owner, page_address, flags);
+}
+
+void TCacheMgr::InvalidatePage(uint32_t address, uint32_t owner) {
+  TCachePage* page = FindPage(PageStart(address), owner);
+  if (page != nullptr) Forget(page);
+}
+
+void TCacheMgr::InvalidateTable(uint32_t table_number) {
+  for (int i = 0; i < Count(); ++i) {
+    TCachePage* page = Page(i);
+    // Dirty pages are the running transaction's only copy of its changes.
+    if (page->table_number_ == table_number && page->state_ == TCacheState::Clean)
+      page->state_ = TCacheState::Empty;  // stays in the hash, read again on its next use
+  }
+}
+
+void TCacheMgr::Commit() {
+  if (!in_transaction_) RaiseEngineError(10257, "TCachePage.Commit", "", this);
+  std::vector<TCachePage*> dirty;
+  for (int i = 0; i < Count(); ++i)
+    if (Page(i)->state_ == TCacheState::Dirty) dirty.push_back(Page(i));
+  try {
+    for (TCachePage* page : dirty) {
+      write_io_(page->Buffer(), page->table_number_, page->flags_, page->address_, page->owner_);
+      page->state_ = TCacheState::Clean;
+    }
+  } catch (...) {
+    // What was written may be undone by the file; nothing of the transaction stays cached.
+    for (TCachePage* page : dirty) Forget(page);
+    in_transaction_ = false;
+    TrimCache();
+    throw;
+  }
+  in_transaction_ = false;
+  TrimCache();
+}
+
+void TCacheMgr::Rollback() {
+  if (!in_transaction_) RaiseEngineError(10257, "TCacheMgr.Rollback", "", this);
+  for (int i = 0; i < Count(); ++i)
+    if (Page(i)->state_ == TCacheState::Dirty) Forget(Page(i));
+  in_transaction_ = false;
+  TrimCache();
+}
+
+void TCacheMgr::TrimCache() {
+  const int excess = Count() - static_cast<int>(capacity_);
+  if (excess <= 0) return;
+  // Victims in replacement order: Empty pages first, then the least recently used; the
+  // earlier page first on equal terms.
+  std::vector<int> order(static_cast<size_t>(Count()));
+  for (int i = 0; i < Count(); ++i) order[static_cast<size_t>(i)] = i;
+  auto rank = [this](int i) {
+    const TCachePage* page = Page(i);
+    return std::make_pair(page->state_ == TCacheState::Empty ? 0 : 1, page->age_);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
+  std::vector<int> victims(order.begin(), order.begin() + excess);
+  std::sort(victims.rbegin(), victims.rend());
+  for (int index : victims) Delete(index);
+}
+
+// ---- TCacheBlock ----
+
+void TCacheBlock::SetBlockSize(uint32_t size) {
+  if (!Buffer.empty())
+    RaiseEngineError(8581, "TCacheBlock.SetBlockSize", "Cannot set Block size on opened cache Block");
+  Size = size;
+}
+
+void TCacheBlock::Open() {
+  if (Size == 0) RaiseEngineError(8581, "TCacheBlock.Open", "Object not initialized");
+  Buffer.assign(Size, 0);
+  State = TCacheState::Empty;
+}
+
+// ---- TCacheBlockMgr ----
+
+void TCacheBlockMgr::Open() {
+  if (!read_io_) RaiseEngineError(10065, "TCacheBlockMgr.Open", "ReadIO", this);
+  if (!write_io_) RaiseEngineError(10065, "TCacheBlockMgr.Open", "WriteIO", this);
+  blocks_.clear();
+  hits_ = misses_ = 0;
+}
+
+void TCacheBlockMgr::StartTransaction() {
+  Open();
+  in_transaction_ = true;
+}
+
+int TCacheBlockMgr::FindBlock(uint32_t address, uint32_t count, uint32_t owner) const {
+  const uint64_t end = uint64_t{address} + count;
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    const TCacheBlock& block = *blocks_[i];
+    if (block.Owner != owner) continue;
+    if (block.Address == address) return static_cast<int>(i);
+    // A run that overlaps the requested one without starting where it starts cannot be
+    // served from the buffer, and reading past it would return stale bytes.
+    if (block.Address < end && address < uint64_t{block.Address} + block.Size)
+      RaiseEngineError(8579, "TCacheBlockMgr.FindBlock", "", this);
+  }
+  return -1;
+}
+
+void TCacheBlockMgr::CheckMatches(int index, uint32_t table_number, uint32_t count,
+                                  const char* context) const {
+  const TCacheBlock& block = *blocks_[static_cast<size_t>(index)];
+  if (block.TableNumber != table_number || block.Size != count)
+    RaiseEngineError(8581, context, "CacheBlock invalid", this);
+}
+
+int TCacheBlockMgr::AddBlock(uint32_t table_number, uint32_t count, uint32_t owner,
+                             uint32_t address) {
+  auto block = std::make_unique<TCacheBlock>();
+  block->SetBlockSize(count);
+  block->Open();
+  block->TableNumber = table_number;
+  block->Address = address;
+  block->Owner = owner;
+  blocks_.push_back(std::move(block));
+  return Count() - 1;
+}
+
+void TCacheBlockMgr::ReadBlock(void* buffer, uint32_t table_number, uint32_t count,
+                               uint32_t owner, uint32_t address, uint8_t) {
+  const int index = FindBlock(address, count, owner);
+  if (index < 0) {
+    ++misses_;
+    read_io_(static_cast<uint8_t*>(buffer), count, address);
+    return;
+  }
+  CheckMatches(index, table_number, count, "TCacheBlockMgr.ReadBlock");
+  ++hits_;
+  std::memcpy(buffer, blocks_[static_cast<size_t>(index)]->Buffer.data(), count);
+}
+
+void TCacheBlockMgr::WriteBlock(const void* buffer, uint32_t table_number, uint32_t count,
+                                uint32_t owner, uint32_t address) {
+  int index = FindBlock(address, count, owner);
+  if (index < 0)
+    index = AddBlock(table_number, count, owner, address);
+  else
+    CheckMatches(index, table_number, count, "TCacheBlockMgr.WriteBlock");
+  TCacheBlock& block = *blocks_[static_cast<size_t>(index)];
+  std::memcpy(block.Buffer.data(), buffer, count);
+  block.State = TCacheState::Dirty;
+}
+
+void TCacheBlockMgr::Commit() {
+  if (!in_transaction_) RaiseEngineError(10257, "TCacheBlockMgr.Commit", "", this);
+  try {
+    for (auto& block : blocks_) {
+      if (block->State != TCacheState::Dirty) continue;
+      write_io_(block->Buffer.data(), block->Size, block->Address);
+      block->State = TCacheState::Clean;
+    }
+  } catch (...) {
+    Clear();
+    throw;
+  }
+  Clear();
+}
+
+void TCacheBlockMgr::Rollback() {
+  if (!in_transaction_) RaiseEngineError(10257, "TCacheBlockMgr.Rollback", "", this);
+  Clear();
+}
+
+void TCacheBlockMgr::Clear() {
+  blocks_.clear();
+  in_transaction_ = false;
+}

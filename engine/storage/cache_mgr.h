@@ -1,0 +1,223 @@
+// Page and block caches between the page file (qvo_file.h) and the disk.
+//
+// TCacheMgr holds whole pages of table data in deciphered form, found through a hash on
+// (owner, page address). Outside a transaction it writes every change through at once and
+// keeps its size, replacing the least recently used clean page; inside one it keeps changed
+// pages as Dirty, grows instead of evicting, and writes them at Commit or forgets them at
+// Rollback, after which it shrinks back to its size.
+//
+// TCacheBlockMgr exists only inside a transaction: it buffers raw byte runs (header and
+// definition blocks) until Commit and forgets them at Rollback. Reads of runs it does not
+// hold go straight to the file.
+//
+// Both caches move data through read and write routines given by their owner (the page
+// file), which do the actual I/O and, for pages, the encryption. A commit whose routine
+// fails forgets the whole transaction, leaves the cache out of transaction mode and raises.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/storage/base_hash.h"
+#include "engine/storage/engine_errors.h"
+
+// State of a cached page or block.
+enum class TCacheState : uint8_t {
+  Empty = 0,  // no valid content
+  Clean = 1,  // same content as on disk
+  Dirty = 2,  // changed inside a transaction, not yet written
+};
+
+// Page I/O routines: buffer of one page, table number, flags, page address, owner.
+using TPageReadIO = std::function<void(uint8_t* buffer, uint32_t table_number, uint8_t flags,
+                                       uint32_t address, uint32_t owner)>;
+using TPageWriteIO = std::function<void(const uint8_t* buffer, uint32_t table_number,
+                                        uint8_t flags, uint32_t address, uint32_t owner)>;
+
+// One cached page. Its key in the owner's hash is (owner value, page address).
+class TCachePage : public THashCollectionItem {
+ public:
+  // Raises 8581 when the buffer exists.
+  void SetPageSize(uint32_t page_size);
+  // Allocates a zero-filled buffer (freeing an old one); state Empty. Raises 8581 when the
+  // page size is 0.
+  void Open();
+  // Frees the buffer.
+  void Close() { buffer_.clear(); buffer_.shrink_to_fit(); }
+
+  uint8_t* Buffer() { return buffer_.data(); }
+  const uint8_t* Buffer() const { return buffer_.data(); }
+  uint32_t Address() const { return address_; }
+  uint32_t TableNumber() const { return table_number_; }
+  uint32_t PageSize() const { return page_size_; }
+  uint32_t Age() const { return age_; }
+  TCacheState State() const { return state_; }
+  uint8_t Flags() const { return flags_; }
+  uint32_t Owner() const { return owner_; }
+
+ private:
+  friend class TCacheMgr;
+  std::vector<uint8_t> buffer_;   // one page, deciphered
+  uint32_t address_ = 0;          // page address
+  uint32_t table_number_ = 0;     // table the page was read or written for (weak-key salt)
+  uint32_t page_size_ = 0;
+  uint32_t age_ = 0;              // the cache's access counter at the last use
+  TCacheState state_ = TCacheState::Empty;
+  uint8_t flags_ = 0;             // flags of the last read or write
+  uint32_t owner_ = 0;            // owner value (always 0 in this engine)
+};
+
+class TCacheMgr : public THashCollection, public TErrorSender {
+ public:
+  TCacheMgr() = default;
+
+  void SetReadIO(TPageReadIO read) { read_io_ = std::move(read); }
+  void SetWriteIO(TPageWriteIO write) { write_io_ = std::move(write); }
+  // Creates page_count empty pages of page_size bytes. Raises 10065 when a routine is
+  // missing. REQUIRES: page_size is a power of two.
+  void Open(uint32_t page_count, uint32_t page_size);
+  // Frees every page and leaves transaction mode.
+  void Close();
+
+  // Copies count bytes at address (any position and length) out of the cache, reading
+  // missing pages for table_number with flags.
+  void ReadCache(void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
+                 uint32_t address, uint8_t flags);
+  // Copies count bytes into the cache at address; written through at once outside a
+  // transaction, held as Dirty inside one.
+  void WriteCache(const void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
+                  uint32_t address, uint8_t flags);
+  // The bytes at address inside their cached page, for reading or changing in place; valid
+  // until the next use of the cache. REQUIRES: the run lies within one page.
+  uint8_t* ReadCacheByRef(uint32_t table_number, uint8_t flags, uint32_t count, uint32_t owner,
+                          uint32_t address);
+  // Reports the page holding address as changed after ReadCacheByRef.
+  // REQUIRES: count equals the page size and the page is cached for table_number.
+  void WriteCacheByRef(uint32_t table_number, uint32_t count, uint32_t owner, uint32_t address,
+                       uint8_t flags);
+  // Forgets the cached page at address (it leaves the hash).
+  void InvalidatePage(uint32_t address, uint32_t owner);
+  // Forgets table_number's clean pages, so they are read again; changes of the running
+  // transaction are kept.
+  void InvalidateTable(uint32_t table_number);
+
+  void StartTransaction() { in_transaction_ = true; }
+  // Writes every Dirty page in collection order. Raises 10257 without a transaction. When a
+  // write fails, every page of the transaction is forgotten before the error goes on.
+  void Commit();
+  // Forgets every Dirty page. Raises 10257 without a transaction.
+  void Rollback();
+  bool InTransaction() const { return in_transaction_; }
+
+  // Pages created at Open; the cache holds this many outside a transaction.
+  uint32_t Capacity() const { return capacity_; }
+  uint32_t PageSize() const { return page_size_; }
+  TCachePage* Page(int index) const { return static_cast<TCachePage*>(Items(index)); }
+  uint64_t Hits() const { return hits_; }
+  uint64_t Misses() const { return misses_; }
+
+  std::string ClassName() const override { return "TCacheMgr"; }
+
+ private:
+  // The page cached under (owner, page address), or null.
+  TCachePage* FindPage(uint32_t page_address, uint32_t owner) const;
+  TCachePage* AddPage();
+  uint32_t PageStart(uint32_t address) const { return address & page_mask_; }
+  // An Empty page, else (outside a transaction) the least recently used Clean page, else a
+  // new page; it is out of the hash when returned.
+  TCachePage* GetNextEmptyPage();
+  // Shrinks the cache back to its capacity, dropping Empty pages first and then the least
+  // recently used ones.
+  void TrimCache();
+  // The page for (page address, table, owner), read when it is not a hit and need_content.
+  TCachePage* LoadPage(uint32_t page_address, uint32_t table_number, uint32_t owner,
+                       uint8_t flags, bool need_content);
+  // Keys the page under (owner, address) and puts it into the hash.
+  void PutInHash(TCachePage* page, uint32_t owner, uint32_t address);
+  // Empties the page and takes it out of the hash.
+  void Forget(TCachePage* page);
+  // Marks the page as just used.
+  void Touch(TCachePage* page) { page->age_ = access_counter_++; }
+  // After a change: Dirty inside a transaction, else written through and Clean (a failed
+  // write forgets the page, since its buffer no longer matches the disk).
+  void Changed(TCachePage* page, uint32_t table_number, uint32_t owner, uint32_t address,
+               uint8_t flags);
+
+  uint32_t capacity_ = 0;        // pages created at Open
+  uint32_t page_size_ = 0;
+  uint32_t page_mask_ = 0;       // clears the offset bits of an address
+  uint32_t access_counter_ = 0;  // raised on every page use
+  bool in_transaction_ = false;
+  uint64_t misses_ = 0;          // statistics only
+  uint64_t hits_ = 0;
+  TPageWriteIO write_io_;
+  TPageReadIO read_io_;
+};
+
+// Raw block I/O routines: buffer, byte count, file address.
+using TBlockReadIO = std::function<void(uint8_t* buffer, uint32_t count, uint32_t address)>;
+using TBlockWriteIO =
+    std::function<void(const uint8_t* buffer, uint32_t count, uint32_t address)>;
+
+// One buffered raw run.
+class TCacheBlock {
+ public:
+  // Raises 8581 when the buffer exists.
+  void SetBlockSize(uint32_t size);
+  // Allocates a zero-filled buffer in state Empty; raises 8581 when the size is 0.
+  void Open();
+  void Close() { Buffer.clear(); }
+
+  std::vector<uint8_t> Buffer;   // the run's bytes
+  uint32_t Address = 0;
+  uint32_t TableNumber = 0;      // always 0 in this engine
+  uint32_t Size = 0;
+  TCacheState State = TCacheState::Empty;
+  uint8_t Flags = 0;             // always 0
+  uint32_t Owner = 0;            // always 0
+};
+
+class TCacheBlockMgr : public TErrorSender {
+ public:
+  void SetReadIO(TBlockReadIO read) { read_io_ = std::move(read); }
+  void SetWriteIO(TBlockWriteIO write) { write_io_ = std::move(write); }
+  // Raises 10065 when a routine is missing; otherwise starts buffering.
+  void StartTransaction();
+  // Copies count bytes at address out: from the buffered run starting there (which must
+  // have this table number and size, else 8581), otherwise straight from the file.
+  // Raises 8579 when a buffered run overlaps the requested one without starting at address.
+  void ReadBlock(void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
+                 uint32_t address, uint8_t flags);
+  // Buffers count bytes for address as Dirty (same checks as ReadBlock).
+  void WriteBlock(const void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
+                  uint32_t address);
+  // Writes every Dirty run in insertion order, then forgets all. Raises 10257 without a
+  // transaction; a failed write forgets all runs and ends the transaction too.
+  void Commit();
+  // Forgets every run. Raises 10257 without a transaction.
+  void Rollback();
+  // Forgets every run and ends the transaction.
+  void Clear();
+  bool InTransaction() const { return in_transaction_; }
+  int Count() const { return static_cast<int>(blocks_.size()); }
+  uint64_t Hits() const { return hits_; }
+  uint64_t Misses() const { return misses_; }
+
+  std::string ClassName() const override { return "TCacheBlockMgr"; }
+
+ private:
+  void Open();
+  // Index of the run starting at address, -1 when none.
+  int FindBlock(uint32_t address, uint32_t count, uint32_t owner) const;
+  int AddBlock(uint32_t table_number, uint32_t count, uint32_t owner, uint32_t address);
+  void CheckMatches(int index, uint32_t table_number, uint32_t count, const char* context) const;
+
+  uint64_t misses_ = 0;
+  uint64_t hits_ = 0;
+  TBlockWriteIO write_io_;
+  TBlockReadIO read_io_;
+  bool in_transaction_ = false;
+  std::vector<std::unique_ptr<TCacheBlock>> blocks_;  // owned, in insertion order
+};

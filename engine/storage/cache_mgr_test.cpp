@@ -1,0 +1,396 @@
+#include "engine/storage/cache_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+#include "platform/core/random.h"
+
+namespace {
+
+constexpr uint32_t kPage = 4096;
+
+// An in-memory disk behind the caches' I/O routines, counting what reaches it.
+struct TFakeDisk {
+  std::vector<uint8_t> bytes;
+  int page_reads = 0, page_writes = 0, run_reads = 0, run_writes = 0;
+  int writes_before_failure = -1;  // fail the write after this many more; -1 never
+  std::vector<uint32_t> read_tables;     // table number of every page read
+  std::vector<uint32_t> written_addresses;
+
+  void Ensure(uint64_t end) {
+    if (bytes.size() < end) bytes.resize(end, 0);
+  }
+  void CountDownToFailure() {
+    if (writes_before_failure == 0) throw std::runtime_error("disk full");
+    if (writes_before_failure > 0) --writes_before_failure;
+  }
+  void Attach(TCacheMgr& cache) {
+    cache.SetReadIO([this](uint8_t* buffer, uint32_t table, uint8_t, uint32_t address, uint32_t) {
+      ++page_reads;
+      read_tables.push_back(table);
+      Ensure(uint64_t{address} + kPage);
+      std::memcpy(buffer, bytes.data() + address, kPage);
+    });
+    cache.SetWriteIO(
+        [this](const uint8_t* buffer, uint32_t, uint8_t, uint32_t address, uint32_t) {
+          CountDownToFailure();
+          ++page_writes;
+          written_addresses.push_back(address);
+          Ensure(uint64_t{address} + kPage);
+          std::memcpy(bytes.data() + address, buffer, kPage);
+        });
+  }
+  void Attach(TCacheBlockMgr& cache) {
+    cache.SetReadIO([this](uint8_t* buffer, uint32_t count, uint32_t address) {
+      ++run_reads;
+      Ensure(uint64_t{address} + count);
+      std::memcpy(buffer, bytes.data() + address, count);
+    });
+    cache.SetWriteIO([this](const uint8_t* buffer, uint32_t count, uint32_t address) {
+      CountDownToFailure();
+      ++run_writes;
+      written_addresses.push_back(address);
+      Ensure(uint64_t{address} + count);
+      std::memcpy(bytes.data() + address, buffer, count);
+    });
+  }
+  // Page n filled with a recognisable byte.
+  void FillPages(int count) {
+    Ensure(uint64_t{kPage} * count);
+    for (int n = 0; n < count; ++n) std::memset(bytes.data() + n * kPage, n + 1, kPage);
+  }
+};
+
+class CacheMgrTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    disk_.FillPages(200);
+    disk_.Attach(cache_);
+    cache_.Open(50, kPage);
+  }
+  uint8_t ReadByte(uint32_t address, uint32_t table = 1) {
+    uint8_t b = 0;
+    cache_.ReadCache(&b, table, 1, 0, address, 1);
+    return b;
+  }
+  void WritePage(uint32_t page, uint8_t value, uint32_t table = 1) {
+    std::vector<uint8_t> data(kPage, value);
+    cache_.WriteCache(data.data(), table, kPage, 0, page * kPage, 1);
+  }
+
+  TFakeDisk disk_;
+  TCacheMgr cache_;
+};
+
+TEST_F(CacheMgrTest, ReadAcrossAPageBoundaryTouchesTwoPages) {
+  disk_.bytes[4095] = 0xAA;
+  disk_.bytes[4096] = 0xBB;
+  uint8_t out[10] = {};
+  cache_.ReadCache(out, 1, 10, 0, 4090, 1);
+  EXPECT_EQ(disk_.page_reads, 2);
+  EXPECT_EQ(out[0], 1);
+  EXPECT_EQ(out[5], 0xAA);
+  EXPECT_EQ(out[6], 0xBB);
+  EXPECT_EQ(out[9], 2);
+  cache_.ReadCache(out, 1, 10, 0, 4090, 1);
+  EXPECT_EQ(disk_.page_reads, 2) << "second read is served from the cache";
+  EXPECT_EQ(cache_.Hits(), 2u);
+}
+
+TEST_F(CacheMgrTest, FullCacheReplacesTheLeastRecentlyUsedPage) {
+  for (uint32_t n = 0; n < 50; ++n) ReadByte(n * kPage);
+  ReadByte(0);  // page 0 is now the most recent; page 1 the least
+  ReadByte(50 * kPage);
+  EXPECT_EQ(cache_.Count(), 50);
+  disk_.page_reads = 0;
+  ReadByte(0);
+  EXPECT_EQ(disk_.page_reads, 0);
+  ReadByte(1 * kPage);
+  EXPECT_EQ(disk_.page_reads, 1) << "page 1 was replaced";
+  EXPECT_EQ(cache_.Count(), 50);
+}
+
+TEST_F(CacheMgrTest, CacheGrowsInsideATransactionAndShrinksAfterIt) {
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "commit" : "rollback");
+    disk_.page_writes = 0;
+    cache_.StartTransaction();
+    for (uint32_t n = 0; n < 51; ++n) WritePage(n, 0x70);
+    EXPECT_EQ(cache_.Count(), 51);
+    EXPECT_EQ(disk_.page_writes, 0);
+    if (commit) {
+      cache_.Commit();
+      EXPECT_EQ(disk_.page_writes, 51);
+    } else {
+      cache_.Rollback();
+    }
+    EXPECT_FALSE(cache_.InTransaction());
+    EXPECT_EQ(cache_.Count(), 50);
+    for (int i = 0; i < cache_.Count(); ++i)
+      EXPECT_NE(cache_.Page(i)->State(), TCacheState::Dirty);
+  }
+}
+
+TEST_F(CacheMgrTest, WritesReachTheDiskOnlyAtCommit) {
+  cache_.StartTransaction();
+  const uint8_t data[3] = {9, 8, 7};
+  cache_.WriteCache(data, 1, 3, 0, 4094, 1);  // spans pages 0 and 1
+  EXPECT_EQ(disk_.page_writes, 0);
+  EXPECT_EQ(disk_.bytes[4094], 1);
+  EXPECT_EQ(ReadByte(4096), 7);
+  cache_.Commit();
+  EXPECT_EQ(disk_.page_writes, 2);
+  EXPECT_EQ(disk_.bytes[4094], 9);
+  EXPECT_EQ(disk_.bytes[4096], 7);
+  EXPECT_EQ(disk_.bytes[4097], 2) << "the rest of the page was read before the partial write";
+}
+
+TEST_F(CacheMgrTest, RollbackRestoresTheDiskContent) {
+  cache_.StartTransaction();
+  WritePage(3, 0xEE);
+  EXPECT_EQ(ReadByte(3 * kPage + 10), 0xEE);
+  cache_.Rollback();
+  EXPECT_EQ(ReadByte(3 * kPage + 10), 4);
+  EXPECT_EQ(disk_.page_writes, 0);
+}
+
+TEST_F(CacheMgrTest, WholePageWriteOutsideATransactionWritesThroughWithoutReading) {
+  WritePage(7, 0x33);
+  EXPECT_EQ(disk_.page_reads, 0);
+  EXPECT_EQ(disk_.page_writes, 1);
+  EXPECT_EQ(disk_.bytes[7 * kPage + 100], 0x33);
+  EXPECT_EQ(ReadByte(7 * kPage), 0x33);
+  EXPECT_EQ(disk_.page_reads, 0);
+}
+
+TEST_F(CacheMgrTest, PageCachedForAnotherTableIsReadAgain) {
+  ReadByte(5 * kPage, 3);
+  ReadByte(5 * kPage, 4);
+  ASSERT_EQ(disk_.read_tables.size(), 2u);
+  EXPECT_EQ(disk_.read_tables[1], 4u);
+  EXPECT_EQ(cache_.Page(0)->TableNumber(), 4u);
+}
+
+TEST_F(CacheMgrTest, InvalidatingATableRereadsCleanPagesButKeepsTheTransactionsChanges) {
+  ReadByte(10 * kPage, 5);
+  cache_.StartTransaction();
+  WritePage(11, 0x55, 5);
+  cache_.InvalidateTable(5);
+  disk_.page_reads = 0;
+  EXPECT_EQ(ReadByte(11 * kPage, 5), 0x55);
+  EXPECT_EQ(disk_.page_reads, 0);
+  EXPECT_EQ(ReadByte(10 * kPage, 5), 11);
+  EXPECT_EQ(disk_.page_reads, 1);
+  cache_.Commit();
+  EXPECT_EQ(disk_.bytes[11 * kPage], 0x55);
+}
+
+TEST_F(CacheMgrTest, InvalidatedPageLeavesTheHash) {
+  ReadByte(2 * kPage);
+  cache_.InvalidatePage(2 * kPage + 17, 0);
+  disk_.bytes[2 * kPage] = 0x42;
+  EXPECT_EQ(ReadByte(2 * kPage), 0x42);
+}
+
+// A failed commit must not leave the cache in transaction mode, where later writes would
+// stay in memory only.
+TEST_F(CacheMgrTest, FailedCommitEndsTheTransactionAndForgetsItsPages) {
+  cache_.StartTransaction();
+  WritePage(1, 0x11);
+  WritePage(2, 0x22);
+  disk_.writes_before_failure = 1;
+  EXPECT_THROW(cache_.Commit(), std::runtime_error);
+  EXPECT_FALSE(cache_.InTransaction());
+  disk_.writes_before_failure = -1;
+  disk_.bytes[1 * kPage] = 2;  // as the file would put it back
+  EXPECT_EQ(ReadByte(1 * kPage), 2);
+  EXPECT_EQ(ReadByte(2 * kPage), 3);
+  WritePage(4, 0x44);
+  EXPECT_EQ(disk_.bytes[4 * kPage], 0x44) << "written through again";
+}
+
+TEST_F(CacheMgrTest, FailedWriteThroughForgetsThePage) {
+  ReadByte(6 * kPage);
+  disk_.writes_before_failure = 0;
+  const uint8_t b = 0x99;
+  EXPECT_THROW(cache_.WriteCache(&b, 1, 1, 0, 6 * kPage, 1), std::runtime_error);
+  disk_.writes_before_failure = -1;
+  EXPECT_EQ(ReadByte(6 * kPage), 7) << "the cache does not claim what never reached the disk";
+}
+
+TEST_F(CacheMgrTest, ByRefChangesInPlace) {
+  uint8_t* bytes = cache_.ReadCacheByRef(1, 1, 8, 0, 3 * kPage + 8);
+  bytes[0] = 0x5A;
+  cache_.WriteCacheByRef(1, kPage, 0, 3 * kPage + 8, 1);
+  EXPECT_EQ(disk_.bytes[3 * kPage + 8], 0x5A);
+  EXPECT_THROW(cache_.ReadCacheByRef(1, 1, 16, 0, 4090), EAssertionFailed);
+  EXPECT_THROW(cache_.WriteCacheByRef(1, 100, 0, 3 * kPage, 1), EAssertionFailed);
+  EXPECT_THROW(cache_.WriteCacheByRef(1, kPage, 0, 90 * kPage, 1), EAssertionFailed);
+}
+
+TEST_F(CacheMgrTest, TransactionCallsOutOfOrderRaise10257) {
+  for (auto call : {&TCacheMgr::Commit, &TCacheMgr::Rollback}) {
+    try {
+      (cache_.*call)();
+      FAIL();
+    } catch (const EQvoDatabaseError& e) {
+      EXPECT_EQ(e.ErrorCode(), 10257);
+    }
+  }
+}
+
+TEST(CacheMgrOpenTest, MissingRoutinesRaise10065) {
+  TCacheMgr cache;
+  try {
+    cache.Open(50, kPage);
+    FAIL();
+  } catch (const EQvoDatabaseError& e) {
+    EXPECT_EQ(e.ErrorCode(), 10065);
+    EXPECT_EQ(e.CustomMessage(), "ReadIO");
+  }
+  TCachePage page;
+  EXPECT_THROW(page.Open(), EQvoDatabaseError);
+  page.SetPageSize(16);
+  page.Open();
+  EXPECT_THROW(page.SetPageSize(32), EQvoDatabaseError);
+}
+
+// Random reads, writes, commits and rollbacks against a plain model of the disk and of the
+// running transaction's changes.
+TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {
+  const uint64_t seed = 20261214;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  TFakeDisk disk;
+  disk.FillPages(125);
+  TCacheMgr cache;
+  disk.Attach(cache);
+  cache.Open(50, kPage);
+  std::vector<uint8_t> committed = disk.bytes;  // what the disk must hold
+  std::vector<uint8_t> visible = committed;     // what reads must return
+  for (int step = 0; step < 4000; ++step) {
+    const uint32_t op = random.Below(100);
+    const uint32_t address = random.Below(118 * kPage);
+    const uint32_t count = 1 + random.Below(op < 10 ? 3 * kPage : 64);
+    if (op < 45) {
+      std::vector<uint8_t> out(count);
+      cache.ReadCache(out.data(), 1, count, 0, address, 1);
+      ASSERT_TRUE(std::equal(out.begin(), out.end(), visible.begin() + address))
+          << "step " << step;
+    } else if (op < 90) {
+      std::vector<uint8_t> data(count);
+      for (auto& b : data) b = static_cast<uint8_t>(random.Next32());
+      cache.WriteCache(data.data(), 1, count, 0, address, 1);
+      std::copy(data.begin(), data.end(), visible.begin() + address);
+      if (!cache.InTransaction()) committed = visible;
+    } else if (op < 94 && !cache.InTransaction()) {
+      cache.StartTransaction();
+    } else if (op < 97 && cache.InTransaction()) {
+      cache.Commit();
+      committed = visible;
+    } else if (cache.InTransaction()) {
+      cache.Rollback();
+      visible = committed;
+    }
+    if (!cache.InTransaction()) {
+      ASSERT_LE(cache.Count(), 50) << "step " << step;
+    }
+    ASSERT_TRUE(std::equal(committed.begin(), committed.end(), disk.bytes.begin()))
+        << "step " << step;
+  }
+}
+
+class CacheBlockMgrTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    disk_.FillPages(4);
+    disk_.Attach(blocks_);
+    blocks_.StartTransaction();
+  }
+  TFakeDisk disk_;
+  TCacheBlockMgr blocks_;
+};
+
+TEST_F(CacheBlockMgrTest, RunsAreBufferedUntilCommitInInsertionOrder) {
+  const uint8_t a[16] = {1, 2, 3};
+  const uint8_t b[8] = {4, 5};
+  blocks_.WriteBlock(a, 0, 16, 0, 1000);
+  blocks_.WriteBlock(b, 0, 8, 0, 200);
+  uint8_t out[16] = {};
+  blocks_.ReadBlock(out, 0, 16, 0, 1000, 0);
+  EXPECT_EQ(out[2], 3);
+  EXPECT_EQ(disk_.run_reads, 0);
+  blocks_.ReadBlock(out, 0, 4, 0, 3000, 0);
+  EXPECT_EQ(disk_.run_reads, 1) << "unbuffered runs come from the file";
+  EXPECT_EQ(disk_.run_writes, 0);
+  blocks_.Commit();
+  EXPECT_EQ(disk_.written_addresses, (std::vector<uint32_t>{1000, 200}));
+  EXPECT_EQ(disk_.bytes[1002], 3);
+  EXPECT_EQ(blocks_.Count(), 0);
+  EXPECT_FALSE(blocks_.InTransaction());
+}
+
+TEST_F(CacheBlockMgrTest, RollbackWritesNothing) {
+  const uint8_t a[4] = {7, 7, 7, 7};
+  blocks_.WriteBlock(a, 0, 4, 0, 64);
+  blocks_.Rollback();
+  EXPECT_EQ(disk_.run_writes, 0);
+  EXPECT_EQ(blocks_.Count(), 0);
+}
+
+TEST_F(CacheBlockMgrTest, OverlappingAndMismatchedRunsAreErrors) {
+  const uint8_t a[16] = {};
+  blocks_.WriteBlock(a, 0, 16, 0, 1000);
+  uint8_t out[16];
+  struct Case {
+    uint32_t address, count;
+    int code;
+  };
+  for (const Case c : {Case{1008, 4, 8579},   // starts inside the buffered run
+                       Case{992, 16, 8579},   // ends inside it
+                       Case{1000, 8, 8581}}) {  // same start, other size
+    SCOPED_TRACE(c.address);
+    try {
+      blocks_.ReadBlock(out, 0, c.count, 0, c.address, 0);
+      FAIL();
+    } catch (const EQvoDatabaseError& e) {
+      EXPECT_EQ(e.ErrorCode(), c.code);
+    }
+  }
+  EXPECT_THROW(blocks_.WriteBlock(a, 0, 8, 0, 1000), EQvoDatabaseError);
+  blocks_.ReadBlock(out, 0, 8, 0, 1016, 0);  // adjacent: fine
+}
+
+TEST_F(CacheBlockMgrTest, FailedCommitEndsTheTransaction) {
+  const uint8_t a[4] = {};
+  blocks_.WriteBlock(a, 0, 4, 0, 0);
+  blocks_.WriteBlock(a, 0, 4, 0, 8);
+  disk_.writes_before_failure = 1;
+  EXPECT_THROW(blocks_.Commit(), std::runtime_error);
+  EXPECT_FALSE(blocks_.InTransaction());
+  EXPECT_EQ(blocks_.Count(), 0);
+  try {
+    blocks_.Commit();
+    FAIL();
+  } catch (const EQvoDatabaseError& e) {
+    EXPECT_EQ(e.ErrorCode(), 10257);
+  }
+}
+
+TEST(CacheBlockMgrOpenTest, MissingRoutinesRaise10065) {
+  TCacheBlockMgr blocks;
+  try {
+    blocks.StartTransaction();
+    FAIL();
+  } catch (const EQvoDatabaseError& e) {
+    EXPECT_EQ(e.ErrorCode(), 10065);
+    EXPECT_EQ(e.Context(), "TCacheBlockMgr.Open");
+  }
+  TCacheBlock block;
+  EXPECT_THROW(block.Open(), EQvoDatabaseError);
+}
+
+}  // namespace
