@@ -8,6 +8,6 @@ target_sources(kestrum_controls PRIVATE
   contacts_table_layout.h)
 
 kestrum_test(controls_cards_test
-  SOURCES contacts_table_items_test.cpp
+  SOURCES contacts_table_items_test.cpp contacts_table_test.cpp
   LIBS kestrum_controls
   QT)
