@@ -361,7 +361,7 @@ const QvoErr& FindEngineError(int32_t code) {
 EQvoDatabaseError::EQvoDatabaseError(int32_t code, const TErrorSender* sender,
                                      const std::string& custom_message,
                                      const std::string& table_message, const std::string& context)
-    : Exception(ComposeMessage(code, custom_message, table_message)),
+    : EDatabaseError(ComposeMessage(code, custom_message, table_message)),
       error_code_(code),
       table_message_(table_message),
       sender_(sender),

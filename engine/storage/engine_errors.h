@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/exception.h"
+#include "platform/db/db_error.h"
 
 // One row of the error table: a 16-bit code (its high byte names the family) and its text.
 struct QvoErr {
@@ -40,7 +40,7 @@ class TErrorSender {
 };
 
 // The one exception the engine raises. Only RaiseEngineError constructs it in engine code.
-class EQvoDatabaseError : public Exception {
+class EQvoDatabaseError : public EDatabaseError {
  public:
   // Composes the message text from the code, the table text and the custom message.
   EQvoDatabaseError(int32_t code, const TErrorSender* sender, const std::string& custom_message,
