@@ -5,9 +5,11 @@ target_sources(kestrum_controls PRIVATE
   contacts_table_items.cpp
   contacts_table_items.h
   contacts_table_layout.cpp
-  contacts_table_layout.h)
+  contacts_table_layout.h
+  ct_buttons_bar.cpp
+  ct_buttons_bar.h)
 
 kestrum_test(controls_cards_test
-  SOURCES contacts_table_items_test.cpp contacts_table_test.cpp
+  SOURCES contacts_table_items_test.cpp contacts_table_test.cpp ct_buttons_bar_test.cpp
   LIBS kestrum_controls
   QT)
