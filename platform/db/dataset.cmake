@@ -14,5 +14,7 @@ target_sources(kestrum_platform_db PRIVATE
 
 kestrum_test(platform_db_test
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/dataset_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/field_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/variant_test.cpp
   LIBS kestrum_platform_db)

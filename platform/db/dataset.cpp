@@ -180,6 +180,14 @@ void TDataSet::MoveBuffer(int from, int to) {
   std::unique_ptr<uint8_t[]> moving = std::move(buffers_[static_cast<size_t>(from)]);
   buffers_.erase(buffers_.begin() + from);
   buffers_.insert(buffers_.begin() + to, std::move(moving));
+  // The cursor's record keeps its buffer, wherever that went.
+  if (current_record_ == from)
+    current_record_ = to;
+  else if (from < to && current_record_ > from && current_record_ <= to)
+    --current_record_;
+  else if (from > to && current_record_ >= to && current_record_ < from)
+    ++current_record_;
+  if (current_record_ > buffer_count_ - 1) current_record_ = -1;
 }
 
 void TDataSet::ClearBuffers() {
@@ -447,6 +455,8 @@ void TDataSet::EndInsertAppend() {
 void TDataSet::Insert() {
   BeginInsertAppend();
   const TBookmark current = GetBookmark();
+  // The cursor stands on the record the new one goes before.
+  UpdateCursorPos();
   // The spare buffer becomes the new active record; the records after it move down.
   MoveBuffer(record_count_, active_record_);
   TRecordBuffer buffer = ActiveBuffer();

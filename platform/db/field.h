@@ -84,7 +84,8 @@ class TField {
   void SetData(const void* buffer);
 
   bool IsNull() const;
-  void Clear() { SetData(nullptr); }
+  // Makes the field null (blob fields: empties the content).
+  virtual void Clear() { SetData(nullptr); }
 
   // Typed access. A type the field cannot give or take raises EDatabaseError
   // "Cannot access field '<name>' as type <type>". Getters on a null field give "", 0, False.
@@ -309,6 +310,7 @@ class TBlobField : public TField {
 
   // Size of the stored content in bytes.
   int64_t BlobSize() const;
+  void Clear() override { SetAsStringValue(std::string()); }
   // Replaces the content with the rest of stream / writes the content into stream.
   void LoadFromStream(TStream& stream);
   void SaveToStream(TStream& stream) const;
