@@ -7,9 +7,14 @@ target_sources(kestrum_controls PRIVATE
   contacts_table_layout.cpp
   contacts_table_layout.h
   ct_buttons_bar.cpp
-  ct_buttons_bar.h)
+  ct_buttons_bar.h
+  edit_align.cpp
+  edit_align.h
+  scrollbar_list_view.cpp
+  scrollbar_list_view.h)
 
 kestrum_test(controls_cards_test
   SOURCES contacts_table_items_test.cpp contacts_table_test.cpp ct_buttons_bar_test.cpp
+    small_controls_test.cpp
   LIBS kestrum_controls
   QT)
