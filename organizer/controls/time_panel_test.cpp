@@ -248,6 +248,24 @@ TEST_F(OrganizerPanel, PageDownScrollsFromATimerUntilReleased) {
   EXPECT_EQ(panel.TopHour() * 60 + panel.TopMin(), stopped);
 }
 
+TEST_F(OrganizerPanel, ArrowsScrollWhileTheButtonIsDown) {
+  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), panel.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&panel, &event);
+  };
+  send(QEvent::MouseButtonPress, QPoint(8, panel.height() - 4), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(panel.ScrollState(), TCustomTimePanel::kScrollDown);
+  send(QEvent::MouseButtonRelease, QPoint(8, panel.height() - 4), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(panel.ScrollState(), TCustomTimePanel::kScrollIdle);
+  send(QEvent::MouseButtonPress, QPoint(8, 6), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(panel.ScrollState(), TCustomTimePanel::kScrollUp);
+  send(QEvent::MouseButtonPress, QPoint(80, 100), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(panel.ScrollState(), TCustomTimePanel::kScrollIdle);
+  // The right button does not scroll.
+  send(QEvent::MouseButtonPress, QPoint(8, 6), Qt::RightButton, Qt::RightButton);
+  EXPECT_EQ(panel.ScrollState(), TCustomTimePanel::kScrollIdle);
+}
+
 TEST_F(OrganizerPanel, ScrollByStopsAtTheEndsOfTheLine) {
   panel.ScrollBy(true, 30, 0);
   EXPECT_EQ(panel.TopDay(), 1);
