@@ -1,0 +1,116 @@
+// Blowfish for the engine's strong page encryption: the key schedule, the block function and
+// the byte-wise cipher-feedback mode. Part of the engine's bottom layer; the page file above
+// keeps one state per database and resets the feedback register after every page.
+#include "engine/storage/blowfish.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t F(const TBlowfishState& s, uint32_t x) {
+  return ((s.S[0][x >> 24] + s.S[1][(x >> 16) & 0xFF]) ^ s.S[2][(x >> 8) & 0xFF]) + s.S[3][x & 0xFF];
+}
+
+void EncryptHalves(const TBlowfishState& s, uint32_t& left, uint32_t& right) {
+  uint32_t l = left;
+  uint32_t r = right;
+  for (int i = 0; i < 16; i += 2) {
+    l ^= s.P[i];
+    r ^= F(s, l);
+    r ^= s.P[i + 1];
+    l ^= F(s, r);
+  }
+  left = r ^ s.P[17];
+  right = l ^ s.P[16];
+}
+
+uint32_t ReadBigEndian(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+void WriteBigEndian(uint32_t value, uint8_t* p) {
+  p[0] = static_cast<uint8_t>(value >> 24);
+  p[1] = static_cast<uint8_t>(value >> 16);
+  p[2] = static_cast<uint8_t>(value >> 8);
+  p[3] = static_cast<uint8_t>(value);
+}
+
+// One byte of cipher feedback: the keystream byte for the current register, and the register
+// shifted to take the ciphertext byte.
+uint8_t KeystreamByte(const TBlowfishState& state) {
+  uint8_t block[8];
+  BlowfishEncryptBlock(state, state.Feedback, block);
+  return block[0];
+}
+
+void ShiftIn(TBlowfishState& state, uint8_t cipher_byte) {
+  std::memmove(state.Feedback, state.Feedback + 1, 7);
+  state.Feedback[7] = cipher_byte;
+}
+
+}  // namespace
+
+void BlowfishInit(TBlowfishState& state, const uint8_t* key, int key_bits, const uint8_t* iv) {
+  if (key_bits <= 0 || key_bits > 448 || key_bits % 8 != 0) return;
+  const int key_length = key_bits / 8;
+  std::memcpy(state.P, kBlowfishInitialP, sizeof state.P);
+  std::memcpy(state.S, kBlowfishInitialS, sizeof state.S);
+  int k = 0;
+  for (uint32_t& entry : state.P) {
+    uint32_t data = 0;
+    for (int i = 0; i < 4; ++i) {
+      data = (data << 8) | key[k];
+      k = (k + 1) % key_length;
+    }
+    entry ^= data;
+  }
+  uint32_t left = 0;
+  uint32_t right = 0;
+  for (int i = 0; i < 18; i += 2) {
+    EncryptHalves(state, left, right);
+    state.P[i] = left;
+    state.P[i + 1] = right;
+  }
+  for (auto& box : state.S) {
+    for (int i = 0; i < 256; i += 2) {
+      EncryptHalves(state, left, right);
+      box[i] = left;
+      box[i + 1] = right;
+    }
+  }
+  if (iv != nullptr) {
+    std::memcpy(state.IV, iv, 8);
+  } else {
+    uint8_t ones[8];
+    std::memset(ones, 0xFF, sizeof ones);
+    BlowfishEncryptBlock(state, ones, state.IV);
+  }
+  BlowfishResetIV(state);
+}
+
+void BlowfishEncryptBlock(const TBlowfishState& state, const uint8_t in[8], uint8_t out[8]) {
+  uint32_t left = ReadBigEndian(in);
+  uint32_t right = ReadBigEndian(in + 4);
+  EncryptHalves(state, left, right);
+  WriteBigEndian(left, out);
+  WriteBigEndian(right, out + 4);
+}
+
+void BlowfishCfbEncrypt(TBlowfishState& state, const uint8_t* in, uint8_t* out, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t cipher_byte = in[i] ^ KeystreamByte(state);
+    out[i] = cipher_byte;
+    ShiftIn(state, cipher_byte);
+  }
+}
+
+void BlowfishCfbDecrypt(TBlowfishState& state, const uint8_t* in, uint8_t* out, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t cipher_byte = in[i];
+    out[i] = cipher_byte ^ KeystreamByte(state);
+    ShiftIn(state, cipher_byte);
+  }
+}
+
+void BlowfishResetIV(TBlowfishState& state) { std::memcpy(state.Feedback, state.IV, 8); }

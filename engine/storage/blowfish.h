@@ -1,0 +1,37 @@
+// The Blowfish block cipher (16 rounds, 64-bit blocks, keys of 8 to 448 bits) in 8-bit
+// cipher-feedback mode, which the page file uses for strong page encryption. Blocks are
+// read and written as two big-endian 32-bit halves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Keyed cipher state. A value-initialised state ({}) is unkeyed: all tables and the vector
+// are zero.
+struct TBlowfishState {
+  uint8_t IV[8];           // initialisation vector
+  uint8_t Feedback[8];     // cipher-feedback register
+  uint32_t S[4][256];      // S-boxes
+  uint32_t P[18];          // P-array
+};
+
+// The published start values of the P-array and the S-boxes.
+extern const uint32_t kBlowfishInitialP[18];
+extern const uint32_t kBlowfishInitialS[4][256];
+
+// Keys state with key_bits / 8 bytes of key, then sets the vector (iv, or eight 0xFF bytes
+// enciphered with the new key when iv is null) and copies it into the feedback register.
+// A key_bits outside 8..448 or not a multiple of 8 leaves state exactly as it was.
+void BlowfishInit(TBlowfishState& state, const uint8_t* key, int key_bits,
+                  const uint8_t* iv = nullptr);
+
+// Enciphers one 8-byte block. in and out may be the same.
+void BlowfishEncryptBlock(const TBlowfishState& state, const uint8_t in[8], uint8_t out[8]);
+
+// 8-bit cipher feedback over count bytes, continuing from the feedback register (which is not
+// reset between calls). in and out may be the same.
+void BlowfishCfbEncrypt(TBlowfishState& state, const uint8_t* in, uint8_t* out, size_t count);
+void BlowfishCfbDecrypt(TBlowfishState& state, const uint8_t* in, uint8_t* out, size_t count);
+
+// Copies the vector into the feedback register.
+void BlowfishResetIV(TBlowfishState& state);

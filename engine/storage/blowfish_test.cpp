@@ -1,0 +1,132 @@
+#include "engine/storage/blowfish.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/random.h"
+
+namespace {
+
+std::vector<uint8_t> Hex(const std::string& hex) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < hex.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+std::string Encipher(const TBlowfishState& state, const std::string& plain_hex) {
+  const std::vector<uint8_t> plain = Hex(plain_hex);
+  uint8_t out[8];
+  BlowfishEncryptBlock(state, plain.data(), out);
+  std::string hex;
+  char part[3];
+  for (uint8_t b : out) {
+    std::snprintf(part, sizeof part, "%02X", b);
+    hex += part;
+  }
+  return hex;
+}
+
+std::unique_ptr<TBlowfishState> Keyed(const std::vector<uint8_t>& key) {
+  auto state = std::make_unique<TBlowfishState>();
+  BlowfishInit(*state, key.data(), static_cast<int>(key.size()) * 8);
+  return state;
+}
+
+TEST(Blowfish, StartValuesAreTheDigitsOfPi) {
+  EXPECT_EQ(0x243F6A88u, kBlowfishInitialP[0]);
+  EXPECT_EQ(0x8979FB1Bu, kBlowfishInitialP[17]);
+  EXPECT_EQ(0xD1310BA6u, kBlowfishInitialS[0][0]);
+  EXPECT_EQ(0x3AC372E6u, kBlowfishInitialS[3][255]);
+}
+
+TEST(Blowfish, AgreesWithPublishedTestVectors) {
+  struct Case {
+    const char* key;
+    const char* plain;
+    const char* cipher;
+  } cases[] = {
+      {"0000000000000000", "0000000000000000", "4EF997456198DD78"},
+      {"FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "51866FD5B85ECB8A"},
+      {"3000000000000000", "1000000000000001", "7D856F9A613063F2"},
+      {"1111111111111111", "1111111111111111", "2466DD878B963C9D"},
+      {"0123456789ABCDEF", "1111111111111111", "61F9C3802281B096"},
+      {"FEDCBA9876543210", "0123456789ABCDEF", "0ACEAB0FC6A0A28D"},
+      // Keys of other lengths.
+      {"F0", "FEDCBA9876543210", "F9AD597C49DB005E"},
+      {"F0E1", "FEDCBA9876543210", "E91D21C1D961A6D6"},
+      {"F0E1D2", "FEDCBA9876543210", "E9C2B70A1BC65CF3"},
+      {"F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677", "FEDCBA9876543210",
+       "05044B62FA52D080"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.cipher, Encipher(*Keyed(Hex(c.key)), c.plain)) << c.key;
+}
+
+TEST(Blowfish, KeyOutsideTheAllowedLengthsLeavesThePreviousKey) {
+  std::vector<uint8_t> key(57);
+  for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(i * 3 + 1);
+  auto state = Keyed(Hex("0123456789ABCDEF"));
+  const std::string before = Encipher(*state, "1111111111111111");
+  for (int bits : {57 * 8, 0, -8, 12}) {
+    BlowfishInit(*state, key.data(), bits);
+    EXPECT_EQ(before, Encipher(*state, "1111111111111111")) << bits;
+  }
+  BlowfishInit(*state, key.data(), 56 * 8);  // 448 bits is accepted
+  EXPECT_NE(before, Encipher(*state, "1111111111111111"));
+}
+
+TEST(Blowfish, VectorIsGivenOrEnciphersAllOnes) {
+  auto state = Keyed(Hex("0123456789ABCDEF"));
+  const std::vector<uint8_t> ones(8, 0xFF);
+  uint8_t expected[8];
+  BlowfishEncryptBlock(*state, ones.data(), expected);
+  EXPECT_EQ(0, std::memcmp(expected, state->IV, 8));
+  EXPECT_EQ(0, std::memcmp(state->IV, state->Feedback, 8));
+
+  const std::vector<uint8_t> iv = Hex("0001020304050607");
+  const std::vector<uint8_t> key = Hex("0123456789ABCDEF");
+  BlowfishInit(*state, key.data(), 64, iv.data());
+  EXPECT_EQ(0, std::memcmp(iv.data(), state->IV, 8));
+}
+
+TEST(BlowfishCfb, EnciphersByteWiseFromTheFeedbackRegister) {
+  auto state = Keyed(Hex("0123456789ABCDEF"));
+  uint8_t keystream[8];
+  BlowfishEncryptBlock(*state, state->IV, keystream);
+  const uint8_t plain[2] = {0x41, 0x42};
+  uint8_t cipher[2];
+  BlowfishCfbEncrypt(*state, plain, cipher, 2);
+  EXPECT_EQ(plain[0] ^ keystream[0], cipher[0]);
+  EXPECT_EQ(cipher[0], state->Feedback[6]);  // the register took both ciphertext bytes
+  EXPECT_EQ(cipher[1], state->Feedback[7]);
+}
+
+TEST(BlowfishCfb, RoundTripsFromTheSameVector) {
+  const uint64_t seed = 8;
+  RandomSource random(seed);
+  auto state = Keyed(Hex("F0E1D2C3B4A5968778695A4B3C2D1E0F"));
+  std::vector<uint8_t> page(4096);
+  for (uint8_t& b : page) b = static_cast<uint8_t>(random.Next32());
+  std::vector<uint8_t> whole(page.size());
+  BlowfishCfbEncrypt(*state, page.data(), whole.data(), page.size());
+  EXPECT_NE(page, whole);
+
+  // Two calls continue the register: the same as one call.
+  BlowfishResetIV(*state);
+  std::vector<uint8_t> parts(page.size());
+  BlowfishCfbEncrypt(*state, page.data(), parts.data(), 1000);
+  BlowfishCfbEncrypt(*state, page.data() + 1000, parts.data() + 1000, page.size() - 1000);
+  EXPECT_EQ(whole, parts);
+
+  // Decipher in place after resetting the register.
+  BlowfishResetIV(*state);
+  BlowfishCfbDecrypt(*state, whole.data(), whole.data(), whole.size());
+  EXPECT_EQ(page, whole) << "seed " << seed;
+}
+
+}  // namespace
