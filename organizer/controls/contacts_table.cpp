@@ -120,10 +120,7 @@ TKWContactsTable::~TKWContactsTable() {
   hide_hint_timer_.stop();
   hint_window_->hide();
   hint_window_.reset();
-  if (editor_) {
-    editor_->hide();
-    delete editor_.data();
-  }
+  EndEdit(false);
   items_.reset();
 }
 
@@ -355,30 +352,26 @@ QRect TKWContactsTable::ValuePart(const TKWContactsTableItem* item, int line) co
   return QRect(band.left() + label, band.top(), band.width() - label, band.height());
 }
 
-TKWContactsTableItem* TKWContactsTable::ItemToLeft(const TKWContactsTableItem* item) const {
-  if (!item) return nullptr;
+TKWContactsTableItem* TKWContactsTable::NearestInColumn(const TKWContactsTableItem* item,
+                                                        int column, int from, int to) const {
   TKWContactsTableItem* best = nullptr;
-  const int index = items_->IndexOf(item);
-  for (int i = 0; i < index; ++i) {
+  for (int i = from; i < to; ++i) {
     TKWContactsTableItem* other = items_->GetItem(i);
-    if (other->Column() != item->Column() - 1) continue;
+    if (other->Column() != column) continue;
     if (!best || std::abs(other->Top() - item->Top()) < std::abs(best->Top() - item->Top()))
       best = other;
   }
   return best;
 }
 
+TKWContactsTableItem* TKWContactsTable::ItemToLeft(const TKWContactsTableItem* item) const {
+  if (!item) return nullptr;
+  return NearestInColumn(item, item->Column() - 1, 0, items_->IndexOf(item));
+}
+
 TKWContactsTableItem* TKWContactsTable::ItemToRight(const TKWContactsTableItem* item) const {
   if (!item) return nullptr;
-  TKWContactsTableItem* best = nullptr;
-  const int index = items_->IndexOf(item);
-  for (int i = index + 1; i < items_->GetCount(); ++i) {
-    TKWContactsTableItem* other = items_->GetItem(i);
-    if (other->Column() != item->Column() + 1) continue;
-    if (!best || std::abs(other->Top() - item->Top()) < std::abs(best->Top() - item->Top()))
-      best = other;
-  }
-  return best;
+  return NearestInColumn(item, item->Column() + 1, items_->IndexOf(item) + 1, items_->GetCount());
 }
 
 bool TKWContactsTable::Connected(const QMetaMethod& signal) const { return isSignalConnected(signal); }

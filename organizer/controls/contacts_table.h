@@ -214,6 +214,10 @@ class TKWContactsTable : public QAbstractScrollArea {
   QRect LineBand(const TKWContactsTableItem* item, int line) const;
   QRect ValuePart(const TKWContactsTableItem* item, int line) const;
   QRect LabelPart(const TKWContactsTableItem* item, int line) const;
+  // The card of the column nearest to item's top among the cards at positions from..to-1
+  // (the first found on a tie), or null.
+  TKWContactsTableItem* NearestInColumn(const TKWContactsTableItem* item, int column, int from,
+                                        int to) const;
   void RepaintFocusCards();
   void FrameWithFocusBrush(QPainter& painter, const QRect& rect) const;
   bool IsRightToLeft() const { return layoutDirection() == Qt::RightToLeft; }

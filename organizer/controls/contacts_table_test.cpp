@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "organizer/controls/contacts_table_layout.h"
+#include "platform/core/tick.h"
 
 namespace {
 
@@ -495,4 +497,74 @@ TEST_F(ContactsTableTest, ScreenshotEditorOpen) {
   QApplication::processEvents();
   EXPECT_TRUE(table.HasFocusInside());
   EXPECT_TRUE(table.grab().save("/tmp/cards_editor.png"));
+}
+
+TEST_F(ContactsTableTest, RightToLeftPutsTheFirstColumnOnTheRight) {
+  table.setLayoutDirection(Qt::RightToLeft);
+  SetClientSize(table, 300, 200);
+  UseDataAsHeight(table);
+  AddCards(table, {150, 150});
+  // Everything fits: total width = client width 300; column 0 at 6 + 300 - 112.
+  EXPECT_EQ(table.ItemRect(table.Items().GetItem(0)).left(), 194);
+  EXPECT_EQ(table.ItemAtPos(200, 10), table.Items().GetItem(0));
+  EXPECT_EQ(table.ItemAtPos(90, 10), table.Items().GetItem(1));
+}
+
+TEST_F(ContactsTableTest, ScrollBarPagesByAColumnAndEndsEditing) {
+  SetClientSize(table, 250, 200);
+  UseDataAsHeight(table);
+  AddCards(table, std::vector<int>(10, 80));
+  table.Items().GetItem(0)->SubItems().Add("Phone1:=1");
+  table.Items().GetItem(0)->Select();
+  ASSERT_TRUE(table.BeginEdit(table.Items().GetItem(0), 0));
+  table.Editor()->setText("2");
+  table.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(table.Editor(), nullptr);
+  EXPECT_EQ(table.Items().GetItem(0)->SubItems()[0], "Phone1:=2");
+  EXPECT_EQ(table.ScrollPos(), 100 + 6);
+  table.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(table.ScrollPos(), 106 + 20);
+  table.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(table.ScrollPos(), table.TotalWidth() - 250);
+}
+
+TEST_F(ContactsTableTest, HintShowsAfterThePauseWithTheEventsText) {
+  Activate(table);
+  SetClientSize(table, 300, 200);
+  table.SetItemsHints(true);
+  TKWContactsTableItem* card = table.Items().Add("Ann");
+  card->SetHint("17");
+  std::vector<std::string> asked;
+  QObject::connect(&table, &TKWContactsTable::OnItemHint,
+                   [&asked](TKWContactsTableItem*, std::string& hint, int& max_width, bool&) {
+                     asked.push_back(hint + " " + std::to_string(max_width));
+                     hint = "Contact " + hint;
+                   });
+  SendMouse(table.viewport(), QEvent::MouseMove, QPoint(20, 10), Qt::NoButton);
+  // Wait (without asserting any duration) until the hint pause has passed.
+  QLabel* shown = nullptr;
+  for (int round = 0; round < 400 && !shown; ++round) {
+    SleepMilliseconds(10);
+    QApplication::processEvents();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* label = qobject_cast<QLabel*>(widget);
+      if (label && label->isVisible() && label->text() == "Contact 17") shown = label;
+    }
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(asked, std::vector<std::string>{"17 100"});
+  // Leaving every card hides it again.
+  SendMouse(table.viewport(), QEvent::MouseMove, QPoint(250, 150), Qt::NoButton);
+  EXPECT_FALSE(shown->isVisible());
+}
+
+TEST_F(ContactsTableTest, DoubleClickSelectsAndReports) {
+  SetClientSize(table, 300, 200);
+  table.SetReadOnly(true);
+  table.Items().Add("Ann");
+  int double_clicks = 0;
+  QObject::connect(&table, &TKWContactsTable::OnDblClick, [&double_clicks] { ++double_clicks; });
+  SendMouse(table.viewport(), QEvent::MouseButtonDblClick, QPoint(20, 10), Qt::LeftButton);
+  EXPECT_EQ(double_clicks, 1);
+  EXPECT_EQ(table.Selected(), table.Items().GetItem(0));
 }
