@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/sql/base_parser.h"
-#include "engine/sql/sql_field_types.h"
+#include "platform/db/field_type.h"
 
 class TQvoDataTypeParser : public TBaseParser {
  public:

@@ -2,8 +2,8 @@
 // tokenizer (is this word such a name?) and the pre-parser (which code does it carry?).
 #include "engine/sql/name_mappers.h"
 
-#include "engine/sql/sql_field_types.h"
 #include "platform/core/string_list.h"
+#include "platform/db/field_type.h"
 
 namespace {
 

@@ -8,8 +8,11 @@ target_sources(solvane_sql PRIVATE
   pre_parser.cpp
   base_parser.cpp
   order_by_parser.cpp
-  data_type_parser.cpp)
+  data_type_parser.cpp
+  table_list.cpp
+  expr_tree.cpp)
 
 kestrum_test(solvane_sql_parse_test
   SOURCES tokenizer_test.cpp pre_parser_test.cpp clause_parsers_test.cpp
+    expr_tree_test.cpp
   LIBS solvane_sql)

@@ -7,9 +7,9 @@
 
 #include "engine/sql/base_parser.h"
 #include "engine/sql/parse_test_util.h"
-#include "engine/sql/sql_field_types.h"
 #include "platform/core/exception.h"
 #include "platform/core/string_list.h"
+#include "platform/db/field_type.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/sql/name_mappers.h"
-#include "engine/sql/sql_field_types.h"
+#include "platform/db/field_type.h"
 
 namespace {
 

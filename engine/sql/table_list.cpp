@@ -1,0 +1,77 @@
+// Table list of a statement: the FROM tables with their aliases and field lists, shared by
+// the parsers (to resolve field names) and the query side (which fills the field lists).
+#include "engine/sql/table_list.h"
+
+#include "platform/core/string_list.h"
+
+namespace sql_stand_in {
+
+const TInternalFieldItem* TInternalFields::FindField(const std::string& name) const {
+  for (const TInternalFieldItem& item : items_)
+    if (SameText(item.FieldName, name)) return &item;
+  return nullptr;
+}
+
+}  // namespace sql_stand_in
+
+int TTableNameItem::GetFieldSize(const std::string& field_name) const {
+  const TInternalFieldItem* field = Fields.FindField(field_name);
+  return field ? field->GetMaxDataLength() : 0;
+}
+
+TFieldType TTableNameItem::GetFieldType(const std::string& field_name) const {
+  const TInternalFieldItem* field = Fields.FindField(field_name);
+  return field ? field->DataType : ftUnknown;
+}
+
+TTableNameItem& TTableList::Add() {
+  items_.push_back(std::make_unique<TTableNameItem>());
+  return *items_.back();
+}
+
+void TTableList::Assign(const TTableList& source) {
+  if (&source == this) return;
+  items_.clear();
+  for (const auto& item : source.items_) items_.push_back(std::make_unique<TTableNameItem>(*item));
+}
+
+TTableNameItem* TTableList::FindByNameOrAlias(const std::string& name) const {
+  if (name.empty() && items_.size() == 1) return items_.front().get();
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+    if (SameText((*it)->TableName, name) || SameText((*it)->Alias, name)) return it->get();
+  return nullptr;
+}
+
+TTableNameItem* TTableList::FindByName(const std::string& name) const {
+  if (name.empty() && items_.size() == 1) return items_.front().get();
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+    if (SameText((*it)->TableName, name)) return it->get();
+  return nullptr;
+}
+
+TTableNameItem* TTableList::FindByNameAndAlias(const std::string& name,
+                                               const std::string& alias) const {
+  if (name.empty() && items_.size() == 1) return items_.front().get();
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+    if (SameText((*it)->TableName, name) && SameText((*it)->Alias, alias)) return it->get();
+  return nullptr;
+}
+
+TTableNameItem* TTableList::FindTableOfField(const std::string& field_name) const {
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+    if ((*it)->Fields.FindField(field_name) != nullptr) return it->get();
+  return nullptr;
+}
+
+void TTableList::Merge(const TTableList& first, const TTableList& second) {
+  const TTableList first_copy(first);
+  const TTableList second_copy(second);
+  Assign(first_copy);
+  for (const auto& item : second_copy.items_) {
+    bool present = false;
+    for (const auto& mine : items_)
+      present = present ||
+                (SameText(mine->TableName, item->TableName) && SameText(mine->Alias, item->Alias));
+    if (!present) items_.push_back(std::make_unique<TTableNameItem>(*item));
+  }
+}

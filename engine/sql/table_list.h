@@ -1,0 +1,63 @@
+// TTableList: the tables a statement names, each with its alias and, once the query side has
+// opened it, its field list. Parsers use it to find which table a field belongs to.
+// Table names and aliases compare ignoring case.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sql/sql_internal_fields.h"
+#include "platform/db/field_type.h"
+
+struct TTableNameItem {
+  std::string Alias;       // alias as written, "" when none
+  std::string TableName;   // table name as written
+  TInternalFields Fields;  // the table's field list, filled by the query side (owned)
+  bool Memory = false;     // open the table as an in-memory table
+  bool Temporary = false;  // TEMPORARY was written
+  bool Resolved = false;   // set by the query provider
+  int OwnerId = 0;         // set by the query provider
+
+  // The field's size (for strings the longest text it holds), 0 when the field is absent.
+  int GetFieldSize(const std::string& field_name) const;
+  // The field's type, ftUnknown when the field is absent.
+  TFieldType GetFieldType(const std::string& field_name) const;
+  // Copies every field, the field list included.
+  void Assign(const TTableNameItem& source) { *this = source; }
+};
+
+class TTableList {
+ public:
+  TTableList() = default;
+  TTableList(const TTableList& other) { Assign(other); }
+  TTableList& operator=(const TTableList& other) {
+    Assign(other);
+    return *this;
+  }
+
+  // Appends an empty item and returns it; the list owns it.
+  TTableNameItem& Add();
+  int Count() const { return static_cast<int>(items_.size()); }
+  // REQUIRES: 0 <= index < Count().
+  TTableNameItem& Items(int index) const { return *items_[static_cast<size_t>(index)]; }
+  void Clear() { items_.clear(); }
+  // Replaces the contents by copies of source's items.
+  void Assign(const TTableList& source);
+
+  // With an empty name and exactly one item, that item; else the last item whose table name
+  // or alias equals name; nullptr otherwise.
+  TTableNameItem* FindByNameOrAlias(const std::string& name) const;
+  // The last item whose table name equals name (the single item for an empty name).
+  TTableNameItem* FindByName(const std::string& name) const;
+  // With an empty name and one item, that item; else the last item matching both.
+  TTableNameItem* FindByNameAndAlias(const std::string& name, const std::string& alias) const;
+  // The last item whose field list holds a field of that name.
+  TTableNameItem* FindTableOfField(const std::string& field_name) const;
+  // Becomes a copy of first followed by copies of the items of second whose name and alias
+  // pair is not present yet. first or second may be this list.
+  void Merge(const TTableList& first, const TTableList& second);
+
+ private:
+  std::vector<std::unique_ptr<TTableNameItem>> items_;  // owned
+};
