@@ -221,26 +221,27 @@ TEST(DataConversionValidatorTest, OnlyBooleanToNumbersDatesAndBlobsIsRefused) {
   EXPECT_FALSE(TQvoDataConversionValidator::CanConvert(ftBoolean, ftDate));
 }
 
+TTableNameItem& AddTable(TTableList& list, const std::string& name, const std::string& alias) {
+  TTableNameItem& item = list.Add();
+  item.TableName = name;
+  item.Alias = alias;
+  return item;
+}
+
+void AddField(TTableNameItem& table, const std::string& name, TFieldType type, int size) {
+  TInternalFieldItem& field = table.Fields.Add();
+  field.FieldName = name;
+  field.DataType = type;
+  field.FieldSize = size;
+}
+
 TEST(TableListTest, FindsByNameAliasAndField) {
   TTableList list;
-  TTableNameItem& master = list.Add();
-  master.TableName = "EventMaster";
-  master.Alias = "m";
-  TInternalFieldItem& id = master.Fields.Add();
-  id.FieldName = "ID";
-  id.DataType = ftAutoInc;
-  id.FieldSize = 4;
-  TTableNameItem& detail = list.Add();
-  detail.TableName = "EventDetail";
-  detail.Alias = "d";
-  TInternalFieldItem& when = detail.Fields.Add();
-  when.FieldName = "EventDate";
-  when.DataType = ftDate;
-  when.FieldSize = 8;
-  TInternalFieldItem& note = detail.Fields.Add();
-  note.FieldName = "Note";
-  note.DataType = ftString;
-  note.FieldSize = 41;
+  TTableNameItem& master = AddTable(list, "EventMaster", "m");
+  AddField(master, "ID", ftAutoInc, 4);
+  TTableNameItem& detail = AddTable(list, "EventDetail", "d");
+  AddField(detail, "EventDate", ftDate, 8);
+  AddField(detail, "Note", ftString, 41);  // a string of up to 40 characters
 
   EXPECT_EQ(list.FindByNameOrAlias("D"), &detail);
   EXPECT_EQ(list.FindByNameOrAlias("eventdetail"), &detail);
