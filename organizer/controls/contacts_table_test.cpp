@@ -568,3 +568,39 @@ TEST_F(ContactsTableTest, DoubleClickSelectsAndReports) {
   EXPECT_EQ(double_clicks, 1);
   EXPECT_EQ(table.Selected(), table.Items().GetItem(0));
 }
+
+TEST_F(ContactsTableEditTest, EditorPassesTypedCharactersAndAcceptsWhenFocusLeaves) {
+  QWidget window;
+  table.setParent(&window);
+  QLineEdit other(&window);
+  other.move(0, 250);
+  window.resize(400, 300);
+  Activate(window);
+  SetClientSize(table, 300, 200);
+  std::vector<std::string> typed;
+  QObject::connect(&table, &TKWContactsTable::OnKeyPress,
+                   [&typed](const QString& text) { typed.push_back(text.toStdString()); });
+  ASSERT_TRUE(table.BeginEdit(card, 0));
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_4, Qt::NoModifier, "4");
+  QApplication::sendEvent(table.Editor(), &key);
+  EXPECT_EQ(typed, std::vector<std::string>{"4"});
+  EXPECT_EQ(table.Editor()->text(), "1234");
+  other.setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(table.Editor(), nullptr);
+  EXPECT_EQ(card->SubItems()[0], "Phone1:=1234");
+  table.setParent(nullptr);  // the fixture owns the table
+}
+
+TEST_F(ContactsTableEditTest, ClickPutsTheCaretWhereTheUserClicked) {
+  table.SetColumnWidth(250);
+  card->SubItems().Put(0, "Phone1:=0123456789");
+  // Press and release on the value, well right of its start.
+  const int value_left = 6 + 70;
+  SendMouse(table.viewport(), QEvent::MouseButtonPress, QPoint(value_left + 40, 30), Qt::LeftButton);
+  SendMouse(table.viewport(), QEvent::MouseButtonRelease, QPoint(value_left + 40, 30), Qt::LeftButton);
+  ASSERT_NE(table.Editor(), nullptr);
+  const int caret = table.Editor()->cursorPosition();
+  EXPECT_GT(caret, 0);
+  EXPECT_LT(caret, 10);
+}
