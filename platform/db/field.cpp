@@ -413,7 +413,7 @@ TDateTime TDateTimeField::GetAsDateTime() const {
       std::memcpy(&stamp.Date, buffer, 4);
       break;
     case ftTime:
-      stamp.Date = kDateDelta;
+      stamp.Date = TTimeStamp::kDateDelta;
       std::memcpy(&stamp.Time, buffer, 4);
       break;
     default: {

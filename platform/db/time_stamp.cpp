@@ -5,6 +5,11 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+constexpr int32_t kDateDelta = TTimeStamp::kDateDelta;
+constexpr double kMSecsPerDay = TTimeStamp::kMSecsPerDay;
+}  // namespace
+
 TTimeStamp DateTimeToTimeStamp(TDateTime value) {
   // Work in whole milliseconds so that rounding cannot produce a time of 86400000.
   const double total = std::round(value * kMSecsPerDay);

@@ -6,17 +6,16 @@
 
 #include <cstdint>
 
-// Days since 30 December 1899 plus the fraction of the day.
-using TDateTime = double;
+#include "platform/core/date_time.h"
 
 struct TTimeStamp {
+  // Day number of 30 December 1899, the day TDateTime counts from.
+  static constexpr int32_t kDateDelta = 693594;
+  static constexpr double kMSecsPerDay = 86400000.0;
+
   int32_t Time = 0;  // milliseconds since midnight, 0 .. 86399999
   int32_t Date = 0;  // days since 1 January of year 1, plus one
 };
-
-// Day number of 30 December 1899, the day TDateTime counts from.
-constexpr int32_t kDateDelta = 693594;
-constexpr double kMSecsPerDay = 86400000.0;
 
 // Splits a date-time into days and milliseconds (rounded to the nearest millisecond).
 // Negative date-times count the fraction forward from their day, as date-times do.

@@ -31,50 +31,20 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(first, last - first);
 }
 
-// Civil calendar (proleptic Gregorian) to and from day numbers counted from 1899-12-30.
-// Kept private: the dataset layer needs it only for the text form of date-times.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468 + 25569;  // 25569: 1970-01-01 counted from 1899-12-30
-}
-
-void CivilFromDays(int64_t z, int* year, int* month, int* day) {
-  z -= 25569;
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  *day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *year = static_cast<int>(yoe + era * 400 + (*month <= 2));
-}
-
-int DaysInMonth(int year, int month) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 bool ParseDatePart(const std::string& text, double* days) {
   int y = 0, m = 0, d = 0, used = 0;
   if (std::sscanf(text.c_str(), "%d-%d-%d%n", &y, &m, &d, &used) != 3 ||
       used != static_cast<int>(text.size()))
     return false;
-  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return false;
-  *days = static_cast<double>(DaysFromCivil(y, m, d));
+  TDateTime date = 0;
+  if (!TryEncodeDate(y, m, d, date)) return false;
+  *days = date;
   return true;
 }
 
 bool ParseTimePart(const std::string& text, double* fraction) {
   int h = 0, n = 0, s = 0, z = 0, used = 0;
-  int got = std::sscanf(text.c_str(), "%d:%d%n", &h, &n, &used);
-  if (got != 2) return false;
+  if (std::sscanf(text.c_str(), "%d:%d%n", &h, &n, &used) != 2) return false;
   if (used < static_cast<int>(text.size())) {
     int more = 0;
     if (std::sscanf(text.c_str() + used, ":%d%n", &s, &more) != 1) return false;
@@ -85,9 +55,7 @@ bool ParseTimePart(const std::string& text, double* fraction) {
     }
   }
   if (used != static_cast<int>(text.size())) return false;
-  if (h < 0 || h > 23 || n < 0 || n > 59 || s < 0 || s > 59 || z < 0 || z > 999) return false;
-  *fraction = ((h * 3600.0 + n * 60.0 + s) * 1000.0 + z) / kMSecsPerDay;
-  return true;
+  return TryEncodeTime(h, n, s, z, *fraction);
 }
 
 int64_t RoundToInt64(double value, TVarType from) {
@@ -298,19 +266,16 @@ bool VarSameValue(const Variant& a, const Variant& b) {
 }
 
 std::string DateTimeToText(TDateTime value) {
+  // Through the time stamp so that a time rounding up to midnight moves to the next day.
   const TTimeStamp stamp = DateTimeToTimeStamp(value);
-  const int64_t days = static_cast<int64_t>(stamp.Date) - kDateDelta;
-  int ms = stamp.Time;
-  const int h = ms / 3600000;
-  const int n = ms / 60000 % 60;
-  const int s = ms / 1000 % 60;
-  const int z = ms % 1000;
-  std::string time = Format("%02d:%02d:%02d", h, n, s);
-  if (z != 0) time += Format(".%03d", z);
+  const int ms = stamp.Time;
+  std::string time = Format("%02d:%02d:%02d", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60);
+  if (ms % 1000 != 0) time += Format(".%03d", ms % 1000);
+  const double days = static_cast<double>(stamp.Date) - TTimeStamp::kDateDelta;
   if (days == 0 && ms != 0) return time;
   int year = 0, month = 0, day = 0;
-  CivilFromDays(days, &year, &month, &day);
-  std::string date = Format("%04d-%02d-%02d", year, month, day);
+  if (!DecodeDate(days, year, month, day)) return FloatToText(value);
+  const std::string date = Format("%04d-%02d-%02d", year, month, day);
   return ms == 0 ? date : date + " " + time;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/exception.h"
+#include "platform/core/date_time.h"
 #include "platform/db/time_stamp.h"
 
 // A conversion that the value cannot make ("Could not convert variant of type (Null) into

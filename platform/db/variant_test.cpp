@@ -19,7 +19,7 @@ std::string Str(const Variant& v) { return v.AsString(); }
 std::string Int(const Variant& v) { return std::to_string(v.AsInt64()); }
 std::string Dbl(const Variant& v) { return FloatToText(v.AsDouble()); }
 std::string Bool(const Variant& v) { return v.AsBoolean() ? "true" : "false"; }
-std::string Date(const Variant& v) { return FloatToText(v.AsDateTime()); }
+std::string AsDateText(const Variant& v) { return FloatToText(v.AsDateTime()); }
 std::string Cur(const Variant& v) { return FloatToText(v.AsCurrency()); }
 
 }  // namespace
@@ -30,12 +30,12 @@ TEST(VariantTest, ConversionsFollowTheTable) {
       {"unassigned to integer", Variant(), Int, "0"},
       {"unassigned to double", Variant(), Dbl, "0"},
       {"unassigned to boolean", Variant(), Bool, "false"},
-      {"unassigned to date", Variant(), Date, "0"},
+      {"unassigned to date", Variant(), AsDateText, "0"},
       {"null to string", Variant::Null(), Str, nullptr},
       {"null to integer", Variant::Null(), Int, nullptr},
       {"null to double", Variant::Null(), Dbl, nullptr},
       {"null to boolean", Variant::Null(), Bool, nullptr},
-      {"null to date", Variant::Null(), Date, nullptr},
+      {"null to date", Variant::Null(), AsDateText, nullptr},
       {"null to currency", Variant::Null(), Cur, nullptr},
       {"true to string", Variant(true), Str, "True"},
       {"false to integer", Variant(false), Int, "0"},
@@ -59,10 +59,10 @@ TEST(VariantTest, ConversionsFollowTheTable) {
       {"string False to boolean", Variant("FALSE"), Bool, "false"},
       {"string number to boolean", Variant("2"), Bool, "true"},
       {"text to boolean", Variant("maybe"), Bool, nullptr},
-      {"date text to date", Variant("1899-12-31"), Date, "1"},
-      {"date-time text to date", Variant("2000-01-01 12:00"), Date, "36526.5"},
-      {"time text to date", Variant("06:00:00"), Date, "0.25"},
-      {"bad date text", Variant("2001-02-29"), Date, nullptr},
+      {"date text to date", Variant("1899-12-31"), AsDateText, "1"},
+      {"date-time text to date", Variant("2000-01-01 12:00"), AsDateText, "36526.5"},
+      {"time text to date", Variant("06:00:00"), AsDateText, "0.25"},
+      {"bad date text", Variant("2001-02-29"), AsDateText, nullptr},
       {"date to string", Variant::FromDateTime(36526.5), Str, "2000-01-01 12:00:00"},
       {"date only to string", Variant::FromDateTime(2), Str, "1900-01-01"},
       {"time only to string", Variant::FromDateTime(0.75), Str, "18:00:00"},
