@@ -3,11 +3,13 @@
 target_sources(solvane_storage PRIVATE
   cache_mgr.cpp
   lock_manager.cpp
+  qvo_file.cpp
   user_monitor.cpp)
 
 kestrum_test(solvane_pagefile_test
   SOURCES
     cache_mgr_test.cpp
     lock_manager_test.cpp
+    qvo_file_test.cpp
     user_monitor_test.cpp
   LIBS solvane_storage)

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/core/byte_range_lock.h"
+#include "platform/core/positioned_io.h"
 #include "platform/core/string_list.h"
 #include "platform/core/tick.h"
 
@@ -29,30 +30,6 @@ constexpr int64_t kMaxLockFileSize = 0x400000;
 constexpr uint64_t kMonitorLockByte = 0;
 constexpr uint64_t kParentLockByte = 8192;
 constexpr int kOpenAttempts = 50;  // starts over when the lock file was replaced meanwhile
-
-bool ExactRead(int fd, void* buffer, size_t count, int64_t offset, size_t* done) {
-  *done = 0;
-  auto* bytes = static_cast<char*>(buffer);
-  while (*done < count) {
-    const ssize_t n = pread(fd, bytes + *done, count - *done, offset + static_cast<int64_t>(*done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0;
-    *done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ExactWrite(int fd, const void* buffer, size_t count, int64_t offset) {
-  size_t done = 0;
-  const auto* bytes = static_cast<const char*>(buffer);
-  while (done < count) {
-    const ssize_t n = pwrite(fd, bytes + done, count - done, offset + static_cast<int64_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 bool FileExists(const std::string& path) {
   struct stat info;
@@ -164,7 +141,7 @@ void TDBUserMonitor::CreateLockFile() {
   const int fd = open(lock_file_name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   Assert(fd >= 0, "Lock File could not be created", kUnit);
   const std::vector<char> zeros(kSlotSize, 0);
-  const bool written = ExactWrite(fd, zeros.data(), zeros.size(), 0);
+  const bool written = WriteFullyAt(fd, zeros.data(), zeros.size(), 0);
   close(fd);
   Assert(written, "Unable to complete lock file creation", kUnit);
 }
@@ -226,10 +203,8 @@ int64_t TDBUserMonitor::LockFileSize() {
 }
 
 bool TDBUserMonitor::ReadSlotText(int64_t offset, std::string* text) {
-  size_t done = 0;
   std::memset(slot_buffer_.data(), 0, slot_buffer_.size());
-  ExactRead(handle_, slot_buffer_.data(), kSlotSize, offset, &done);
-  if (done == 0) return false;
+  if (ReadFullyAt(handle_, slot_buffer_.data(), kSlotSize, offset) == 0) return false;
   *text = std::string(slot_buffer_.data());  // up to the first zero byte
   return true;
 }
@@ -256,7 +231,7 @@ void TDBUserMonitor::FillSlotBuffer(const std::string& text) {
 
 void TDBUserMonitor::WriteEntryAt(int64_t offset) {
   FillSlotBuffer(entry_);
-  Assert(ExactWrite(handle_, slot_buffer_.data(), kSlotSize, offset), "Assertion failure", kUnit);
+  Assert(WriteFullyAt(handle_, slot_buffer_.data(), kSlotSize, offset), "Assertion failure", kUnit);
 }
 
 int64_t TDBUserMonitor::AppendEntry() {
@@ -271,7 +246,7 @@ int64_t TDBUserMonitor::AppendEntry() {
 
 void TDBUserMonitor::ClearSlot(int64_t offset) {
   FillSlotBuffer(std::string());
-  Assert(ExactWrite(handle_, slot_buffer_.data(), kSlotSize, offset), "Assertion failure", kUnit);
+  Assert(WriteFullyAt(handle_, slot_buffer_.data(), kSlotSize, offset), "Assertion failure", kUnit);
 }
 
 void TDBUserMonitor::ClearOwnEntry() {

@@ -1,0 +1,390 @@
+// The page file: pages and raw runs of the database file, page encryption, and the file's
+// transactions through the page and block caches. It sits above the caches and the ciphers
+// and below the disk manager, which owns it.
+#include "engine/storage/qvo_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "engine/storage/blowfish.h"
+#include "engine/storage/db_logger.h"
+#include "engine/storage/xor_scramble.h"
+#include "platform/core/byte_range_lock.h"
+#include "platform/core/positioned_io.h"
+
+namespace {
+
+const char kUnit[] = "qvoDisk";
+
+// The share mode lives in one byte far beyond any 32-bit file address: every connection
+// holds it shared, an exclusive connection holds it alone.
+constexpr uint64_t kShareModeLockByte = uint64_t{1} << 40;
+constexpr int64_t kMaxFileSize = std::numeric_limits<int32_t>::max();
+
+std::string SystemErrorText(int error) {
+  const char* text = std::strerror(error);
+  return text != nullptr ? std::string(text) : "The error type could not be determined";
+}
+
+}  // namespace
+
+struct TQvoFile::TBlowfishCipher {
+  TBlowfishState state{};  // keyed by SetBlowKeyBuf
+  bool keyed = false;
+};
+
+bool IsReadOnlyFile(const std::string& file_name) {
+  struct stat info;
+  if (stat(file_name.c_str(), &info) != 0)
+    RaiseEngineError(8449, "IsReadOnlyFile", file_name + ": " + SystemErrorText(errno));
+  // No write permission bit at all is the read-only attribute, for every user alike.
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  if (access(file_name.c_str(), W_OK) == 0) return false;
+  if (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) return true;
+  RaiseEngineError(8449, "IsReadOnlyFile", file_name + ": " + SystemErrorText(errno));
+}
+
+// ---- opening and closing ----
+
+TQvoFile::TQvoFile()
+    : page_cache_(std::make_unique<TCacheMgr>()),
+      block_cache_(std::make_unique<TCacheBlockMgr>()),
+      blowfish_(std::make_unique<TBlowfishCipher>()) {}
+
+TQvoFile::~TQvoFile() { Close(); }
+
+int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
+  int fd = -1;
+  if (write_access_) {
+    fd = open(file_name.c_str(), O_RDWR | O_CLOEXEC | open_flags, 0666);
+  } else {
+    // A connection that only reads still needs a writable descriptor for the exclusive byte
+    // locks others coordinate with; it never writes through it (InternalWrite refuses).
+    fd = open(file_name.c_str(), O_RDWR | O_CLOEXEC | open_flags, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+      fd = open(file_name.c_str(), O_RDONLY | O_CLOEXEC | open_flags, 0666);
+  }
+  if (fd < 0) return -1;
+  // Another connection's share mode: an exclusive holder keeps everyone out, and an
+  // exclusive opener needs the file to itself. A read-only descriptor can only share.
+  const bool alone = exclusive_ && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+  if (!TryLockBytes(fd, kShareModeLockByte, 1,
+                    alone ? TByteLockKind::Exclusive : TByteLockKind::Shared)) {
+    close(fd);
+    errno = EBUSY;
+    return -1;
+  }
+  handle_ = fd;
+  page_cache_->SetReadIO([this](uint8_t* buffer, uint32_t table, uint8_t flags,
+                                uint32_t address, uint32_t) {
+    InternalReadPage(buffer, table, flags, address);
+  });
+  page_cache_->SetWriteIO([this](const uint8_t* buffer, uint32_t table, uint8_t flags,
+                                 uint32_t address, uint32_t) {
+    InternalWritePage(buffer, table, flags, address);
+  });
+  const int64_t pages = DiskSize() / page_size_;
+  page_cache_->Open(static_cast<uint32_t>(std::clamp<int64_t>(pages / 4, 50, 1000)), page_size_);
+  block_cache_->SetReadIO([this](uint8_t* buffer, uint32_t count, uint32_t address) {
+    InternalRead(buffer, count, address);
+  });
+  block_cache_->SetWriteIO([this](const uint8_t* buffer, uint32_t count, uint32_t address) {
+    InternalWrite(buffer, count, address);
+  });
+  scratch_page_.assign(page_size_, 0);
+  return fd;
+}
+
+int TQvoFile::OpenQvoFile(const std::string& file_name) {
+  if (page_size_ == 0)
+    RaiseEngineError(8581, "TQvoFile.OpenQvoFile", "Database page size not set on opening", this);
+  if (weak_key_.empty())
+    RaiseEngineError(8581, "TQvoFile.OpenQvoFile", "Crypt key not set before opening", this);
+  if (IsOpen()) Close();
+  if (OpenHandle(file_name, 0) < 0) {
+    handle_ = -1;
+    RaiseEngineError(8449, "TQvoFile.OpenQvoFile",
+                     "Unable to open file. Error type of: " + SystemErrorText(errno), this);
+  }
+  return handle_;
+}
+
+int TQvoFile::CreateFile(const std::string& file_name) {
+  if (IsOpen()) Close();
+  write_access_ = true;
+  if (OpenHandle(file_name, O_CREAT | O_TRUNC) < 0) handle_ = -1;
+  return handle_;
+}
+
+void TQvoFile::Close() {
+  page_cache_->Close();
+  block_cache_->Clear();
+  in_transaction_ = false;
+  transaction_end_ = 0;
+  if (handle_ > 0) close(handle_);
+  handle_ = 0;
+  scratch_page_.clear();
+  weak_key_.clear();
+  strong_key_.clear();
+}
+
+int64_t TQvoFile::DiskSize() const {
+  struct stat info;
+  if (handle_ <= 0 || fstat(handle_, &info) != 0) return 0;
+  return static_cast<int64_t>(info.st_size);
+}
+
+// ---- keys ----
+
+void TQvoFile::SetXORKeyBuf(const void* key, uint32_t length) {
+  if (IsOpen()) RaiseEngineError(8581, "TQvoFile.SetXORKeyBuf", "Cannot set Crypt key on an opened file", this);
+  const auto* bytes = static_cast<const uint8_t*>(key);
+  weak_key_.assign(bytes, bytes + length);
+}
+
+void TQvoFile::SetBlowKeyBuf(const void* key, uint32_t length) {
+  if (length == 0)
+    RaiseEngineError(8581, "TQvoFile.SetBlowKeyBuf",
+                     "Crypt key error (blowfish): Message was - The key is empty", this);
+  const auto* bytes = static_cast<const uint8_t*>(key);
+  strong_key_.assign(bytes, bytes + length);
+  // The cipher takes at most 56 key bytes; a longer master key keys it with its first 56
+  // rather than leaving an older key in force.
+  constexpr uint32_t kMaxKeyBytes = 56;
+  TBlowfishState fresh{};
+  BlowfishInit(fresh, strong_key_.data(), static_cast<int>(std::min(length, kMaxKeyBytes) * 8));
+  blowfish_->state = fresh;
+  blowfish_->keyed = true;
+}
+
+void TQvoFile::CryptPage(bool encipher, const uint8_t* source, uint32_t length,
+                         uint32_t table_number, uint8_t flags, uint8_t* destination) {
+  if ((flags & kPageWeak) != 0) {
+    Assert(!weak_key_.empty(), "Crypt key not set", kUnit);
+    XorScramble(source, destination, weak_key_.data(), table_number,
+                static_cast<int>(weak_key_.size()), length);
+    return;
+  }
+  if (!blowfish_->keyed)
+    RaiseEngineError(8581, "TQvoFile.CryptPage", "Strong crypt key not set", this);
+  if (encipher)
+    BlowfishCfbEncrypt(blowfish_->state, source, destination, length);
+  else
+    BlowfishCfbDecrypt(blowfish_->state, source, destination, length);
+  BlowfishResetIV(blowfish_->state);
+}
+
+// ---- raw I/O ----
+
+void TQvoFile::InternalRead(void* buffer, uint32_t count, uint32_t address) {
+  if (ReadFullyAt(handle_, buffer, count, address) != count)
+    RaiseEngineError(9217, "TQvoFile.InternalRead", "Unable to complete file read operation", this);
+}
+
+void TQvoFile::InternalWrite(const void* buffer, uint32_t count, uint32_t address) {
+  SaveBeforeImage(address, count);
+  if (!write_access_ || !WriteFullyAt(handle_, buffer, count, address))
+    RaiseEngineError(9218, "TQvoFile.InternalWrite", "Unable to complete file write operation", this);
+}
+
+void TQvoFile::InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t flags,
+                                uint32_t address) {
+  const bool enciphered = (flags & (kPageWeak | kPageStrong)) != 0;
+  uint8_t* target = enciphered ? scratch_page_.data() : buffer;
+  if (ReadFullyAt(handle_, target, page_size_, address) != page_size_)
+    RaiseEngineError(9217, "TQvoFile.InternalReadPage", "Unable to complete file read operation", this);
+  if (enciphered) CryptPage(false, target, page_size_, table_number, flags, buffer);
+}
+
+void TQvoFile::InternalWritePage(const uint8_t* buffer, uint32_t table_number, uint8_t flags,
+                                 uint32_t address) {
+  const uint8_t* source = buffer;
+  if ((flags & (kPageWeak | kPageStrong)) != 0) {
+    CryptPage(true, buffer, page_size_, table_number, flags, scratch_page_.data());
+    source = scratch_page_.data();
+  }
+  SaveBeforeImage(address, page_size_);
+  if (!write_access_ || !WriteFullyAt(handle_, source, page_size_, address))
+    RaiseEngineError(9218, "TQvoFile.InternalWritePage", "Unable to complete file write operation", this);
+}
+
+// ---- runs and pages ----
+
+void TQvoFile::LogTableNumber(uint32_t table_number) {
+  if (table_number > 2048) DBLogger().AddLog("QvoFile", "Invalid table id");
+}
+
+void TQvoFile::ReadBytes(void* buffer, uint32_t address, uint32_t count) {
+  if (in_transaction_)
+    block_cache_->ReadBlock(buffer, 0, count, 0, address, 0);
+  else
+    InternalRead(buffer, count, address);
+}
+
+void TQvoFile::WriteBytes(const void* buffer, uint32_t address, uint32_t count) {
+  if (in_transaction_)
+    block_cache_->WriteBlock(buffer, 0, count, 0, address);
+  else
+    InternalWrite(buffer, count, address);
+}
+
+void TQvoFile::ReadData(void* buffer, uint32_t address, uint8_t flags, uint32_t table_number,
+                        uint32_t count) {
+  LogTableNumber(table_number);
+  if (UsesPageCache(flags))
+    page_cache_->ReadCache(buffer, table_number, count, 0, address, flags);
+  else
+    ReadBytes(buffer, address, count);
+}
+
+void TQvoFile::WriteData(const void* buffer, uint32_t address, uint8_t flags,
+                         uint32_t table_number, uint32_t count) {
+  LogTableNumber(table_number);
+  if (UsesPageCache(flags))
+    page_cache_->WriteCache(buffer, table_number, count, 0, address, flags);
+  else
+    WriteBytes(buffer, address, count);
+}
+
+uint8_t* TQvoFile::SeekAndReadQvoFileByRef(uint32_t address, uint32_t count, uint8_t flags,
+                                           uint32_t table_number) {
+  LogTableNumber(table_number);
+  Assert(UsesPageCache(flags), "SeekAndReadQvoFileByRef failed to access cache", kUnit);
+  return page_cache_->ReadCacheByRef(table_number, flags, count, 0, address);
+}
+
+void TQvoFile::SeekAndWriteQvoFileByRef(uint32_t address, uint32_t, uint8_t flags,
+                                        uint32_t table_number) {
+  LogTableNumber(table_number);
+  Assert(UsesPageCache(flags), "SeekAndWriteQvoFileByRef accessed in error", kUnit);
+  page_cache_->WriteCacheByRef(table_number, page_size_, 0, address, flags);
+}
+
+void TQvoFile::WritePageRaw(uint32_t address, const void* page) {
+  if (in_transaction_) {
+    block_cache_->WriteBlock(page, 0, page_size_, 0, address);
+    return;
+  }
+  InternalWrite(page, page_size_, address);
+  page_cache_->InvalidatePage(address, 0);
+}
+
+int64_t TQvoFile::FileSize() {
+  const int64_t size = in_transaction_ ? int64_t{transaction_end_} : DiskSize();
+  return size > kMaxFileSize ? -1 : size;
+}
+
+uint32_t TQvoFile::SeekAndAppendQvoFile(const void* buffer, uint32_t count, uint8_t flags,
+                                        uint32_t table_number) {
+  const int64_t address = FileSize();
+  if (address < 0) RaiseEngineError(9600, "TQvoFile.SeekAndAppendQvoFile", "", this);
+  WriteData(buffer, static_cast<uint32_t>(address), flags, table_number, count);
+  if (in_transaction_) transaction_end_ += count;
+  return static_cast<uint32_t>(address);
+}
+
+bool TQvoFile::CopyQvoFile(const std::string& destination) {
+  if (!IsOpen()) RaiseEngineError(8449, "TQvoFile.CopyQvoFile", "", this);
+  const int out = open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0)
+    RaiseEngineError(8449, "TQvoFile.CopyQvoFile", destination + ": " + SystemErrorText(errno), this);
+  std::vector<uint8_t> piece(4096);
+  int64_t offset = 0;
+  bool written = true;
+  for (;;) {
+    const size_t n = ReadFullyAt(handle_, piece.data(), piece.size(), offset);
+    if (n > 0 && !WriteFullyAt(out, piece.data(), n, offset)) written = false;
+    offset += static_cast<int64_t>(n);
+    if (n < piece.size() || !written) break;
+  }
+  struct stat info;
+  const bool complete = fstat(out, &info) == 0 && info.st_size == DiskSize();
+  close(out);
+  if (!written || !complete)
+    RaiseEngineError(8450, "TQvoFile.CopyQvoFile", "The file could not be copied correctly", this);
+  return true;
+}
+
+// ---- transactions ----
+
+void TQvoFile::StartTransaction() {
+  if (in_transaction_) RaiseEngineError(10256, "TQvoFile.StartTransaction", "", this);
+  page_cache_->StartTransaction();
+  try {
+    block_cache_->StartTransaction();
+  } catch (...) {
+    page_cache_->Rollback();
+    throw;
+  }
+  transaction_end_ = static_cast<uint32_t>(std::min<int64_t>(DiskSize(), UINT32_MAX));
+  in_transaction_ = true;
+}
+
+void TQvoFile::Commit() {
+  if (!in_transaction_) RaiseEngineError(10257, "TQvoFile.Commit", "", this);
+  committing_ = true;
+  commit_start_size_ = DiskSize();
+  undo_.clear();
+  undo_bytes_.clear();
+  try {
+    page_cache_->Commit();
+    block_cache_->Commit();
+  } catch (...) {
+    committing_ = false;
+    UndoCommit();
+    if (page_cache_->InTransaction()) page_cache_->Rollback();
+    block_cache_->Clear();
+    transaction_end_ = 0;
+    in_transaction_ = false;
+    throw;
+  }
+  committing_ = false;
+  undo_.clear();
+  undo_bytes_.clear();
+  transaction_end_ = 0;
+  in_transaction_ = false;
+}
+
+void TQvoFile::Rollback() {
+  if (!in_transaction_) RaiseEngineError(10257, "TQvoFile.Rollback", "", this);
+  in_transaction_ = false;
+  transaction_end_ = 0;
+  try {
+    page_cache_->Rollback();
+  } catch (...) {
+    block_cache_->Clear();
+    throw;
+  }
+  block_cache_->Rollback();
+}
+
+void TQvoFile::SaveBeforeImage(uint32_t address, uint32_t count) {
+  if (!committing_) return;
+  TUndoRun run{address, undo_bytes_.size(), 0};
+  if (address < commit_start_size_) {
+    run.length = static_cast<size_t>(std::min<int64_t>(count, commit_start_size_ - address));
+    undo_bytes_.resize(run.offset + run.length);
+    if (ReadFullyAt(handle_, undo_bytes_.data() + run.offset, run.length, address) != run.length)
+      RaiseEngineError(9217, "TQvoFile.Commit", "Unable to complete file read operation", this);
+  }
+  undo_.push_back(run);
+}
+
+void TQvoFile::UndoCommit() noexcept {
+  for (auto run = undo_.rbegin(); run != undo_.rend(); ++run)
+    if (run->length > 0) WriteFullyAt(handle_, undo_bytes_.data() + run->offset, run->length, run->address);
+  if (DiskSize() > commit_start_size_) (void)!ftruncate(handle_, commit_start_size_);
+  try {
+    // Pages already written are cached with the transaction's content.
+    for (const TUndoRun& run : undo_) page_cache_->InvalidatePage(run.address, 0);
+  } catch (...) {
+  }
+  undo_bytes_.clear();
+  undo_.clear();
+}

@@ -1,0 +1,179 @@
+// TQvoFile: the database file as a store of 4096-byte pages and raw byte runs.
+//
+// Addresses are unsigned 32-bit byte offsets; page n lies at n x 4096. Every data read or
+// write carries a table number (the page's owner, also the weak key's salt) and flags:
+//   bit 0 (1)  go through the page cache
+//   bit 1 (2)  weak encryption (XOR scrambler keyed with the weak key, salted by the table)
+//   bit 2 (4)  strong encryption (Blowfish, 8-bit cipher feedback, restarted for each page)
+// In use: 0 raw (headers, definition blocks), 1 plain, 3 weak, 5 strong table data; the weak
+// bit wins when both are set. Only whole pages passing through the page cache are enciphered;
+// raw runs are stored in the clear.
+//
+// Inside a transaction nothing reaches the disk: pages wait in the page cache, raw runs in
+// the block cache, and the file's end as seen by appends is TransactionEnd. Commit writes
+// both; when that fails it puts back what it had overwritten, so the file and the caches show
+// the state before the transaction, and raises.
+//
+// The disk manager owns one TQvoFile and is its only user. The file takes no locks between
+// processes except its share mode: an exclusive open fails while any other connection has the
+// file open, and the other way round.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/storage/cache_mgr.h"
+#include "engine/storage/engine_errors.h"
+
+// Keys of page encryption. Their values are part of the file format: a database written
+// under other values can only be read with the same values.
+struct TQvoKeySettings {
+  // The weak key, 71 printable characters: weak page encryption (salted by the table number)
+  // and, with salt 0, the encoding of a table's alternative name.
+  std::string WeakKey = "r!}+dTR_gMc2M}Q~)Nx~ue*$Vx3>nDJcrqm^aaFpt8pJ82+q*pEmqCDOmT.*PAHUy({=S+A";
+  // The strong key used when a database has no master key, 14 printable characters.
+  std::string DefaultStrongKey = "O$;M/Q0j>{X>F+";
+};
+
+// Page flags.
+inline constexpr uint8_t kPageCached = 1;
+inline constexpr uint8_t kPageWeak = 2;
+inline constexpr uint8_t kPageStrong = 4;
+
+// Whether the file may not be written by this user. Raises 8449 when the file's attributes
+// cannot be read (a missing file included): that is no reason to switch locking off.
+bool IsReadOnlyFile(const std::string& file_name);
+
+class TQvoFile : public TErrorSender {
+ public:
+  // Page size 4096; creates both caches.
+  TQvoFile();
+  ~TQvoFile() override;
+  TQvoFile(const TQvoFile&) = delete;
+  TQvoFile& operator=(const TQvoFile&) = delete;
+
+  // Opens the file (read-write when write access is set) in the share mode asked for and
+  // readies the caches: a page cache of a quarter of the file's pages, 50 to 1000. Returns
+  // the handle. Raises 8581 when no weak key is set, 8449 when the file cannot be opened or
+  // another connection's share mode excludes this one.
+  int OpenQvoFile(const std::string& file_name);
+  // Creates (or empties) the file and opens it for writing, with write access from now on,
+  // otherwise as OpenQvoFile does. Returns the handle, negative on failure.
+  int CreateFile(const std::string& file_name);
+  // Forgets both caches and the running transaction, closes the handle, frees the scratch
+  // page and the key buffers (the strong cipher stays keyed).
+  void Close();
+  bool IsOpen() const { return handle_ > 0; }
+  bool InTransaction() const { return in_transaction_; }
+  int Handle() const { return handle_; }
+
+  // Settings, valid before opening.
+  void SetWriteAccess(bool write_access) { write_access_ = write_access; }
+  void SetExclusive(bool exclusive) { exclusive_ = exclusive; }
+  // Routes cached data through the page cache outside transactions too (set once open).
+  void SetCacheEnabled(bool enabled) { cache_enabled_ = enabled; }
+  // The weak key. Raises 8581 while the file is open.
+  void SetXORKeyBuf(const void* key, uint32_t length);
+  // The strong key; may be set while open. A key longer than 56 bytes keys the cipher with
+  // its first 56. Raises 8581 for an empty key.
+  void SetBlowKeyBuf(const void* key, uint32_t length);
+
+  // Raw runs straight on the file. Raise 9217 / 9218 when not every byte moved.
+  void InternalRead(void* buffer, uint32_t count, uint32_t address);
+  void InternalWrite(const void* buffer, uint32_t count, uint32_t address);
+  // One page straight on the file, deciphered / enciphered by flags: the page cache's I/O.
+  void InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t flags,
+                        uint32_t address);
+  void InternalWritePage(const uint8_t* buffer, uint32_t table_number, uint8_t flags,
+                         uint32_t address);
+
+  // Raw runs: through the block cache inside a transaction, else straight on the file.
+  void ReadBytes(void* buffer, uint32_t address, uint32_t count);
+  void WriteBytes(const void* buffer, uint32_t address, uint32_t count);
+  // Runs of any length and position: through the page cache when flags has bit 0 and the
+  // cache is enabled or a transaction runs, else as raw runs.
+  void ReadData(void* buffer, uint32_t address, uint8_t flags, uint32_t table_number,
+                uint32_t count);
+  void WriteData(const void* buffer, uint32_t address, uint8_t flags, uint32_t table_number,
+                 uint32_t count);
+  // The bytes at address inside their cached page (see TCacheMgr::ReadCacheByRef), and the
+  // report that the page was changed there. REQUIRES: the page cache is in use for flags.
+  uint8_t* SeekAndReadQvoFileByRef(uint32_t address, uint32_t count, uint8_t flags,
+                                   uint32_t table_number);
+  void SeekAndWriteQvoFileByRef(uint32_t address, uint32_t count, uint8_t flags,
+                                uint32_t table_number);
+  // Writes one page raw (never enciphered) and drops any cached copy of it; inside a
+  // transaction through the block cache.
+  void WritePageRaw(uint32_t address, const void* page);
+  // Writes count bytes at the end of the file (TransactionEnd inside a transaction) and
+  // returns that address. Raises 9600 when the file has reached 2 GiB.
+  uint32_t SeekAndAppendQvoFile(const void* buffer, uint32_t count, uint8_t flags,
+                                uint32_t table_number);
+  // The file's size (TransactionEnd inside a transaction); -1 from 2 GiB on.
+  int64_t FileSize();
+  void SeekToStart() {}
+  // Copies the file as it is on disk (encrypted pages stay encrypted, a running
+  // transaction's changes are not in it) to destination, replacing it. Returns true;
+  // raises 8449 when not open or the destination cannot be created, 8450 when the copy
+  // is incomplete.
+  bool CopyQvoFile(const std::string& destination);
+
+  // Raises 10256 when a transaction runs.
+  void StartTransaction();
+  // Raises 10257 without a transaction. Always ends the transaction.
+  void Commit();
+  void Rollback();
+  // End of the file as seen inside the running transaction; 0 outside one.
+  uint32_t TransactionEnd() const { return transaction_end_; }
+
+  uint32_t PageSize() const { return page_size_; }
+  TCacheMgr& PageCache() { return *page_cache_; }
+  TCacheBlockMgr& BlockCache() { return *block_cache_; }
+
+  std::string ClassName() const override { return "TQvoFile"; }
+
+ private:
+  struct TBlowfishCipher;  // the strong cipher's state
+  struct TUndoRun {        // bytes a running commit overwrote
+    uint32_t address;
+    size_t offset;         // of the old bytes in undo_bytes_
+    size_t length;         // 0 for bytes beyond the old end of the file
+  };
+
+  // Opens the handle with open_flags; on success applies the share mode and readies the
+  // caches. Returns the handle or -1 with errno set.
+  int OpenHandle(const std::string& file_name, int open_flags);
+  // Enciphers (encipher) or deciphers one page from source into destination.
+  void CryptPage(bool encipher, const uint8_t* source, uint32_t length, uint32_t table_number,
+                 uint8_t flags, uint8_t* destination);
+  // While a commit runs: keeps the bytes about to be overwritten at address.
+  void SaveBeforeImage(uint32_t address, uint32_t count);
+  // Puts back what the failed commit overwrote and cuts off what it appended.
+  void UndoCommit() noexcept;
+  // Size of the file on disk.
+  int64_t DiskSize() const;
+  static void LogTableNumber(uint32_t table_number);
+  bool UsesPageCache(uint8_t flags) const {
+    return (flags & kPageCached) != 0 && (cache_enabled_ || in_transaction_);
+  }
+
+  int handle_ = 0;                       // 0 closed, negative after a failed open
+  std::vector<uint8_t> scratch_page_;    // enciphered form of one page
+  std::vector<uint8_t> weak_key_;
+  std::vector<uint8_t> strong_key_;
+  uint32_t transaction_end_ = 0;
+  std::unique_ptr<TCacheMgr> page_cache_;        // owned
+  std::unique_ptr<TCacheBlockMgr> block_cache_;  // owned
+  bool write_access_ = false;
+  bool exclusive_ = false;
+  bool in_transaction_ = false;
+  uint32_t page_size_ = 4096;
+  bool cache_enabled_ = false;
+  std::unique_ptr<TBlowfishCipher> blowfish_;  // owned
+  bool committing_ = false;              // a commit is writing; before-images are kept
+  int64_t commit_start_size_ = 0;        // disk size when that commit began
+  std::vector<TUndoRun> undo_;           // before-images of the running commit
+  std::vector<uint8_t> undo_bytes_;      // their bytes, one after the other (kept for reuse)
+};

@@ -1,0 +1,397 @@
+#include "engine/storage/qvo_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "engine/storage/blowfish.h"
+#include "engine/storage/db_logger.h"
+#include "engine/storage/storage_test_util.h"
+
+namespace {
+
+constexpr uint32_t kPage = 4096;
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<uint8_t> PageOf(const std::vector<uint8_t>& bytes, uint32_t page) {
+  return std::vector<uint8_t>(bytes.begin() + page * kPage, bytes.begin() + (page + 1) * kPage);
+}
+
+// A page of varied bytes.
+std::vector<uint8_t> Pattern(uint32_t seed) {
+  std::vector<uint8_t> page(kPage);
+  for (uint32_t i = 0; i < kPage; ++i) page[i] = static_cast<uint8_t>(i * 31 + seed * 7 + (i >> 8));
+  return page;
+}
+
+// The file to be built: `pages` pages, page n filled with byte n + 1.
+void MakeFile(const std::string& path, uint32_t pages) {
+  std::ofstream out(path, std::ios::binary);
+  for (uint32_t n = 0; n < pages; ++n) out << std::string(kPage, static_cast<char>(n + 1));
+}
+
+class QvoFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = folder_.File("Book.qvo");
+    MakeFile(path_, 10);
+  }
+  // A connection to path with the engine's keys, read-write, the page cache enabled.
+  std::unique_ptr<TQvoFile> OpenFile(const std::string& path, bool exclusive = false,
+                                     const std::string& strong_key = "") {
+    auto file = std::make_unique<TQvoFile>();
+    file->SetXORKeyBuf(keys_.WeakKey.data(), static_cast<uint32_t>(keys_.WeakKey.size()));
+    const std::string& key = strong_key.empty() ? keys_.DefaultStrongKey : strong_key;
+    file->SetBlowKeyBuf(key.data(), static_cast<uint32_t>(key.size()));
+    file->SetWriteAccess(true);
+    file->SetExclusive(exclusive);
+    file->OpenQvoFile(path);
+    file->SetCacheEnabled(true);
+    return file;
+  }
+
+  TTempFolder folder_;
+  std::string path_;
+  TQvoKeySettings keys_;
+};
+
+TEST_F(QvoFileTest, BuiltInKeysHaveTheirFormatLengths) {
+  EXPECT_EQ(keys_.WeakKey.size(), 71u);
+  EXPECT_EQ(keys_.DefaultStrongKey.size(), 14u);
+  for (char c : keys_.WeakKey + keys_.DefaultStrongKey) EXPECT_TRUE(c > ' ' && c < 127);
+}
+
+TEST_F(QvoFileTest, PageWrittenInATransactionReachesTheFileOnlyAtCommit) {
+  auto file = OpenFile(path_);
+  const std::vector<uint8_t> page = Pattern(1);
+  file->StartTransaction();
+  file->WriteData(page.data(), 3 * kPage, 1, 2, kPage);
+  std::vector<uint8_t> back(kPage);
+  file->ReadData(back.data(), 3 * kPage, 1, 2, kPage);
+  EXPECT_EQ(back, page);
+  EXPECT_EQ(PageOf(FileBytes(path_), 3), std::vector<uint8_t>(kPage, 4));
+  file->Commit();
+  EXPECT_FALSE(file->InTransaction());
+  EXPECT_EQ(PageOf(FileBytes(path_), 3), page);
+}
+
+TEST_F(QvoFileTest, RollbackKeepsTheFileAndForgetsTheChanges) {
+  auto file = OpenFile(path_);
+  const std::vector<uint8_t> before = FileBytes(path_);
+  file->StartTransaction();
+  const std::vector<uint8_t> page = Pattern(2);
+  file->WriteData(page.data(), 4 * kPage, 1, 2, kPage);
+  file->WriteBytes("header", 1024, 6);
+  file->SeekAndAppendQvoFile(page.data(), kPage, 1, 2);
+  file->Rollback();
+  EXPECT_EQ(FileBytes(path_), before);
+  uint8_t b = 0;
+  file->ReadData(&b, 4 * kPage, 1, 2, 1);
+  EXPECT_EQ(b, 5);
+  EXPECT_EQ(file->FileSize(), 10 * kPage);
+}
+
+TEST_F(QvoFileTest, ReadAt4090SpansTwoPages) {
+  auto file = OpenFile(path_);
+  uint8_t out[10];
+  file->ReadData(out, 4090, 1, 1, 10);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 10),
+            (std::vector<uint8_t>{1, 1, 1, 1, 1, 1, 2, 2, 2, 2}));
+  EXPECT_EQ(file->PageCache().Misses(), 2u);
+}
+
+TEST_F(QvoFileTest, WeakPageOnDiskIsTheContentXorTheScrambler) {
+  auto file = OpenFile(path_);
+  const std::vector<uint8_t> page = Pattern(3);
+  file->WriteData(page.data(), 5 * kPage, 3, 7, kPage);
+  // Table 7 gives the step (7 AND 0x64) + 1 = 5 through the 71-byte key.
+  std::vector<uint8_t> expected(kPage);
+  for (uint32_t i = 0, k = 0; i < kPage; ++i, k = (k + 5) % 71)
+    expected[i] = page[i] ^ static_cast<uint8_t>(keys_.WeakKey[k]);
+  EXPECT_EQ(PageOf(FileBytes(path_), 5), expected);
+  file->PageCache().InvalidateTable(7);
+  std::vector<uint8_t> back(kPage);
+  file->ReadData(back.data(), 5 * kPage, 3, 7, kPage);
+  EXPECT_EQ(back, page);
+}
+
+TEST_F(QvoFileTest, StrongPageDecryptsWithItsKeyAndNotWithAnother) {
+  const std::string key = "correct horse battery";
+  const std::vector<uint8_t> page = Pattern(4);
+  OpenFile(path_, false, key)->WriteData(page.data(), 6 * kPage, 5, 9, kPage);
+  const std::vector<uint8_t> on_disk = PageOf(FileBytes(path_), 6);
+  EXPECT_NE(on_disk, page);
+  // Every page starts from the key's vector: the disk bytes decipher on their own.
+  TBlowfishState state{};
+  BlowfishInit(state, reinterpret_cast<const uint8_t*>(key.data()), static_cast<int>(key.size() * 8));
+  std::vector<uint8_t> plain(kPage);
+  BlowfishCfbDecrypt(state, on_disk.data(), plain.data(), kPage);
+  EXPECT_EQ(plain, page);
+
+  std::vector<uint8_t> back(kPage);
+  OpenFile(path_, false, key)->ReadData(back.data(), 6 * kPage, 5, 9, kPage);
+  EXPECT_EQ(back, page);
+  OpenFile(path_, false, "another key")->ReadData(back.data(), 6 * kPage, 5, 9, kPage);
+  EXPECT_NE(back, page);
+}
+
+TEST_F(QvoFileTest, MasterKeyLongerThan56BytesKeysTheCipherWithItsFirst56) {
+  const std::string long_key(56, 'k');
+  const std::vector<uint8_t> page = Pattern(5);
+  OpenFile(path_, false, long_key + "tail beyond the limit")
+      ->WriteData(page.data(), 2 * kPage, 5, 1, kPage);
+  EXPECT_NE(PageOf(FileBytes(path_), 2), page);
+  std::vector<uint8_t> back(kPage);
+  OpenFile(path_, false, long_key)->ReadData(back.data(), 2 * kPage, 5, 1, kPage);
+  EXPECT_EQ(back, page);
+  // Never the earlier key left in force: the default key does not read it.
+  auto file = OpenFile(path_);
+  file->ReadData(back.data(), 2 * kPage, 5, 1, kPage);
+  EXPECT_NE(back, page);
+}
+
+TEST_F(QvoFileTest, EmptyStrongKeyIsRefused) {
+  TQvoFile file;
+  EXPECT_THROW(file.SetBlowKeyBuf("", 0), EQvoDatabaseError);
+}
+
+TEST_F(QvoFileTest, PageCacheSizeFollowsTheFileSize) {
+  struct Case {
+    uint32_t pages, cache;
+  };
+  for (const Case c : {Case{10, 50}, Case{100, 50}, Case{2000, 500}, Case{8000, 1000}}) {
+    SCOPED_TRACE(c.pages);
+    ASSERT_EQ(truncate(path_.c_str(), int64_t{c.pages} * kPage), 0);
+    auto file = OpenFile(path_);
+    EXPECT_EQ(file->PageCache().Capacity(), c.cache);
+    EXPECT_EQ(file->PageCache().Count(), static_cast<int>(c.cache));
+  }
+}
+
+TEST_F(QvoFileTest, CacheGrowsInATransactionAndReturnsToItsSizeAfterwards) {
+  ASSERT_EQ(truncate(path_.c_str(), 100 * kPage), 0);
+  auto file = OpenFile(path_);
+  const std::vector<uint8_t> page = Pattern(6);
+  file->StartTransaction();
+  for (uint32_t n = 0; n < 60; ++n) file->WriteData(page.data(), n * kPage, 1, 1, kPage);
+  EXPECT_EQ(file->PageCache().Count(), 60);
+  file->Commit();
+  EXPECT_EQ(file->PageCache().Count(), 50);
+  EXPECT_EQ(PageOf(FileBytes(path_), 59), page);
+}
+
+TEST_F(QvoFileTest, AppendsInsideATransactionContinueFromItsEnd) {
+  auto file = OpenFile(path_);
+  const std::vector<uint8_t> page = Pattern(7);
+  file->StartTransaction();
+  EXPECT_EQ(file->TransactionEnd(), 10 * kPage);
+  for (uint32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(file->SeekAndAppendQvoFile(page.data(), kPage, 1, 1), (10 + i) * kPage);
+  EXPECT_EQ(file->FileSize(), 13 * kPage);
+  EXPECT_EQ(FileBytes(path_).size(), 10 * kPage);
+  file->Commit();
+  EXPECT_EQ(FileBytes(path_).size(), 13 * kPage);
+  EXPECT_EQ(file->FileSize(), 13 * kPage);
+  EXPECT_EQ(file->SeekAndAppendQvoFile(page.data(), kPage, 1, 1), 13 * kPage);
+}
+
+TEST_F(QvoFileTest, TransactionCallsOutOfOrder) {
+  auto file = OpenFile(path_);
+  for (auto call : {&TQvoFile::Commit, &TQvoFile::Rollback}) {
+    try {
+      (file.get()->*call)();
+      FAIL();
+    } catch (const EQvoDatabaseError& e) {
+      EXPECT_EQ(e.ErrorCode(), 10257);
+    }
+  }
+  file->StartTransaction();
+  try {
+    file->StartTransaction();
+    FAIL();
+  } catch (const EQvoDatabaseError& e) {
+    EXPECT_EQ(e.ErrorCode(), 10256);
+  }
+}
+
+TEST_F(QvoFileTest, RawRunsWaitInTheBlockCacheAndRawPagesDropTheirCachedCopy) {
+  auto file = OpenFile(path_);
+  uint8_t b = 0;
+  file->ReadData(&b, 7 * kPage, 1, 1, 1);
+  const std::vector<uint8_t> zero(kPage, 0);
+  file->WritePageRaw(7 * kPage, zero.data());
+  file->ReadData(&b, 7 * kPage, 1, 1, 1);
+  EXPECT_EQ(b, 0) << "the cached copy was dropped";
+
+  file->StartTransaction();
+  file->WriteBytes("0123456789abcdef", 1000, 16);
+  file->WritePageRaw(8 * kPage, zero.data());
+  EXPECT_EQ(FileBytes(path_)[1000], 1);
+  char out[16];
+  file->ReadBytes(out, 1000, 16);
+  EXPECT_EQ(std::string(out, 16), "0123456789abcdef");
+  try {
+    file->ReadBytes(out, 1008, 8);
+    FAIL();
+  } catch (const EQvoDatabaseError& e) {
+    EXPECT_EQ(e.ErrorCode(), 8579);
+  }
+  file->Commit();
+  const std::vector<uint8_t> bytes = FileBytes(path_);
+  EXPECT_EQ(std::string(bytes.begin() + 1000, bytes.begin() + 1016), "0123456789abcdef");
+  EXPECT_EQ(PageOf(bytes, 8), zero);
+}
+
+TEST_F(QvoFileTest, CopyIsComplete) {
+  std::ofstream(path_, std::ios::app) << "tail";  // not a whole number of pages
+  auto file = OpenFile(path_);
+  file->StartTransaction();
+  const std::vector<uint8_t> page = Pattern(8);
+  file->SeekAndAppendQvoFile(page.data(), kPage, 0, 0);
+  const std::string copy = folder_.File("Copy.qvo");
+  EXPECT_TRUE(file->CopyQvoFile(copy));
+  EXPECT_EQ(FileBytes(copy), FileBytes(path_)) << "the running transaction is not in the copy";
+  file->Rollback();
+}
+
+TEST_F(QvoFileTest, OversizedTableNumberIsLogged) {
+  auto file = OpenFile(path_);
+  uint8_t b;
+  const int before = DBLogger().Lines().Count();
+  file->ReadData(&b, 0, 1, 3000, 1);
+  ASSERT_GT(DBLogger().Lines().Count(), before);
+  const std::string line = DBLogger().Lines()[DBLogger().Lines().Count() - 1];
+  EXPECT_NE(line.find("QvoFile : Invalid table id"), std::string::npos) << line;
+}
+
+TEST_F(QvoFileTest, OpenFailures) {
+  TQvoFile file;
+  try {
+    file.OpenQvoFile(path_);
+    FAIL();
+  } catch (const EQvoDatabaseError& e) {
+    EXPECT_EQ(e.ErrorCode(), 8581);
+    EXPECT_EQ(e.CustomMessage(), "Crypt key not set before opening");
+  }
+  file.SetXORKeyBuf("k", 1);
+  try {
+    file.OpenQvoFile(folder_.File("missing.qvo"));
+    FAIL();
+  } catch (const EQvoDatabaseError& e) {
+    EXPECT_EQ(e.ErrorCode(), 8449);
+    EXPECT_EQ(e.CustomMessage().rfind("Unable to open file. Error type of: ", 0), 0u);
+  }
+  EXPECT_LT(file.Handle(), 0);
+  EXPECT_FALSE(file.IsOpen());
+  file.SetXORKeyBuf("k", 1);
+  file.OpenQvoFile(path_);
+  EXPECT_THROW(file.SetXORKeyBuf("k", 1), EQvoDatabaseError);
+  uint8_t b = 0;
+  try {
+    file.WriteBytes(&b, 0, 1);
+    FAIL() << "written without write access";
+  } catch (const EQvoDatabaseError& e) {
+    EXPECT_EQ(e.ErrorCode(), 9218);
+  }
+  try {
+    file.ReadBytes(&b, 10 * kPage, 1);
+    FAIL() << "read beyond the end";
+  } catch (const EQvoDatabaseError& e) {
+    EXPECT_EQ(e.ErrorCode(), 9217);
+  }
+}
+
+TEST_F(QvoFileTest, CreatedFileIsEmptyAndWritable) {
+  TQvoFile file;
+  const std::string created = folder_.File("New.qvo");
+  ASSERT_GT(file.CreateFile(created), 0);
+  const std::vector<uint8_t> zero(kPage, 0);
+  for (uint32_t n = 0; n < 6; ++n) file.WritePageRaw(n * kPage, zero.data());
+  EXPECT_EQ(file.FileSize(), 6 * kPage);
+  file.Close();
+  EXPECT_EQ(FileBytes(created).size(), 6 * kPage);
+  EXPECT_LT(file.CreateFile(folder_.File("no/such/folder.qvo")), 0);
+}
+
+TEST_F(QvoFileTest, ExclusiveOpenFailsWhileAnotherConnectionHoldsTheFile) {
+  {
+    auto shared = OpenFile(path_);
+    try {
+      OpenFile(path_, true);
+      FAIL();
+    } catch (const EQvoDatabaseError& e) {
+      EXPECT_EQ(e.ErrorCode(), 8449);
+    }
+    auto second = OpenFile(path_);  // sharing is fine
+  }
+  auto exclusive = OpenFile(path_, true);
+  TChildProcess other([this](TChildChannel&) {
+    try {
+      OpenFile(path_);
+      return 1;
+    } catch (const EQvoDatabaseError& e) {
+      return e.ErrorCode() == 8449 ? 0 : 2;
+    }
+  });
+  EXPECT_EQ(other.Wait(), 0);
+  exclusive.reset();
+  TChildProcess later([this](TChildChannel&) { return OpenFile(path_, true)->IsOpen() ? 0 : 1; });
+  EXPECT_EQ(later.Wait(), 0);
+}
+
+TEST_F(QvoFileTest, ReadOnlyAttributeAndUnreadableAttributes) {
+  EXPECT_FALSE(IsReadOnlyFile(path_));
+  ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+  EXPECT_TRUE(IsReadOnlyFile(path_));
+  try {
+    IsReadOnlyFile(folder_.File("missing.qvo"));
+    FAIL() << "an unreadable file must not count as read-only";
+  } catch (const EQvoDatabaseError& e) {
+    EXPECT_EQ(e.ErrorCode(), 8449);
+  }
+}
+
+// A commit that fails half-way must leave the file, the caches and the transaction flag as
+// they were before the transaction. The write fails at the file size limit.
+TEST_F(QvoFileTest, FailedCommitRestoresTheFileAndEndsTheTransaction) {
+  const std::vector<uint8_t> before = FileBytes(path_);
+  TChildProcess child([&](TChildChannel&) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{10 * kPage, 10 * kPage};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    auto file = OpenFile(path_);
+    const std::vector<uint8_t> page = Pattern(9);
+    file->StartTransaction();
+    file->WriteData(page.data(), 2 * kPage, 1, 1, kPage);       // overwritten first
+    file->SeekAndAppendQvoFile(page.data(), kPage, 1, 1);        // fails: beyond the limit
+    file->WriteBytes("header", 1024, 6);
+    try {
+      file->Commit();
+      return 11;
+    } catch (const EQvoDatabaseError& e) {
+      if (e.ErrorCode() != 9218) return 12;
+    }
+    if (file->InTransaction() || file->PageCache().InTransaction() ||
+        file->BlockCache().InTransaction())
+      return 13;
+    if (FileBytes(path_) != before) return 14;
+    uint8_t b = 0;
+    file->ReadData(&b, 2 * kPage, 1, 1, 1);
+    if (b != 3) return 15;  // the cache shows the file's content again
+    file->WriteData(page.data(), 3 * kPage, 1, 1, kPage);
+    if (PageOf(FileBytes(path_), 3) != page) return 16;  // written through, not held back
+    return 0;
+  });
+  EXPECT_EQ(child.Wait(), 0);
+}
+
+}  // namespace

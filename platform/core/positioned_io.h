@@ -1,0 +1,13 @@
+// Whole reads and writes at a file offset on a descriptor, without moving its position:
+// they retry after interruptions and partial transfers, so a short result means the end of
+// the file or an error (errno tells which).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Reads up to count bytes at offset; returns how many were read.
+size_t ReadFullyAt(int fd, void* buffer, size_t count, int64_t offset);
+
+// Writes count bytes at offset; returns whether all of them were written.
+bool WriteFullyAt(int fd, const void* buffer, size_t count, int64_t offset);
