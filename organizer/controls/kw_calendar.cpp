@@ -315,23 +315,11 @@ void TKWCalendar::SetFirstWeekDay(TKWCFirstWeekDay value) {
   update();
 }
 
-void TKWCalendar::SetFixedSize(bool value) {
-  if (value == fixed_size_) return;
-  fixed_size_ = value;
-  UpdateSize();
-}
+void TKWCalendar::SetFixedSize(bool value) { SetResize(fixed_size_, value); }
 
-void TKWCalendar::SetDayWidth(int value) {
-  if (value == day_width_) return;
-  day_width_ = value;
-  UpdateSize();
-}
+void TKWCalendar::SetDayWidth(int value) { SetResize(day_width_, value); }
 
-void TKWCalendar::SetDayHeight(int value) {
-  if (value == day_height_) return;
-  day_height_ = value;
-  UpdateSize();
-}
+void TKWCalendar::SetDayHeight(int value) { SetResize(day_height_, value); }
 
 void TKWCalendar::SetBorderWidth(int value) {
   if (value == border_width_) return;
@@ -340,17 +328,9 @@ void TKWCalendar::SetBorderWidth(int value) {
   update();
 }
 
-void TKWCalendar::SetCaptionHeight(int value) {
-  if (value == caption_height_) return;
-  caption_height_ = value;
-  UpdateSize();
-}
+void TKWCalendar::SetCaptionHeight(int value) { SetResize(caption_height_, value); }
 
-void TKWCalendar::SetTitlesHeight(int value) {
-  if (value == titles_height_) return;
-  titles_height_ = value;
-  UpdateSize();
-}
+void TKWCalendar::SetTitlesHeight(int value) { SetResize(titles_height_, value); }
 
 void TKWCalendar::SetShowPrevMonth(bool value) {
   if (value == show_prev_month_) return;

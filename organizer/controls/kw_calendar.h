@@ -293,6 +293,13 @@ class TKWCalendar : public QFrame {
     field = value;
     update();
   }
+  // Stores a value of the box size and applies the size rule.
+  template <typename T>
+  void SetResize(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    UpdateSize();
+  }
   void SetRebuild(int& field, int value, bool fire);
   void UpdateFrame();
   // Keeps (year_, month_) such that every shown month lies within years 1..9999.

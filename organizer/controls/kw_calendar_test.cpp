@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -528,6 +529,80 @@ TEST_F(CalendarTest, PickListScrollsWithinTheYearRange) {
   cal.SetPopupListDays(-1);
   EXPECT_EQ(cal.PopupListDays(), 0);
   EXPECT_EQ(list->height(), list->ItemHeight() + 2);
+}
+
+// --- marks and owner drawing ---
+
+TEST_F(CalendarTest, MarksAreAskedWhenConnectedAndAgainOnUpdateMarks) {
+  std::set<int> marked_days = {5, 17};
+  int asked = 0;
+  QObject::connect(&cal, &TKWCalendar::OnMark, [&](double day, bool* mark) {
+    ++asked;
+    *mark = marked_days.count(DayOf(day)) > 0;
+  });
+  EXPECT_EQ(asked, 31);  // connecting rebuilds: every present day of March
+  auto marked = [&](int d) {
+    auto [i, u] = Where(cal.MonthData(0, 0), D(2024, 3, d));
+    return bool(cal.MonthData(0, 0).Days[i][u].Flags & kDayMarked);
+  };
+  EXPECT_TRUE(marked(5));
+  EXPECT_FALSE(marked(6));
+  marked_days = {6};
+  EXPECT_TRUE(marked(5));
+  cal.UpdateMarks();
+  EXPECT_FALSE(marked(5));
+  EXPECT_TRUE(marked(6));
+  EXPECT_EQ(asked, 62);
+}
+
+TEST_F(CalendarTest, OwnerDrawingGetsTheCellStates) {
+  cal.SetShowPrevMonth(true);  // 25..29 February before March 2024
+  cal.SetCustomCellsDraw(true);
+  cal.SetCustomCaptionsDraw(true);
+  cal.SetCustomTitlesDraw(true);
+  cal.SetFirstWeekDay(fwdMonday);
+  QObject::connect(&cal, &TKWCalendar::OnMark,
+                   [](double day, bool* mark) { *mark = day == D(2024, 2, 27); });
+  cal.SelectDates(D(2024, 2, 27), D(2024, 3, 2));
+  struct Drawn {
+    TDateTime day;
+    bool selected, marked, in_month, bold;
+    QColor pen;
+    QRect rect;
+  };
+  std::vector<Drawn> cells;
+  std::vector<int> title_days;
+  QRect caption;
+  QObject::connect(&cal, &TKWCalendar::OnCellDraw,
+                   [&](double day, bool selected, bool marked, bool in_month, QPainter* canvas,
+                       QRect rect) {
+                     cells.push_back({day, selected, marked, in_month, canvas->font().bold(),
+                                      canvas->pen().color(), rect});
+                   });
+  QObject::connect(&cal, &TKWCalendar::OnTitleDraw,
+                   [&](int, int, int day, QPainter*, QRect) { title_days.push_back(day); });
+  QObject::connect(&cal, &TKWCalendar::OnCaptionDraw,
+                   [&](int month, int year, QPainter*, QRect rect) {
+                     EXPECT_EQ(year * 100 + month, 202403);
+                     caption = rect;
+                   });
+  cal.grab();
+  ASSERT_EQ(cells.size(), 4u + 31u);  // March 2024 starts Friday: Monday 26 Feb .. 29 Feb
+  EXPECT_EQ(title_days, (std::vector<int>{2, 3, 4, 5, 6, 7, 1}));
+  EXPECT_EQ(caption, QRect(0, 0, cal.BoxWidth(), cal.CaptionHeight()));
+  const Drawn& feb27 = cells[1];
+  EXPECT_EQ(feb27.day, D(2024, 2, 27));
+  EXPECT_TRUE(feb27.selected && feb27.marked && feb27.bold && !feb27.in_month);
+  EXPECT_EQ(feb27.pen, cal.PrevMonthColor());  // wins over the selection text colour
+  const Drawn& mar1 = cells[4];
+  EXPECT_EQ(mar1.day, D(2024, 3, 1));
+  EXPECT_TRUE(mar1.selected && mar1.in_month && !mar1.bold);
+  EXPECT_EQ(mar1.pen, cal.SelectionTextColor());
+  EXPECT_EQ(mar1.rect, QRect(cal.BorderWidth() + 4 * cal.DayWidth(),
+                             cal.CaptionHeight() + cal.TitlesHeight() + 1, cal.DayWidth(),
+                             cal.DayHeight()));
+  EXPECT_TRUE(cells[5].selected);  // 2 March ends the range
+  EXPECT_FALSE(cells[6].selected || cells[6].marked);
 }
 
 // --- screenshots ---

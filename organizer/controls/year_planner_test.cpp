@@ -474,3 +474,64 @@ TEST(PlannerScreenshot, FixedYearWithColouredCellsAndSelection) {
   EXPECT_EQ(planner.GetSelectionEnd(), EncodeDate(2024, 8, 25));
   EXPECT_TRUE(planner.grab().save("/tmp/h-cal-planner.png"));
 }
+
+TEST_F(PlannerTest, CellImagesReplaceTheDayNumber) {
+  QPixmap wide(40, 6);  // wider than a 15-pixel column: only its middle part is drawn
+  wide.fill(Qt::red);
+  QPixmap tiny(2, 2);
+  tiny.fill(Qt::green);
+  const std::vector<QPixmap> images = {wide, tiny};
+  planner.SetImages(&images);
+  planner.Cells[4][10].ImageIndex = 0;
+  planner.Cells[4][11].ImageIndex = 1;
+  planner.Cells[4][12].ImageIndex = 7;  // no such image: the number stays
+  QImage shot = planner.grab().toImage();
+  const QPoint c10 = DayCentre(4, 10);
+  EXPECT_EQ(shot.pixelColor(c10), QColor(Qt::red));
+  EXPECT_EQ(shot.pixelColor(c10 + QPoint(0, 5)), planner.DayColor());
+  EXPECT_NE(shot.pixelColor(DayCentre(4, 11) + QPoint(-4, -4)), QColor(Qt::green));
+  planner.SetStretchImages(true);
+  shot = planner.grab().toImage();
+  EXPECT_EQ(shot.pixelColor(DayCentre(4, 11) + QPoint(-4, -4)), QColor(Qt::green));
+  EXPECT_EQ(shot.pixelColor(c10 + QPoint(0, 5)), QColor(Qt::red));
+}
+
+TEST_F(PlannerTest, TodayCircleOnlyInTodaysYear) {
+  planner.SetShowToday(true);
+  planner.SetTodayCircleFilled(true);
+  const QPoint today = DayCentre(3, 12) + QPoint(0, -7);
+  EXPECT_EQ(planner.grab().toImage().pixelColor(today), planner.TodayCircleColour());
+  planner.SetYear(2023);
+  EXPECT_NE(planner.grab().toImage().pixelColor(DayCentre(3, 12) + QPoint(0, -7)),
+            planner.TodayCircleColour());
+}
+
+TEST(PlannerScreenshot, RaisedLook) {
+  TYearPlanner planner;
+  planner.SetNowFunction([] { return EncodeDate(2024, 3, 12); });
+  planner.SetYear(2024);
+  planner.SetFlatCells(false);
+  planner.SetMonthButtons(true);
+  planner.SetSoftBorder(true);
+  planner.SetUseFreeSpace(false);
+  planner.SetEndEllipsis(true);
+  planner.SetShowToday(true);
+  planner.SetSelectionStyle(ypRectangle);
+  TPlannerFont white;
+  white.Color = Qt::white;
+  planner.SetSelectionFont(white);
+  planner.resize(700, 330);
+  planner.show();
+  auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(p), QPointF(planner.mapToGlobal(p)),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(&planner, &e);
+  };
+  const int u = planner.ColWidth(1), v = planner.RowHeight(1);
+  const QPoint from(planner.ColWidth(0) + 9 * u + 3, planner.RowHeight(0) + 3 * v + 3);
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  send(QEvent::MouseMove, from + QPoint(4 * u, 2 * v), Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, from + QPoint(4 * u, 2 * v), Qt::NoButton);
+  EXPECT_TRUE(planner.grab().save("/tmp/h-cal-planner-raised.png"));
+}
