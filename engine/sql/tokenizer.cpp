@@ -176,9 +176,12 @@ void TQvoTokenParser::Advance() {
   if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column_;
 }
 
+// During a look-ahead only the word's text matters: it is not classified, so that a run of
+// words that look ahead themselves (NOT NOT NOT ...) costs linear time and no deep recursion.
 TSQLTokenType TQvoTokenParser::EndWord(std::string& text) {
   text = text_.substr(word_start_, position_ - word_start_);
   word_start_ = kNoWord;
+  if (looking_ahead_) return stFieldName;
   return GetTokenType(text);
 }
 
@@ -331,7 +334,9 @@ TSQLTokenType TQvoTokenParser::NextToken(std::string& text) {
 bool TQvoTokenParser::MatchNextWord(const std::string& expected, std::string& word) {
   const State saved = Save();
   std::string next;
+  looking_ahead_ = true;
   NextToken(next);
+  looking_ahead_ = false;
   if (SameText(next, expected)) {
     word += " ";
     word += next;

@@ -27,9 +27,9 @@ class TQvoTokenParser {
   // Classifies a collected word by the keyword table. May read further words (GROUP BY,
   // IS NOT NULL ...) and append them to word, separated by one blank.
   TSQLTokenType GetTokenType(std::string& word);
-  // Reads the next token; when its text equals expected (ignoring case) appends one blank and
-  // that text to word, keeps the new position and returns true. Otherwise the tokenizer is
-  // put back exactly where it was and false is returned.
+  // Reads the next token (its words unclassified); when its text equals expected (ignoring
+  // case) appends one blank and that text to word, keeps the new position and returns true.
+  // Otherwise the tokenizer is put back exactly where it was and false is returned.
   bool MatchNextWord(const std::string& expected, std::string& word);
   // The text from the current position to its end, blanks trimmed at both ends.
   std::string RestText() const;
@@ -80,4 +80,5 @@ class TQvoTokenParser {
   bool dotted_ = false;                  // a "." stood directly before the current token
   size_t word_start_ = kNoWord;          // start of the word being collected, or kNoWord
   std::string raw_text_;                 // characters passed for the current token
+  bool looking_ahead_ = false;           // MatchNextWord is reading: words stay unclassified
 };

@@ -25,7 +25,7 @@ std::vector<Tok> Tokens(const std::string& text) {
   TQvoTokenParser parser;
   parser.SetText(text);
   std::vector<Tok> result;
-  for (int guard = 0; guard < 1000; ++guard) {
+  for (int guard = 0; guard < 100000; ++guard) {
     std::string token;
     TSQLTokenType kind = parser.ReadToken(token);
     if (kind == stEnd && token.empty()) return result;
@@ -106,6 +106,22 @@ TEST(TokenizerTest, TokensOfTypicalTexts) {
       {"Grüße", {{stFieldName, "Grüße"}}},
   };
   for (const TokenCase& c : cases) EXPECT_EQ(Tokens(c.text), c.expected) << "text: " << c.text;
+}
+
+// Each of these words reads the next one ahead; a long run of them must neither take
+// exponential time nor recurse once per word.
+TEST(TokenizerTest, LongRunsOfLookAheadWordsStayLinear) {
+  for (const char* word : {"NOT ", "IS ", "GROUP ", "is not ", "FOR "}) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += word;
+    const std::vector<Tok> tokens = Tokens(text + "x");
+    ASSERT_FALSE(tokens.empty());
+    EXPECT_EQ(tokens.back(), (Tok{stFieldName, "x"})) << word;
+  }
+  EXPECT_EQ(Tokens("NOT NOT LIKE"), (std::vector<Tok>{{ustNot, "NOT"}, {ustNotLike, "NOT LIKE"}}));
+  EXPECT_EQ(Tokens("x IS NOT LIKE"),
+            (std::vector<Tok>{{stFieldName, "x"}, {stValue, "IS"}, {ustNotLike, "NOT LIKE"}}));
+  EXPECT_EQ(Tokens("IS IS NULL"), (std::vector<Tok>{{stValue, "IS"}, {stIsNull, "IS NULL"}}));
 }
 
 TEST(TokenizerTest, EveryTextEndsWithAnEmptyEndToken) {
