@@ -223,16 +223,9 @@ void TDataSet::UpdateCursorPos() {
 }
 
 bool TDataSet::GetNextRecord() {
-  TGetMode mode = TGetMode::gmNext;
-  if (record_count_ > 0) {
-    SetCurrentRecord(record_count_ - 1);
-    // The cursor of an inserted record not yet posted already stands on the next record.
-    if (state_ == TDataSetState::dsInsert && current_record_ == active_record_ &&
-        GetBookmarkFlag(ActiveBuffer()) == TBookmarkFlag::bfCurrent)
-      mode = TGetMode::gmCurrent;
-  }
-  const bool ok =
-      GetRecord(buffers_[static_cast<size_t>(record_count_)].get(), mode, true) == TGetResult::grOK;
+  if (record_count_ > 0) SetCurrentRecord(record_count_ - 1);
+  const bool ok = GetRecord(buffers_[static_cast<size_t>(record_count_)].get(), TGetMode::gmNext,
+                            true) == TGetResult::grOK;
   if (ok) {
     if (record_count_ == 0) {
       ActivateBuffers();
@@ -608,7 +601,7 @@ void TDataSet::CheckRequiredFields() {
     TField& field = fields_[i];
     if (field.Required() && !field.ReadOnly() && field.FieldKind() == TFieldKind::fkData &&
         field.IsNull()) {
-      DataEvent(TDataEvent::deFocusControl, reinterpret_cast<intptr_t>(&field));
+      field.FocusControl();
       DatabaseError(Format("Field '%s' must have a value", field.DisplayName().c_str()), name_);
     }
   }

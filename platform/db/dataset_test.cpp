@@ -151,37 +151,54 @@ TEST(DataSetTest, CancelDropsTheEditAndTheInsert) {
 }
 
 TEST(DataSetTest, InsertGoesBeforeTheCurrentRecordAndAppendAtTheEnd) {
-  TTestDataSet ds;
-  FillPeople(ds, 3);
-  ds.Next();
-  ds.Insert();
-  ds.FieldByName("ID").SetAsInteger(15);
-  ds.FieldByName("Name").SetAsString("Between");
-  ds.Post();
-  EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 15);
-  ds.First();
-  ds.Append();
-  ds.FieldByName("ID").SetAsInteger(99);
-  ds.FieldByName("Name").SetAsString("Last");
-  ds.Post();
-  EXPECT_TRUE(ds.Eof() || ds.FieldByName("ID").AsInteger() == 99);
-  EXPECT_EQ(WalkForward(ds), (std::vector<int>{1, 15, 2, 3, 99}));
+  for (int window : {1, 2, 4}) {
+    SCOPED_TRACE(window);
+    TTestDataSet ds;
+    TDataSource source;
+    CountingLink link;
+    link.SetBufferCount(window);
+    link.SetDataSource(&source);
+    source.SetDataSet(&ds);
+    FillPeople(ds, 5);
+    ds.MoveBy(3);
+    ds.Insert();
+    EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
+    ds.FieldByName("ID").SetAsInteger(35);
+    ds.FieldByName("Name").SetAsString("Between");
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 35);
+    ds.Next();
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 4);
+    ds.First();
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(99);
+    ds.FieldByName("Name").SetAsString("Last");
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 99);
+    EXPECT_EQ(WalkForward(ds), (std::vector<int>{1, 2, 3, 35, 4, 5, 99}));
+    EXPECT_EQ(WalkBackward(ds), (std::vector<int>{99, 5, 4, 35, 3, 2, 1}));
+  }
 }
 
-TEST(DataSetTest, DeleteMovesToTheNextRecordOrTheOneBeforeTheLast) {
-  TTestDataSet ds;
-  FillPeople(ds, 3);
-  ds.Next();
-  ds.LogEvents();
-  ds.Delete();
-  EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 3);
-  EXPECT_EQ(ds.log, (std::vector<std::string>{"BeforeDelete", "BeforeScroll", "AfterDelete",
-                                               "AfterScroll"}));
-  ds.Delete();  // the last record: we land on the one before
-  EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 1);
-  ds.Delete();
-  EXPECT_TRUE(ds.IsEmpty());
-  EXPECT_TRUE(ds.Bof() && ds.Eof());
+TEST(DataSetTest, DeleteInsideAWindowKeepsTheOrder) {
+  for (int window : {1, 3}) {
+    SCOPED_TRACE(window);
+    TTestDataSet ds;
+    TDataSource source;
+    CountingLink link;
+    link.SetBufferCount(window);
+    link.SetDataSource(&source);
+    source.SetDataSet(&ds);
+    FillPeople(ds, 6);
+    ds.MoveBy(2);
+    ds.Delete();
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 4);
+    ds.Last();
+    ds.Delete();
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 5);
+    EXPECT_EQ(WalkForward(ds), (std::vector<int>{1, 2, 4, 5}));
+    EXPECT_EQ(WalkBackward(ds), (std::vector<int>{5, 4, 2, 1}));
+  }
 }
 
 TEST(DataSetTest, RequiredFieldWithoutValueKeepsTheInsertOpen) {

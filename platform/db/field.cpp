@@ -83,6 +83,10 @@ void TField::Change() {
   if (OnChange) OnChange(*this);
 }
 
+void TField::FocusControl() {
+  if (dataset_) dataset_->DataEvent(TDataEvent::deFocusControl, reinterpret_cast<intptr_t>(this));
+}
+
 void TField::CheckCanModify() const {
   if (read_only_ || field_kind_ == TFieldKind::fkCalculated || !dataset_ || !dataset_->CanModify())
     DatabaseError(Format("Field '%s' cannot be modified", DisplayName().c_str()),

@@ -111,6 +111,8 @@ class TField {
   void Validate(const void* buffer);
   // Fires OnChange; the dataset calls it after a value changed.
   void Change();
+  // Asks the dataset's consumers to focus the control showing this field (deFocusControl).
+  void FocusControl();
   // Throws EDatabaseError "Field '<display name>' cannot be modified" when read-only or the
   // dataset cannot be changed.
   void CheckCanModify() const;
