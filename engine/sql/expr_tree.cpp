@@ -131,14 +131,32 @@ int TQvoExpr::NodeCount() const {
   return count;
 }
 
+// Copies with an explicit work list rather than recursion: a tree made from a long text
+// (a + a + a ...) can be far deeper than the call stack allows.
 TQvoExprNode* TQvoExpr::CopyNode(const TQvoExprNode* source) {
-  if (source == nullptr) return nullptr;
-  TQvoExprNode* copy = NewEmptyNode();
-  copy->Assign(*source);
-  copy->first_ = CopyNode(source->first_);
-  copy->second_ = CopyNode(source->second_);
-  for (const TQvoExprNode* arg : source->args_) copy->args_.push_back(CopyNode(arg));
-  return copy;
+  struct Work {
+    const TQvoExprNode* source;
+    TQvoExprNode** slot;  // where the copy is linked in
+  };
+  TQvoExprNode* root = nullptr;
+  std::vector<Work> work;
+  if (source) work.push_back({source, &root});
+  while (!work.empty()) {
+    const Work next = work.back();
+    work.pop_back();
+    TQvoExprNode* copy = NewEmptyNode();
+    copy->Assign(*next.source);
+    *next.slot = copy;
+    copy->first_ = nullptr;
+    copy->second_ = nullptr;
+    if (next.source->first_) work.push_back({next.source->first_, &copy->first_});
+    if (next.source->second_) work.push_back({next.source->second_, &copy->second_});
+    const std::vector<TQvoExprNode*>& args = next.source->args_;
+    copy->args_.assign(args.size(), nullptr);  // never resized again: the slots stay valid
+    for (size_t i = 0; i < args.size(); ++i)
+      if (args[i]) work.push_back({args[i], &copy->args_[i]});
+  }
+  return root;
 }
 
 TQvoExprNode* TQvoExpr::CopyTree(const TQvoExprNode* root) {

@@ -168,6 +168,26 @@ TEST(ExprTreeTest, LongChainIsFreedWithoutRecursion) {
   EXPECT_EQ(expr.NodeCount(), 0);
 }
 
+TEST(ExprTreeTest, VeryDeepTreeIsCopiedWithoutRecursion) {
+  TQvoExpr source;
+  TQvoExprNode* root = source.NewNode(enField, coFIELD2, Variant("a"), nullptr, nullptr, nullptr);
+  const int depth = 100000;
+  for (int i = 0; i < depth; ++i) {
+    TQvoExprNode* leaf = source.NewNode(enField, coFIELD2, Variant("a"), nullptr, nullptr, nullptr);
+    root = source.NewNode(enkArithOperator, coADD, Variant(), root, leaf, nullptr);
+  }
+  TQvoExpr target;
+  TQvoExprNode* copy = target.CopyTree(root);
+  EXPECT_EQ(target.NodeCount(), source.NodeCount());
+  int levels = 0;
+  for (const TQvoExprNode* node = copy; node->FirstOperand(); node = node->FirstOperand()) {
+    EXPECT_EQ(node->Operator(), coADD);
+    ASSERT_NE(node->SecondOperand(), nullptr);
+    ++levels;
+  }
+  EXPECT_EQ(levels, depth);
+}
+
 struct DataTypeCase {
   Variant value;
   TFieldType type;
