@@ -137,9 +137,8 @@ BENCHMARK(BM_PageWrite_Solvane)->Arg(1)->Arg(5);
 
 void BM_PageWrite_Pwrite(benchmark::State& state) {
   const std::vector<uint8_t> page(kPage, 0x5A);
-  PlainLoop(state, O_RDWR, [&](int fd, int64_t i) {
-    (void)!pwrite(fd, page.data(), kPage, PageAddress(i));
-  });
+  PlainLoop(state, O_RDWR,
+            [&](int fd, int64_t i) { (void)!pwrite(fd, page.data(), kPage, PageAddress(i)); });
 }
 BENCHMARK(BM_PageWrite_Pwrite);
 

@@ -67,9 +67,9 @@ TCachePage* TCacheMgr::FindPage(uint32_t page_address, uint32_t owner) const {
   MakeKey(owner, page_address, key);
   auto* page = static_cast<TCachePage*>(FindItem(key));
   if (page != nullptr && (page->address_ != page_address || page->owner_ != owner))
-    throw EAssertionFailed(
-        "Cache hash incorrect " + std::to_string(page->address_) + " " + std::to_string(page_address),
-        kUnit);
+    throw EAssertionFailed("Cache hash incorrect " + std::to_string(page->address_) + " " +
+                               std::to_string(page_address),
+                           kUnit);
   return page;
 }
 
@@ -149,8 +149,8 @@ void TCacheMgr::ReadCache(void* buffer, uint32_t table_number, uint32_t count, u
   }
 }
 
-void TCacheMgr::Changed(TCachePage* page, uint32_t table_number, uint32_t owner,
-                        uint32_t address, uint8_t flags) {
+void TCacheMgr::Changed(TCachePage* page, uint32_t table_number, uint32_t owner, uint32_t address,
+                        uint8_t flags) {
   page->table_number_ = table_number;
   page->flags_ = flags;
   Touch(page);
@@ -201,9 +201,9 @@ void TCacheMgr::WriteCacheByRef(uint32_t table_number, uint32_t count, uint32_t 
   Assert(count == page_size_, "WriteCacheByRef - error in write size", kUnit);
   const uint32_t page_address = PageStart(address);
   TCachePage* page = FindPage(page_address, owner);
-  Assert(page != nullptr && page->table_number_ == table_number &&
-             page->state_ != TCacheState::Empty,
-         "WriteCacheByRef - page not found", kUnit);
+  Assert(
+      page != nullptr && page->table_number_ == table_number && page->state_ != TCacheState::Empty,
+      "WriteCacheByRef - page not found", kUnit);
   Changed(page, table_number, owner, page_address, flags);
 }
 
@@ -271,7 +271,8 @@ void TCacheMgr::TrimCache() {
 
 void TCacheBlock::SetBlockSize(uint32_t size) {
   if (!Buffer.empty())
-    RaiseEngineError(8581, "TCacheBlock.SetBlockSize", "Cannot set Block size on opened cache Block");
+    RaiseEngineError(8581, "TCacheBlock.SetBlockSize",
+                     "Cannot set Block size on opened cache Block");
   Size = size;
 }
 
@@ -328,8 +329,8 @@ int TCacheBlockMgr::AddBlock(uint32_t table_number, uint32_t count, uint32_t own
   return Count() - 1;
 }
 
-void TCacheBlockMgr::ReadBlock(void* buffer, uint32_t table_number, uint32_t count,
-                               uint32_t owner, uint32_t address, uint8_t) {
+void TCacheBlockMgr::ReadBlock(void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
+                               uint32_t address, uint8_t) {
   const int index = FindBlock(address, count, owner);
   if (index < 0) {
     ++misses_;

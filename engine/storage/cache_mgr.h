@@ -33,8 +33,8 @@ enum class TCacheState : uint8_t {
 // Page I/O routines: buffer of one page, table number, flags, page address, owner.
 using TPageReadIO = std::function<void(uint8_t* buffer, uint32_t table_number, uint8_t flags,
                                        uint32_t address, uint32_t owner)>;
-using TPageWriteIO = std::function<void(const uint8_t* buffer, uint32_t table_number,
-                                        uint8_t flags, uint32_t address, uint32_t owner)>;
+using TPageWriteIO = std::function<void(const uint8_t* buffer, uint32_t table_number, uint8_t flags,
+                                        uint32_t address, uint32_t owner)>;
 
 // One cached page. Its key in the owner's hash is (owner value, page address).
 class TCachePage : public THashCollectionItem {
@@ -45,7 +45,10 @@ class TCachePage : public THashCollectionItem {
   // page size is 0.
   void Open();
   // Frees the buffer.
-  void Close() { buffer_.clear(); buffer_.shrink_to_fit(); }
+  void Close() {
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+  }
 
   uint8_t* Buffer() { return buffer_.data(); }
   const uint8_t* Buffer() const { return buffer_.data(); }
@@ -59,16 +62,17 @@ class TCachePage : public THashCollectionItem {
 
  private:
   friend class TCacheMgr;
-  std::vector<uint8_t> buffer_;   // one page, deciphered
-  uint32_t address_ = 0;          // page address
-  uint32_t table_number_ = 0;     // table the page was read or written for (weak-key salt)
+  std::vector<uint8_t> buffer_;  // one page, deciphered
+  uint32_t address_ = 0;         // page address
+  uint32_t table_number_ = 0;    // table the page was read or written for (weak-key salt)
   uint32_t page_size_ = 0;
-  uint32_t age_ = 0;              // the cache's access counter at the last use
+  uint32_t age_ = 0;  // the cache's access counter at the last use
   TCacheState state_ = TCacheState::Empty;
-  uint8_t flags_ = 0;             // flags of the last read or write
-  uint32_t owner_ = 0;            // owner value (always 0 in this engine)
+  uint8_t flags_ = 0;   // flags of the last read or write
+  uint32_t owner_ = 0;  // owner value (always 0 in this engine)
 };
 
+// The page cache: owns its pages; found by (owner, page address) through the collection's hash.
 class TCacheMgr : public THashCollection, public TErrorSender {
  public:
   TCacheMgr() = default;
@@ -132,8 +136,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // recently used ones.
   void TrimCache();
   // The page for (page address, table, owner), read when it is not a hit and need_content.
-  TCachePage* LoadPage(uint32_t page_address, uint32_t table_number, uint32_t owner,
-                       uint8_t flags, bool need_content);
+  TCachePage* LoadPage(uint32_t page_address, uint32_t table_number, uint32_t owner, uint8_t flags,
+                       bool need_content);
   // Keys the page under (owner, address) and puts it into the hash.
   void PutInHash(TCachePage* page, uint32_t owner, uint32_t address);
   // Empties the page and takes it out of the hash.
@@ -145,12 +149,12 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   void Changed(TCachePage* page, uint32_t table_number, uint32_t owner, uint32_t address,
                uint8_t flags);
 
-  uint32_t capacity_ = 0;        // pages created at Open
+  uint32_t capacity_ = 0;  // pages created at Open
   uint32_t page_size_ = 0;
   uint32_t page_mask_ = 0;       // clears the offset bits of an address
   uint32_t access_counter_ = 0;  // raised on every page use
   bool in_transaction_ = false;
-  uint64_t misses_ = 0;          // statistics only
+  uint64_t misses_ = 0;  // statistics only
   uint64_t hits_ = 0;
   TPageWriteIO write_io_;
   TPageReadIO read_io_;
@@ -158,8 +162,7 @@ class TCacheMgr : public THashCollection, public TErrorSender {
 
 // Raw block I/O routines: buffer, byte count, file address.
 using TBlockReadIO = std::function<void(uint8_t* buffer, uint32_t count, uint32_t address)>;
-using TBlockWriteIO =
-    std::function<void(const uint8_t* buffer, uint32_t count, uint32_t address)>;
+using TBlockWriteIO = std::function<void(const uint8_t* buffer, uint32_t count, uint32_t address)>;
 
 // One buffered raw run.
 class TCacheBlock {
@@ -170,15 +173,16 @@ class TCacheBlock {
   void Open();
   void Close() { Buffer.clear(); }
 
-  std::vector<uint8_t> Buffer;   // the run's bytes
+  std::vector<uint8_t> Buffer;  // the run's bytes
   uint32_t Address = 0;
-  uint32_t TableNumber = 0;      // always 0 in this engine
+  uint32_t TableNumber = 0;  // always 0 in this engine
   uint32_t Size = 0;
   TCacheState State = TCacheState::Empty;
-  uint8_t Flags = 0;             // always 0
-  uint32_t Owner = 0;            // always 0
+  uint8_t Flags = 0;   // always 0
+  uint32_t Owner = 0;  // always 0
 };
 
+// The block cache of one transaction: owns its runs, kept and searched in insertion order.
 class TCacheBlockMgr : public TErrorSender {
  public:
   void SetReadIO(TBlockReadIO read) { read_io_ = std::move(read); }

@@ -16,8 +16,8 @@ constexpr uint32_t kPage = 4096;
 struct TFakeDisk {
   std::vector<uint8_t> bytes;
   int page_reads = 0, page_writes = 0, run_reads = 0, run_writes = 0;
-  int writes_before_failure = -1;  // fail the write after this many more; -1 never
-  std::vector<uint32_t> read_tables;     // table number of every page read
+  int writes_before_failure = -1;     // fail the write after this many more; -1 never
+  std::vector<uint32_t> read_tables;  // table number of every page read
   std::vector<uint32_t> written_addresses;
 
   void Ensure(uint64_t end) {
@@ -34,14 +34,13 @@ struct TFakeDisk {
       Ensure(uint64_t{address} + kPage);
       std::memcpy(buffer, bytes.data() + address, kPage);
     });
-    cache.SetWriteIO(
-        [this](const uint8_t* buffer, uint32_t, uint8_t, uint32_t address, uint32_t) {
-          CountDownToFailure();
-          ++page_writes;
-          written_addresses.push_back(address);
-          Ensure(uint64_t{address} + kPage);
-          std::memcpy(bytes.data() + address, buffer, kPage);
-        });
+    cache.SetWriteIO([this](const uint8_t* buffer, uint32_t, uint8_t, uint32_t address, uint32_t) {
+      CountDownToFailure();
+      ++page_writes;
+      written_addresses.push_back(address);
+      Ensure(uint64_t{address} + kPage);
+      std::memcpy(bytes.data() + address, buffer, kPage);
+    });
   }
   void Attach(TCacheBlockMgr& cache) {
     cache.SetReadIO([this](uint8_t* buffer, uint32_t count, uint32_t address) {
@@ -129,8 +128,7 @@ TEST_F(CacheMgrTest, CacheGrowsInsideATransactionAndShrinksAfterIt) {
     }
     EXPECT_FALSE(cache_.InTransaction());
     EXPECT_EQ(cache_.Count(), 50);
-    for (int i = 0; i < cache_.Count(); ++i)
-      EXPECT_NE(cache_.Page(i)->State(), TCacheState::Dirty);
+    for (int i = 0; i < cache_.Count(); ++i) EXPECT_NE(cache_.Page(i)->State(), TCacheState::Dirty);
   }
 }
 
@@ -278,8 +276,7 @@ TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {
     if (op < 45) {
       std::vector<uint8_t> out(count);
       cache.ReadCache(out.data(), 1, count, 0, address, 1);
-      ASSERT_TRUE(std::equal(out.begin(), out.end(), visible.begin() + address))
-          << "step " << step;
+      ASSERT_TRUE(std::equal(out.begin(), out.end(), visible.begin() + address)) << "step " << step;
     } else if (op < 90) {
       std::vector<uint8_t> data(count);
       for (auto& b : data) b = static_cast<uint8_t>(random.Next32());
@@ -349,8 +346,8 @@ TEST_F(CacheBlockMgrTest, OverlappingAndMismatchedRunsAreErrors) {
     uint32_t address, count;
     int code;
   };
-  for (const Case c : {Case{1008, 4, 8579},   // starts inside the buffered run
-                       Case{992, 16, 8579},   // ends inside it
+  for (const Case c : {Case{1008, 4, 8579},     // starts inside the buffered run
+                       Case{992, 16, 8579},     // ends inside it
                        Case{1000, 8, 8581}}) {  // same start, other size
     SCOPED_TRACE(c.address);
     try {

@@ -13,8 +13,7 @@ const char kUnit[] = "qvoLockMgrUnit";
 
 // ---- TLockCollection ----
 
-void TLockCollection::AddLock(uint32_t object_number, uint64_t address, int kind,
-                              uint32_t size) {
+void TLockCollection::AddLock(uint32_t object_number, uint64_t address, int kind, uint32_t size) {
   items_.push_back(TLockItem{size, kind, address, object_number});
 }
 
@@ -101,8 +100,7 @@ int TBaseLockMgr::SetWriteLock(uint32_t n, uint32_t size) {
 
 void TBaseLockMgr::UpgradeReadLockToWriteLock(uint32_t n, uint32_t) {
   if (!UpgradeRegion(n))
-    RaiseEngineError(10249, "TBaseLockMgr.UpgradeReadLockToWriteLock", write_lock_message_,
-                     this);
+    RaiseEngineError(10249, "TBaseLockMgr.UpgradeReadLockToWriteLock", write_lock_message_, this);
 }
 
 void TBaseLockMgr::Release(uint32_t n) {
@@ -124,7 +122,8 @@ void TBaseLockMgr::ReleaseAll() {
 
 void TBaseLockMgr::RelockAllForWrite() {
   const TLockCollection held = locks_;
-  for (int i = 0; i < held.Count(); ++i) SetWriteLock(held.Items(i).ObjectNumber, held.Items(i).Size);
+  for (int i = 0; i < held.Count(); ++i)
+    SetWriteLock(held.Items(i).ObjectNumber, held.Items(i).Size);
 }
 
 // ---- TWinLockMgr ----

@@ -98,18 +98,17 @@ class TBaseLockMgr : public TErrorSender {
   // Up to RetryMaximum attempts to lock size bytes at address (at start + a random offset
   // below spread - size + 1 when spread > size), pausing RetryInterval after each failure.
   // Returns the address locked through *locked; false when every attempt failed.
-  bool LockWithRetries(uint64_t start, uint32_t spread, uint32_t size, int kind,
-                       uint64_t* locked);
+  bool LockWithRetries(uint64_t start, uint32_t spread, uint32_t size, int kind, uint64_t* locked);
 
-  int file_handle_;          // lock file descriptor, not owned
-  TLockCollection locks_;    // held ranges, oldest first
-  uint32_t region_size_;     // bytes per object
-  int retry_maximum_ = 10;   // attempts per request
+  int file_handle_;                // lock file descriptor, not owned
+  TLockCollection locks_;          // held ranges, oldest first
+  uint32_t region_size_;           // bytes per object
+  int retry_maximum_ = 10;         // attempts per request
   uint32_t retry_interval_ = 200;  // ms paused after a failed attempt
-  uint64_t base_address_;    // start of object 0's region
+  uint64_t base_address_;          // start of object 0's region
   std::string write_lock_message_;
   std::string read_lock_message_;
-  RandomSource& random_;     // not owned
+  RandomSource& random_;  // not owned
 };
 
 // The lock manager on the operating system's byte-range locks (open-file-description locks

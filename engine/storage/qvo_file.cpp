@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "engine/storage/blowfish.h"
+#include "engine/storage/common_routines.h"
 #include "engine/storage/db_logger.h"
 #include "engine/storage/xor_scramble.h"
 #include "platform/core/byte_range_lock.h"
@@ -27,11 +28,6 @@ const char kUnit[] = "qvoDisk";
 constexpr uint64_t kShareModeLockByte = uint64_t{1} << 40;
 constexpr int64_t kMaxFileSize = std::numeric_limits<int32_t>::max();
 
-std::string SystemErrorText(int error) {
-  const char* text = std::strerror(error);
-  return text != nullptr ? std::string(text) : "The error type could not be determined";
-}
-
 }  // namespace
 
 struct TQvoFile::TBlowfishCipher {
@@ -42,12 +38,12 @@ struct TQvoFile::TBlowfishCipher {
 bool IsReadOnlyFile(const std::string& file_name) {
   struct stat info;
   if (stat(file_name.c_str(), &info) != 0)
-    RaiseEngineError(8449, "IsReadOnlyFile", file_name + ": " + SystemErrorText(errno));
+    RaiseEngineError(8449, "IsReadOnlyFile", file_name + ": " + GetLastSystemErrorText());
   // No write permission bit at all is the read-only attribute, for every user alike.
   if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
   if (access(file_name.c_str(), W_OK) == 0) return false;
   if (errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY) return true;
-  RaiseEngineError(8449, "IsReadOnlyFile", file_name + ": " + SystemErrorText(errno));
+  RaiseEngineError(8449, "IsReadOnlyFile", file_name + ": " + GetLastSystemErrorText());
 }
 
 // ---- opening and closing ----
@@ -60,16 +56,12 @@ TQvoFile::TQvoFile()
 TQvoFile::~TQvoFile() { Close(); }
 
 int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
-  int fd = -1;
-  if (write_access_) {
-    fd = open(file_name.c_str(), O_RDWR | O_CLOEXEC | open_flags, 0666);
-  } else {
-    // A connection that only reads still needs a writable descriptor for the exclusive byte
-    // locks others coordinate with; it never writes through it (InternalWrite refuses).
-    fd = open(file_name.c_str(), O_RDWR | O_CLOEXEC | open_flags, 0666);
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
-      fd = open(file_name.c_str(), O_RDONLY | O_CLOEXEC | open_flags, 0666);
-  }
+  // A connection that only reads still opens for writing where it may: the exclusive byte
+  // locks that connections coordinate with need a writable descriptor. It never writes
+  // through it (InternalWrite refuses without write access).
+  int fd = open(file_name.c_str(), O_RDWR | O_CLOEXEC | open_flags, 0666);
+  if (fd < 0 && !write_access_ && (errno == EACCES || errno == EROFS))
+    fd = open(file_name.c_str(), O_RDONLY | O_CLOEXEC | open_flags, 0666);
   if (fd < 0) return -1;
   // Another connection's share mode: an exclusive holder keeps everyone out, and an
   // exclusive opener needs the file to itself. A read-only descriptor can only share.
@@ -81,14 +73,11 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
     return -1;
   }
   handle_ = fd;
-  page_cache_->SetReadIO([this](uint8_t* buffer, uint32_t table, uint8_t flags,
-                                uint32_t address, uint32_t) {
-    InternalReadPage(buffer, table, flags, address);
-  });
+  page_cache_->SetReadIO([this](uint8_t* buffer, uint32_t table, uint8_t flags, uint32_t address,
+                                uint32_t) { InternalReadPage(buffer, table, flags, address); });
   page_cache_->SetWriteIO([this](const uint8_t* buffer, uint32_t table, uint8_t flags,
-                                 uint32_t address, uint32_t) {
-    InternalWritePage(buffer, table, flags, address);
-  });
+                                 uint32_t address,
+                                 uint32_t) { InternalWritePage(buffer, table, flags, address); });
   const int64_t pages = DiskSize() / page_size_;
   page_cache_->Open(static_cast<uint32_t>(std::clamp<int64_t>(pages / 4, 50, 1000)), page_size_);
   block_cache_->SetReadIO([this](uint8_t* buffer, uint32_t count, uint32_t address) {
@@ -110,7 +99,7 @@ int TQvoFile::OpenQvoFile(const std::string& file_name) {
   if (OpenHandle(file_name, 0) < 0) {
     handle_ = -1;
     RaiseEngineError(8449, "TQvoFile.OpenQvoFile",
-                     "Unable to open file. Error type of: " + SystemErrorText(errno), this);
+                     "Unable to open file. Error type of: " + GetLastSystemErrorText(), this);
   }
   return handle_;
 }
@@ -143,7 +132,8 @@ int64_t TQvoFile::DiskSize() const {
 // ---- keys ----
 
 void TQvoFile::SetXORKeyBuf(const void* key, uint32_t length) {
-  if (IsOpen()) RaiseEngineError(8581, "TQvoFile.SetXORKeyBuf", "Cannot set Crypt key on an opened file", this);
+  if (IsOpen())
+    RaiseEngineError(8581, "TQvoFile.SetXORKeyBuf", "Cannot set Crypt key on an opened file", this);
   const auto* bytes = static_cast<const uint8_t*>(key);
   weak_key_.assign(bytes, bytes + length);
 }
@@ -190,7 +180,8 @@ void TQvoFile::InternalRead(void* buffer, uint32_t count, uint32_t address) {
 void TQvoFile::InternalWrite(const void* buffer, uint32_t count, uint32_t address) {
   SaveBeforeImage(address, count);
   if (!write_access_ || !WriteFullyAt(handle_, buffer, count, address))
-    RaiseEngineError(9218, "TQvoFile.InternalWrite", "Unable to complete file write operation", this);
+    RaiseEngineError(9218, "TQvoFile.InternalWrite", "Unable to complete file write operation",
+                     this);
 }
 
 void TQvoFile::InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t flags,
@@ -198,7 +189,8 @@ void TQvoFile::InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t 
   const bool enciphered = (flags & (kPageWeak | kPageStrong)) != 0;
   uint8_t* target = enciphered ? scratch_page_.data() : buffer;
   if (ReadFullyAt(handle_, target, page_size_, address) != page_size_)
-    RaiseEngineError(9217, "TQvoFile.InternalReadPage", "Unable to complete file read operation", this);
+    RaiseEngineError(9217, "TQvoFile.InternalReadPage", "Unable to complete file read operation",
+                     this);
   if (enciphered) CryptPage(false, target, page_size_, table_number, flags, buffer);
 }
 
@@ -211,7 +203,8 @@ void TQvoFile::InternalWritePage(const uint8_t* buffer, uint32_t table_number, u
   }
   SaveBeforeImage(address, page_size_);
   if (!write_access_ || !WriteFullyAt(handle_, source, page_size_, address))
-    RaiseEngineError(9218, "TQvoFile.InternalWritePage", "Unable to complete file write operation", this);
+    RaiseEngineError(9218, "TQvoFile.InternalWritePage", "Unable to complete file write operation",
+                     this);
 }
 
 // ---- runs and pages ----
@@ -243,8 +236,8 @@ void TQvoFile::ReadData(void* buffer, uint32_t address, uint8_t flags, uint32_t 
     ReadBytes(buffer, address, count);
 }
 
-void TQvoFile::WriteData(const void* buffer, uint32_t address, uint8_t flags,
-                         uint32_t table_number, uint32_t count) {
+void TQvoFile::WriteData(const void* buffer, uint32_t address, uint8_t flags, uint32_t table_number,
+                         uint32_t count) {
   LogTableNumber(table_number);
   if (UsesPageCache(flags))
     page_cache_->WriteCache(buffer, table_number, count, 0, address, flags);
@@ -293,7 +286,8 @@ bool TQvoFile::CopyQvoFile(const std::string& destination) {
   if (!IsOpen()) RaiseEngineError(8449, "TQvoFile.CopyQvoFile", "", this);
   const int out = open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0)
-    RaiseEngineError(8449, "TQvoFile.CopyQvoFile", destination + ": " + SystemErrorText(errno), this);
+    RaiseEngineError(8449, "TQvoFile.CopyQvoFile", destination + ": " + GetLastSystemErrorText(),
+                     this);
   std::vector<uint8_t> piece(4096);
   int64_t offset = 0;
   bool written = true;
@@ -378,7 +372,8 @@ void TQvoFile::SaveBeforeImage(uint32_t address, uint32_t count) {
 
 void TQvoFile::UndoCommit() noexcept {
   for (auto run = undo_.rbegin(); run != undo_.rend(); ++run)
-    if (run->length > 0) WriteFullyAt(handle_, undo_bytes_.data() + run->offset, run->length, run->address);
+    if (run->length > 0)
+      WriteFullyAt(handle_, undo_bytes_.data() + run->offset, run->length, run->address);
   if (DiskSize() > commit_start_size_) (void)!ftruncate(handle_, commit_start_size_);
   try {
     // Pages already written are cached with the transaction's content.

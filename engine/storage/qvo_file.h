@@ -46,6 +46,7 @@ inline constexpr uint8_t kPageStrong = 4;
 // cannot be read (a missing file included): that is no reason to switch locking off.
 bool IsReadOnlyFile(const std::string& file_name);
 
+// One database file: owns its descriptor, both caches and the cipher states.
 class TQvoFile : public TErrorSender {
  public:
   // Page size 4096; creates both caches.
@@ -84,8 +85,7 @@ class TQvoFile : public TErrorSender {
   void InternalRead(void* buffer, uint32_t count, uint32_t address);
   void InternalWrite(const void* buffer, uint32_t count, uint32_t address);
   // One page straight on the file, deciphered / enciphered by flags: the page cache's I/O.
-  void InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t flags,
-                        uint32_t address);
+  void InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t flags, uint32_t address);
   void InternalWritePage(const uint8_t* buffer, uint32_t table_number, uint8_t flags,
                          uint32_t address);
 
@@ -138,8 +138,8 @@ class TQvoFile : public TErrorSender {
   struct TBlowfishCipher;  // the strong cipher's state
   struct TUndoRun {        // bytes a running commit overwrote
     uint32_t address;
-    size_t offset;         // of the old bytes in undo_bytes_
-    size_t length;         // 0 for bytes beyond the old end of the file
+    size_t offset;  // of the old bytes in undo_bytes_
+    size_t length;  // 0 for bytes beyond the old end of the file
   };
 
   // Opens the handle with open_flags; on success applies the share mode and readies the
@@ -159,8 +159,8 @@ class TQvoFile : public TErrorSender {
     return (flags & kPageCached) != 0 && (cache_enabled_ || in_transaction_);
   }
 
-  int handle_ = 0;                       // 0 closed, negative after a failed open
-  std::vector<uint8_t> scratch_page_;    // enciphered form of one page
+  int handle_ = 0;                     // 0 closed, negative after a failed open
+  std::vector<uint8_t> scratch_page_;  // enciphered form of one page
   std::vector<uint8_t> weak_key_;
   std::vector<uint8_t> strong_key_;
   uint32_t transaction_end_ = 0;
@@ -172,8 +172,8 @@ class TQvoFile : public TErrorSender {
   uint32_t page_size_ = 4096;
   bool cache_enabled_ = false;
   std::unique_ptr<TBlowfishCipher> blowfish_;  // owned
-  bool committing_ = false;              // a commit is writing; before-images are kept
-  int64_t commit_start_size_ = 0;        // disk size when that commit began
-  std::vector<TUndoRun> undo_;           // before-images of the running commit
-  std::vector<uint8_t> undo_bytes_;      // their bytes, one after the other (kept for reuse)
+  bool committing_ = false;                    // a commit is writing; before-images are kept
+  int64_t commit_start_size_ = 0;              // disk size when that commit began
+  std::vector<TUndoRun> undo_;                 // before-images of the running commit
+  std::vector<uint8_t> undo_bytes_;            // their bytes, one after the other (kept for reuse)
 };

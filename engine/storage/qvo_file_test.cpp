@@ -132,7 +132,8 @@ TEST_F(QvoFileTest, StrongPageDecryptsWithItsKeyAndNotWithAnother) {
   EXPECT_NE(on_disk, page);
   // Every page starts from the key's vector: the disk bytes decipher on their own.
   TBlowfishState state{};
-  BlowfishInit(state, reinterpret_cast<const uint8_t*>(key.data()), static_cast<int>(key.size() * 8));
+  BlowfishInit(state, reinterpret_cast<const uint8_t*>(key.data()),
+               static_cast<int>(key.size() * 8));
   std::vector<uint8_t> plain(kPage);
   BlowfishCfbDecrypt(state, on_disk.data(), plain.data(), kPage);
   EXPECT_EQ(plain, page);
@@ -371,8 +372,8 @@ TEST_F(QvoFileTest, FailedCommitRestoresTheFileAndEndsTheTransaction) {
     auto file = OpenFile(path_);
     const std::vector<uint8_t> page = Pattern(9);
     file->StartTransaction();
-    file->WriteData(page.data(), 2 * kPage, 1, 1, kPage);       // overwritten first
-    file->SeekAndAppendQvoFile(page.data(), kPage, 1, 1);        // fails: beyond the limit
+    file->WriteData(page.data(), 2 * kPage, 1, 1, kPage);  // overwritten first
+    file->SeekAndAppendQvoFile(page.data(), kPage, 1, 1);  // fails: beyond the limit
     file->WriteBytes("header", 1024, 6);
     try {
       file->Commit();

@@ -87,12 +87,12 @@ class TDBUserMonitor : public TErrorSender {
   // Reads the text of the slot at offset; false at the end of the file.
   bool ReadSlotText(int64_t offset, std::string* text);
 
-  std::string entry_;           // "computer,user"
+  std::string entry_;  // "computer,user"
   std::string lock_file_name_;
-  int handle_ = 0;              // lock file descriptor, owned; 0 when closed
-  uint64_t presence_byte_ = 0;  // lock address held, 0 when none
+  int handle_ = 0;                 // lock file descriptor, owned; 0 when closed
+  uint64_t presence_byte_ = 0;     // lock address held, 0 when none
   std::vector<char> slot_buffer_;  // one slot plus a terminating zero
-  int parent_handle_;           // database file descriptor, not owned
+  int parent_handle_;              // database file descriptor, not owned
   std::string lock_failure_message_ = "A lock could not be obtained on the lock file";
   int lock_retries_ = 20;
   uint32_t lock_retry_interval_ = 100;

@@ -154,9 +154,7 @@ TEST_F(UserMonitorTest, FreedSlotIsReusedBeforeTheFileGrows) {
 }
 
 TEST_F(UserMonitorTest, OversizedLockFileRefusesEveryOpen) {
-  {
-    std::ofstream(lock_path_) << "";
-  }
+  { std::ofstream(lock_path_) << ""; }
   ASSERT_EQ(truncate(lock_path_.c_str(), 0x400000), 0);
   TDBUserMonitor monitor(data_fd_, lock_path_);
   try {
