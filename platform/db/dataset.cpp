@@ -642,6 +642,25 @@ std::vector<TField*> TDataSet::GetFieldList(const std::string& names) {
   return list;
 }
 
+Variant TDataSet::FieldValues(const std::string& names) {
+  const std::vector<TField*> fields = GetFieldList(names);
+  if (fields.size() == 1) return fields[0]->Value();
+  std::vector<Variant> values;
+  for (TField* field : fields) values.push_back(field->Value());
+  return VarArrayOf(std::move(values));
+}
+
+void TDataSet::SetFieldValues(const std::string& names, const Variant& value) {
+  const std::vector<TField*> fields = GetFieldList(names);
+  if (fields.size() == 1) {
+    fields[0]->SetValue(value);
+    return;
+  }
+  if (!value.IsArray() || value.ElementCount() != static_cast<int>(fields.size()))
+    DatabaseError("Field values do not match the field names", name_);
+  for (size_t i = 0; i < fields.size(); ++i) fields[i]->SetValue(value[static_cast<int>(i)]);
+}
+
 void TDataSet::UpdateFieldDefs() {
   if (field_defs_.Updated()) return;
   InternalInitFieldDefs();
@@ -687,18 +706,19 @@ void TDataSet::BindFields(bool binding) {
 void TDataSet::GetCalcFields(TRecordBuffer buffer) {
   if (calc_fields_size_ == 0 && !OnCalcFields) return;
   const TDataSetState saved = SetTempState(TDataSetState::dsCalcFields);
-  TRecordBuffer saved_buffer = calc_buffer_;
-  calc_buffer_ = buffer;
   try {
-    ClearCalcFields(buffer);
-    Fire(OnCalcFields);
+    CalculateFields(buffer);
   } catch (...) {
-    calc_buffer_ = saved_buffer;
     RestoreState(saved);
     throw;
   }
-  calc_buffer_ = saved_buffer;
   RestoreState(saved);
+}
+
+void TDataSet::CalculateFields(TRecordBuffer buffer) {
+  calc_buffer_ = buffer;
+  ClearCalcFields(buffer);
+  Fire(OnCalcFields);
 }
 
 std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {

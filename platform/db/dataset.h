@@ -94,6 +94,9 @@ class TDataSet {
   TDataSet(const TDataSet&) = delete;
   TDataSet& operator=(const TDataSet&) = delete;
 
+  // Called once the dataset's stored properties have all been set (after loading a form).
+  virtual void Loaded() {}
+
   // Component name, used as the prefix of error texts.
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name) { name_ = name; }
@@ -171,10 +174,10 @@ class TDataSet {
   TField* FindField(const std::string& name) { return fields_.FindField(name); }
   // The fields named in a ";"-separated list, in order; EDatabaseError for an unknown name.
   std::vector<TField*> GetFieldList(const std::string& names);
-  Variant FieldValue(const std::string& name) { return FieldByName(name).Value(); }
-  void SetFieldValue(const std::string& name, const Variant& value) {
-    FieldByName(name).SetValue(value);
-  }
+  // Values of the ";"-separated fields: one Variant for one field, an array for several.
+  Variant FieldValues(const std::string& names);
+  // Assigns value to one field, or the elements of an array to several in order.
+  void SetFieldValues(const std::string& names, const Variant& value);
   // Field objects exist because the dataset made them from FieldDefs at open.
   bool DefaultFields() const { return default_fields_; }
   int CalcFieldsSize() const { return calc_fields_size_; }
@@ -298,6 +301,9 @@ class TDataSet {
   void DestroyFields();
   // Runs the calculated-field event for buffer in the temporary dsCalcFields state.
   void GetCalcFields(TRecordBuffer buffer);
+  // REQUIRES: state dsCalcFields. Makes buffer the calculation buffer (it stays so until the
+  // next calculation), clears its calculated fields and runs OnCalcFields.
+  void CalculateFields(TRecordBuffer buffer);
   // Raises EDatabaseError "Field '<name>' must have a value" for the first required data
   // field that is null.
   void CheckRequiredFields();

@@ -388,6 +388,15 @@ TEST(DataSetTest, CalculatedFieldsAreFilledForEveryRecord) {
   ds.FieldByName("Name").SetAsString("Bo");
   EXPECT_EQ(ds.FieldByName("Greeting").AsString(), "Hi Bo");  // recalculated on change
   ds.Post();
+  const Variant both = ds.FieldValues("ID;Greeting");
+  ASSERT_EQ(both.ElementCount(), 2);
+  EXPECT_EQ(both[0].AsInteger(), 2);
+  EXPECT_EQ(both[1].AsString(), "Hi Bo");
+  ds.Edit();
+  ds.SetFieldValues("ID;Name", VarArrayOf({3, Variant::Null()}));
+  EXPECT_TRUE(ds.FieldByName("Name").IsNull());
+  EXPECT_THROW(ds.SetFieldValues("ID;Name", Variant(1)), EDatabaseError);
+  ds.Cancel();
 }
 
 TEST(DataSetTest, OpenAndCloseRunTheirEventsAndKeepDefaultFieldsApart) {
