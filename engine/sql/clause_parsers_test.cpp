@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/sql/data_type_parser.h"
+#include "engine/sql/group_by_parser.h"
 #include "engine/sql/order_by_parser.h"
 #include "engine/sql/parse_test_util.h"
 #include "engine/sql/pre_parser.h"
@@ -91,6 +92,17 @@ TEST(GroupByParserTest, FieldsOnlyAndTheTwoMessages) {
     EXPECT_EQ(got, c.items) << c.sql;
     EXPECT_EQ(parser.GetErrorText(), c.error) << c.sql;
   }
+}
+
+TEST(GroupByParserTest, ParseFillsTheParsersOwnListUntilReset) {
+  auto pre = ParseStatement("SELECT a FROM t GROUP BY d.a, b");
+  TQvoGroupByParser parser;
+  EXPECT_TRUE(parser.Parse(0x01, pre->GetSection(stGroupBy, nullptr)));
+  ASSERT_EQ(parser.Items().size(), 2u);
+  EXPECT_EQ(parser.Items()[0], (TGroupByItem{"a", "d", -1}));
+  parser.Reset();
+  EXPECT_TRUE(parser.Items().empty());
+  EXPECT_EQ(parser.CurrentToken(), nullptr);
 }
 
 struct TypeCase {

@@ -1,6 +1,6 @@
-// TQvoOrderByParser and TQvoGroupByParser read the ORDER BY and GROUP BY lists of a SELECT.
-// Neither list holds expressions: ORDER BY names columns by text or by number, GROUP BY names
-// (optionally qualified) fields. Both keep their first error, never raise.
+// TQvoOrderByParser reads the ORDER BY list of a SELECT into plain items for the select
+// analyser and the result sets. The list holds no expressions: each item names a column by
+// its text as written or by its number. The parser keeps its first error, never raises.
 #pragma once
 
 #include <string>
@@ -23,40 +23,15 @@ class TQvoOrderByParser : public TBaseParser {
 
   // Clears items and fills them from stack (the tokens behind ORDER BY). Without a stack the
   // list stays empty and the result is true; otherwise true when no error was recorded.
-  // items must stay alive until the call returns only.
+  // A parser reads one clause: Reset it before reading another.
   bool ParseItems(TOrderByItems& items, TParserStack* stack);
 
-  // Parses into the items of the last ParseItems call (or an own empty list).
+  // Parses into the parser's own list, Items().
   bool Parse(uint8_t options, TParserStack* stack) override;
   void Reset() override;
+  const TOrderByItems& Items() const { return own_items_; }
 
  private:
-  TOrderByItems own_items_;             // used when Parse is called directly
-  TOrderByItems* items_ = &own_items_;  // not owned: the list being filled
-};
-
-struct TGroupByItem {
-  std::string Name;      // the field name
-  std::string Table;     // the qualifier, "" when none
-  int ColumnIndex = -1;  // result column, -1 until the select analyser matches the item
-
-  bool operator==(const TGroupByItem&) const = default;
-};
-using TGroupByItems = std::vector<TGroupByItem>;
-
-class TQvoGroupByParser : public TBaseParser {
- public:
-  TQvoGroupByParser();
-
-  // Clears items and fills them from stack (the tokens behind GROUP BY). Without a stack the
-  // result is true; otherwise true when no error was recorded ("invalid column name
-  // descriptor", "missing column name descriptor").
-  bool ParseItems(TGroupByItems& items, TParserStack* stack);
-
-  bool Parse(uint8_t options, TParserStack* stack) override;
-  void Reset() override;
-
- private:
-  TGroupByItems own_items_;
-  TGroupByItems* items_ = &own_items_;  // not owned: the list being filled
+  TOrderByItems own_items_;             // filled when Parse is called directly
+  TOrderByItems* items_ = &own_items_;  // the list being filled; not owned
 };

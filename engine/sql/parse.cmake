@@ -8,6 +8,7 @@ target_sources(solvane_sql PRIVATE
   pre_parser.cpp
   base_parser.cpp
   order_by_parser.cpp
+  group_by_parser.cpp
   data_type_parser.cpp
   table_list.cpp
   expr_tree.cpp)
