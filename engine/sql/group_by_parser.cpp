@@ -6,19 +6,6 @@ TQvoGroupByParser::TQvoGroupByParser() {
   SetTerminators({stUnknown, stHaving, stUnion, stOrderBy, stEnd});
 }
 
-void TQvoGroupByParser::Reset() {
-  TBaseParser::Reset();
-  items_->clear();
-}
-
-bool TQvoGroupByParser::ParseItems(TGroupByItems& items, TParserStack* stack) {
-  items_ = &items;
-  items.clear();
-  bool ok = stack == nullptr || Parse(0x01, stack);
-  items_ = &own_items_;
-  return ok;
-}
-
 bool TQvoGroupByParser::Parse(uint8_t options, TParserStack* stack) {
   TBaseParser::Parse(options, stack);
   while (!HasError() && !AtEnd()) {
@@ -35,7 +22,7 @@ bool TQvoGroupByParser::Parse(uint8_t options, TParserStack* stack) {
       SetError(CurrentToken(), "invalid column name descriptor");
       break;
     }
-    items_->push_back(item);
+    Target().push_back(item);
     if (CurrentKind() == stComma) {
       NextToken();
       if (CurrentKind() == stComma) SetError(CurrentToken(), "missing column name descriptor");

@@ -1,12 +1,13 @@
 // TQvoGroupByParser reads the GROUP BY list of a SELECT into plain items for the select
 // analyser and the result sets. Only field names, optionally qualified, can be grouped. The
-// parser keeps its first error, never raises.
+// parser keeps its first error ("invalid column name descriptor", "missing column name
+// descriptor"), never raises.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "engine/sql/base_parser.h"
+#include "engine/sql/item_list_parser.h"
 
 struct TGroupByItem {
   std::string Name;      // the field name
@@ -17,22 +18,11 @@ struct TGroupByItem {
 };
 using TGroupByItems = std::vector<TGroupByItem>;
 
-class TQvoGroupByParser : public TBaseParser {
+class TQvoGroupByParser : public TItemListParser<TGroupByItems> {
  public:
   TQvoGroupByParser();
 
-  // Clears items and fills them from stack (the tokens behind GROUP BY). Without a stack the
-  // result is true; otherwise true when no error was recorded ("invalid column name
-  // descriptor", "missing column name descriptor"). Reset the parser before reading another
-  // clause.
-  bool ParseItems(TGroupByItems& items, TParserStack* stack);
-
-  // Parses into the parser's own list, Items().
+  // Reads the clause into Items() (through ParseItems, into the caller's list); true when no
+  // error was recorded.
   bool Parse(uint8_t options, TParserStack* stack) override;
-  void Reset() override;
-  const TGroupByItems& Items() const { return own_items_; }
-
- private:
-  TGroupByItems own_items_;             // filled when Parse is called directly
-  TGroupByItems* items_ = &own_items_;  // the list being filled; not owned
 };

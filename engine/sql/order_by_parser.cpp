@@ -17,19 +17,6 @@ TQvoOrderByParser::TQvoOrderByParser() {
   SetTerminators({stUnknown, stGroupBy, stHaving, stOrderBy, stEnd});
 }
 
-void TQvoOrderByParser::Reset() {
-  TBaseParser::Reset();
-  items_->clear();
-}
-
-bool TQvoOrderByParser::ParseItems(TOrderByItems& items, TParserStack* stack) {
-  items_ = &items;
-  items.clear();
-  bool ok = stack == nullptr || Parse(0x01, stack);
-  items_ = &own_items_;
-  return ok;
-}
-
 bool TQvoOrderByParser::Parse(uint8_t options, TParserStack* stack) {
   TBaseParser::Parse(options, stack);
   if (AtEnd()) return !HasError();
@@ -55,7 +42,7 @@ bool TQvoOrderByParser::Parse(uint8_t options, TParserStack* stack) {
     }
     item.Descending = CurrentKind() == stDescending;
     if (CurrentKind() == stAscending || CurrentKind() == stDescending) NextToken();
-    items_->push_back(item);
+    Target().push_back(item);
     if (CurrentKind() == stComma) NextToken();
   }
   return !HasError();

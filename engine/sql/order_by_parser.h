@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sql/base_parser.h"
+#include "engine/sql/item_list_parser.h"
 
 struct TOrderByItem {
   bool Descending = false;  // DESC was given
@@ -17,21 +17,11 @@ struct TOrderByItem {
 };
 using TOrderByItems = std::vector<TOrderByItem>;
 
-class TQvoOrderByParser : public TBaseParser {
+class TQvoOrderByParser : public TItemListParser<TOrderByItems> {
  public:
   TQvoOrderByParser();
 
-  // Clears items and fills them from stack (the tokens behind ORDER BY). Without a stack the
-  // list stays empty and the result is true; otherwise true when no error was recorded.
-  // A parser reads one clause: Reset it before reading another.
-  bool ParseItems(TOrderByItems& items, TParserStack* stack);
-
-  // Parses into the parser's own list, Items().
+  // Reads the clause into Items() (through ParseItems, into the caller's list); true when no
+  // error was recorded.
   bool Parse(uint8_t options, TParserStack* stack) override;
-  void Reset() override;
-  const TOrderByItems& Items() const { return own_items_; }
-
- private:
-  TOrderByItems own_items_;             // filled when Parse is called directly
-  TOrderByItems* items_ = &own_items_;  // the list being filled; not owned
 };
