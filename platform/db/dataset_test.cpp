@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/db/custom_connection.h"
 #include "platform/db/data_source.h"
 #include "platform/db/test_dataset.h"
@@ -514,4 +516,88 @@ TEST(CustomConnectionTest, ConnectingTellsClientsBetweenTheEvents) {
   connection.UnRegisterClient(&ds);
   EXPECT_EQ(connection.DataSetCount(), 0);
   EXPECT_EQ(connection.ClientCount(), 1);
+}
+
+// Random walks, inserts and deletes against a plain list of IDs and a position, for several
+// window sizes: the record shown, BOF, EOF and RecNo must always match the model.
+TEST(DataSetTest, WindowFollowsAModelOfTheTable) {
+  const unsigned seed = 20261214;
+  for (int window : {1, 2, 3, 5, 8}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", window " << window);
+    std::mt19937 random(seed + static_cast<unsigned>(window));
+    TTestDataSet ds;
+    TDataSource source;
+    CountingLink link;
+    link.SetBufferCount(window);
+    link.SetDataSource(&source);
+    source.SetDataSet(&ds);
+    FillPeople(ds, 12);
+    std::vector<int> ids = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    int pos = 0;
+    bool bof = true, eof = false;
+    int next_id = 100;
+    for (int step = 0; step < 400; ++step) {
+      const int n = static_cast<int>(ids.size());
+      const int op = static_cast<int>(random() % 10);
+      std::string what;
+      if (op < 5) {
+        const int d = static_cast<int>(random() % 9) - 4;
+        what = "MoveBy " + std::to_string(d);
+        ds.MoveBy(d);
+        if (d > 0 && !eof && n > 0) {
+          bof = false;
+          eof = pos + d > n - 1;
+          pos = std::min(pos + d, n - 1);
+        } else if (d < 0 && !bof && n > 0) {
+          eof = false;
+          bof = pos + d < 0;
+          pos = std::max(pos + d, 0);
+        }
+      } else if (op == 5) {
+        what = "First";
+        ds.First();
+        pos = 0;
+        bof = true;
+        eof = n == 0;
+      } else if (op == 6) {
+        what = "Last";
+        ds.Last();
+        pos = n - 1;
+        eof = true;
+        bof = n == 0;
+      } else if (op == 7 && n > 1) {
+        what = "Delete";
+        ds.Delete();
+        ids.erase(ids.begin() + pos);
+        if (pos >= n - 1) pos = n - 2;
+        bof = eof = false;
+      } else if (op == 8) {
+        what = "Insert";
+        ds.Insert();
+        ds.FieldByName("ID").SetAsInteger(next_id);
+        ds.FieldByName("Name").SetAsString("x");
+        ds.Post();
+        ids.insert(ids.begin() + pos, next_id++);
+        bof = eof = false;
+      } else {
+        what = "Append";
+        ds.Append();
+        ds.FieldByName("ID").SetAsInteger(next_id);
+        ds.FieldByName("Name").SetAsString("y");
+        ds.Post();
+        ids.push_back(next_id++);
+        pos = static_cast<int>(ids.size()) - 1;
+        bof = eof = false;
+      }
+      SCOPED_TRACE(testing::Message() << "step " << step << ": " << what);
+      ASSERT_EQ(ds.FieldByName("ID").AsInteger(), ids[static_cast<size_t>(pos)]);
+      ASSERT_EQ(ds.Bof(), bof);
+      ASSERT_EQ(ds.Eof(), eof);
+      ASSERT_EQ(ds.RecNo(), pos + 1);
+      ASSERT_LE(ds.WindowRecordCount(), window);
+      ASSERT_GE(link.ActiveRecord(), 0);
+      ASSERT_LT(link.ActiveRecord(), window);
+    }
+    EXPECT_EQ(WalkForward(ds), ids);
+  }
 }
