@@ -3,7 +3,8 @@ target_sources(kestrum_controls PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/magnet_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form_magnet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/time_panel_rules.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/time_panel.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/time_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tabs_design.cpp)
 
 kestrum_test(controls_panels_rules_test
   SOURCES
@@ -15,5 +16,6 @@ kestrum_test(controls_panels_widgets_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/form_magnet_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/time_panel_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tabs_design_test.cpp
   LIBS kestrum_controls
   QT)
