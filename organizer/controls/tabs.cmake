@@ -13,3 +13,18 @@ kestrum_test(tab_draw_lib_test
   SOURCES tab_draw_lib_test.cpp
   LIBS kestrum_controls
   QT)
+
+kestrum_test(tab_screenshots_test
+  SOURCES tab_screenshots_test.cpp
+  LIBS kestrum_controls
+  QT)
+
+kestrum_test(tab_notebook_test
+  SOURCES tab_notebook_test.cpp
+  LIBS kestrum_controls
+  QT)
+
+kestrum_test(alpha_tabs_test
+  SOURCES alpha_tabs_test.cpp
+  LIBS kestrum_controls
+  QT)

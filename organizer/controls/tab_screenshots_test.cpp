@@ -1,0 +1,146 @@
+// Offscreen pictures of the notebook and the letter strips in the organizer's look, saved under
+// /tmp/kestrum-tabs for a person to look at, with a few checks of what must be where.
+#include <QDir>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "organizer/controls/alpha_tabs.h"
+#include "organizer/controls/tab_notebook.h"
+
+namespace {
+
+// Stored colour values are $00BBGGRR.
+QColor FromStored(unsigned Value) { return QColor(Value & 0xff, (Value >> 8) & 0xff, (Value >> 16) & 0xff); }
+
+QString ShotPath(const char* Name) {
+  QDir().mkpath("/tmp/kestrum-tabs");
+  return QString("/tmp/kestrum-tabs/%1.png").arg(Name);
+}
+
+// The main window's notebook: eight pages, round tabs 16 wide, seven rows, pages spaced
+// 10, 2 and 2, two rows of three rings 40 wide, a bar 30 wide.
+void OrganizerLook(TTabNoteBook& nb) {
+  TCoverData cover = nb.Cover();
+  cover.CoverColor = FromStored(0x408000);
+  cover.RingWidth = 40;
+  cover.RingSpace = 30;
+  cover.RingTwoRow = true;
+  cover.RingPerRow = 3;
+  cover.BarWidth = 30;
+  cover.FoldingWidth = 2;
+  TPagesTabsData tabs = nb.PagesTabs();
+  tabs.TabsStyle = TTabStyle::taRound;
+  tabs.TabsWidth = 16;
+  tabs.TabsFontName = "Arial";
+  tabs.TabsFontSize = 12;
+  tabs.TabsVisible = 7;
+  tabs.PagesSpace = 10;
+  tabs.PagesVSpace = 2;
+  tabs.PagesHSpace = 2;
+  nb.SetCover(cover);
+  nb.SetPagesTabs(tabs);
+  TStringList captions;
+  for (const char* c : {"Close", "Kestrum", "Calendar", "Tasks", "Contacts", "Planner", "Anniversary", "Expenses"})
+    captions.Add(c);
+  nb.SetPagesTabsList(captions);
+  const unsigned colours[] = {0x800000, 0x008080, 0xFF8000, 0xC08080, 0x0080FF, 0x800000, 0x404080, 0x808040};
+  for (int i = 0; i < nb.PageCount(); ++i) {
+    nb.GetPageTabData(i).TabColor = FromStored(colours[i]);
+    nb.GetPageTabData(i).TabTextColor = Qt::white;
+  }
+  nb.SetTabIndex(0);
+}
+
+struct TOrganizerNoteBook {
+  TTabNoteBook nb;
+  TOrganizerNoteBook() {
+    nb.resize(810, 560);
+    OrganizerLook(nb);
+  }
+};
+
+TEST(TabScreenshotsTest, OpenNoteBookOnPageTwo) {
+  TOrganizerNoteBook o;
+  o.nb.SetTabIndex(2);
+  o.nb.show();
+  const QImage shot = o.nb.grab().toImage();
+  ASSERT_TRUE(shot.save(ShotPath("notebook_page2")));
+  ASSERT_TRUE(shot.copy(690, 20, 120, 200).scaled(360, 600).save(ShotPath("notebook_page2_tabs_x3")));
+  ASSERT_TRUE(shot.copy(0, 440, 120, 120).scaled(480, 480).save(ShotPath("notebook_page2_corner_x4")));
+  ASSERT_TRUE(shot.copy(350, 40, 110, 120).scaled(330, 360).save(ShotPath("notebook_page2_rings_x3")));
+  const TNoteBookGeometry g = o.nb.Geometry();
+  EXPECT_EQ(o.nb.TabHeight(), (560 - 2 * g.T() - 8) / 7 + 8);
+  EXPECT_FALSE(o.nb.ScrollButton(TNoteBookGeometry::TScrollButton::RightNext)->isVisible());
+  // Page 1's tab in the left column, page 2's (current) at the top of the right column.
+  // Sample each tab near its attached edge, clear of the caption.
+  const int leftX = g.L() + g.TabsWidth - 2, rightX = 810 - g.L() - g.TabsWidth + 2;
+  EXPECT_EQ(shot.pixelColor(leftX, g.TabRowY(1) + 8), FromStored(0x008080));
+  EXPECT_EQ(shot.pixelColor(rightX + 4, g.TabRowY(1) + 30), QColor(o.nb.BookImage().pixel(rightX + 4, g.TabRowY(1) + 30)));
+  EXPECT_EQ(shot.pixelColor(rightX + 4, g.TabRowY(2) + 8), FromStored(0xFF8000));
+  EXPECT_EQ(shot.pixelColor(rightX + 4, g.TabRowY(7) + 74), FromStored(0x808040));
+  // Tabs after the current page lie under the page's shadow at their attached edge.
+  EXPECT_EQ(shot.pixelColor(rightX, g.TabRowY(7) + 74).red(), 64 - o.nb.PagesTabs().ShadowIntensity);
+  // Both halves are white pages.
+  EXPECT_EQ(shot.pixelColor(200, 300), QColor(Qt::white));
+  EXPECT_EQ(shot.pixelColor(600, 300), QColor(Qt::white));
+}
+
+TEST(TabScreenshotsTest, ClosedCover) {
+  TOrganizerNoteBook o;
+  o.nb.show();
+  ASSERT_EQ(o.nb.TabIndex(), 0);
+  const QImage shot = o.nb.grab().toImage();
+  ASSERT_TRUE(shot.save(ShotPath("notebook_cover")));
+  const TNoteBookGeometry g = o.nb.Geometry();
+  EXPECT_EQ(g.CoverWidth(), (810 - 40) / 2);
+  EXPECT_EQ(shot.pixel(5, 5), o.nb.Cover().BackgroundBmp.pixel(5, 5));  // marble around the cover
+}
+
+TEST(TabScreenshotsTest, FlatFastMode) {
+  TOrganizerNoteBook o;
+  o.nb.SetSpeedMode(true);
+  o.nb.SetTabIndex(2);
+  o.nb.show();
+  const QImage shot = o.nb.grab().toImage();
+  ASSERT_TRUE(shot.save(ShotPath("notebook_speed")));
+  EXPECT_EQ(shot.pixelColor(5, 5), o.nb.Cover().BackgroundColor);   // no texture
+  EXPECT_EQ(shot.pixelColor(22, 300), FromStored(0x408000));         // flat cover colour
+}
+
+TEST(TabScreenshotsTest, LetterStripsBesideTheContactsPage) {
+  TOrganizerNoteBook o;
+  o.nb.SetTabIndex(4);
+  TPageTabCtrl* page = o.nb.GetPage(4);
+  const QRect area = o.nb.Geometry().PageRect();
+  TAlphaTabs left(page), right(page);
+  TAlphaTabsData leftLook = left.AlphaTabs();
+  leftLook.Position = TTabPosition::taRight;
+  leftLook.BackgroundColor = FromStored(0xC08080);  // the page before's tab colour
+  left.SetAlphaTabs(leftLook);
+  left.SetMode(TAlphaTabMode::moLower);
+  left.SetCorrection(true);
+  TAlphaTabsData rightLook = right.AlphaTabs();
+  rightLook.Position = TTabPosition::taLeft;
+  rightLook.BackgroundColor = FromStored(0x0080FF);  // this page's tab colour
+  right.SetAlphaTabs(rightLook);
+  right.SetMode(TAlphaTabMode::moUpper);
+  left.setGeometry(6, 20, 25, area.height() - 40);
+  right.setGeometry(area.width() - 31, 20, 25, area.height() - 40);
+  left.SetTabIndex(5);
+  right.SetTabIndex(5);
+  QLabel cards("Contacts beginning with E", page);
+  cards.move(60, 40);
+  o.nb.show();
+  left.show();
+  right.show();
+  const QImage shot = o.nb.grab().toImage();
+  ASSERT_TRUE(shot.save(ShotPath("notebook_letters")));
+  ASSERT_TRUE(left.grab().toImage().scaled(75, left.height() * 3).save(ShotPath("letters_left_x3")));
+  ASSERT_TRUE(right.grab().toImage().scaled(75, right.height() * 3).save(ShotPath("letters_right_x3")));
+  // The left strip shows A..D (D selected), the right strip E (selected) and the rest.
+  const int pitch = right.Pitch();
+  EXPECT_EQ(right.Geometry().TabOffset(5), 4 * (pitch - 1));
+}
+
+}  // namespace
