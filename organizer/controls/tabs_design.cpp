@@ -77,9 +77,9 @@ TTab* TTabAccess::Objects(int Index) const {
   return strip_->tab_list_[Index].get();
 }
 
-std::string TTabAccess::Get(int Index) const { return Objects(Index)->TabData().Caption; }
+std::string TTabAccess::Strings(int Index) const { return Objects(Index)->TabData().Caption; }
 
-void TTabAccess::Put(int Index, const std::string& Caption) {
+void TTabAccess::SetStrings(int Index, const std::string& Caption) {
   Objects(Index)->TabData().Caption = Caption;
   strip_->Redraw();
 }
@@ -119,7 +119,7 @@ void TTabAccess::Move(int a, int b) {
 
 int TTabAccess::IndexOf(const std::string& Caption) const {
   for (int i = 0; i < Count(); ++i)
-    if (SameText(Get(i), Caption)) return i;
+    if (SameText(Strings(i), Caption)) return i;
   return -1;
 }
 
@@ -156,7 +156,7 @@ bool TTabsDesign::Vertical() const { return IsVertical(tabs_.Position); }
 
 std::string TTabsDesign::ActiveTab() const {
   if (tab_index_ < 0 || tab_index_ >= tabs_list_.Count()) return "";
-  return tabs_list_.Get(tab_index_);
+  return tabs_list_.Strings(tab_index_);
 }
 
 void TTabsDesign::SetActiveTab(const std::string& Name) {

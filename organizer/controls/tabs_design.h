@@ -86,8 +86,8 @@ class TTabAccess {
 
   int Count() const;
   // REQUIRES: 0 <= Index < Count() (else throws Exception).
-  std::string Get(int Index) const;
-  void Put(int Index, const std::string& Caption);
+  std::string Strings(int Index) const;
+  void SetStrings(int Index, const std::string& Caption);
   TTab* Objects(int Index) const;
   // Frees every tab.
   void Clear();

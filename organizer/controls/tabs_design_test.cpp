@@ -181,8 +181,8 @@ TEST_F(TabsDesignStrip, DeletingTheLastCurrentTabUnderAVetoKeepsAValidTab) {
 TEST_F(TabsDesignStrip, TabsListEditsTheTabs) {
   strip.SetTabsList(Captions(3));
   strip.TabsList().Move(0, 2);
-  EXPECT_EQ(strip.TabsList().Get(0), "Tab 2");
-  EXPECT_EQ(strip.TabsList().Get(2), "Tab 0");
+  EXPECT_EQ(strip.TabsList().Strings(0), "Tab 2");
+  EXPECT_EQ(strip.TabsList().Strings(2), "Tab 0");
   strip.TabsList().Insert(1, "Extra");
   EXPECT_EQ(strip.TabIndex(), 1);
   strip.SetActiveTab("tab 0");
