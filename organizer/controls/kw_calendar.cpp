@@ -730,21 +730,20 @@ void TKWCalendar::mouseReleaseEvent(QMouseEvent* event) {
     popup_tracking_ = false;
     popup_->ReleaseAt(event->globalPosition().toPoint());
   }
-  EndMouseSelection(true);
+  EndMouseSelection();
 }
 
 bool TKWCalendar::event(QEvent* event) {
   const bool result = QFrame::event(event);
-  if (event->type() == QEvent::UngrabMouse) EndMouseSelection(false);
+  if (event->type() == QEvent::UngrabMouse) EndMouseSelection();
   return result;
 }
 
-void TKWCalendar::EndMouseSelection(bool released) {
+void TKWCalendar::EndMouseSelection() {
   if (back_repeating_ || forward_repeating_ || month_timer_.isActive()) {
     month_timer_.stop();
     back_repeating_ = forward_repeating_ = false;
   }
-  (void)released;
   if (!selecting_) return;
   selecting_ = false;
   emit OnSelectionChange();

@@ -318,7 +318,8 @@ class TKWCalendar : public QFrame {
   bool InList(TDateTime day) const;
   void ApplyRange(TDate low, TDate high, bool ctrl);
   void OpenPopup(int a, int c, const QPoint& global);
-  void EndMouseSelection(bool released);
+  // Release or capture loss: stops a held month button and ends a mouse selection.
+  void EndMouseSelection();
   void PaintBox(QPainter& p, int a, int c);
   void PaintMonthButtons(QPainter& p);
 

@@ -247,6 +247,8 @@ class TYearPlanner : public QWidget {
   QPoint SelectionEndCell() const { return sel_end_; }
   // The hint window while it shows, else null. Owned by the planner.
   QWidget* VisibleHint() const;
+  // Milliseconds the showing hint stays in all, 0 when none shows.
+  int HintInterval() const { return hint_timer_.isActive() ? hint_timer_.interval() : 0; }
 
  signals:
   // After a left-button release that ended a selection, once its dates are worked out.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -534,4 +535,26 @@ TEST(PlannerScreenshot, RaisedLook) {
   send(QEvent::MouseMove, from + QPoint(4 * u, 2 * v), Qt::LeftButton);
   send(QEvent::MouseButtonRelease, from + QPoint(4 * u, 2 * v), Qt::NoButton);
   EXPECT_TRUE(planner.grab().save("/tmp/h-cal-planner-raised.png"));
+}
+
+TEST_F(PlannerTest, HintEndsOnItsTimerWithoutBlocking) {
+  planner.show();
+  struct Case {
+    int delay, want;
+  } cases[] = {{0, 500}, {2000, 2000}, {-7, 500}};
+  int day = 1;
+  for (const Case& c : cases) {
+    planner.SetHintDelay(c.delay);
+    Send(QEvent::MouseMove, DayCentre(5, ++day));
+    Send(QEvent::MouseMove, DayCentre(5, day) + QPoint(1, 0));
+    ASSERT_NE(planner.VisibleHint(), nullptr) << c.delay;
+    EXPECT_EQ(planner.HintInterval(), c.want);
+    Send(QEvent::MouseMove, DayCentre(5, ++day));  // supersedes: the hint ends at once
+    EXPECT_EQ(planner.VisibleHint(), nullptr);
+  }
+  planner.SetHintDelay(1);
+  Send(QEvent::MouseMove, DayCentre(6, 3));
+  ASSERT_NE(planner.VisibleHint(), nullptr);
+  // The mouse-move handler has returned; the timer ends the hint from the event loop.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return planner.VisibleHint() == nullptr; }, 10000));
 }
