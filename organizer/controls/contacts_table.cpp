@@ -463,6 +463,15 @@ void TKWContactsTable::ItemRemoving(TKWContactsTableItem* item) {
   if (hover_item_ == item) StopHint();
 }
 
+void TKWContactsTable::UnselectForDeletion(TKWContactsTableItem* item) {
+  SetSelected(nullptr);
+  // OnChanging may refuse, but the card is going away: never keep pointing at it.
+  if (selected_ == item) {
+    selected_ = nullptr;
+    emit OnChange(nullptr);
+  }
+}
+
 void TKWContactsTable::ForgetSelectionAndFocus() {
   selected_ = nullptr;
   focused_item_ = nullptr;

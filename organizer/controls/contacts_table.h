@@ -207,6 +207,8 @@ class TKWContactsTable : public QAbstractScrollArea {
   void InvalidateItem(const TKWContactsTableItem* item);
   void ItemRemoving(TKWContactsTableItem* item);  // drops hover and editor of the card
   void ForgetSelectionAndFocus();
+  // Unselects a card that is being deleted, even when OnChanging refuses.
+  void UnselectForDeletion(TKWContactsTableItem* item);
   // Compares through OnSortItems; false when the table does not sort by the event.
   bool CompareItems(TKWContactsTableItem* item1, TKWContactsTableItem* item2, int* result);
 

@@ -130,15 +130,7 @@ TKWContactsTableItem* TKWContactsTableItems::AddItem(const std::string& caption,
 void TKWContactsTableItems::Delete(int index) {
   TKWContactsTableItem* item = GetItem(index);
   if (table_) {
-    if (table_->Selected() == item) {
-      table_->SetSelected(nullptr);
-      // OnChanging may refuse, but the card is going away: never leave the table
-      // pointing at it.
-      if (table_->Selected() == item) {
-        table_->selected_ = nullptr;
-        emit table_->OnChange(nullptr);
-      }
-    }
+    if (table_->Selected() == item) table_->UnselectForDeletion(item);
     if (table_->FocusedItem() == item) {
       TKWContactsTableItem* next = nullptr;
       if (GetCount() > 1) next = index == 0 ? GetItem(1) : GetItem(index - 1);

@@ -263,8 +263,10 @@ TEST_F(ContactsTableItemsInTable, DeletingSelectedCardClearsSelectionEvenWhenCha
   table.Items().GetItem(0)->Select();
   QObject::connect(&table, &TKWContactsTable::OnChanging,
                    [](TKWContactsTableItem*, bool& allow) { allow = false; });
+  changes.clear();
   table.Items().Delete(0);
   EXPECT_EQ(table.Selected(), nullptr);
+  EXPECT_EQ(changes, std::vector<std::string>{"<none>"});  // listeners learn of it
   EXPECT_EQ(table.Items().GetCount(), 2);
   // The table keeps working on the remaining cards.
   EXPECT_EQ(table.ItemAtPos(-100, -100), nullptr);
