@@ -605,6 +605,20 @@ TEST_F(CalendarTest, OwnerDrawingGetsTheCellStates) {
   EXPECT_FALSE(cells[6].selected || cells[6].marked);
 }
 
+TEST_F(CalendarTest, WeekdayTitlesStartAtTheFirstWeekDay) {
+  cal.SetCustomTitlesDraw(true);
+  std::vector<int> days;
+  QObject::connect(&cal, &TKWCalendar::OnTitleDraw,
+                   [&](int, int, int day, QPainter*, QRect) { days.push_back(day); });
+  for (int first = fwdSunday; first <= fwdSaturday; ++first) {
+    cal.SetFirstWeekDay(TKWCFirstWeekDay(first));
+    days.clear();
+    cal.grab();
+    ASSERT_EQ(days.size(), 7u);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(days[i], (first + i) % 7 + 1) << first;
+  }
+}
+
 // --- screenshots ---
 
 namespace {
