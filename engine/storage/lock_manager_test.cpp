@@ -170,6 +170,35 @@ TEST_F(LockManagerTest, UpgradeLocksTheBytesAroundTheReadByte) {
   EXPECT_TRUE(OtherProcessCanLock(start, kTableRegion));
 }
 
+TEST_F(LockManagerTest, HalfDoneUpgradeGivesBackThePartItTook) {
+  // A small region whose last byte another process holds: the part below the read byte can
+  // be had, the part above it cannot.
+  constexpr uint32_t kRegion = 16;
+  const uint64_t start = kTableBase + kRegion;  // object 1
+  TChildProcess holder([&](TChildChannel& channel) {
+    const int fd = open(path_.c_str(), O_RDWR);
+    if (!TryLockBytes(fd, start + kRegion - 1, 1)) return 1;
+    channel.Send('h');
+    channel.Receive();
+    return 0;
+  });
+  ASSERT_EQ(holder.Receive(), 'h');
+  TWinLockMgr mgr(fd_, kRegion, kTableBase, random_);
+  mgr.SetRetryMaximum(20);
+  mgr.SetRetryInterval(0);
+  ASSERT_TRUE(mgr.SetReadLock(1, 1));
+  const uint64_t read_byte = mgr.Locks().Items(0).Address;
+  EXPECT_THROW(mgr.SetWriteLock(1, 0), EQvoDatabaseError);
+  ASSERT_EQ(mgr.Locks().Count(), 1);
+  EXPECT_EQ(mgr.Locks().Items(0).Kind, kLockRead);
+  if (read_byte > start) {
+    EXPECT_TRUE(OtherProcessCanLock(start, read_byte - start));
+  }
+  EXPECT_FALSE(OtherProcessCanLock(read_byte, 1));
+  holder.Send('g');
+  EXPECT_EQ(holder.Wait(), 0);
+}
+
 TEST_F(LockManagerTest, RelockAllForWriteAndReleaseAll) {
   auto mgr = TableManager(fd_);
   mgr->SetReadLock(1, 1);
