@@ -2,8 +2,11 @@
 // and without veto, which sound plays when, page-list changes that must keep the current page,
 // tab scrolling, hover cursors and hints, and drawing with extreme user settings.
 #include "organizer/controls/tab_notebook.h"
+#include "organizer/controls/tab_draw_lib.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -413,6 +416,44 @@ TEST_F(TNoteBookFixture, ClicksOnAnEmptyPageAreaReachTheNoteBook) {
   QCoreApplication::sendEvent(page, &press);
   QCoreApplication::sendEvent(page, &release);
   EXPECT_EQ(curls, std::vector<int>{2});
+}
+
+TEST_F(TNoteBookFixture, FocusFollowsTheTurnedPage) {
+  QLineEdit onTasks(nb.GetPage(3)), onContacts(nb.GetPage(4));
+  nb.SetTabIndex(3);
+  QApplication::setActiveWindow(&nb);
+  onTasks.setFocus();
+  ASSERT_EQ(nb.focusWidget(), &onTasks);
+  nb.SetTabIndex(4);  // the focus was on the old page: it moves to the new page's first control
+  EXPECT_EQ(nb.focusWidget(), &onContacts);
+  nb.SetTabIndex(0);  // the cover takes the focus itself
+  EXPECT_EQ(nb.focusWidget(), &nb);
+  nb.SetTabIndex(2);
+  nb.ClickNoteBook();  // a click on the notebook gives the focus to the current page
+  EXPECT_EQ(nb.focusWidget(), nb.GetPage(2));
+}
+
+TEST_F(TNoteBookFixture, PageHalvesRingsAndBorders) {
+  nb.SetTabIndex(2);
+  const TNoteBookGeometry g = nb.Geometry();
+  const int W = 810, H = 560;
+  const QPoint ring(W / 2, g.T() + nb.Cover().RingBSpace + 4);
+  const QPoint rightEdge(W - g.L() - g.TWp() - 1, 300), bottomEdge(600, H - g.T() - 1);
+  EXPECT_NE(nb.PageImage().pixel(ring), qRgb(255, 255, 255));  // a ring on the spine
+  EXPECT_EQ(nb.PageImage().pixel(rightEdge), clGray().rgb());   // the right half's border
+  EXPECT_EQ(nb.PageImage().pixel(bottomEdge), ShadeColor(clGray().rgb(), -nb.PagesTabs().ShadowIntensity));
+
+  TPageTabData& page = nb.GetPageTabData(3);
+  page.RightPgBorder = false;
+  page.RightPgColor = QColor(250, 240, 200);
+  nb.SetTabIndex(3);
+  EXPECT_EQ(nb.PageImage().pixel(rightEdge), qRgb(250, 240, 200));  // filled one pixel further
+  EXPECT_NE(nb.PageImage().pixel(rightEdge + QPoint(1, 0)), qRgb(250, 240, 200));  // and no further
+
+  nb.GetPageTabData(4).DoublePg = false;  // a single page: no rings, one sheet
+  nb.SetTabIndex(4);
+  EXPECT_EQ(nb.PageImage().pixel(ring), qRgb(255, 255, 255));
+  EXPECT_EQ(nb.PageImage().pixel(W / 2, 300), qRgb(255, 255, 255));
 }
 
 TEST_F(TNoteBookFixture, GetPageSizesFollowTheSettings) {

@@ -126,8 +126,9 @@ QImage MakeCurl(int Width, int Height, bool Right) {
         image.setPixel(x, y, qRgb(96, 96, 104));  // uncovered corner
       } else if (u + v < 0.72) {
         image.setPixel(x, y, qRgb(64, 64, 72));  // fold edge
-      } else if (u < 0.7 && v < 0.7 && u + v < 1.1) {
-        const int shade = Channel(205 + 45 * (u + v - 0.72) / 0.38);
+      } else if (u < 0.72 && v < 0.72 && u + v < 1.12) {
+        const bool rim = u > 0.64 || v > 0.64 || u + v > 1.04;
+        const int shade = rim ? 140 : Channel(190 + 45 * (u + v - 0.72) / 0.4);
         image.setPixel(x, y, qRgb(shade, shade, std::min(255, shade + 6)));  // flap
       }
     }

@@ -7,6 +7,7 @@
 
 #include "organizer/controls/alpha_tabs.h"
 #include "organizer/controls/tab_notebook.h"
+#include "organizer/controls/tab_resources.h"
 
 namespace {
 
@@ -84,6 +85,12 @@ TEST(TabScreenshotsTest, OpenNoteBookOnPageTwo) {
   // Both halves are white pages.
   EXPECT_EQ(shot.pixelColor(200, 300), QColor(Qt::white));
   EXPECT_EQ(shot.pixelColor(600, 300), QColor(Qt::white));
+  // A ninth page brings the scroll buttons, which take the bottom of the tab columns.
+  o.nb.PagesTabsList().Add("Dialmoor");
+  o.nb.SetTabIndex(2);
+  EXPECT_EQ(o.nb.TabHeight(), (560 - 2 * g.T() - 18) / 7 + 8);
+  EXPECT_TRUE(o.nb.ScrollButton(TNoteBookGeometry::TScrollButton::RightNext)->isVisible());
+  ASSERT_TRUE(o.nb.grab().toImage().copy(690, 440, 120, 120).scaled(480, 480).save(ShotPath("notebook_scroll_x4")));
 }
 
 TEST(TabScreenshotsTest, ClosedCover) {
@@ -141,6 +148,31 @@ TEST(TabScreenshotsTest, LetterStripsBesideTheContactsPage) {
   // The left strip shows A..D (D selected), the right strip E (selected) and the rest.
   const int pitch = right.Pitch();
   EXPECT_EQ(right.Geometry().TabOffset(5), 4 * (pitch - 1));
+}
+
+TEST(TabScreenshotsTest, Artwork) {
+  struct Art { const char* name; QSize size; };
+  const Art art[] = {{"Marble_", QSize(128, 128)}, {"Wood_", QSize(96, 96)}, {"LeftCurl_", QSize(13, 17)},
+                     {"RightCurl_", QSize(14, 17)}, {"vnextbtn_", QSize(5, 5)}, {"vpriorbtn_", QSize(5, 5)}};
+  for (const Art& a : art) {
+    const QImage image = TabResourceBitmap(a.name);
+    EXPECT_EQ(image.size(), a.size) << a.name;
+    const int scale = a.size.width() < 20 ? 10 : 2;
+    ASSERT_TRUE(image.scaled(a.size * scale).save(ShotPath((std::string("art_") + a.name).c_str())));
+  }
+  EXPECT_TRUE(TabResourceBitmap("NoSuch_").isNull());
+  for (const char* cursor : {"TopHand_T", "RightHand_T", "LeftHand_T"}) {
+    const TCursorArt c = TabResourceCursor(cursor);
+    EXPECT_EQ(c.Image.size(), QSize(32, 32)) << cursor;
+    EXPECT_NE(qAlpha(c.Image.pixel(c.HotSpot)) + qAlpha(c.Image.pixel(c.HotSpot + QPoint(0, 1))) +
+                  qAlpha(c.Image.pixel(c.HotSpot - QPoint(1, 0))), 0) << cursor;  // the tip is drawn
+    ASSERT_TRUE(c.Image.scaled(128, 128).save(ShotPath((std::string("art_") + cursor).c_str())));
+  }
+  // Textures tile without seams: opposite edges are neighbours in value.
+  const QImage marble = TabResourceBitmap("Marble_");
+  int jump = 0;
+  for (int y = 0; y < 128; ++y) jump = std::max(jump, std::abs(qRed(marble.pixel(0, y)) - qRed(marble.pixel(127, y))));
+  EXPECT_LT(jump, 60);
 }
 
 }  // namespace
