@@ -276,6 +276,25 @@ TEST_F(OrganizerPanel, ScrollByStopsAtTheEndsOfTheLine) {
   EXPECT_EQ(panel.TopMin(), 0);
 }
 
+TEST_F(OrganizerPanel, SimpleModeShowsAndDragsOnlyTheSimpleBox) {
+  panel.SetSimplePanel(true);
+  QApplication::processEvents();
+  EXPECT_TRUE(panel.Simple().Shown());
+  EXPECT_FALSE(panel.Start().Shown());
+  EXPECT_FALSE(panel.Duration().Shown());
+  EXPECT_EQ(panel.childAt(panel.Start().BoxRect().center()), nullptr);
+  DragBox(panel.Simple(), panel.Simple().BoxRect().height() + 1);
+  EXPECT_EQ(HoursMins(panel.Simple()), "9:45");
+  EXPECT_EQ(HoursMins(panel.Start()), "9:00");
+}
+
+TEST_F(OrganizerPanel, HiddenPauseIsNeitherShownNorDragged) {
+  panel.Pause().SetVisible(false);
+  EXPECT_FALSE(panel.Pause().Shown());
+  EXPECT_TRUE(panel.Duration().Shown());
+  EXPECT_EQ(panel.Duration().Text(), "D  2h 00m");
+}
+
 TEST_F(OrganizerPanel, Screenshots) {
   ASSERT_TRUE(panel.grab().save("/tmp/h-panel-time-panel.png"));
   EXPECT_TRUE(panel.Start().Shown());
