@@ -265,6 +265,69 @@ bool VarSameValue(const Variant& a, const Variant& b) {
   return VarCompareValue(a, b) == TVariantRelationship::vrEqual;
 }
 
+namespace {
+
+enum class ArithmeticOp { kAdd, kSub, kMul, kDiv };
+
+Variant Arithmetic(const Variant& a_in, const Variant& b_in, ArithmeticOp op) {
+  using K = TVarType;
+  if (a_in.IsNull() || b_in.IsNull()) return Variant::Null();
+  if (a_in.IsArray() || b_in.IsArray())
+    throw EVariantError("Invalid variant operation on an array");
+  if (a_in.IsEmpty() && b_in.IsEmpty()) return Variant();
+  // Unassigned takes the neutral value of the other operand's kind.
+  auto neutral = [](const Variant& other) {
+    return other.VarType() == K::varString ? Variant("") : Variant(0);
+  };
+  const Variant a = a_in.IsEmpty() ? neutral(b_in) : a_in;
+  const Variant b = b_in.IsEmpty() ? neutral(a_in) : b_in;
+  const K ta = a.VarType();
+  const K tb = b.VarType();
+  if (ta == K::varString && tb == K::varString) {
+    if (op == ArithmeticOp::kAdd) return Variant(a.AsString() + b.AsString());
+  }
+  if (op == ArithmeticOp::kDiv) {
+    const double divisor = b.AsDouble();
+    if (divisor == 0) throw EVariantError("Division by zero");
+    return Variant(a.AsDouble() / divisor);
+  }
+  const bool integers = (ta == K::varInteger || ta == K::varBoolean) &&
+                        (tb == K::varInteger || tb == K::varBoolean);
+  if (integers) {
+    const int64_t x = a.AsInt64();
+    const int64_t y = b.AsInt64();
+    int64_t result = 0;
+    bool overflow = false;
+    switch (op) {
+      case ArithmeticOp::kAdd: overflow = __builtin_add_overflow(x, y, &result); break;
+      case ArithmeticOp::kSub: overflow = __builtin_sub_overflow(x, y, &result); break;
+      default: overflow = __builtin_mul_overflow(x, y, &result); break;
+    }
+    if (!overflow) return Variant(result);
+  }
+  const double x = a.AsDouble();
+  const double y = b.AsDouble();
+  const double result = op == ArithmeticOp::kAdd ? x + y : (op == ArithmeticOp::kSub ? x - y : x * y);
+  const bool dates = ta == K::varDate || tb == K::varDate;
+  if (dates && op != ArithmeticOp::kMul) {
+    if (op == ArithmeticOp::kSub && ta == K::varDate && tb == K::varDate) return Variant(result);
+    return Variant::FromDateTime(result);
+  }
+  if (ta == K::varCurrency || tb == K::varCurrency) {
+    if (ta != K::varDouble && tb != K::varDouble && ta != K::varString && tb != K::varString)
+      return Variant::FromCurrency(result);
+  }
+  return Variant(result);
+}
+
+}  // namespace
+
+Variant operator+(const Variant& a, const Variant& b) { return Arithmetic(a, b, ArithmeticOp::kAdd); }
+Variant operator-(const Variant& a, const Variant& b) { return Arithmetic(a, b, ArithmeticOp::kSub); }
+Variant operator*(const Variant& a, const Variant& b) { return Arithmetic(a, b, ArithmeticOp::kMul); }
+Variant operator/(const Variant& a, const Variant& b) { return Arithmetic(a, b, ArithmeticOp::kDiv); }
+Variant operator-(const Variant& a) { return Arithmetic(Variant(0), a, ArithmeticOp::kSub); }
+
 std::string DateTimeToText(TDateTime value) {
   // Through the time stamp so that a time rounding up to midnight moves to the next day.
   const TTimeStamp stamp = DateTimeToTimeStamp(value);

@@ -108,6 +108,18 @@ TVariantRelationship VarCompareValue(const Variant& a, const Variant& b);
 // VarCompareValue(a, b) == vrEqual.
 bool VarSameValue(const Variant& a, const Variant& b);
 
+// Arithmetic. Null in either operand gives Null; Unassigned counts as 0 (or "" next to a
+// text) and two Unassigned give Unassigned. Two texts concatenate under +; a text next to a
+// number is read as a number. Integers stay integers (a result past 64 bits becomes a double),
+// currency stays currency, a date plus or minus a number stays a date, a date minus a date is
+// a double. Division always gives a double; dividing by zero throws EVariantError
+// "Division by zero". Arrays throw EVariantError.
+Variant operator+(const Variant& a, const Variant& b);
+Variant operator-(const Variant& a, const Variant& b);
+Variant operator*(const Variant& a, const Variant& b);
+Variant operator/(const Variant& a, const Variant& b);
+Variant operator-(const Variant& a);
+
 // Text forms shared with the fields: date-times as the Variant writes them, and the reverse
 // (accepts "yyyy-mm-dd", "hh:nn[:ss[.zzz]]" or both, separated by a blank or 'T'; returns false
 // on anything else).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -138,6 +139,46 @@ TEST(VariantTest, ComparisonsFollowTheTable) {
     EXPECT_EQ(VarCompareValue(c.a, c.b), c.expected);
   }
   EXPECT_THROW(VarCompareValue(Variant("abc"), Variant(1)), EVariantError);
+}
+
+TEST(VariantTest, ArithmeticFollowsTheTable) {
+  struct Case {
+    const char* name;
+    Variant result;
+    TVarType type;
+    const char* text;  // the result's AsString, "" for Null and Unassigned
+  } cases[] = {
+      {"int + int", Variant(2) + Variant(3), TVarType::varInteger, "5"},
+      {"int - int", Variant(2) - Variant(3), TVarType::varInteger, "-1"},
+      {"int * int", Variant(4) * Variant(3), TVarType::varInteger, "12"},
+      {"int / int is real", Variant(7) / Variant(2), TVarType::varDouble, "3.5"},
+      {"overflow becomes double", Variant(INT64_MAX) + Variant(1), TVarType::varDouble,
+       "9.223372036854776e+18"},
+      {"int + double", Variant(1) + Variant(0.5), TVarType::varDouble, "1.5"},
+      {"text + text concatenates", Variant("ab") + Variant("cd"), TVarType::varString, "abcd"},
+      {"text + number adds", Variant("10") + Variant(5), TVarType::varDouble, "15"},
+      {"null + int", Variant::Null() + Variant(1), TVarType::varNull, ""},
+      {"int * null", Variant(1) * Variant::Null(), TVarType::varNull, ""},
+      {"unassigned + int counts 0", Variant() + Variant(4), TVarType::varInteger, "4"},
+      {"text + unassigned counts empty", Variant("x") + Variant(), TVarType::varString, "x"},
+      {"unassigned + unassigned", Variant() + Variant(), TVarType::varEmpty, ""},
+      {"date + days", Variant::FromDateTime(1) + Variant(1), TVarType::varDate, "1900-01-01"},
+      {"date - date", Variant::FromDateTime(3.5) - Variant::FromDateTime(1), TVarType::varDouble,
+       "2.5"},
+      {"currency * int", Variant::FromCurrency(1.25) * Variant(3), TVarType::varCurrency, "3.75"},
+      {"negation", -Variant(5), TVarType::varInteger, "-5"},
+      {"negated null", -Variant::Null(), TVarType::varNull, ""},
+      {"boolean counts 1", Variant(true) + Variant(1), TVarType::varInteger, "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.result.VarType(), c.type);
+    EXPECT_EQ(VarToStr(c.result), c.text);
+  }
+  EXPECT_THROW(Variant(1) / Variant(0), EVariantError);
+  EXPECT_THROW(Variant("a") - Variant("b"), EVariantError);
+  EXPECT_THROW(Variant("a") * Variant(2), EVariantError);
+  EXPECT_THROW(VarArrayOf({1}) + Variant(1), EVariantError);
 }
 
 TEST(VariantTest, ArraysHoldTheirElements) {
