@@ -114,8 +114,9 @@ const std::unordered_map<std::string, TSQLTokenType>& PlainKeywords() {
 
 }  // namespace
 
+// A character 0 ends the text, as the end of the string does.
 void TQvoTokenParser::SetText(const std::string& text) {
-  text_ = text;
+  text_ = text.substr(0, text.find('\0'));
   Reset();
 }
 
@@ -129,6 +130,7 @@ void TQvoTokenParser::Reset() {
   dotted_ = false;
   word_start_ = kNoWord;
   raw_text_.clear();
+  for (size_t& from : no_closing_from_) from = std::string::npos;
 }
 
 TSQLTokenType TQvoTokenParser::ReadToken(std::string& text) {
@@ -185,24 +187,29 @@ TSQLTokenType TQvoTokenParser::EndWord(std::string& text) {
   return GetTokenType(text);
 }
 
+size_t TQvoTokenParser::FindClosing(char close, size_t from) {
+  const int slot = close == '"' ? 0 : close == '#' ? 1 : close == '\'' ? 2 : close == '`' ? 3 : 4;
+  if (from >= no_closing_from_[slot]) return std::string::npos;
+  const size_t found = text_.find(close, from);
+  if (found == std::string::npos) no_closing_from_[slot] = from;
+  return found;
+}
+
 // A quoted name or literal starting at the current character. Sets done when a token was
-// produced; an unterminated quote instead becomes the first character of a word.
+// produced. A quote that is never closed is an ordinary word character: scanning goes on right
+// after it, and the positions count its characters once.
 TSQLTokenType TQvoTokenParser::ScanQuoted(std::string& text, bool& done) {
   const char open = Current();
   const char close = open == '[' ? ']' : open;
   const size_t quote_position = position_;
-  Advance();
-  const State after_open = Save();
-  while (Current() != '\0' && Current() != close) Advance();
-  if (Current() != close) {
-    // Unterminated: scanning goes on right after the quote, which stays in the word. Line
-    // and column keep counting from the end of the text.
-    position_ = after_open.position;
-    raw_text_.resize(after_open.raw_length);
+  done = false;
+  if (FindClosing(close, quote_position + 1) == std::string::npos) {
     if (word_start_ == kNoWord) word_start_ = quote_position;
-    done = false;
+    Advance();
     return stUnknown;
   }
+  Advance();
+  while (Current() != close) Advance();
   const size_t inner_start = quote_position + 1;
   std::string inner = text_.substr(inner_start, position_ - inner_start);
   Advance();  // the closing character

@@ -13,7 +13,7 @@ class TQvoTokenParser {
  public:
   TQvoTokenParser() = default;
 
-  // Assigns the text and calls Reset.
+  // Assigns the text (up to a character 0, which ends it) and calls Reset.
   void SetText(const std::string& text);
   // Back to the first character: line 1, column 1, no last kind, no section.
   void Reset();
@@ -69,6 +69,8 @@ class TQvoTokenParser {
   // Ends the word started at word_start_ before the current position and classifies it.
   TSQLTokenType EndWord(std::string& text);
   TSQLTokenType ScanQuoted(std::string& text, bool& done);
+  // Position of the first close character at or after from, npos when there is none.
+  size_t FindClosing(char close, size_t from);
 
   std::string text_;                     // the SQL text
   size_t position_ = 0;                  // index of the current character
@@ -80,5 +82,9 @@ class TQvoTokenParser {
   bool dotted_ = false;                  // a "." stood directly before the current token
   size_t word_start_ = kNoWord;          // start of the word being collected, or kNoWord
   std::string raw_text_;                 // characters passed for the current token
-  bool looking_ahead_ = false;           // MatchNextWord is reading: words stay unclassified
+  // Per closing character (" # ' ` ]): a position from which the text holds none of it, so
+  // that many unclosed quotes cost linear time.
+  size_t no_closing_from_[5] = {std::string::npos, std::string::npos, std::string::npos,
+                                std::string::npos, std::string::npos};
+  bool looking_ahead_ = false;  // MatchNextWord is reading: words stay unclassified
 };

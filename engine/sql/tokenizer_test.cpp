@@ -124,6 +124,28 @@ TEST(TokenizerTest, LongRunsOfLookAheadWordsStayLinear) {
   EXPECT_EQ(Tokens("IS IS NULL"), (std::vector<Tok>{{stValue, "IS"}, {stIsNull, "IS NULL"}}));
 }
 
+// An unclosed quote is a word character; the text after it is scanned once, so lines are
+// counted once and a text full of unclosed quotes costs linear time.
+TEST(TokenizerTest, UnclosedQuoteCountsLinesOnceAndStaysLinear) {
+  TQvoTokenParser parser;
+  parser.SetText("'a\r\nb [c\nd");
+  std::string token;
+  EXPECT_EQ(parser.ReadToken(token), stFieldName);
+  EXPECT_EQ(token, "'a");
+  EXPECT_EQ(parser.ReadToken(token), stFieldName);
+  EXPECT_EQ(token, "b");
+  EXPECT_EQ(parser.Line(), 2);
+  EXPECT_EQ(parser.ReadToken(token), stFieldName);
+  EXPECT_EQ(token, "[c");
+  EXPECT_EQ(parser.ReadToken(token), stFieldName);
+  EXPECT_EQ(parser.Line(), 3);
+  EXPECT_EQ(parser.Column(), 2);
+
+  const std::string brackets(300000, '[');
+  EXPECT_EQ(Tokens(brackets), (std::vector<Tok>{{stFieldName, brackets}}));
+  EXPECT_EQ(Tokens(std::string("a\0b", 3)), (std::vector<Tok>{{stFieldName, "a"}}));
+}
+
 TEST(TokenizerTest, EveryTextEndsWithAnEmptyEndToken) {
   for (const char* text : {"", "   ", "a", "a;", "/* x"}) {
     TQvoTokenParser parser;
