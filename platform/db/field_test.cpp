@@ -220,6 +220,19 @@ TEST_F(FieldTest, BlobStreamsReadWriteAndReadWrite) {
   EXPECT_EQ(std::string(text, 6), "abcdef");
 }
 
+TEST_F(FieldTest, ParameterTakesAFieldWithoutBecomingBound) {
+  F("DT").SetAsDateTime(2.25);
+  TParams params;
+  TParam& param = params.CreateParam(ftUnknown, "x", TParamType::ptInput);
+  param.AssignField(F("DT"));
+  EXPECT_EQ(param.Name(), "DT");
+  EXPECT_EQ(param.DataType(), ftDateTime);
+  EXPECT_EQ(param.AsDateTime(), 2.25);
+  EXPECT_FALSE(param.Bound());
+  param.AssignField(F("S"));  // a null field gives a null parameter
+  EXPECT_TRUE(param.Value().IsNull());
+}
+
 TEST(FieldDefsTest, NamesAreUniqueIgnoringCaseAndNumbered) {
   TFieldDefs defs;
   int changes = 0;

@@ -33,6 +33,12 @@ void TParam::Clear() {
   bound_ = true;
 }
 
+void TParam::AssignField(const TField& field) {
+  name_ = field.FieldName();
+  data_type_ = field.DataType();
+  value_ = field.Value();
+}
+
 void TParam::Assign(TFieldType type, const Variant& value) {
   data_type_ = type;
   value_ = value;

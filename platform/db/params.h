@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/field.h"
 #include "platform/db/field_type.h"
 #include "platform/db/variant.h"
 
@@ -32,6 +33,9 @@ class TParam {
   void SetValue(const Variant& value);
   bool IsNull() const { return VarIsNullOrEmpty(value_); }
   void Clear();
+  // Takes field's name, type and value; Bound is left as it was (a parameter filled from a
+  // master field stays unbound).
+  void AssignField(const TField& field);
 
   // Typed setters also set DataType; getters convert the value (Null gives "", 0, False).
   std::string AsString() const { return VarToStr(value_); }
