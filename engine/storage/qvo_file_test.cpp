@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/storage/blowfish.h"
 #include "engine/storage/db_logger.h"
 #include "engine/storage/storage_test_util.h"
+#include "platform/core/random.h"
 
 namespace {
 
@@ -393,6 +395,104 @@ TEST_F(QvoFileTest, FailedCommitRestoresTheFileAndEndsTheTransaction) {
     return 0;
   });
   EXPECT_EQ(child.Wait(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Random use of one connection (page writes and reads under each page's own flags and table,
+// raw runs, appends, commits and rollbacks) against a model of the file; a second connection
+// reads the whole file back after every transaction and at the end.
+TEST_F(QvoFileTest, MatchesAModelUnderRandomUse) {
+  const uint64_t seed = 4242;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  constexpr uint32_t kRawSlot = 64;  // raw runs live in fixed slots of page 0
+  // Page p > 0 holds table (p % 7) + 1's data with flags 1, 3 or 5.
+  auto flags_of = [](uint32_t p) { return static_cast<uint8_t>(1 + 2 * (p % 3)); };
+  auto table_of = [](uint32_t p) { return p % 7 + 1; };
+
+  // Start from pages stored under their flags, so every page decodes.
+  {
+    auto file = OpenFile(path_);
+    for (uint32_t p = 1; p < 10; ++p) {
+      const std::vector<uint8_t> page(kPage, static_cast<uint8_t>(p + 1));
+      file->WriteData(page.data(), p * kPage, flags_of(p), table_of(p), kPage);
+    }
+  }
+  std::vector<uint8_t> committed(10 * kPage);
+  for (uint32_t i = 0; i < committed.size(); ++i)
+    committed[i] = static_cast<uint8_t>(i / kPage + 1);
+  std::vector<uint8_t> visible = committed;
+
+  auto check_disk = [&](int step) {
+    auto reader = OpenFile(path_);
+    ASSERT_EQ(reader->FileSize(), static_cast<int64_t>(committed.size())) << "step " << step;
+    std::vector<uint8_t> page(kPage);
+    reader->ReadBytes(page.data(), 0, kPage);
+    ASSERT_TRUE(std::equal(page.begin(), page.end(), committed.begin())) << "step " << step;
+    for (uint32_t p = 1; p < committed.size() / kPage; ++p) {
+      reader->ReadData(page.data(), p * kPage, flags_of(p), table_of(p), kPage);
+      ASSERT_TRUE(std::equal(page.begin(), page.end(), committed.begin() + p * kPage))
+          << "step " << step << " page " << p;
+    }
+  };
+
+  auto file = OpenFile(path_);
+  for (int step = 0; step < 3000; ++step) {
+    const uint32_t op = random.Below(100);
+    const uint32_t pages = static_cast<uint32_t>(visible.size() / kPage);
+    const uint32_t p = 1 + random.Below(pages - 1);
+    const uint32_t offset = random.Below(kPage);
+    const uint32_t count = 1 + random.Below(kPage - offset);
+    const uint32_t address = p * kPage + offset;
+    if (op < 35) {
+      std::vector<uint8_t> out(count);
+      file->ReadData(out.data(), address, flags_of(p), table_of(p), count);
+      ASSERT_TRUE(std::equal(out.begin(), out.end(), visible.begin() + address)) << "step " << step;
+    } else if (op < 70) {
+      std::vector<uint8_t> data(count);
+      for (auto& b : data) b = static_cast<uint8_t>(random.Next32());
+      file->WriteData(data.data(), address, flags_of(p), table_of(p), count);
+      std::copy(data.begin(), data.end(), visible.begin() + address);
+    } else if (op < 80) {
+      const uint32_t slot = random.Below(kPage / kRawSlot) * kRawSlot;
+      if (op < 75) {
+        std::vector<uint8_t> data(kRawSlot);
+        for (auto& b : data) b = static_cast<uint8_t>(random.Next32());
+        file->WriteBytes(data.data(), slot, kRawSlot);
+        std::copy(data.begin(), data.end(), visible.begin() + slot);
+      } else {
+        std::vector<uint8_t> out(kRawSlot);
+        file->ReadBytes(out.data(), slot, kRawSlot);
+        ASSERT_TRUE(std::equal(out.begin(), out.end(), visible.begin() + slot)) << "step " << step;
+      }
+    } else if (op < 84 && pages < 40) {
+      const uint32_t q = pages;
+      std::vector<uint8_t> page(kPage);
+      for (auto& b : page) b = static_cast<uint8_t>(random.Next32());
+      ASSERT_EQ(file->SeekAndAppendQvoFile(page.data(), kPage, flags_of(q), table_of(q)),
+                q * kPage);
+      visible.insert(visible.end(), page.begin(), page.end());
+    } else if (op < 90) {
+      if (!file->InTransaction()) file->StartTransaction();
+    } else if (op < 95) {
+      if (file->InTransaction()) {
+        file->Commit();
+        committed = visible;
+        check_disk(step);
+      }
+    } else if (file->InTransaction()) {
+      file->Rollback();
+      visible = committed;
+      check_disk(step);
+    }
+    if (!file->InTransaction()) committed = visible;
+  }
+  if (file->InTransaction()) file->Commit();
+  committed = visible;
+  check_disk(-1);
 }
 
 }  // namespace
