@@ -21,7 +21,8 @@ struct THashEntry {
 };
 
 // A chained hash of byte keys to data pointers with a fixed number of buckets and entries.
-// Add and Delete allocate nothing. Several entries may share one key.
+// Add and Delete allocate nothing. Several entries may share one key. The bucket comes from
+// the bytes given, so a key is found when searched with the length it was added with.
 class TQvoBaseHash {
  public:
   // REQUIRES: 0 < max_entries <= bucket_count, key_length > 0 (EAssertionFailed
