@@ -22,7 +22,9 @@ TDataSet::TDataSet() : fields_(this) {
 }
 
 TDataSet::~TDataSet() {
-  // Data sources keep a pointer to us; detach them so they do not call a dead dataset.
+  // Data sources keep a pointer to us; detach them so they do not call a dead dataset. No
+  // virtual hook may run from here, so the window is not resized on the way.
+  internal_open_complete_ = false;
   std::vector<TDataSource*> sources = data_sources_;
   for (TDataSource* source : sources) source->SetDataSet(nullptr);
 }
@@ -544,6 +546,7 @@ void TDataSet::Delete() {
     return;
   }
   if (record_count_ == 0) DatabaseError("Cannot perform this operation on an empty dataset", name_);
+  if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", name_);
   DataEvent(TDataEvent::deCheckBrowseMode, 0);
   Fire(BeforeDelete);
   DoBeforeScroll();

@@ -474,6 +474,35 @@ TEST(DataSetTest, MasterLinkFollowsTheMasterRecord) {
   master.master_source = nullptr;
 }
 
+TEST(DataSourceTest, TellsItsOwnerOfChangesAndEditsWhenAllowed) {
+  TTestDataSet ds;
+  TDataSource source;
+  std::vector<std::string> heard;
+  source.OnDataChange = [&](TDataSource&, TField* field) {
+    heard.push_back(field ? "change " + field->FieldName() : "change");
+  };
+  source.OnUpdateData = [&](TDataSource&) { heard.push_back("update"); };
+  source.OnStateChange = [&](TDataSource& s) {
+    heard.push_back(s.State() == TDataSetState::dsEdit ? "state edit" : "state other");
+  };
+  source.SetDataSet(&ds);
+  FillPeople(ds, 2);
+  heard.clear();
+  source.Edit();
+  ds.FieldByName("Name").SetAsString("Z");
+  ds.Post();
+  EXPECT_EQ(heard, (std::vector<std::string>{"state edit", "change", "change Name", "update",
+                                              "state other", "change"}));
+  source.SetAutoEdit(false);
+  source.Edit();
+  EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+  source.SetEnabled(false);
+  EXPECT_EQ(source.State(), TDataSetState::dsInactive);
+  heard.clear();
+  ds.Next();
+  EXPECT_TRUE(heard.empty());
+}
+
 TEST(CustomConnectionTest, ConnectingTellsClientsBetweenTheEvents) {
   class Connection : public TCustomConnection {
    public:
