@@ -104,6 +104,7 @@ class TTabNoteBook : public QWidget {
 
   // ---- Pages ----
   TPageTabAccess& PagesTabsList() { return pagesTabsList_; }
+  const TPageTabAccess& PagesTabsList() const { return pagesTabsList_; }
   // Replaces the pages by one per caption and redraws the current page.
   void SetPagesTabsList(const TStringList& Captions);
   int PageCount() const { return static_cast<int>(pages_.size()); }

@@ -198,7 +198,7 @@ struct TNoteBookFixture : public ::testing::Test {
   }
   std::vector<std::string> Captions() const {
     std::vector<std::string> captions;
-    for (int i = 0; i < nb.PageCount(); ++i) captions.push_back(const_cast<TTabNoteBook&>(nb).PagesTabsList().Strings(i));
+    for (int i = 0; i < nb.PageCount(); ++i) captions.push_back(nb.PagesTabsList().Strings(i));
     return captions;
   }
 };
