@@ -280,3 +280,39 @@ TEST(ComponentTextTest, MalformedTextIsRefusedWithItsLine) {
     }
   }
 }
+
+TEST(ComponentTextTest, CollectionsNestInsideItems) {
+  TTextItem inner;
+  inner.properties.push_back({"Width", TTextValue::Integer(3), 0});
+  TTextItem outer;
+  outer.properties.push_back({"Caption", TTextValue::String("Col"), 0});
+  outer.properties.push_back({"Parts", TTextValue::Collection({inner, inner}), 0});
+  outer.properties.push_back({"Empty", TTextValue::Collection({}), 0});
+  TTextObject object;
+  object.class_name = "TGrid";
+  object.properties.push_back({"Columns", TTextValue::Collection({outer}), 0});
+  const std::string text = WriteObjectText(object);
+  EXPECT_EQ(text,
+            "object TGrid\n"
+            "  Columns = <\n"
+            "    item\n"
+            "      Caption = 'Col'\n"
+            "      Parts = <\n"
+            "        item\n"
+            "          Width = 3\n"
+            "        end\n"
+            "        item\n"
+            "          Width = 3\n"
+            "        end>\n"
+            "      Empty = <>\n"
+            "    end>\n"
+            "end\n");
+  const TTextObject back = ReadObjectText(text);
+  ASSERT_EQ(back.properties.size(), 1u);
+  const TTextItem& item = back.properties[0].value.items.at(0);
+  ASSERT_EQ(item.properties.size(), 3u);
+  EXPECT_EQ(item.properties[1].value.items.size(), 2u);
+  EXPECT_EQ(item.properties[1].value.items[1].properties[0].value.integer, 3);
+  EXPECT_TRUE(item.properties[2].value.items.empty());
+  EXPECT_EQ(WriteObjectText(back), text);
+}
