@@ -1,0 +1,12 @@
+# Records and their field layout, key fields and key entries, and the B-tree indexes with
+# their counting and leaf walks.
+target_sources(solvane_storage PRIVATE
+  key_entry.cpp
+  key_fields.cpp
+  record_layout.cpp)
+
+kestrum_test(solvane_btree_test
+  SOURCES
+    key_entry_test.cpp
+    record_layout_test.cpp
+  LIBS solvane_storage)

@@ -1,0 +1,311 @@
+// Key entries: building keys from records and values, decoding a search key once, and the
+// one field-by-field comparison that orders the entries of every B-tree. Sits between the
+// record layout and the B-tree; the collations come from key_compare.
+#include "engine/storage/key_entry.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/key_compare.h"
+#include "engine/storage/common_routines.h"
+#include "engine/storage/record_layout.h"
+
+namespace {
+
+[[noreturn]] void KeySizeError(const char* context) {
+  RaiseEngineError(8581, context, "KeySize out of range");
+}
+
+bool IsText(const TKeyFieldItem& field) { return field.DataType == ftString; }
+
+// Stored length and bytes of key field i inside an entry at offset pos; checks that the
+// value lies inside limit bytes. Returns the bytes the value takes (length word included).
+int EntryValue(const TKeyFieldItem& field, const uint8_t* entry, int pos, int limit,
+               const char* context, const uint8_t** value, int* length) {
+  int taken;
+  if (IsText(field)) {
+    if (pos + 2 > limit) KeySizeError(context);
+    *length = GetKeyWord(entry + pos);
+    *value = entry + pos + 2;
+    taken = 2 + *length;
+  } else {
+    *length = field.FieldSize;
+    *value = entry + pos;
+    taken = field.FieldSize;
+  }
+  if (pos + taken > limit || *length < 0) KeySizeError(context);
+  return taken;
+}
+
+template <class T>
+int CompareAs(const uint8_t* a, const uint8_t* b) {
+  T x, y;
+  std::memcpy(&x, a, sizeof(T));
+  std::memcpy(&y, b, sizeof(T));
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+double ReadDouble(const uint8_t* at) {
+  double value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+int KeyNullBitmapSize(int field_count) { return std::max(1, (field_count + 7) / 8); }
+
+int MaximumKeySize(const TKeyFields& fields, int bitmap_size) {
+  int size = kKeyHeaderSize + bitmap_size;
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TKeyFieldItem& field = *fields.GetItem(i);
+    size += CoreDataSize(field.DataType);
+    if (IsText(field)) size += field.FieldSize;
+  }
+  return size;
+}
+
+uint16_t GetKeyWord(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
+uint32_t GetKeyDWord(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
+         (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+}
+void PutKeyWord(uint8_t* at, uint16_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+void PutKeyDWord(uint8_t* at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+bool KeyFieldPresent(const uint8_t* entry, int i) {
+  return (entry[kKeyHeaderSize + i / 8] >> (7 - i % 8)) & 1;
+}
+void SetKeyFieldPresent(uint8_t* entry, int i) {
+  entry[kKeyHeaderSize + i / 8] |= static_cast<uint8_t>(1u << (7 - i % 8));
+}
+
+namespace {
+
+// Appends one present value at pos (text with its length word); checks the room in K and
+// the bitmap. Returns the new position.
+int PutKeyValue(const TKeyFields& fields, int key_size, uint8_t* key, int pos, int i,
+                const uint8_t* bytes, int length, const char* context) {
+  const TKeyFieldItem& field = *fields.GetItem(i);
+  const int taken = (IsText(field) ? 2 : 0) + length;
+  if (i / 8 >= fields.NullBitmapSize() || pos + taken > key_size) KeySizeError(context);
+  if (IsText(field)) {
+    PutKeyWord(key + pos, static_cast<uint16_t>(length));
+    pos += 2;
+  }
+  if (length > 0) std::memcpy(key + pos, bytes, static_cast<size_t>(length));
+  SetKeyFieldPresent(key, i);
+  return pos + length;
+}
+
+}  // namespace
+
+void ConstructKeyBuf(const TKeyFields& fields, int key_size, const uint8_t* record,
+                     uint8_t* key) {
+  std::memset(key, 0, static_cast<size_t>(key_size));
+  int pos = kKeyHeaderSize + fields.NullBitmapSize();
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TKeyFieldItem& field = *fields.GetItem(i);
+    if (record[field.NullFlagOffset] != kNullFlagPresent) continue;
+    int length = field.FieldSize;
+    if (field.SizeMarkerOffset > 0)
+      length = std::min<int>(GetKeyWord(record + field.SizeMarkerOffset), field.FieldSize);
+    pos = PutKeyValue(fields, key_size, key, pos, i, record + field.RecBufOffset, length,
+                      "TBTree.ConstructKeyBuf");
+  }
+  PutKeyWord(key + kKeyLengthOffset, static_cast<uint16_t>(key_size));
+}
+
+void ConstructKeyBufFromVariants(const TKeyFields& fields, int key_size, const Variant& values,
+                                 uint8_t* key, std::vector<std::string>* full_texts) {
+  static const char kContext[] = "TBTree.ConstructKeyBufFromVariants";
+  std::memset(key, 0, static_cast<size_t>(key_size));
+  if (full_texts) full_texts->assign(static_cast<size_t>(fields.Count()), std::string());
+  int pos = kKeyHeaderSize + fields.NullBitmapSize();
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TKeyFieldItem& field = *fields.GetItem(i);
+    Variant value = Variant::Null();
+    if (values.IsArray()) {
+      if (i < values.ElementCount()) value = values[i];
+    } else if (i == 0) {
+      value = values;
+    }
+    if (value.IsNull()) continue;
+    uint8_t bytes[8] = {};
+    int length = 0;
+    std::string text;
+    try {
+      switch (field.DataType) {
+        case ftString:
+          text = value.AsString();
+          length = static_cast<int>(std::min<size_t>(text.size(),
+                                                     static_cast<size_t>(field.FieldSize)));
+          if (full_texts && length < static_cast<int>(text.size())) (*full_texts)[i] = text;
+          break;
+        case ftSmallint:
+        case ftWord: {
+          const auto v = static_cast<uint16_t>(value.AsInteger());
+          std::memcpy(bytes, &v, 2);
+          length = 2;
+          break;
+        }
+        case ftInteger:
+        case ftAutoInc: {
+          const int32_t v = value.AsInteger();
+          std::memcpy(bytes, &v, 4);
+          length = 4;
+          break;
+        }
+        case ftBoolean:
+          bytes[0] = value.AsBoolean() ? 1 : 0;
+          length = 1;
+          break;
+        case ftFloat:
+        case ftCurrency:
+        case ftDate:
+        case ftTime:
+        case ftDateTime: {
+          const double v = value.AsDouble();
+          std::memcpy(bytes, &v, 8);
+          length = 8;
+          break;
+        }
+        default:
+          RaiseEngineError(10000, kContext, FieldTypeName(field.DataType));
+      }
+    } catch (const EVariantError& error) {
+      RaiseEngineError(10000, kContext, error.Message());
+    }
+    const uint8_t* source = field.DataType == ftString
+                                ? reinterpret_cast<const uint8_t*>(text.data())
+                                : bytes;
+    pos = PutKeyValue(fields, key_size, key, pos, i, source, length, kContext);
+  }
+  PutKeyWord(key + kKeyLengthOffset, static_cast<uint16_t>(key_size));
+}
+
+void TOptimizedSearchKey::BuildFromKey(const TKeyFields& fields, const uint8_t* key,
+                                       const TModeList& modes) {
+  slots_.assign(static_cast<size_t>(fields.Count()), Slot());
+  full_texts_.assign(slots_.size(), std::string());
+  const int limit = GetKeyWord(key + kKeyLengthOffset);
+  int pos = kKeyHeaderSize + fields.NullBitmapSize();
+  for (int i = 0; i < fields.Count(); ++i) {
+    Slot& slot = slots_[static_cast<size_t>(i)];
+    if (i < static_cast<int>(modes.size())) slot.mode = modes[static_cast<size_t>(i)] & 0x7F;
+    if (!KeyFieldPresent(key, i)) continue;
+    const TKeyFieldItem& field = *fields.GetItem(i);
+    const uint8_t* value;
+    pos += EntryValue(field, key, pos, limit, "TBTree.CompareKeys", &value, &slot.length);
+    slot.present = true;
+    if (IsText(field))
+      slot.text = value;
+    else
+      std::memcpy(slot.value, value, static_cast<size_t>(std::min(slot.length, 8)));
+  }
+}
+
+void TOptimizedSearchKey::SetFullText(int i, std::string text) {
+  Slot& slot = slots_.at(static_cast<size_t>(i));
+  full_texts_[static_cast<size_t>(i)] = std::move(text);
+  slot.text = reinterpret_cast<const uint8_t*>(full_texts_[static_cast<size_t>(i)].data());
+  slot.length = static_cast<int>(full_texts_[static_cast<size_t>(i)].size());
+  slot.present = true;
+}
+
+int TOptimizedSearchKey::Compare(const TKeyFields& fields, int key_size, const uint8_t* entry,
+                                 int n, TKeyCompareFunc collation, const TModeList* entry_modes,
+                                 bool full_comparison) const {
+  const char* context = full_comparison ? "TBTree.CompareKeys" : "TBTree.CompareToOptimizedKey";
+  const int length = GetKeyWord(entry + kKeyLengthOffset);
+  if (length > key_size) {
+    if (full_comparison) KeySizeError(context);
+    RaiseEngineErrorFmt(8581, context, nullptr, "Invalid key size: %d", length);
+  }
+  const int count = std::min<int>(n <= 0 ? fields.Count() : n, static_cast<int>(slots_.size()));
+  int pos = kKeyHeaderSize + fields.NullBitmapSize();
+  for (int i = 0; i < count; ++i) {
+    const Slot& s = slots_[static_cast<size_t>(i)];
+    const TKeyFieldItem& field = *fields.GetItem(i);
+    int entry_mode = kModeCompare;
+    if (entry_modes && i < static_cast<int>(entry_modes->size()))
+      entry_mode = (*entry_modes)[static_cast<size_t>(i)] & 0x7F;
+    if (s.mode != entry_mode) return s.mode - entry_mode;
+
+    const bool e_present = KeyFieldPresent(entry, i);
+    const uint8_t* e_value = nullptr;
+    int e_length = 0, taken = 0;
+    if (e_present) taken = EntryValue(field, entry, pos, length, context, &e_value, &e_length);
+    int r;
+    if (!s.present || !e_present) {
+      r = static_cast<int>(s.present) - static_cast<int>(e_present);
+    } else {
+      switch (field.DataType) {
+        case ftString:
+          r = collation(s.text, e_value, s.length, e_length, field.CaseInsensitive, false);
+          break;
+        case ftSmallint:
+          r = CompareAs<int16_t>(s.value, e_value);
+          break;
+        case ftInteger:
+        case ftAutoInc:
+          r = CompareAs<int32_t>(s.value, e_value);
+          break;
+        case ftWord:
+          r = CompareAs<uint16_t>(s.value, e_value);
+          break;
+        case ftBoolean:
+          r = CompareAs<uint8_t>(s.value, e_value);
+          break;
+        case ftFloat:
+        case ftCurrency:
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+          r = CompareFloatValues(ReadDouble(s.value), ReadDouble(e_value));
+          break;
+        default:
+          RaiseEngineError(8581, context,
+                           (full_comparison ? "Field type not found: "
+                                            : "Field type not found in KeyBufCompare: ") +
+                               FieldTypeName(field.DataType));
+      }
+    }
+    if (field.Descending) r = -r;
+    if (r != 0) return r;
+    pos += taken;
+  }
+  return 0;
+}
+
+int CompareKeys(const TKeyFields& fields, int key_size, const uint8_t* s, const uint8_t* e,
+                int n, const TModeList& s_modes, const TModeList* e_modes,
+                TKeyCompareFunc collation) {
+  if (GetKeyWord(s + kKeyLengthOffset) > key_size) KeySizeError("TBTree.CompareKeys");
+  TOptimizedSearchKey decoded;
+  decoded.BuildFromKey(fields, s, s_modes);
+  return decoded.Compare(fields, key_size, e, n, collation, e_modes, true);
+}
+
+bool LocateKeyFieldValue(const TKeyFields& fields, int key_size, const uint8_t* entry, int i,
+                         int* offset, int* length) {
+  if (!KeyFieldPresent(entry, i)) return false;
+  int pos = kKeyHeaderSize + fields.NullBitmapSize();
+  for (int j = 0; j < i; ++j) {
+    if (!KeyFieldPresent(entry, j)) continue;
+    const uint8_t* value;
+    int ignored;
+    pos += EntryValue(*fields.GetItem(j), entry, pos, key_size, "TBTree.HashKeyField", &value,
+                      &ignored);
+  }
+  const uint8_t* value;
+  EntryValue(*fields.GetItem(i), entry, pos, key_size, "TBTree.HashKeyField", &value, length);
+  *offset = static_cast<int>(value - entry);
+  return true;
+}

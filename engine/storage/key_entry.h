@@ -1,0 +1,115 @@
+// Key entries of the B-tree: how a key is built from a record or from values, the search
+// key decoded once for binary searches (TOptimizedSearchKey), the per-field compare modes
+// that make open range bounds, and the comparison with its collations.
+//
+// A key entry is K bytes (the index's MaximumKeySize): a 10-byte entry header (length word
+// K, a count, an address), a null bitmap with bit 7 - (i mod 8) of byte i div 8 set when key
+// field i is present, then the present values in key order (strings as a 2-byte length and
+// their bytes, other types in their record encoding), zeros up to K.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/storage/key_fields.h"
+#include "platform/db/variant.h"
+
+// Offsets of the entry header.
+inline constexpr int kKeyLengthOffset = 0;   // 2 bytes: K
+inline constexpr int kKeyCountOffset = 2;    // 4 bytes: records below (internal entries)
+inline constexpr int kKeyAddressOffset = 6;  // 4 bytes: record or child address
+inline constexpr int kKeyHeaderSize = 10;    // the null bitmap starts here
+
+// At most this many key fields take part in a comparison of an optimized search key.
+inline constexpr int kMaxOptimizedKeyFields = 32;
+
+// Compare modes of a search key field (only the low 7 bits count).
+inline constexpr int kModeLow = 0;      // sorts below every value of the field
+inline constexpr int kModeCompare = 1;  // compares normally
+inline constexpr int kModeHigh = 2;     // sorts above every value of the field
+
+// One compare mode per key field; fields beyond its end compare normally.
+using TModeList = std::vector<int>;
+
+// A collation: (text1, text2, length1, length2, case_insensitive, partial) -> sign.
+// CompareAnsiKeyText (soANSI) or CompareAsciiKeyText (soASCII) of key_compare.h.
+using TKeyCompareFunc = int (*)(const void*, const void*, int, int, bool, bool);
+
+// Bytes of the null bitmap for a key of field_count fields: one bit per field, so up to 8
+// fields take one byte and 9 to 16 take two.
+int KeyNullBitmapSize(int field_count);
+
+// K for the key fields with the given bitmap size: 10 + bitmap + the core size of every
+// field, plus FieldSize for strings.
+int MaximumKeySize(const TKeyFields& fields, int bitmap_size);
+
+// Little-endian access to entry and record bytes.
+uint16_t GetKeyWord(const uint8_t* at);
+uint32_t GetKeyDWord(const uint8_t* at);
+void PutKeyWord(uint8_t* at, uint16_t value);
+void PutKeyDWord(uint8_t* at, uint32_t value);
+
+// Whether key field i is present in the entry's bitmap, and setting it.
+bool KeyFieldPresent(const uint8_t* entry, int i);
+void SetKeyFieldPresent(uint8_t* entry, int i);
+
+// Builds the key of a record into key (K bytes, zeroed first): present fields (null flag 1)
+// are copied in key order; the entry length becomes K, count and address stay 0. A string's
+// length comes from its size marker, cut to the field's FieldSize; a key that would not fit
+// in K bytes raises engine error 8581 "KeySize out of range".
+void ConstructKeyBuf(const TKeyFields& fields, int key_size, const uint8_t* record,
+                     uint8_t* key);
+
+// Builds a key from values: an array gives its elements to the key fields in order (fields
+// after its end are Null), a single value goes to the first key field. Null leaves the
+// field absent. A text longer than the field's FieldSize is stored cut to FieldSize bytes
+// and returned whole in full_texts[i] (when given) so the search can compare it in full.
+// A key field type without a conversion, or a value that cannot be converted, raises
+// engine error 10000 "TBTree.ConstructKeyBufFromVariants".
+void ConstructKeyBufFromVariants(const TKeyFields& fields, int key_size, const Variant& values,
+                                 uint8_t* key, std::vector<std::string>* full_texts);
+
+// A search key decoded once so that each probe of a binary search compares without
+// parsing the search key. Texts are referenced in the buffer the key was built from (which
+// must outlive the decoded key), or held here when set with SetFullText.
+class TOptimizedSearchKey {
+ public:
+  // Decodes a key entry. modes gives the compare modes of the first fields; the others
+  // compare normally.
+  void BuildFromKey(const TKeyFields& fields, const uint8_t* key, const TModeList& modes);
+  // Replaces key field i's text with the whole of text (an over-long search value).
+  void SetFullText(int i, std::string text);
+
+  // Compares this key with an entry over the first n key fields (n <= 0: all): negative
+  // when this key sorts before the entry, 0 when equal over those fields, positive after.
+  // A field whose mode is not kModeCompare gives mode - entry_mode (entry_modes reaching
+  // that field) or mode - 1 as the result. An entry length above key_size raises error
+  // 8581 with context and text as given by the caller's kind (see CompareKeys).
+  int Compare(const TKeyFields& fields, int key_size, const uint8_t* entry, int n,
+              TKeyCompareFunc collation, const TModeList* entry_modes = nullptr,
+              bool full_comparison = false) const;
+
+ private:
+  struct Slot {
+    const uint8_t* text = nullptr;  // string values: the text bytes (not owned)
+    uint8_t value[8] = {};          // fixed values: a copy of the bytes
+    int length = 0;                 // value length
+    int mode = kModeCompare;        // compare mode, low 7 bits
+    bool present = false;
+  };
+  std::vector<Slot> slots_;                // one per key field, at most 32
+  std::vector<std::string> full_texts_;    // owned texts of over-long values
+};
+
+// Full comparison of search key s with entry e over n key fields (n <= 0: all), with the
+// mode lists of both (e_modes may be null). Entry lengths above key_size raise engine error
+// 8581 "TBTree.CompareKeys" "KeySize out of range".
+int CompareKeys(const TKeyFields& fields, int key_size, const uint8_t* s, const uint8_t* e,
+                int n, const TModeList& s_modes, const TModeList* e_modes,
+                TKeyCompareFunc collation);
+
+// Offset (from the entry's start) and length of key field i's value in a present entry;
+// false when the field is absent. Walks the values before it by their stored lengths.
+bool LocateKeyFieldValue(const TKeyFields& fields, int key_size, const uint8_t* entry, int i,
+                         int* offset, int* length);

@@ -1,0 +1,266 @@
+// Tests of key entries: their bytes, building from records and values, the comparison with
+// nulls, descending and case-insensitive fields, and the compare modes.
+#include "engine/storage/key_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/key_compare.h"
+#include "engine/storage/record_layout.h"
+
+namespace {
+
+// A table of (Integer, String(20)) with a non-unique index over both fields.
+class KeyEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    number_ = AddField("Number", ftInteger, 0);
+    name_ = AddField("Name", ftString, 20);
+    layout_.SetDefaultOffsets();
+    AddKeyField(*number_);
+    AddKeyField(*name_);
+    AddHiddenKeyField(keys_, "ByNumberName", false);
+    keys_.SetNullBitmapSize(KeyNullBitmapSize(keys_.Count()));
+    k_ = MaximumKeySize(keys_, keys_.NullBitmapSize());
+    record_.assign(static_cast<size_t>(layout_.RecordSize()), 0);
+    record_[0] = 1;  // live record
+  }
+
+  TInternalFieldItem* AddField(const std::string& name, int type, int size) {
+    TInternalFieldItem* item = layout_.Add();
+    item->FieldName = name;
+    item->SetDataType(type);
+    if (type == ftString) item->FieldSize = size + 1;
+    return item;
+  }
+  TKeyFieldItem* AddKeyField(const TInternalFieldItem& field) {
+    TKeyFieldItem* key = keys_.Add();
+    key->FieldName = field.FieldName;
+    key->DataType = field.DataType();
+    key->FieldSize = field.FieldSize;
+    key->IsVariable = field.DataType() == ftString;
+    key->RecBufOffset = field.DataOffset;
+    key->NullFlagOffset = field.NullFlagOffset;
+    key->SizeMarkerOffset = field.SizeMarkerOffset;
+    key->KeyIndex = keys_.Count() - 1;
+    return key;
+  }
+  void SetRecord(int recno, const int* number, const char* name) {
+    PutKeyDWord(&record_[6], static_cast<uint32_t>(recno));
+    record_[static_cast<size_t>(number_->NullFlagOffset)] = number ? 1 : 0;
+    if (number) PutKeyDWord(&record_[static_cast<size_t>(number_->DataOffset)],
+                            static_cast<uint32_t>(*number));
+    record_[static_cast<size_t>(name_->NullFlagOffset)] = name ? 1 : 0;
+    if (name) {
+      PutKeyWord(&record_[static_cast<size_t>(name_->SizeMarkerOffset)],
+                 static_cast<uint16_t>(strlen(name)));
+      memcpy(&record_[static_cast<size_t>(name_->DataOffset)], name, strlen(name));
+    }
+  }
+  std::vector<uint8_t> Key(int recno, const int* number, const char* name) {
+    SetRecord(recno, number, name);
+    std::vector<uint8_t> key(static_cast<size_t>(k_) + 1, 0xEE);
+    ConstructKeyBuf(keys_, k_, record_.data(), key.data());
+    return key;
+  }
+  int Compare(const std::vector<uint8_t>& s, const std::vector<uint8_t>& e,
+              const TModeList& modes = {}, int n = 0,
+              TKeyCompareFunc collation = CompareAsciiKeyText) {
+    return CompareKeys(keys_, k_, s.data(), e.data(), n, modes, nullptr, collation);
+  }
+
+  TInternalFields layout_;
+  TInternalFieldItem* number_ = nullptr;
+  TInternalFieldItem* name_ = nullptr;
+  TKeyFields keys_;
+  int k_ = 0;
+  std::vector<uint8_t> record_;
+};
+
+TEST_F(KeyEntryTest, WorkedKeyEntryBytes) {
+  ASSERT_EQ(keys_.Count(), 3);
+  EXPECT_EQ(keys_.NullBitmapSize(), 1);
+  EXPECT_EQ(k_, 42);
+
+  const int number = 0x01020304;
+  std::vector<uint8_t> key = Key(7, &number, "Bob");
+  const std::vector<uint8_t> expected = {
+      42, 0,                   // entry length K
+      0, 0, 0, 0,              // count
+      0, 0, 0, 0,              // address
+      0xE0,                    // bits 7, 6, 5: all three fields present
+      4, 3, 2, 1,              // the integer
+      3, 0, 'B', 'o', 'b',     // the string: length word and text
+      7, 0, 0, 0,              // hidden logical record number
+  };
+  ASSERT_LE(expected.size(), key.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), key.begin()));
+  for (size_t i = expected.size(); i < 42; ++i) EXPECT_EQ(key[i], 0) << i;
+  EXPECT_EQ(key[42], 0xEE) << "the byte after K is never written";
+
+  std::vector<uint8_t> null_name = Key(8, &number, nullptr);
+  EXPECT_EQ(null_name[10], 0xA0) << "bit 6 clear for the null string";
+  EXPECT_EQ(null_name[15], 8) << "no bytes for the absent string";
+}
+
+TEST_F(KeyEntryTest, NullStringSortsBeforeEveryText) {
+  const int number = 5;
+  std::vector<uint8_t> null_name = Key(9, &number, nullptr);
+  for (const char* text : {"", "A", "zzz"}) {
+    std::vector<uint8_t> named = Key(1, &number, text);
+    EXPECT_LT(Compare(null_name, named), 0) << text;
+    EXPECT_GT(Compare(named, null_name), 0) << text;
+  }
+  std::vector<uint8_t> other_null = Key(10, &number, nullptr);
+  EXPECT_LT(Compare(null_name, other_null), 0) << "the record number decides";
+  EXPECT_EQ(Compare(null_name, other_null, {}, 2), 0);
+}
+
+TEST_F(KeyEntryTest, DescendingAndCaseInsensitiveFields) {
+  const int one = 1;
+  std::vector<uint8_t> ab = Key(1, &one, "ab");
+  std::vector<uint8_t> abc = Key(1, &one, "abc");
+  std::vector<uint8_t> upper = Key(1, &one, "ABC");
+  std::vector<uint8_t> none = Key(1, &one, nullptr);
+  EXPECT_LT(Compare(ab, abc), 0);
+  EXPECT_LT(Compare(upper, abc), 0) << "bytewise 'A' sorts before 'a'";
+
+  keys_.GetItem(1)->CaseInsensitive = true;
+  EXPECT_EQ(Compare(upper, abc), 0);
+  EXPECT_EQ(Compare(upper, abc, {}, 0, CompareAnsiKeyText), 0);
+
+  keys_.GetItem(1)->Descending = true;
+  EXPECT_GT(Compare(ab, abc), 0);
+  EXPECT_GT(Compare(none, abc), 0) << "absent sorts after every value when descending";
+}
+
+TEST_F(KeyEntryTest, CompareModesMakeOpenBounds) {
+  const int one = 1, two = 2;
+  std::vector<uint8_t> search = Key(0, &one, nullptr);
+  std::vector<uint8_t> entries[] = {Key(1, &one, "a"), Key(2, &one, "zz"), Key(3, &one, nullptr)};
+  for (const auto& entry : entries) {
+    EXPECT_LT(Compare(search, entry, {1, 0}), 0);
+    EXPECT_GT(Compare(search, entry, {1, 2}), 0);
+    EXPECT_GT(Compare(search, entry, {1, 0x82}), 0) << "only the low 7 bits count";
+  }
+  std::vector<uint8_t> later = Key(1, &two, "a");
+  EXPECT_LT(Compare(search, later, {1, 2}), 0) << "the first field still compares";
+  keys_.GetItem(1)->Descending = true;
+  EXPECT_LT(Compare(search, entries[0], {1, 0}), 0) << "descending does not turn a mode";
+
+  // Both sides with modes: S's mode minus E's mode.
+  EXPECT_EQ(CompareKeys(keys_, k_, search.data(), entries[0].data(), 0, {1, 2}, nullptr,
+                        CompareAsciiKeyText),
+            1);
+  const TModeList e_modes = {1, 2};
+  EXPECT_EQ(CompareKeys(keys_, k_, search.data(), entries[0].data(), 0, {1, 0}, &e_modes,
+                        CompareAsciiKeyText),
+            -2);
+}
+
+TEST_F(KeyEntryTest, KeyFromValuesMatchesKeyFromRecord) {
+  const int number = -12;
+  std::vector<uint8_t> from_record = Key(33, &number, "Smith");
+  std::vector<uint8_t> from_values(static_cast<size_t>(k_) + 1, 0xEE);
+  ConstructKeyBufFromVariants(keys_, k_, Variant(std::vector<Variant>{-12, "Smith", 33}),
+                              from_values.data(), nullptr);
+  EXPECT_EQ(from_record, from_values);
+
+  // A single value fills the first field; the rest are absent.
+  ConstructKeyBufFromVariants(keys_, k_, Variant(-12), from_values.data(), nullptr);
+  EXPECT_EQ(from_values[10], 0x80);
+  EXPECT_EQ(Compare(from_values, from_record, {}, 1), 0);
+
+  try {
+    ConstructKeyBufFromVariants(keys_, k_, Variant("not a number"), from_values.data(),
+                                nullptr);
+    ADD_FAILURE();
+  } catch (const EQvoDatabaseError& error) {
+    EXPECT_EQ(error.ErrorCode(), 10000);
+  }
+}
+
+TEST_F(KeyEntryTest, OverLongSearchTextNeverWritesPastTheKeyAndComparesInFull) {
+  const std::string longest(20, 'm');
+  const int one = 1;
+  std::vector<uint8_t> stored = Key(1, &one, longest.c_str());
+
+  const std::string typed = longest + std::string(500, 'm');  // far beyond the field
+  std::vector<uint8_t> key(static_cast<size_t>(k_) + 1, 0xEE);
+  std::vector<std::string> full;
+  ConstructKeyBufFromVariants(keys_, k_, Variant(std::vector<Variant>{1, typed}), key.data(),
+                              &full);
+  EXPECT_EQ(key[static_cast<size_t>(k_)], 0xEE);
+  EXPECT_EQ(full[1], typed);
+
+  TOptimizedSearchKey search;
+  search.BuildFromKey(keys_, key.data(), {});
+  search.SetFullText(1, full[1]);
+  EXPECT_GT(search.Compare(keys_, k_, stored.data(), 2, CompareAsciiKeyText), 0);
+  EXPECT_GT(search.Compare(keys_, k_, stored.data(), 2, CompareAnsiKeyText), 0);
+
+  // A record whose size marker claims more than the field holds is cut to the field.
+  SetRecord(2, &one, "x");
+  PutKeyWord(&record_[static_cast<size_t>(name_->SizeMarkerOffset)], 60000);
+  std::vector<uint8_t> cut(static_cast<size_t>(k_) + 1, 0xEE);
+  ConstructKeyBuf(keys_, k_, record_.data(), cut.data());
+  EXPECT_EQ(GetKeyWord(&cut[15]), 21);
+  EXPECT_EQ(cut[static_cast<size_t>(k_)], 0xEE);
+}
+
+TEST_F(KeyEntryTest, CorruptEntryLengthIsReported) {
+  const int one = 1;
+  std::vector<uint8_t> a = Key(1, &one, "a");
+  std::vector<uint8_t> b = Key(2, &one, "b");
+  PutKeyWord(b.data(), static_cast<uint16_t>(k_ + 1));
+  try {
+    Compare(a, b);
+    ADD_FAILURE();
+  } catch (const EQvoDatabaseError& error) {
+    EXPECT_EQ(error.ErrorCode(), 8581);
+    EXPECT_EQ(error.CustomMessage(), "KeySize out of range");
+  }
+  b = Key(2, &one, "b");
+  PutKeyWord(&b[15], 200);  // string length running past the entry
+  EXPECT_THROW(Compare(a, b), EQvoDatabaseError);
+}
+
+TEST(KeyBitmap, OneBitPerFieldEightToAByte) {
+  EXPECT_EQ(KeyNullBitmapSize(1), 1);
+  EXPECT_EQ(KeyNullBitmapSize(8), 1);
+  EXPECT_EQ(KeyNullBitmapSize(9), 2);
+  EXPECT_EQ(KeyNullBitmapSize(16), 2);
+
+  // Nine Boolean key fields: field 8 is bit 7 of the second byte; a field null after a
+  // previous build is absent again.
+  TKeyFields keys;
+  for (int i = 0; i < 9; ++i) {
+    TKeyFieldItem* key = keys.Add();
+    key->DataType = ftBoolean;
+    key->FieldSize = 1;
+    key->NullFlagOffset = 14 + i;
+    key->RecBufOffset = 23 + i;
+  }
+  keys.SetNullBitmapSize(KeyNullBitmapSize(9));
+  const int k = MaximumKeySize(keys, keys.NullBitmapSize());
+  EXPECT_EQ(k, 10 + 2 + 9);
+  std::vector<uint8_t> record(32, 0), key(static_cast<size_t>(k), 0);
+  record[14 + 8] = 1;
+  record[23 + 8] = 1;
+  ConstructKeyBuf(keys, k, record.data(), key.data());
+  EXPECT_EQ(key[10], 0);
+  EXPECT_EQ(key[11], 0x80);
+  EXPECT_EQ(key[12], 1);
+
+  TOptimizedSearchKey search;
+  search.BuildFromKey(keys, key.data(), {});
+  std::vector<uint8_t> all(static_cast<size_t>(k), 0);
+  record.assign(32, 1);
+  ConstructKeyBuf(keys, k, record.data(), all.data());
+  search.BuildFromKey(keys, key.data(), {});
+  EXPECT_LT(search.Compare(keys, k, all.data(), 0, CompareAsciiKeyText), 0);
+}
+
+}  // namespace
