@@ -14,7 +14,10 @@
 
 namespace {
 constexpr int kLetters = 26;
-}
+// Look numbers beyond this make no strip; holding them here keeps sums inside an int.
+constexpr int kLookLimit = 1000000;
+int Sane(int Value) { return std::clamp(Value, -kLookLimit, kLookLimit); }
+}  // namespace
 
 // ---- Geometry --------------------------------------------------------------------------------
 
@@ -88,7 +91,7 @@ TAlphaTabs::TAlphaTabs(QWidget* Parent, TSoundSink& Sound) : QWidget(Parent), so
 }
 
 TAlphaTabsGeometry TAlphaTabs::Geometry() const {
-  return TAlphaTabsGeometry{width(), height(), data_.Position, data_.TabsWidth};
+  return TAlphaTabsGeometry{width(), height(), data_.Position, Sane(data_.TabsWidth)};
 }
 
 void TAlphaTabs::SetAlphaTabs(const TAlphaTabsData& Data) {
@@ -148,7 +151,7 @@ void TAlphaTabs::DrawTabs() {
   const TAlphaTabsGeometry g = Geometry();
   const int W = width(), H = height();
   const int pitch = g.Pitch();
-  const int sw = d.ShadowWidth;
+  const int sw = Sane(d.ShadowWidth);
 
   // The page edge the tabs stand on.
   switch (d.Position) {
@@ -171,7 +174,7 @@ void TAlphaTabs::DrawTabs() {
   const int fontSize = g.Vertical() ? pitch / 2 + 2 : pitch / 2;
   for (const TAlphaTabDraw& tab : AlphaTabsDrawOrder(mode_, AlphaSelectedLetter(tabIndex_, correction_))) {
     const bool own = tab.Selected && d.SelectedTab;  // the selected tab's own look
-    const int depth = own ? d.SelectedTabWidth : d.TabsWidth;
+    const int depth = Sane(own ? d.SelectedTabWidth : d.TabsWidth);
     const QColor& color = own ? d.SelectedTabColor : d.TabsColor;
     const QImage& bitmap = own ? d.SelectedTabBmp : d.TabsBmp;
     const bool bmpMode = own ? d.SelectedTabBmpMode : d.TabsBmpMode;

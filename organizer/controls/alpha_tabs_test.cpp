@@ -199,7 +199,7 @@ TEST_F(TAlphaFixture, StripShowsOnlyItsLetters) {
 }
 
 TEST_F(TAlphaFixture, ExtremeLooksDrawSafely) {
-  for (int w : {0, 1, -5, 100000}) {
+  for (int w : {0, 1, -5, 100000, 2147483647, -2147483647 - 1}) {
     TAlphaTabsData look = tabs.AlphaTabs();
     look.TabsWidth = w;
     look.SelectedTabWidth = w;

@@ -229,7 +229,7 @@ void TTabNoteBook::ChangePage(int NewTab) {
   const int old = tabIndex_;
   tabIndex_ = NewTab;
   if (NewTab > 0) {
-    firstTab_ = FirstTabFor(firstTab_, NewTab, pagesTabs_.TabsVisible);
+    firstTab_ = FirstTabFor(firstTab_, NewTab, Geometry().TabsVisible);
     RenderPageImage(NewTab);
   }
   ShowPage(NewTab);
@@ -373,7 +373,7 @@ void TTabNoteBook::ShowPage(int Index) {
 void TTabNoteBook::ResetPage(int Index) {
   if (!Valid(Index)) return;
   const TNoteBookGeometry g = Geometry();
-  const QPoint at = Index == 0 ? QPoint(g.CoverLeft(), cover_.HSpace) : QPoint(g.L() + g.TWp(), g.T());
+  const QPoint at = Index == 0 ? QPoint(g.CoverLeft(), g.HSpace) : QPoint(g.L() + g.TWp(), g.T());
   pages_[Index]->setGeometry(QRect(at, QSize(0, 0)));
 }
 
@@ -403,7 +403,7 @@ void TTabNoteBook::ScrollTabsNext() { ScrollTabs(1); }
 void TTabNoteBook::ScrollTabsPrior() { ScrollTabs(-1); }
 
 void TTabNoteBook::ScrollTabs(int Step) {
-  if (Step > 0 && !(firstTab_ < PageCount() - pagesTabs_.TabsVisible)) return;
+  if (Step > 0 && !(firstTab_ < PageCount() - Geometry().TabsVisible)) return;
   if (Step < 0 && !(firstTab_ >= 2)) return;
   firstTab_ += Step;
   if (!pageImage_.isNull() && Valid(tabIndex_)) {

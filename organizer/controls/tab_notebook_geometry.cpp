@@ -2,6 +2,17 @@
 // ask it where things are, so a click lands on exactly what was drawn. No Qt widgets here.
 #include "organizer/controls/tab_notebook_geometry.h"
 
+#include <algorithm>
+
+namespace {
+
+// Settings come from user files; beyond this size no layout makes sense, and keeping them
+// within it keeps every sum of them inside an int.
+constexpr int kSettingLimit = 1000000;
+int Sane(int Value) { return std::clamp(Value, -kSettingLimit, kSettingLimit); }
+
+}  // namespace
+
 TNoteBookGeometry TNoteBookGeometry::From(const TCoverData& Cover,
                                           const TPagesTabsData& PagesTabs, int Width,
                                           int Height, int PageCount, int FirstTab,
@@ -9,13 +20,13 @@ TNoteBookGeometry TNoteBookGeometry::From(const TCoverData& Cover,
   TNoteBookGeometry g;
   g.Width = Width;
   g.Height = Height;
-  g.VSpace = Cover.VSpace;
-  g.HSpace = Cover.HSpace;
-  g.PagesVSpace = PagesTabs.PagesVSpace;
-  g.PagesHSpace = PagesTabs.PagesHSpace;
-  g.PagesSpace = PagesTabs.PagesSpace;
-  g.TabsWidth = PagesTabs.TabsWidth;
-  g.TabsVisible = PagesTabs.TabsVisible;
+  g.VSpace = Sane(Cover.VSpace);
+  g.HSpace = Sane(Cover.HSpace);
+  g.PagesVSpace = Sane(PagesTabs.PagesVSpace);
+  g.PagesHSpace = Sane(PagesTabs.PagesHSpace);
+  g.PagesSpace = Sane(PagesTabs.PagesSpace);
+  g.TabsWidth = Sane(PagesTabs.TabsWidth);
+  g.TabsVisible = Sane(PagesTabs.TabsVisible);
   g.PageCount = PageCount;
   g.FirstTab = FirstTab;
   g.TabHeight = TabHeight;
@@ -90,6 +101,23 @@ int TNoteBookGeometry::PageHeight(int Index) const {
 
 int TNoteBookGeometry::PageSpace(int Index, bool DoublePg) const {
   return Index > 0 && Index < PageCount && DoublePg ? PagesSpace : 0;
+}
+
+TCoverData SaneSettings(const TCoverData& Cover) {
+  TCoverData c = Cover;
+  for (int* v : {&c.VSpace, &c.HSpace, &c.ShadowWidth, &c.ShadowIntensity, &c.BorderWidth,
+                 &c.BorderIntensity, &c.FoldingWidth, &c.FoldingIntensity, &c.FoldingSpace,
+                 &c.RingWidth, &c.RingBSpace, &c.RingSpace, &c.RingPerRow, &c.BarWidth, &c.BarSpace})
+    *v = Sane(*v);
+  return c;
+}
+
+TPagesTabsData SaneSettings(const TPagesTabsData& PagesTabs) {
+  TPagesTabsData t = PagesTabs;
+  for (int* v : {&t.PagesVSpace, &t.PagesHSpace, &t.PagesSpace, &t.TabsWidth, &t.TabsFontSize,
+                 &t.TabsVisible, &t.ShadowWidth, &t.ShadowIntensity})
+    *v = Sane(*v);
+  return t;
 }
 
 int FirstTabFor(int FirstTab, int NewTab, int TabsVisible) {

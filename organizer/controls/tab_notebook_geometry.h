@@ -26,6 +26,7 @@ struct TNoteBookGeometry {
   int TabHeight = 0;     // height of one tab row, 0 before tabs were drawn
   int TabIndex = 0;      // current page
 
+  // Margins, tab width and visible rows are held within +-1000000.
   static TNoteBookGeometry From(const TCoverData& Cover, const TPagesTabsData& PagesTabs,
                                 int Width, int Height, int PageCount, int FirstTab,
                                 int TabHeight, int TabIndex);
@@ -78,6 +79,11 @@ struct TNoteBookGeometry {
   int PageHeight(int Index) const;
   int PageSpace(int Index, bool DoublePg) const;
 };
+
+// Copies of the settings with every number held within +-1000000, so that no sum of them can
+// overflow while the notebook is laid out and drawn. Settings come from user files.
+TCoverData SaneSettings(const TCoverData& Cover);
+TPagesTabsData SaneSettings(const TPagesTabsData& PagesTabs);
 
 // First tab row after turning to NewTab (> 0), so that NewTab's row is shown.
 int FirstTabFor(int FirstTab, int NewTab, int TabsVisible);

@@ -35,7 +35,7 @@ void DrawRectangle(QImage& Image, int Left, int Top, int Right, int Bottom,
 }
 
 void DrawBackground(QImage& Image, const TNoteBookLook& Look) {
-  const TCoverData& c = *Look.Cover;
+  const TCoverData c = SaneSettings(*Look.Cover);
   Image.fill(c.BackgroundColor.rgb());
   if (c.BackgroundBmpMode && !Look.SpeedMode)
     TileBitmap(Image, 0, 0, Image.width(), Image.height(), c.BackgroundBmp);
@@ -44,14 +44,14 @@ void DrawBackground(QImage& Image, const TNoteBookLook& Look) {
 // Cover colour over (Left, Top)-(Right, Bottom), or the cover texture over Width x Height.
 void DrawCoverFace(QImage& Image, const TNoteBookLook& Look, int Left, int Top, int Right,
                    int Bottom, int Width, int Height) {
-  const TCoverData& c = *Look.Cover;
+  const TCoverData c = SaneSettings(*Look.Cover);
   if (c.CoverBmpMode && !Look.SpeedMode) TileBitmap(Image, Left, Top, Width, Height, c.CoverBmp);
   else DrawRectangle(Image, Left, Top, Right, Bottom, c.CoverColor, c.CoverColor);
 }
 
 // A fold: a light band ending at column X, then a dark band starting there.
 void DrawFold(QImage& Image, const TNoteBookLook& Look, int X, int Top, int Bottom) {
-  const TCoverData& c = *Look.Cover;
+  const TCoverData c = SaneSettings(*Look.Cover);
   ShadeBand(Image, X - c.FoldingWidth, Top, X, Bottom, c.FoldingIntensity, 0, 0, 0, Look.Mode);
   ShadeBand(Image, X, Top, X + c.FoldingWidth, Bottom, -c.FoldingIntensity, 0, 0, 0, Look.Mode);
 }
@@ -80,7 +80,7 @@ std::vector<long long> TabRowsToDraw(const TNoteBookGeometry& g, int A) {
 }  // namespace
 
 QImage RenderCoverImage(const TNoteBookLook& Look, int Width, int Height) {
-  const TCoverData& c = *Look.Cover;
+  const TCoverData c = SaneSettings(*Look.Cover);
   QImage image = NewImage(Width, Height);
   DrawBackground(image, Look);
   const int cw = (Width - 2 * c.VSpace) / 2;
@@ -97,7 +97,7 @@ QImage RenderCoverImage(const TNoteBookLook& Look, int Width, int Height) {
 }
 
 QImage RenderBookImage(const TNoteBookLook& Look, int Width, int Height) {
-  const TCoverData& c = *Look.Cover;
+  const TCoverData c = SaneSettings(*Look.Cover);
   QImage image = NewImage(Width, Height);
   DrawBackground(image, Look);
   const int vs = c.VSpace, hs = c.HSpace;
@@ -131,30 +131,30 @@ QImage RenderPageImage(const QImage& BookImage, const TNoteBookLook& Look,
 void DrawNoteBookTabs(QImage& PageImage, const QImage& BookImage, const TNoteBookLook& Look,
                       TNoteBookGeometry& Geometry, int A) {
   TNoteBookGeometry& g = Geometry;
-  const TPagesTabsData& pt = *Look.PagesTabs;
+  const TPagesTabsData pt = SaneSettings(*Look.PagesTabs);
   const int W = PageImage.width(), H = PageImage.height();
   const int L = g.L(), T = g.T();
-  const int rightX = W - L - pt.TabsWidth;
-  if (pt.TabsVisible > 0) {
+  const int rightX = W - L - g.TabsWidth;
+  if (g.TabsVisible > 0) {
     {
       QPainter p(&PageImage);
       for (const QRect& column : {EdgeRect(rightX, T, W - L + pt.ShadowWidth - 1, H - T - 1),
-                                  EdgeRect(L, T, L + pt.TabsWidth - 1, H - T - 1)})
+                                  EdgeRect(L, T, L + g.TabsWidth - 1, H - T - 1)})
         if (column.isValid()) p.drawImage(column.topLeft(), BookImage, column);
     }
     g.TabHeight = g.TabHeightForRows();
     if (pt.Shadow) {
-      const long long lastShown = static_cast<long long>(g.FirstTab) + pt.TabsVisible - 1;
+      const long long lastShown = static_cast<long long>(g.FirstTab) + g.TabsVisible - 1;
       const int e = lastShown < A ? H - T : (A - g.FirstTab + 1) * (g.TabHeight - 8) + T;
       ShadeBand(PageImage, rightX, T + pt.ShadowWidth, rightX + pt.ShadowWidth - 1, e,
                 -pt.ShadowIntensity, 0, 0, 1, Look.Mode);
     }
     for (long long k : TabRowsToDraw(g, A)) {
-      const long long j = g.FirstTab + pt.TabsVisible - 1 - k;
+      const long long j = static_cast<long long>(g.FirstTab) + g.TabsVisible - 1 - k;
       const long long i = g.FirstTab + k;
       auto drawTab = [&](long long page, int x, TTabPosition position) {
         const TPageTabData& d = *Look.Pages[page];
-        DrawTab(PageImage, x, g.TabRowY(static_cast<int>(page)), pt.TabsWidth, g.TabHeight,
+        DrawTab(PageImage, x, g.TabRowY(static_cast<int>(page)), g.TabsWidth, g.TabHeight,
                 d.Caption, pt.TabsFontName, pt.TabsFontSize, d.TabTextColor, d.TabColor, d.TabBmp,
                 d.TabBmpMode, pt.TabsStyle, position, pt.Shadow, pt.ShadowWidth,
                 pt.ShadowIntensity, Look.SpeedMode, Look.Mode);
@@ -174,8 +174,8 @@ void DrawNoteBookPage(QImage& PageImage, const TNoteBookLook& Look,
                       const TNoteBookGeometry& Geometry, int A) {
   if (A < 1 || A >= static_cast<int>(Look.Pages.size())) return;
   const TPageTabData& d = *Look.Pages[A];
-  const TPagesTabsData& pt = *Look.PagesTabs;
-  const TCoverData& c = *Look.Cover;
+  const TPagesTabsData pt = SaneSettings(*Look.PagesTabs);
+  const TCoverData c = SaneSettings(*Look.Cover);
   const TNoteBookGeometry& g = Geometry;
   const int W = PageImage.width(), H = PageImage.height();
   const int L = g.L(), T = g.T(), tw = g.TWp();
