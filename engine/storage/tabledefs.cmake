@@ -1,9 +1,12 @@
 # Restructure definitions, index definitions and the index manager, table definitions and
 # the table-definition managers.
 target_sources(solvane_storage PRIVATE
-  restructure_defs.cpp)
+  internal_index_defs.cpp
+  restructure_defs.cpp
+  table_def.cpp)
 
 kestrum_test(solvane_tabledefs_test
   SOURCES
     restructure_defs_test.cpp
+    table_def_test.cpp
   LIBS solvane_storage)
