@@ -1,0 +1,477 @@
+#include "engine/storage/disk_mgr.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "engine/storage/binary_le.h"
+#include "engine/storage/crc32.h"
+#include "engine/storage/storage_test_util.h"
+
+namespace {
+
+constexpr uint32_t kPage = 4096;
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void PatchFile(const std::string& path, uint32_t offset, const std::vector<uint8_t>& bytes) {
+  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(offset);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> FilePage(const std::string& path, uint32_t address) {
+  const std::vector<uint8_t> bytes = FileBytes(path);
+  if (bytes.size() < address + kPage) return {};
+  return std::vector<uint8_t>(bytes.begin() + address, bytes.begin() + address + kPage);
+}
+
+std::vector<uint8_t> Filled(uint8_t value) { return std::vector<uint8_t>(kPage, value); }
+
+int32_t ErrorCodeOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EQvoDatabaseError& error) {
+    return error.ErrorCode();
+  }
+  return 0;
+}
+
+std::string ErrorTextOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EQvoDatabaseError& error) {
+    return error.CustomMessage();
+  }
+  return "";
+}
+
+class DiskMgrTest : public ::testing::Test {
+ protected:
+  void SetUp() override { path_ = folder_.File("Book.qvo"); }
+
+  std::unique_ptr<TDiskMgr> MakeDisk(const std::string& path) {
+    auto disk = std::make_unique<TDiskMgr>();
+    disk->SetFileName(path);
+    disk->SetPageSize(kPage);
+    disk->SetLockRetryInterval(5);
+    return disk;
+  }
+  std::unique_ptr<TDiskMgr> CreateAndOpen() {
+    auto disk = MakeDisk(path_);
+    disk->CreateNewFile(true);
+    disk->Open();
+    return disk;
+  }
+
+  TTempFolder folder_;
+  std::string path_;
+};
+
+TEST_F(DiskMgrTest, NewFileHasHeaderMapAndZeroPages) {
+  auto disk = MakeDisk(path_);
+  disk->CreateNewFile(false);
+  EXPECT_FALSE(disk->IsOpen());
+  const std::vector<uint8_t> bytes = FileBytes(path_);
+  ASSERT_EQ(bytes.size(), 24576u);
+  EXPECT_EQ(GetLE32(&bytes[1024 + 16]), 20480u);  // first map page with free entries
+  EXPECT_EQ(GetLE32(&bytes[1024 + 20]), 20480u);  // first map page
+  EXPECT_EQ(GetLE32(&bytes[1024 + 24]), 1u);      // map page count
+  for (uint32_t i = 0; i < 5 * kPage; ++i) {
+    const bool header_item = i >= 1024 + 16 && i < 1024 + 28;
+    if (!header_item) {
+      ASSERT_EQ(bytes[i], 0) << "offset " << i;
+    }
+  }
+  const uint8_t* map = &bytes[20480];
+  EXPECT_EQ(GetLE32(map), 0u);       // index of the map page
+  EXPECT_EQ(GetLE32(map + 4), 0u);   // no next map page
+  EXPECT_EQ(GetLE16(map + 8), 0u);   // empty free chain
+  const uint16_t expected[6] = {1, 1, 1, 1, 1, 2};
+  for (int page = 0; page < 6; ++page) EXPECT_EQ(GetLE16(map + 20 + 2 * page), expected[page]);
+  for (uint32_t i = 20 + 12; i < kPage; ++i) ASSERT_EQ(map[i], 0) << "map offset " << i;
+}
+
+TEST_F(DiskMgrTest, CreateRefusesExistingFileAndBadPageSize) {
+  auto disk = MakeDisk(path_);
+  disk->CreateNewFile(false);
+  EXPECT_EQ(ErrorCodeOf([&] { disk->CreateNewFile(false); }), 11043);
+  disk->SetPageSize(64);
+  EXPECT_EQ(ErrorCodeOf([&] { disk->CreateNewFile(true); }), 8581);
+  disk->SetPageSize(0);
+  EXPECT_EQ(ErrorCodeOf([&] { disk->Open(); }), 8581);
+  auto missing = MakeDisk(folder_.File("none.qvo"));
+  EXPECT_EQ(ErrorCodeOf([&] { missing->Open(); }), 11010);
+}
+
+TEST(BestPageRequestSize, WastesLeastInTenRequests) {
+  struct Case {
+    uint32_t block, expected;
+  } cases[] = {{256, 4096}, {4096, 4096}, {1000, 4096}, {3000, 12288}, {5000, 45056}, {0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(GetBestPageRequestSize(c.block, kPage), c.expected) << c.block;
+}
+
+TEST(LockFileName, BesideTheDatabaseFile) {
+  EXPECT_EQ(LockFileNameFor("/db/Book.qvo"), "/db/Book.lck");
+  EXPECT_EQ(LockFileNameFor("/db/Book.QVO"), "/db/Book.lck");
+  EXPECT_EQ(LockFileNameFor("/db/Book.dat"), "/db/Book_dat.lck");
+  EXPECT_EQ(LockFileNameFor("/db/Book"), "/db/Book.lck");
+}
+
+TEST(LockFileName, DotInFolderNameKeepsLockFileInTheDatabaseFolder) {
+  EXPECT_EQ(LockFileNameFor("/home/u/.data/Book.dat"), "/home/u/.data/Book_dat.lck");
+}
+
+TEST_F(DiskMgrTest, OpenRegistersInLockFileAndReadsHeader) {
+  auto disk = CreateAndOpen();
+  EXPECT_TRUE(disk->Shared());
+  EXPECT_TRUE(std::filesystem::exists(folder_.File("Book.lck")));
+  EXPECT_EQ(disk->GlobalHdr()->FirstMapPage(), 20480u);
+  EXPECT_EQ(disk->GlobalHdr()->MapPageCount(), 1u);
+  EXPECT_EQ(ErrorCodeOf([&] { disk->ReadHeader(); }), 10248);
+  disk->Close();
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("Book.lck")));
+}
+
+TEST_F(DiskMgrTest, ReadOnlyFileTakesNoLocks) {
+  MakeDisk(path_)->CreateNewFile(true);
+  chmod(path_.c_str(), 0444);
+  auto disk = MakeDisk(path_);
+  disk->SetOpenMode(kOpenReadOnly | kOpenShared);
+  disk->Open();
+  EXPECT_FALSE(disk->Shared());
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("Book.lck")));
+  EXPECT_EQ(disk->LockTable(5, kLockWrite), kLockWrite);
+  EXPECT_EQ(disk->LockTable(6, kLockRead), kLockRead);
+  EXPECT_EQ(disk->LockRecord(24576, 5), kLockNone);
+}
+
+TEST_F(DiskMgrTest, SecurityHeaderChecksCrcAndMasterKey) {
+  auto disk = CreateAndOpen();
+  disk->SetNow([] { return 45000.5; });
+  disk->SetMasterKey("secret");
+  uint8_t header[kSecurityHeaderSize];
+  disk->WriteSecurityHeader(header);
+  disk->Close();
+  const std::vector<uint8_t> bytes = FileBytes(path_);
+  const uint8_t* stored = &bytes[768];
+  EXPECT_EQ(GetLE32(stored), 40u);
+  double moment;
+  std::memcpy(&moment, stored + 4, 8);
+  EXPECT_EQ(moment, 45000.5);
+  EXPECT_EQ(GetLE16(stored + 12), 1);
+  EXPECT_EQ(GetLE16(stored + 14), 1);
+  std::vector<uint8_t> copy(stored, stored + 40);
+  PutLE32(copy.data() + 36, 0);
+  EXPECT_EQ(GetLE32(stored + 36), Crc32(copy.data(), 40));
+
+  disk->Open();
+  disk->ReadSecurityHeader(header);
+  disk->SetMasterKey("other");
+  EXPECT_EQ(ErrorTextOf([&] { disk->ReadSecurityHeader(header); }), "The MasterKey is incorrect");
+  disk->Close();
+  PatchFile(path_, 768 + 6, {0x77});
+  disk->SetMasterKey("secret");
+  disk->Open();
+  EXPECT_EQ(ErrorTextOf([&] { disk->ReadSecurityHeader(header); }),
+            "The Security Header CRC is incorrect");
+}
+
+TEST_F(DiskMgrTest, EmptyMasterKeyStandsForDefaultKey) {
+  auto disk = MakeDisk(path_);
+  disk->SetMasterKey("");
+  EXPECT_EQ(disk->MasterKey(), TQvoKeySettings().DefaultStrongKey);
+}
+
+TEST_F(DiskMgrTest, AllocatedPagesAreRecordedAndFreedPagesReused) {
+  auto disk = CreateAndOpen();
+  const std::vector<uint8_t> data = Filled(0xAB);
+  const uint32_t first = disk->AllocatePages(7, 1, data.data(), 1, kUsageRecords);
+  EXPECT_EQ(first, 24576u);
+  EXPECT_EQ(disk->AllocatePages(7, 1, data.data(), 1, kUsageBlobs), 28672u);
+  disk->LockHeaderForRead();
+  EXPECT_EQ(disk->MapPageMgr()->MapEntry(first), 7 * 16 + 9);
+  EXPECT_EQ(disk->MapPageMgr()->MapEntry(28672), 7 * 16 + 10);
+  disk->UnlockHeader();
+  disk->FreePages(first, 1);
+  std::vector<uint8_t> page(kPage);
+  disk->ReadPages(first, 1, page.data(), 0, 0);
+  EXPECT_EQ(page, Filled(0));
+  EXPECT_EQ(disk->AllocatePages(3, 1, data.data(), 1, kUsageIndex), first);
+  disk->ReadPages(first, 1, page.data(), 1, 3);
+  EXPECT_EQ(page, data);
+}
+
+TEST_F(DiskMgrTest, TableNumberPastTheMapRangeRaises) {
+  auto disk = CreateAndOpen();
+  const std::vector<uint8_t> data = Filled(1);
+  EXPECT_EQ(ErrorCodeOf([&] { disk->AllocatePages(2048, 1, data.data(), 1, kUsageRecords); }), 8581);
+  EXPECT_EQ(disk->AllocatePages(2047, 1, data.data(), 1, kUsageRecords), 24576u);
+  EXPECT_FALSE(disk->HeaderLocked());
+}
+
+TEST_F(DiskMgrTest, ReleaseTablePagesFreesByTableAndUsage) {
+  auto disk = CreateAndOpen();
+  const std::vector<uint8_t> data = Filled(9);
+  const uint32_t a = disk->AllocatePages(4, 1, data.data(), 1, kUsageRecords);
+  const uint32_t b = disk->AllocatePages(4, 1, data.data(), 1, kUsageBlobs);
+  const uint32_t c = disk->AllocatePages(5, 1, data.data(), 1, kUsageRecords);
+  disk->ReleaseTablePages(4, kUsageBlobs, true);
+  std::vector<uint32_t> blocks;
+  disk->ListAllocatedFixedBlocks(kPage, 4, blocks, kUsageRecords);
+  EXPECT_EQ(blocks, std::vector<uint32_t>{a});
+  disk->ReleaseTablePages(4, 0, false);
+  disk->ListAllocatedFixedBlocks(kPage, 4, blocks, kUsageRecords);
+  EXPECT_TRUE(blocks.empty());
+  disk->ListAllocatedFixedBlocks(kPage, 5, blocks, kUsageRecords);
+  EXPECT_EQ(blocks, std::vector<uint32_t>{c});
+  // Pages a and b are free and adjacent again.
+  ASSERT_EQ(b, a + kPage);
+  const std::vector<uint8_t> two(2 * kPage, 7);
+  EXPECT_EQ(disk->AllocatePages(6, 1, two.data(), 2, kUsageRecords), a);
+}
+
+TEST_F(DiskMgrTest, FixedBlocksListedPerRequest) {
+  auto disk = CreateAndOpen();
+  // Blocks of 3000 bytes come in requests of three pages: four slots each.
+  std::vector<uint8_t> request(3 * kPage, 0);
+  const uint32_t first = disk->AllocatePages(9, 1, request.data(), 3, kUsageRecords);
+  std::vector<uint32_t> blocks;
+  disk->ListAllocatedFixedBlocks(3000, 9, blocks, kUsageRecords);
+  EXPECT_EQ(blocks, (std::vector<uint32_t>{first, first + 3000, first + 6000, first + 9000}));
+}
+
+// ---- the allocation map ----
+
+class MapTest : public DiskMgrTest {
+ protected:
+  void SetUp() override {
+    DiskMgrTest::SetUp();
+    disk_ = CreateAndOpen();
+    // Pages 6 to 15 in use by table 1.
+    const std::vector<uint8_t> pages(10 * kPage, 0);
+    disk_->AllocatePages(1, 0, pages.data(), 10, kUsageRecords);
+    disk_->LockHeaderForWrite();
+    map_ = disk_->MapPageMgr();
+  }
+  void TearDown() override {
+    if (disk_->IsOpen()) disk_->UnlockHeader();
+  }
+  uint32_t Page(uint32_t n) const { return n * kPage; }
+
+  std::unique_ptr<TDiskMgr> disk_;
+  TMapPageMgr* map_ = nullptr;
+};
+
+TEST_F(MapTest, FreeChainKeptInAscendingOrderAndRunsTakenWhole) {
+  map_->SetMapEntriesForRun(kMapEntryFree, Page(10), 2);
+  map_->SetMapEntriesForRun(kMapEntryFree, Page(7), 1);
+  EXPECT_EQ(map_->FindEmptyPages(3), -1);
+  EXPECT_EQ(map_->MapEntry(Page(7)), kMapEntryFree | (20 + 2 * 10));
+  EXPECT_EQ(map_->MapEntry(Page(10)), kMapEntryFree | (20 + 2 * 11));
+  EXPECT_EQ(map_->MapEntry(Page(11)), kMapEntryFree);
+  EXPECT_EQ(map_->FindEmptyPages(2), int64_t{Page(10)});
+  EXPECT_EQ(map_->FindEmptyPages(1), int64_t{Page(7)});
+  EXPECT_EQ(map_->FindEmptyPages(1), -1);
+}
+
+TEST_F(MapTest, NoFreeMapPageMeansNoSearch) {
+  disk_->GlobalHdr()->SetFirstFreeMapPage(0);
+  map_->SetMapEntriesForRun(kMapEntryFree, Page(7), 1);  // sets it again
+  EXPECT_NE(disk_->GlobalHdr()->FirstFreeMapPage(), 0u);
+  disk_->GlobalHdr()->SetFirstFreeMapPage(0);
+  EXPECT_EQ(map_->FindEmptyPages(1), -1);
+}
+
+TEST_F(MapTest, FirstPageOfSecondMapRangeAddsMapPage) {
+  const uint32_t entries = map_->EntriesPerPage();
+  ASSERT_EQ(entries, 2038u);
+  // Grow the file to page 2038 so that the next page lies in the second map page's range.
+  std::vector<uint8_t> rest((entries - 16) * kPage, 0);
+  disk_->AllocatePages(1, 0, rest.data(), entries - 16, kUsageRecords);
+  EXPECT_EQ(disk_->GlobalHdr()->MapPageCount(), 1u);
+  const std::vector<uint8_t> one(kPage, 0);
+  EXPECT_EQ(disk_->AllocatePages(2, 0, one.data(), 1, kUsageRecords), Page(entries));
+  EXPECT_EQ(disk_->GlobalHdr()->MapPageCount(), 2u);
+  EXPECT_EQ(map_->MapEntry(Page(entries)), 2 * 16 + 9);
+  EXPECT_EQ(map_->MapEntry(Page(entries + 1)), kUsageMapPage);  // the new map page
+}
+
+TEST_F(MapTest, RunCrossingMapRangesSplits) {
+  const uint32_t entries = map_->EntriesPerPage();
+  std::vector<uint8_t> rest((entries - 18) * kPage, 0);
+  disk_->AllocatePages(1, 0, rest.data(), entries - 18, kUsageRecords);  // up to entries - 3
+  std::vector<uint8_t> five(5 * kPage, 0);
+  const uint32_t start = disk_->AllocatePages(3, 0, five.data(), 5, kUsageBlobs);
+  EXPECT_EQ(start, Page(entries - 2));
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(map_->MapEntry(start + i * kPage), 3 * 16 + 10) << i;
+  EXPECT_EQ(map_->MapEntry(Page(entries + 3)), kUsageMapPage);
+}
+
+TEST_F(MapTest, SettingSameValueLeavesHeaderClean) {
+  disk_->GlobalHdr()->SetDirty(false);
+  disk_->GlobalHdr()->SetItem(disk_->GlobalHdr()->MapPageCount(), kHdrMapPageCount);
+  EXPECT_FALSE(disk_->GlobalHdr()->Dirty());
+  EXPECT_EQ(ErrorCodeOf([&] { disk_->GlobalHdr()->GlobalInterfaceGetHdrItem(128); }), 8581);
+  EXPECT_EQ(ErrorCodeOf([&] { disk_->GlobalHdr()->GlobalInterfaceGetHdrItem(0); }), 8581);
+}
+
+TEST_F(MapTest, CorruptFreeChainRaisesInsteadOfLooping) {
+  map_->SetMapEntriesForRun(kMapEntryFree, Page(7), 2);
+  disk_->UnlockHeader();
+  struct Case {
+    const char* what;
+    uint32_t offset;  // in the map page
+    uint16_t value;
+  } cases[] = {
+      {"cycle", 20 + 2 * 8, kMapEntryFree | (20 + 2 * 7)},
+      {"head inside the page header", 8, 10},
+      {"link past the page", 20 + 2 * 8, kMapEntryFree | 0x7FFF},
+      {"odd link", 20 + 2 * 7, kMapEntryFree | 23},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> before = FileBytes(path_);
+    std::vector<uint8_t> bytes(2);
+    PutLE16(bytes.data(), c.value);
+    PatchFile(path_, 20480 + c.offset, bytes);
+    EXPECT_EQ(ErrorCodeOf([&] { disk_->FreePages(Page(12), 1); }), 8581) << c.what;
+    EXPECT_FALSE(disk_->HeaderLocked()) << c.what;
+    PatchFile(path_, 0, before);
+  }
+  disk_->LockHeaderForWrite();
+}
+
+// ---- transactions ----
+
+TEST_F(DiskMgrTest, FreedPageReusedInTransactionSurvivesCommitAndReopen) {
+  for (uint8_t flags : {uint8_t{1}, uint8_t{0}}) {
+    auto disk = CreateAndOpen();
+    const std::vector<uint8_t> old_data = Filled(0x11), new_data = Filled(0x22);
+    const uint32_t page = disk->AllocatePages(4, flags, old_data.data(), 1, kUsageRecords);
+    disk->StartTransaction();
+    disk->FreePages(page, 1);
+    EXPECT_EQ(disk->AllocatePages(4, flags, new_data.data(), 1, kUsageRecords), page);
+    disk->Commit();
+    std::vector<uint8_t> read(kPage);
+    disk->ReadPages(page, 1, read.data(), flags, 4);
+    EXPECT_EQ(read, new_data) << int{flags};
+    disk->Close();
+    EXPECT_EQ(FilePage(path_, page), new_data) << int{flags};
+  }
+}
+
+TEST_F(DiskMgrTest, PageFreedInTransactionIsZeroAfterCommitOnly) {
+  auto disk = CreateAndOpen();
+  const std::vector<uint8_t> data = Filled(0x5A);
+  const uint32_t page = disk->AllocatePages(4, 1, data.data(), 1, kUsageRecords);
+  disk->StartTransaction();
+  disk->FreePages(page, 1);
+  disk->Rollback();
+  EXPECT_EQ(FilePage(path_, page), data);
+  disk->StartTransaction();
+  disk->FreePages(page, 1);
+  disk->Commit();
+  std::vector<uint8_t> read(kPage);
+  disk->ReadPages(page, 1, read.data(), 1, 4);
+  EXPECT_EQ(read, Filled(0));
+}
+
+TEST_F(DiskMgrTest, RawBlocksOfNewPageWrittenInsideTransaction) {
+  auto disk = CreateAndOpen();
+  disk->StartTransaction();
+  const std::vector<uint8_t> zero = Filled(0);
+  const uint32_t page = disk->AllocatePages(0, 0, zero.data(), 1, kUsageHeader);
+  const std::vector<uint8_t> block(256, 0x33);
+  disk->WriteBytes(page + 256, 256, block.data(), 0, 0);
+  std::vector<uint8_t> read(256);
+  disk->ReadBytes(page + 256, 256, read.data(), 0, 0);
+  EXPECT_EQ(read, block);
+  disk->Commit();
+  const std::vector<uint8_t> bytes = FileBytes(path_);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + page + 256, bytes.begin() + page + 512), block);
+  EXPECT_EQ(bytes[page], 0);
+}
+
+TEST_F(DiskMgrTest, TableLockInsideTransactionHeldUntilCommit) {
+  auto disk = CreateAndOpen();
+  disk->StartTransaction();
+  EXPECT_EQ(disk->LockTable(5, kLockWrite), kLockRead);
+  EXPECT_EQ(disk->TransactionLockMgr()->GetLockKind(5), kLockWrite);
+  disk->UnlockTable(5);
+  ASSERT_EQ(disk->TableLockMgr()->Locks().Count(), 1);
+  EXPECT_EQ(disk->TableLockMgr()->Locks().Items(0).Size, 1u);
+  // Another connection cannot take table 5 for writing meanwhile.
+  auto other = MakeDisk(path_);
+  other->SetLockRetryMaximum(1);
+  other->Open();
+  EXPECT_EQ(ErrorCodeOf([&] { other->LockTable(5, kLockWrite); }), 10249);
+  disk->Commit();
+  EXPECT_EQ(disk->TableLockMgr()->Locks().Count(), 0);
+  EXPECT_EQ(other->LockTable(5, kLockWrite), kLockWrite);
+}
+
+// ---- processes ----
+
+TEST_F(DiskMgrTest, TwoProcessesAllocatingNeverShareAnAddress) {
+  MakeDisk(path_)->CreateNewFile(true);
+  constexpr int kRounds = 40;
+  auto body = [this](int tag) {
+    return [this, tag](TChildChannel& channel) {
+      auto disk = MakeDisk(path_);
+      disk->SetLockRetryMaximum(1000);
+      disk->SetLockRetryInterval(1);
+      disk->Open();
+      channel.Send('r');
+      if (channel.Receive() != 'g') return 2;
+      std::ofstream out(folder_.File("pages" + std::to_string(tag)));
+      const std::vector<uint8_t> data(2 * kPage, static_cast<uint8_t>(tag));
+      for (int i = 0; i < kRounds; ++i) {
+        const uint32_t page = disk->AllocatePages(static_cast<uint32_t>(tag), 1, data.data(),
+                                                  1 + i % 2, kUsageRecords);
+        out << page << ' ' << (1 + i % 2) << '\n';
+        if (i % 5 == 4) disk->FreePages(page, 1 + i % 2);
+      }
+      return 0;
+    };
+  };
+  TChildProcess a(body(1)), b(body(2));
+  ASSERT_EQ(a.Receive(), 'r');
+  ASSERT_EQ(b.Receive(), 'r');
+  a.Send('g');
+  b.Send('g');
+  ASSERT_EQ(a.Wait(), 0);
+  ASSERT_EQ(b.Wait(), 0);
+  // Every page handed out is held by one process at a time: a page appears twice only when
+  // it was freed in between, which the free every fifth round allows. Check no live overlap
+  // by replaying both lists against the final map.
+  std::map<uint32_t, int> owner;
+  for (int tag : {1, 2}) {
+    std::ifstream in(folder_.File("pages" + std::to_string(tag)));
+    uint32_t page, count;
+    int round = 0;
+    while (in >> page >> count) {
+      const bool freed = round % 5 == 4;
+      for (uint32_t i = 0; i < count; ++i)
+        if (!freed) {
+          auto [it, fresh] = owner.emplace(page + i * kPage, tag);
+          EXPECT_TRUE(fresh) << "page " << page + i * kPage << " handed to " << it->second
+                             << " and " << tag;
+        }
+      ++round;
+    }
+  }
+  auto disk = MakeDisk(path_);
+  disk->Open();
+  disk->LockHeaderForRead();
+  for (const auto& [page, tag] : owner) EXPECT_EQ(disk->MapPageMgr()->MapEntry(page), tag * 16 + 9);
+  disk->UnlockHeader();
+}
+
+}  // namespace
