@@ -1,0 +1,367 @@
+// The database component: connecting to a database file or to the in-memory database,
+// the system header, the master key and login, transactions and the locks the datasets ask
+// for. It sits above the disk manager and the table definitions and below the datasets,
+// which register as its clients.
+
+#include "engine/storage/qvo_database.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "engine/storage/common_routines.h"
+#include "engine/storage/disk_mgr.h"
+#include "engine/storage/utf8_decode.h"
+#include "platform/core/format.h"
+
+namespace {
+
+constexpr uint32_t kPageSize = 4096;
+
+int CharacterCount(const std::string& text) {
+  int count = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    char32_t ignored;
+    at += static_cast<size_t>(DecodeUtf8Char(reinterpret_cast<const uint8_t*>(text.data()) + at,
+                                             text.size() - at, &ignored));
+    ++count;
+  }
+  return count;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+TQvoDataBase::TQvoDataBase() : now_([] { return Now(); }) {
+  InitSystemHeader();
+}
+
+TQvoDataBase::~TQvoDataBase() {
+  try {
+    SetConnected(false);
+  } catch (...) {
+  }
+}
+
+// ---- properties
+
+void TQvoDataBase::SetExclusive(bool value) {
+  CheckNotConnected();
+  exclusive_ = value;
+}
+
+void TQvoDataBase::SetReadOnly(bool value) {
+  CheckNotConnected();
+  read_only_ = value;
+}
+
+void TQvoDataBase::SetDirectory(const std::string& value) {
+  CheckNotConnected();
+  directory_ = AddTrailingBackslash(value);
+}
+
+void TQvoDataBase::SetDataBaseName(const std::string& value) {
+  CheckNotConnected();
+  const size_t slash = value.rfind('/');
+  if (slash == std::string::npos) {
+    database_name_ = value;
+    return;
+  }
+  SetDirectory(value.substr(0, slash + 1));
+  database_name_ = value.substr(slash + 1);
+}
+
+void TQvoDataBase::SetDefaultSortOrder(TSortOrder value) {
+  CheckNotConnected();
+  default_sort_order_ = value;
+}
+
+void TQvoDataBase::SetLockRetryMaximum(int value) {
+  lock_retry_maximum_ = value;
+  if (disk_mgr_) disk_mgr_->SetLockRetryMaximum(value);
+}
+
+void TQvoDataBase::SetLockRetryInterval(int milliseconds) {
+  lock_retry_interval_ = milliseconds;
+  if (disk_mgr_) disk_mgr_->SetLockRetryInterval(static_cast<uint32_t>(milliseconds));
+}
+
+void TQvoDataBase::SetMasterKey(const std::string& value) {
+  CheckNotConnected();
+  const int length = CharacterCount(value);
+  if (length != 0 && (length < kMinMasterKeyLength || length > kMaxMasterKeyLength)) {
+    // The key itself never goes into an error text or the log.
+    RaiseEngineErrorFmt(9602, "TQvoDataBase.SetMasterKey", this,
+                        "A key of %d characters is not a valid value (min. length %d, max. "
+                        "length %d)",
+                        length, kMinMasterKeyLength, kMaxMasterKeyLength);
+  }
+  master_key_ = value;
+}
+
+// ---- checks
+
+void TQvoDataBase::CheckConnected(bool allow_memory) const {
+  if (!connected_) RaiseEngineError(10113, "TQvoDataBase.CheckConnected", "", this);
+  if (memory_ && !allow_memory) RaiseEngineError(10880, "TQvoDataBase.CheckConnected", "", this);
+}
+
+void TQvoDataBase::CheckNotConnected() const {
+  if (connected_) RaiseEngineError(10120, "TQvoDataBase.CheckNotConnected", "", this);
+}
+
+void TQvoDataBase::CheckExclusive() const {
+  if (!exclusive_) RaiseEngineError(10121, "TQvoDataBase.CheckExclusive", "", this);
+}
+
+void TQvoDataBase::CheckConnectedExclusive(bool need_connected, bool need_exclusive) const {
+  if (need_connected)
+    CheckConnected(false);
+  else
+    CheckNotConnected();
+  if (need_exclusive) CheckExclusive();
+}
+
+void TQvoDataBase::CheckMinorVersion(int needed) const {
+  if (version_.Minor < needed) {
+    RaiseEngineErrorFmt(12041, "TQvoDataBase.CheckMinorVersion", this,
+                        "This database version does not support this operation %d", needed);
+  }
+}
+
+// ---- system header
+
+void TQvoDataBase::InitSystemHeader() {
+  system_header_ = NewSystemHeader(database_name_, now_());
+  EncodeSystemHeader(system_header_, header_bytes_);
+}
+
+void TQvoDataBase::ApplyHeaderFlags(const uint8_t bytes[kSystemHeaderSize]) {
+  std::copy(bytes, bytes + kSystemHeaderSize, header_bytes_);
+  system_header_ = DecodeSystemHeader(bytes);
+  version_ = ParseDatabaseVersion(system_header_.Version);
+}
+
+void TQvoDataBase::ReadSystemHeader() {
+  uint8_t bytes[kSystemHeaderSize];
+  disk_mgr_->ReadBytes(0, kSystemHeaderSize, bytes, 0, 0);
+  ApplyHeaderFlags(bytes);
+  default_sort_order_ = system_header_.SortOrder == 0 ? soANSI : soASCII;
+  secured_ = system_header_.SecurityLevel >= kSecuritySecured;
+  encrypted_ = system_header_.SecurityLevel >= kSecurityEncrypted;
+}
+
+void TQvoDataBase::WriteSystemHeader() {
+  uint8_t bytes[kSystemHeaderSize];
+  system_header_.Checksum = 0;
+  EncodeSystemHeader(system_header_, bytes);
+  system_header_.Checksum = SystemHeaderChecksum(bytes);
+  EncodeSystemHeader(system_header_, bytes);
+  disk_mgr_->WriteBytes(0, kSystemHeaderSize, bytes, 0, 0);
+  ApplyHeaderFlags(bytes);
+}
+
+bool TQvoDataBase::CheckSystemHeaderCRC() const {
+  return SystemHeaderChecksumValid(header_bytes_);
+}
+
+// ---- connection
+
+void TQvoDataBase::InternalCreateDiskInterfaces() {
+  if (disk_mgr_) {
+    RaiseEngineError(8580, "TQvoDataBase.InternalCreateDiskInterfaces", "TDiskMgr", this);
+  }
+  disk_mgr_ = std::make_unique<TDiskMgr>();
+  disk_mgr_->SetPageSize(kPageSize);
+}
+
+void TQvoDataBase::InternalOpenDiskConnections() {
+  const std::string path = directory_ + database_name_;
+  if (!FileExists(path)) {
+    RaiseEngineError(9988, "TQvoDataBase.InternalOpenDiskConnections", path, this);
+  }
+  disk_mgr_->SetPageSize(kPageSize);
+  disk_mgr_->SetFileName(path);
+  disk_mgr_->SetOpenMode((read_only_ ? kOpenReadOnly : kOpenReadWrite) |
+                         (exclusive_ ? kOpenExclusive : kOpenShared));
+  disk_mgr_->SetLockRetryMaximum(lock_retry_maximum_);
+  disk_mgr_->SetLockRetryInterval(static_cast<uint32_t>(lock_retry_interval_));
+  disk_mgr_->Open();
+}
+
+void TQvoDataBase::CloseDiskConnections() {
+  try {
+    if (disk_mgr_) disk_mgr_->Close();
+  } catch (...) {
+  }
+}
+
+void TQvoDataBase::DoConnect() {
+  if (connected_) return;
+  if (database_name_.empty()) {
+    RaiseEngineError(10118, "TQvoDataBase.DoConnect", directory_ + database_name_, this);
+  }
+  if (database_name_ == kMemoryDatabaseName) {
+    InitSystemHeader();
+    secured_ = false;
+    memory_ = true;
+    connected_ = true;
+    return;
+  }
+  memory_ = false;
+  if (!disk_mgr_) InternalCreateDiskInterfaces();
+  InternalOpenDiskConnections();
+  connected_ = true;
+  try {
+    ConnectFile();
+  } catch (...) {
+    DoDisconnect();
+    throw;
+  }
+}
+
+void TQvoDataBase::ConnectFile() {
+  ReadSystemHeader();
+  if (version_.Release > kDatabaseFormatRelease) {
+    RaiseEngineErrorFmt(12041, "TQvoDataBase.DoConnect", this,
+                        "Current database disk format is %s", system_header_.Version.c_str());
+  }
+
+  // Bit 0 asks for the master key, bit 1 for user name and password.
+  int mode = 0;
+  if (secured_)
+    mode = master_key_.empty() ? 3 : 2;
+  else if (encrypted_ && master_key_.empty())
+    mode = 1;
+  std::string master_key = master_key_;
+  std::string user_name;
+  std::string password;
+  if (mode != 0) {
+    if (BeforeLogin) {
+      BeforeLogin(*this, user_name, password, master_key);
+    } else if (!LoginDialog ||
+               !LoginDialog(database_name_, mode, master_key, user_name, password)) {
+      RaiseEngineError(10015, "TQvoDataBase.DoConnect", "", this);
+    }
+    if (mode != 2) master_key_ = master_key;
+  }
+
+  disk_mgr_->SetMasterKey(master_key_);
+  if (encrypted_ || secured_) {
+    try {
+      uint8_t security_header[kSecurityHeaderSize];
+      disk_mgr_->ReadSecurityHeader(security_header);
+    } catch (...) {
+      master_key_.clear();
+      throw;
+    }
+  }
+
+  if (!CheckSystemHeaderCRC()) RaiseEngineError(8961, "TQvoTable.DoConnect", "", this);
+
+  if (secured_) {
+    // User logon needs the security manager and the security tables; until they are part of
+    // the engine a secured database is refused rather than opened without a check.
+    RaiseEngineError(10015, "TQvoDataBase.DoConnect",
+                     "Secured databases cannot be opened by this engine", this);
+  }
+}
+
+void TQvoDataBase::DoDisconnect() {
+  if (!connected_) return;
+  try {
+    SetHeaderLock(false);
+  } catch (...) {
+  }
+  header_locked_ = false;
+  std::vector<TDataSet*> clients;
+  for (int i = 0; i < DataSetCount(); ++i) clients.push_back(DataSets(i));
+  for (TDataSet* dataset : clients) {
+    try {
+      dataset->Close();
+    } catch (...) {
+    }
+  }
+  if (!memory_) CloseDiskConnections();
+  master_key_.clear();
+  InitSystemHeader();
+  connected_ = false;
+  memory_ = false;
+}
+
+// ---- transactions
+
+void TQvoDataBase::StartTransaction() {
+  CheckConnected(false);
+  disk_mgr_->StartTransaction();
+}
+
+void TQvoDataBase::Commit() {
+  if (disk_mgr_ && disk_mgr_->IsOpen()) disk_mgr_->Commit();
+}
+
+void TQvoDataBase::Rollback() {
+  if (disk_mgr_ && disk_mgr_->IsOpen()) disk_mgr_->Rollback();
+  std::vector<TDataSet*> clients;
+  for (int i = 0; i < DataSetCount(); ++i) clients.push_back(DataSets(i));
+  for (TDataSet* dataset : clients) {
+    try {
+      if (dataset->State() == TDataSetState::dsEdit ||
+          dataset->State() == TDataSetState::dsInsert)
+        dataset->Cancel();
+    } catch (...) {
+    }
+  }
+  for (TDataSet* dataset : clients) {
+    try {
+      if (dataset->Active()) dataset->Refresh();
+    } catch (...) {
+    }
+  }
+}
+
+bool TQvoDataBase::InTransaction() const {
+  return disk_mgr_ && disk_mgr_->IsOpen() && disk_mgr_->InTransaction();
+}
+
+// ---- locks
+
+void TQvoDataBase::SetHeaderLock(bool locked) {
+  if (locked != header_locked_ && disk_mgr_ && disk_mgr_->IsOpen()) {
+    CheckConnected(false);
+    if (locked)
+      disk_mgr_->LockHeaderForWrite();
+    else
+      disk_mgr_->UnlockHeader();
+  }
+  header_locked_ = locked;
+}
+
+bool TQvoDataBase::LockTable(const TTableDef& def, int mode) {
+  if (def.Memory()) return false;
+  disk_mgr_->LockTable(static_cast<uint32_t>(def.TableID()), mode);
+  return true;
+}
+
+bool TQvoDataBase::UnlockTable(const TTableDef& def) {
+  if (def.Memory()) return false;
+  disk_mgr_->UnlockTable(static_cast<uint32_t>(def.TableID()));
+  return true;
+}
+
+bool TQvoDataBase::LockRecord(const TTableDef& def, uint32_t record_address) {
+  if (def.Memory()) return false;
+  disk_mgr_->LockRecord(record_address, static_cast<uint32_t>(def.TableID()));
+  return true;
+}
+
+bool TQvoDataBase::UnlockRecord(const TTableDef& def, uint32_t record_address) {
+  if (def.Memory()) return false;
+  disk_mgr_->UnlockRecord(record_address);
+  return true;
+}

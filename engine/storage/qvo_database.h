@@ -1,0 +1,178 @@
+// TQvoDataBase: the engine's connection component. One instance names one database: a file
+// in a folder, or the in-memory database "MEMORY".
+//
+// Connecting opens the file through the disk manager, reads and checks the system header
+// (system_header.h) and its format version, obtains the master key and, for a secured
+// database, a user name and password (handed over by BeforeLogin, or asked for by the login
+// dialog plugged in as LoginDialog), and verifies the key against the security header.
+// While connected the component is the entry point for what concerns the database as a
+// whole: transactions, the header lock that guards structural changes, table and record
+// locks on behalf of the datasets and the flag that tells datasets a query is running.
+// Engine datasets register as its clients (TCustomConnection).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/system_header.h"
+#include "engine/storage/table_def.h"  // TSortOrder, TTableDef
+#include "platform/core/date_time.h"
+#include "platform/db/custom_connection.h"
+
+class TDiskMgr;
+class TQvoDataBase;
+
+// Hands over user name, password and master key before a login (values may be changed).
+using TBeforeLoginEvent = std::function<void(TQvoDataBase& sender, std::string& user_name,
+                                             std::string& password, std::string& master_key)>;
+// Progress of long operations; stored only, the database never fires it.
+using TUpdateProgressProc = std::function<void(int percent_done, bool& cancel)>;
+// The interactive login: asks for what mode says (bit 0 master key, bit 1 user name and
+// password) about database_name; false when the user cancelled.
+using TLoginDialogFunc =
+    std::function<bool(const std::string& database_name, int mode, std::string& master_key,
+                       std::string& user_name, std::string& password)>;
+
+// Name of the in-memory database (compared case-sensitively).
+inline constexpr const char* kMemoryDatabaseName = "MEMORY";
+// Bounds of a non-empty master key, in characters.
+inline constexpr int kMinMasterKeyLength = 4;
+inline constexpr int kMaxMasterKeyLength = 100;
+
+class TQvoDataBase : public TCustomConnection, public TErrorSender {
+ public:
+  TQvoDataBase();
+  // Disconnects, errors swallowed.
+  ~TQvoDataBase() override;
+
+  std::string Name() const override { return TCustomConnection::Name(); }
+  std::string ClassName() const override { return "TQvoDataBase"; }
+
+  // ---- published properties; the setters marked "refused" raise 10120 while connected.
+  bool Exclusive() const { return exclusive_; }
+  void SetExclusive(bool value);  // refused
+  bool ReadOnly() const { return read_only_; }
+  void SetReadOnly(bool value);  // refused
+  const std::string& Directory() const { return directory_; }
+  // Refused; a non-empty folder gets a trailing path separator.
+  void SetDirectory(const std::string& value);
+  const std::string& DataBaseName() const { return database_name_; }
+  // Refused; keeps the file-name part and hands a folder part, when there is one, to
+  // SetDirectory.
+  void SetDataBaseName(const std::string& value);
+  TSortOrder DefaultSortOrder() const { return default_sort_order_; }
+  void SetDefaultSortOrder(TSortOrder value);  // refused
+  // Always "1.41.02"; writing is accepted and ignored.
+  std::string Version() const { return kDatabaseFormatVersion; }
+  void SetVersion(const std::string&) {}
+  // Passed on to the disk manager at once when there is one; allowed while connected.
+  int LockRetryMaximum() const { return lock_retry_maximum_; }
+  void SetLockRetryMaximum(int value);
+  int LockRetryInterval() const { return lock_retry_interval_; }
+  void SetLockRetryInterval(int milliseconds);
+  TBeforeLoginEvent BeforeLogin;
+  TUpdateProgressProc OnUpdateProgress;
+  // Runs when a login is needed and BeforeLogin is not assigned; unassigned means the login
+  // is cancelled (10015).
+  TLoginDialogFunc LoginDialog;
+
+  // ---- master key. Refused while connected; a non-empty key must have 4 to 100 characters
+  // (9602, the detail gives the key's length, never the key). Empty means no master key.
+  void SetMasterKey(const std::string& value);
+  const std::string& MasterKey() const { return master_key_; }
+
+  // ---- checks
+  // 10113 when not connected; 10880 when connected to "MEMORY" and !allow_memory.
+  void CheckConnected(bool allow_memory) const;
+  // 10120 when connected.
+  void CheckNotConnected() const;
+  // 10121 when not Exclusive.
+  void CheckExclusive() const;
+  void CheckConnectedExclusive(bool need_connected, bool need_exclusive) const;
+  // 12041 "...not support this operation <needed>" when the minor version is below needed.
+  void CheckMinorVersion(int needed) const;
+  bool IsSecured() const { return system_header_.SecurityLevel == kSecuritySecured; }
+  bool Encrypted() const { return encrypted_; }
+  bool Secured() const { return secured_; }
+  bool IsMemoryDatabase() const { return connected_ && memory_; }
+
+  // ---- transactions (the page file keeps changed pages until Commit or Rollback)
+  // REQUIRES: connected to a file database (CheckConnected(false)).
+  void StartTransaction();
+  void Commit();
+  // Drops the transaction's pages; then every client dataset in edit or insert state is
+  // cancelled and every active client refreshed, errors of single datasets ignored.
+  void Rollback();
+  bool InTransaction() const;
+
+  // ---- header lock and locks forwarded for datasets
+  // Takes (the global header read again) or releases (written back when changed) the
+  // exclusive header lock; the flag is stored in every case.
+  void SetHeaderLock(bool locked);
+  bool HeaderLocked() const { return header_locked_; }
+  // Memory tables: nothing, false. Disk tables: forwarded to the disk manager, true.
+  // mode is kLockRead (1) or kLockWrite (4).
+  bool LockTable(const TTableDef& def, int mode);
+  bool UnlockTable(const TTableDef& def);
+  bool LockRecord(const TTableDef& def, uint32_t record_address);
+  bool UnlockRecord(const TTableDef& def, uint32_t record_address);
+
+  void SetQueryInProgress(bool value) { query_in_progress_ = value; }
+  bool QueryInProgress() const { return query_in_progress_; }
+
+  // ---- system header
+  const TSystemHeader& SystemHeader() const { return system_header_; }
+  TSystemHeader& SystemHeader() { return system_header_; }
+  // A fresh header for DataBaseName on this machine at the clock's now.
+  void InitSystemHeader();
+  // REQUIRES: the disk manager is open. Reads the 254 bytes at offset 0; takes the sort
+  // order, the Secured and Encrypted flags and the version numbers from them.
+  void ReadSystemHeader();
+  // REQUIRES: the disk manager is open. Writes the header with its checksum at offset 0.
+  void WriteSystemHeader();
+  // True when the stored checksum of the header read matches its bytes.
+  bool CheckSystemHeaderCRC() const;
+  int MajorVersion() const { return version_.Major; }
+  int MinorVersion() const { return version_.Minor; }
+  int ReleaseVersion() const { return version_.Release; }
+
+  // The disk manager; null before the first file connection. Owned.
+  TDiskMgr* DiskMgr() const { return disk_mgr_.get(); }
+  // Clock of the creation date of new headers (tests fix it).
+  void SetNow(TNowFunction now) { now_ = std::move(now); }
+
+ protected:
+  bool GetConnected() override { return connected_; }
+  void DoConnect() override;
+  void DoDisconnect() override;
+
+ private:
+  void ConnectFile();
+  void InternalCreateDiskInterfaces();
+  void InternalOpenDiskConnections();
+  void CloseDiskConnections();
+  void ApplyHeaderFlags(const uint8_t bytes[kSystemHeaderSize]);
+
+  TSystemHeader system_header_;           // mirror of the file's system header
+  uint8_t header_bytes_[kSystemHeaderSize] = {};  // the header as last read or written
+  std::unique_ptr<TDiskMgr> disk_mgr_;    // owned; built by the first file connection
+  std::string database_name_;
+  std::string directory_;
+  bool exclusive_ = false;
+  bool connected_ = false;
+  bool memory_ = false;                   // connected to "MEMORY"
+  bool secured_ = false;                  // security level 2 (set when a header is read)
+  bool encrypted_ = false;                // security level 1 or 2 (set when a header is read)
+  TSortOrder default_sort_order_ = soANSI;
+  bool read_only_ = false;
+  bool header_locked_ = false;
+  int lock_retry_interval_ = 200;
+  int lock_retry_maximum_ = 10;
+  std::string master_key_;                // never logged or shown
+  TDatabaseVersion version_;              // parsed from the header's version text
+  bool query_in_progress_ = false;
+  TNowFunction now_;                      // clock of new headers
+};

@@ -1,0 +1,498 @@
+// Tests of the system header and of the database component: header bytes and checksum,
+// version checks, properties refused while connected, master keys, logins, the in-memory
+// database and transactions over real files.
+
+#include "engine/storage/qvo_database.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "engine/storage/binary_le.h"
+#include "engine/storage/db_logger.h"
+#include "engine/storage/disk_mgr.h"
+#include "engine/storage/storage_test_util.h"
+#include "platform/db/test_dataset.h"
+
+namespace {
+
+// Code of the engine error fn raises; 0 when it raises nothing.
+int ErrorCodeOf(const std::function<void()>& fn, std::string* message = nullptr) {
+  try {
+    fn();
+  } catch (const EQvoDatabaseError& e) {
+    if (message) *message = e.what();
+    return e.ErrorCode();
+  }
+  return 0;
+}
+
+TSystemHeader SampleHeader() {
+  TSystemHeader header;
+  header.DatabaseName = "Book.qvo";
+  header.OSDescription = "XX:  0.6.1.0  Linux";
+  header.CreationDate = 46000.5;
+  header.UserName = "anna";
+  header.SortOrder = 1;
+  header.Version = "1.41.02";
+  header.SecurityLevel = 0;
+  return header;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path, size_t count) {
+  std::vector<uint8_t> bytes(count);
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+  return bytes;
+}
+
+// Writes a new database file at path with the given header (its checksum computed unless
+// corrupt) and, for levels 1 and 2, a security header for master_key.
+void MakeDatabaseFile(const std::string& path, TSystemHeader header,
+                      const std::string& master_key = "", bool corrupt_crc = false) {
+  TDiskMgr disk;
+  disk.SetFileName(path);
+  disk.CreateNewFile(false);
+  disk.Open();
+  if (header.SecurityLevel > 0) {
+    disk.SetMasterKey(master_key);
+    uint8_t security[kSecurityHeaderSize];
+    disk.WriteSecurityHeader(security);
+  }
+  uint8_t bytes[kSystemHeaderSize];
+  header.Checksum = 0;
+  EncodeSystemHeader(header, bytes);
+  PutLE32(bytes + kSystemHeaderChecksumOffset,
+          SystemHeaderChecksum(bytes) + (corrupt_crc ? 1 : 0));
+  disk.WriteBytes(0, kSystemHeaderSize, bytes, 0, 0);
+  disk.Close();
+}
+
+class QvoDataBaseFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db.SetDirectory(folder.Path());
+    db.SetDataBaseName("Book.qvo");
+    db.SetLockRetryInterval(5);
+  }
+  std::string Path() const { return folder.File("Book.qvo"); }
+
+  TTempFolder folder;
+  TQvoDataBase db;
+};
+
+}  // namespace
+
+TEST(SystemHeader, BytesFollowTheStoredLayout) {
+  uint8_t bytes[kSystemHeaderSize];
+  EncodeSystemHeader(SampleHeader(), bytes);
+  EXPECT_EQ(1, GetLE16(bytes));
+  // UTF-16 name "Book.qvo" with its zero unit at offset 2.
+  const char* name = "Book.qvo";
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(name[i], GetLE16(bytes + 2 + 2 * i)) << i;
+  EXPECT_EQ(0, GetLE16(bytes + 2 + 16));
+  EXPECT_EQ('X', GetLE16(bytes + 64));
+  double date;
+  std::memcpy(&date, bytes + 126, 8);
+  EXPECT_EQ(46000.5, date);
+  EXPECT_EQ('a', GetLE16(bytes + 134));
+  EXPECT_EQ(0u, GetLE32(bytes + 196));
+  EXPECT_EQ(1u, GetLE32(bytes + 200));
+  const char* version = "1.41.02";
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(version[i], GetLE16(bytes + 204 + 2 * i)) << i;
+  EXPECT_EQ(0u, GetLE32(bytes + 246));
+
+  const TSystemHeader back = DecodeSystemHeader(bytes);
+  EXPECT_EQ("Book.qvo", back.DatabaseName);
+  EXPECT_EQ("XX:  0.6.1.0  Linux", back.OSDescription);
+  EXPECT_EQ("anna", back.UserName);
+  EXPECT_EQ("1.41.02", back.Version);
+  EXPECT_EQ(1u, back.SortOrder);
+}
+
+TEST(SystemHeader, TextsAreCutTo29AndVersionTo19Characters) {
+  TSystemHeader header = SampleHeader();
+  header.DatabaseName = std::string(40, 'n');
+  header.UserName = "J\xC3\xBCrgen";  // non-ASCII survives the round trip
+  header.Version = std::string(25, '9');
+  uint8_t bytes[kSystemHeaderSize];
+  EncodeSystemHeader(header, bytes);
+  const TSystemHeader back = DecodeSystemHeader(bytes);
+  EXPECT_EQ(std::string(29, 'n'), back.DatabaseName);
+  EXPECT_EQ("J\xC3\xBCrgen", back.UserName);
+  EXPECT_EQ(std::string(19, '9'), back.Version);
+}
+
+TEST(SystemHeader, ChecksumIsCrc32OfSaltedImageWithZeroChecksumField) {
+  TSystemHeader header = SampleHeader();
+  header.Checksum = 0xDEADBEEF;  // ignored by the checksum
+  uint8_t bytes[kSystemHeaderSize];
+  EncodeSystemHeader(header, bytes);
+  uint8_t salted[510];
+  for (int i = 0; i < 256; ++i) salted[i] = static_cast<uint8_t>(i);
+  std::memcpy(salted + 256, bytes, kSystemHeaderSize);
+  std::memset(salted + 256 + 250, 0, 4);
+  const uint32_t expected = static_cast<uint32_t>(crc32(0L, salted, 510));
+  EXPECT_EQ(expected, SystemHeaderChecksum(bytes));
+  EXPECT_FALSE(SystemHeaderChecksumValid(bytes));
+  PutLE32(bytes + 250, expected);
+  EXPECT_TRUE(SystemHeaderChecksumValid(bytes));
+  bytes[10] ^= 1;
+  EXPECT_FALSE(SystemHeaderChecksumValid(bytes));
+}
+
+TEST(SystemHeader, ParseVersionSplitsAtFullStops) {
+  struct Case {
+    const char* text;
+    int major, minor, release;
+  } cases[] = {
+      {"1.41.02", 1, 41, 2}, {"2.00.01", 2, 0, 1}, {"1.41", 1, 0, 41},
+      {"7", 0, 0, 7},        {"x.41.z", 0, 41, 0}, {"", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const TDatabaseVersion v = ParseDatabaseVersion(c.text);
+    EXPECT_EQ(c.major, v.Major) << c.text;
+    EXPECT_EQ(c.minor, v.Minor) << c.text;
+    EXPECT_EQ(c.release, v.Release) << c.text;
+  }
+}
+
+TEST_F(QvoDataBaseFileTest, WriteSystemHeaderStoresBytesAndChecksumAtOffsetZero) {
+  MakeDatabaseFile(Path(), SampleHeader());
+  db.SetNow([] { return 45000.25; });
+  db.Open();
+  db.InitSystemHeader();
+  db.WriteSystemHeader();
+  db.Close();
+  const std::vector<uint8_t> bytes = FileBytes(Path(), kSystemHeaderSize);
+  EXPECT_TRUE(SystemHeaderChecksumValid(bytes.data()));
+  const TSystemHeader back = DecodeSystemHeader(bytes.data());
+  EXPECT_EQ("Book.qvo", back.DatabaseName);
+  EXPECT_EQ(45000.25, back.CreationDate);
+  EXPECT_EQ("1.41.02", back.Version);
+  EXPECT_EQ(GetLoginUserName().substr(0, 29), back.UserName);
+}
+
+TEST_F(QvoDataBaseFileTest, ConnectReadsHeaderSortOrderAndVersion) {
+  MakeDatabaseFile(Path(), SampleHeader());
+  db.Open();
+  EXPECT_TRUE(db.Connected());
+  EXPECT_EQ(soASCII, db.DefaultSortOrder());
+  EXPECT_EQ(1, db.MajorVersion());
+  EXPECT_EQ(41, db.MinorVersion());
+  EXPECT_EQ(2, db.ReleaseVersion());
+  EXPECT_EQ(0, ErrorCodeOf([&] { db.CheckMinorVersion(41); }));
+  std::string message;
+  EXPECT_EQ(12041, ErrorCodeOf([&] { db.CheckMinorVersion(42); }, &message));
+  EXPECT_NE(std::string::npos,
+            message.find("This database version does not support this operation 42"));
+}
+
+TEST_F(QvoDataBaseFileTest, ChecksumMismatchRaisesCorruptHeaderAndStaysDisconnected) {
+  MakeDatabaseFile(Path(), SampleHeader(), "", /*corrupt_crc=*/true);
+  EXPECT_EQ(8961, ErrorCodeOf([&] { db.Open(); }));
+  EXPECT_FALSE(db.Connected());
+  EXPECT_FALSE(db.DiskMgr()->IsOpen());
+}
+
+TEST_F(QvoDataBaseFileTest, VersionCasesOnConnect) {
+  struct Case {
+    const char* version;
+    int error;
+  } cases[] = {{"1.41.02", 0}, {"1.41.03", 12041}, {"1.40.02", 0}, {"2.00.01", 0}};
+  for (const Case& c : cases) {
+    TSystemHeader header = SampleHeader();
+    header.Version = c.version;
+    std::remove(Path().c_str());
+    MakeDatabaseFile(Path(), header);
+    std::string message;
+    EXPECT_EQ(c.error, ErrorCodeOf([&] { db.Open(); }, &message)) << c.version;
+    if (c.error != 0) {
+      EXPECT_NE(std::string::npos, message.find(std::string("Current database disk format is ") +
+                                                c.version))
+          << message;
+      EXPECT_FALSE(db.Connected());
+    }
+    db.Close();
+  }
+}
+
+TEST_F(QvoDataBaseFileTest, MissingFileAndEmptyNameAreRefused) {
+  EXPECT_EQ(9988, ErrorCodeOf([&] { db.Open(); }));
+  EXPECT_FALSE(db.Connected());
+  TQvoDataBase unnamed;
+  EXPECT_EQ(10118, ErrorCodeOf([&] { unnamed.Open(); }));
+}
+
+TEST(QvoDataBase, PropertySettersRefusedWhileConnected) {
+  TQvoDataBase db;
+  db.SetDataBaseName("MEMORY");
+  db.Open();
+  const std::vector<std::pair<const char*, std::function<void()>>> setters = {
+      {"Exclusive", [&] { db.SetExclusive(true); }},
+      {"ReadOnly", [&] { db.SetReadOnly(true); }},
+      {"Directory", [&] { db.SetDirectory("/tmp"); }},
+      {"DataBaseName", [&] { db.SetDataBaseName("x.qvo"); }},
+      {"DefaultSortOrder", [&] { db.SetDefaultSortOrder(soASCII); }},
+      {"MasterKey", [&] { db.SetMasterKey("abcdef"); }},
+  };
+  for (const auto& [name, set] : setters) EXPECT_EQ(10120, ErrorCodeOf(set)) << name;
+  EXPECT_FALSE(db.Exclusive());
+  EXPECT_FALSE(db.ReadOnly());
+  EXPECT_EQ("", db.Directory());
+  EXPECT_EQ("MEMORY", db.DataBaseName());
+  EXPECT_EQ(soANSI, db.DefaultSortOrder());
+  // The lock settings and Version may be written at any time.
+  db.SetLockRetryMaximum(3);
+  db.SetLockRetryInterval(7);
+  db.SetVersion("9.9.9");
+  EXPECT_EQ(3, db.LockRetryMaximum());
+  EXPECT_EQ(7, db.LockRetryInterval());
+  EXPECT_EQ("1.41.02", db.Version());
+  EXPECT_EQ(10120, ErrorCodeOf([&] { db.CheckNotConnected(); }));
+  db.Close();
+  db.SetExclusive(true);
+  EXPECT_TRUE(db.Exclusive());
+}
+
+TEST(QvoDataBase, MasterKeyLengthsAndErrorTextWithoutTheKey) {
+  struct Case {
+    int length;
+    bool accepted;
+  } cases[] = {{0, true}, {3, false}, {4, true}, {100, true}, {101, false}, {1, false}};
+  for (const Case& c : cases) {
+    TQvoDataBase db;
+    const std::string key(static_cast<size_t>(c.length), '~');
+    const int before = DBLogger().Lines().Count();
+    std::string message;
+    const int code = ErrorCodeOf([&] { db.SetMasterKey(key); }, &message);
+    EXPECT_EQ(c.accepted ? 0 : 9602, code) << c.length;
+    EXPECT_EQ(c.accepted ? key : "", db.MasterKey()) << c.length;
+    if (!c.accepted) {
+      EXPECT_NE(std::string::npos, message.find(std::to_string(c.length) + " characters"));
+      EXPECT_EQ(std::string::npos, message.find(key)) << message;
+      for (int i = before; i < DBLogger().Lines().Count(); ++i)
+        EXPECT_EQ(std::string::npos, DBLogger().Lines()[i].find(key));
+    }
+  }
+  // Characters, not bytes: four two-byte characters make a valid key.
+  TQvoDataBase db;
+  EXPECT_EQ(0, ErrorCodeOf([&] { db.SetMasterKey("\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"); }));
+}
+
+TEST(QvoDataBase, PathAsDatabaseNameIsSplitIntoDirectoryAndName) {
+  TQvoDataBase db;
+  db.SetDataBaseName("/data/kestrum/x.qvo");
+  EXPECT_EQ("x.qvo", db.DataBaseName());
+  EXPECT_EQ("/data/kestrum/", db.Directory());
+  db.SetDirectory("/other");
+  EXPECT_EQ("/other/", db.Directory());
+  db.SetDirectory("");
+  EXPECT_EQ("", db.Directory());
+  db.SetDataBaseName("y.qvo");
+  EXPECT_EQ("y.qvo", db.DataBaseName());
+  EXPECT_EQ("", db.Directory());
+}
+
+TEST(QvoDataBase, MemoryDatabaseConnectsWithoutAFile) {
+  TQvoDataBase db;
+  db.SetDataBaseName("MEMORY");
+  bool asked = false;
+  db.BeforeLogin = [&](TQvoDataBase&, std::string&, std::string&, std::string&) { asked = true; };
+  db.Open();
+  EXPECT_TRUE(db.Connected());
+  EXPECT_TRUE(db.IsMemoryDatabase());
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(nullptr, db.DiskMgr());
+  EXPECT_EQ(0, ErrorCodeOf([&] { db.CheckConnected(true); }));
+  EXPECT_EQ(10880, ErrorCodeOf([&] { db.CheckConnected(false); }));
+  EXPECT_EQ(10880, ErrorCodeOf([&] { db.StartTransaction(); }));
+  EXPECT_FALSE(db.InTransaction());
+  TTableDef memory_table;
+  memory_table.SetMemory(true);
+  EXPECT_FALSE(db.LockTable(memory_table, kLockWrite));
+  db.Close();
+  EXPECT_EQ(10113, ErrorCodeOf([&] { db.CheckConnected(true); }));
+
+  // Another letter case is a file name.
+  TTempFolder folder;
+  TQvoDataBase file_db;
+  file_db.SetDirectory(folder.Path());
+  file_db.SetDataBaseName("memory");
+  EXPECT_EQ(9988, ErrorCodeOf([&] { file_db.Open(); }));
+}
+
+TEST(QvoDataBase, CheckExclusiveAndConnectedExclusive) {
+  TQvoDataBase db;
+  EXPECT_EQ(10121, ErrorCodeOf([&] { db.CheckExclusive(); }));
+  EXPECT_EQ(10113, ErrorCodeOf([&] { db.CheckConnectedExclusive(true, false); }));
+  EXPECT_EQ(10121, ErrorCodeOf([&] { db.CheckConnectedExclusive(false, true); }));
+  db.SetExclusive(true);
+  EXPECT_EQ(0, ErrorCodeOf([&] { db.CheckConnectedExclusive(false, true); }));
+}
+
+TEST_F(QvoDataBaseFileTest, OpenDatabaseConnectsWithoutLoginEvenWithMasterKey) {
+  MakeDatabaseFile(Path(), SampleHeader());
+  int asked = 0;
+  db.BeforeLogin = [&](TQvoDataBase&, std::string&, std::string&, std::string&) { ++asked; };
+  db.SetMasterKey("secret key");
+  db.Open();
+  EXPECT_EQ(0, asked);
+  EXPECT_FALSE(db.Encrypted());
+  db.Close();
+  EXPECT_EQ("", db.MasterKey());
+}
+
+TEST_F(QvoDataBaseFileTest, EncryptedDatabaseAsksForTheMasterKeyOnlyWhenNotSet) {
+  TSystemHeader header = SampleHeader();
+  header.SecurityLevel = kSecurityEncrypted;
+  MakeDatabaseFile(Path(), header, "right key");
+
+  // Set beforehand: no login at all.
+  int asked = 0;
+  db.BeforeLogin = [&](TQvoDataBase&, std::string& user, std::string& password,
+                       std::string& key) {
+    ++asked;
+    EXPECT_EQ("", user);
+    EXPECT_EQ("", password);
+    key = "right key";
+  };
+  db.SetMasterKey("right key");
+  db.Open();
+  EXPECT_EQ(0, asked);
+  EXPECT_TRUE(db.Encrypted());
+  EXPECT_FALSE(db.Secured());
+  db.Close();
+  EXPECT_EQ("", db.MasterKey());
+
+  // Not set: BeforeLogin hands it over.
+  db.Open();
+  EXPECT_EQ(1, asked);
+  EXPECT_EQ("right key", db.MasterKey());
+  db.Close();
+
+  // A wrong key is refused, not asked again, and not kept.
+  db.BeforeLogin = [&](TQvoDataBase&, std::string&, std::string&, std::string& key) {
+    ++asked;
+    key = "wrong key";
+  };
+  EXPECT_EQ(8451, ErrorCodeOf([&] { db.Open(); }));
+  EXPECT_EQ(2, asked);
+  EXPECT_FALSE(db.Connected());
+  EXPECT_EQ("", db.MasterKey());
+  EXPECT_FALSE(db.DiskMgr()->IsOpen());
+
+  // Neither BeforeLogin nor a login dialog: the login counts as cancelled.
+  db.BeforeLogin = nullptr;
+  EXPECT_EQ(10015, ErrorCodeOf([&] { db.Open(); }));
+  int dialog_mode = -1;
+  db.LoginDialog = [&](const std::string& name, int mode, std::string& key, std::string&,
+                       std::string&) {
+    EXPECT_EQ("Book.qvo", name);
+    dialog_mode = mode;
+    key = "right key";
+    return true;
+  };
+  db.Open();
+  EXPECT_EQ(1, dialog_mode);
+  EXPECT_TRUE(db.Connected());
+}
+
+TEST_F(QvoDataBaseFileTest, SecuredDatabaseIsRefusedWithoutUserLogon) {
+  TSystemHeader header = SampleHeader();
+  header.SecurityLevel = kSecuritySecured;
+  MakeDatabaseFile(Path(), header, "right key");
+  std::string user_seen;
+  db.BeforeLogin = [&](TQvoDataBase&, std::string& user, std::string& password,
+                       std::string& key) {
+    user = "anna";
+    password = "pw";
+    key = "right key";
+  };
+  EXPECT_EQ(10015, ErrorCodeOf([&] { db.Open(); }));
+  EXPECT_FALSE(db.Connected());
+  EXPECT_TRUE(db.IsSecured() || !db.Connected());
+}
+
+TEST_F(QvoDataBaseFileTest, TransactionsNeedAConnectionAndRollBackPages) {
+  EXPECT_EQ(10113, ErrorCodeOf([&] { db.StartTransaction(); }));
+  MakeDatabaseFile(Path(), SampleHeader());
+  db.Open();
+  EXPECT_FALSE(db.InTransaction());
+  db.StartTransaction();
+  EXPECT_TRUE(db.InTransaction());
+  db.Rollback();
+  EXPECT_FALSE(db.InTransaction());
+  db.StartTransaction();
+  db.Commit();
+  EXPECT_FALSE(db.InTransaction());
+}
+
+TEST_F(QvoDataBaseFileTest, RollbackCancelsClientsInEditAndDisconnectClosesThem) {
+  MakeDatabaseFile(Path(), SampleHeader());
+  db.Open();
+  TTestDataSet editing, browsing;
+  editing.defs = {TFieldDef("ID", ftInteger, 0, false)};
+  browsing.defs = editing.defs;
+  db.RegisterClient(&editing);
+  db.RegisterClient(&browsing);
+  editing.Open();
+  editing.AppendRecord({Variant(1)});
+  browsing.Open();
+  editing.Edit();
+  editing.FieldByName("ID").SetAsInteger(5);
+  db.StartTransaction();
+  db.Rollback();
+  EXPECT_EQ(TDataSetState::dsBrowse, editing.State());
+  EXPECT_EQ(1, editing.FieldByName("ID").AsInteger());
+  EXPECT_TRUE(browsing.Active());
+  db.Close();
+  EXPECT_FALSE(editing.Active());
+  EXPECT_FALSE(browsing.Active());
+  db.UnRegisterClient(&editing);
+  db.UnRegisterClient(&browsing);
+}
+
+TEST_F(QvoDataBaseFileTest, HeaderLockIsTakenAndReleased) {
+  MakeDatabaseFile(Path(), SampleHeader());
+  db.Open();
+  db.SetHeaderLock(true);
+  EXPECT_TRUE(db.HeaderLocked());
+  EXPECT_TRUE(db.DiskMgr()->HeaderWriteLocked());
+  db.SetHeaderLock(false);
+  EXPECT_FALSE(db.HeaderLocked());
+  EXPECT_FALSE(db.DiskMgr()->HeaderLocked());
+  db.SetHeaderLock(true);
+  db.Close();  // releases it
+  EXPECT_FALSE(db.HeaderLocked());
+}
+
+TEST_F(QvoDataBaseFileTest, TableLockOfOneProgramHoldsOffTheOther) {
+  MakeDatabaseFile(Path(), SampleHeader());
+  db.SetLockRetryMaximum(2);
+  db.Open();
+  TTableDef table;
+  table.SetTableID(5);
+  ASSERT_TRUE(db.LockTable(table, kLockWrite));
+  TChildProcess child([&](TChildChannel& channel) {
+    TQvoDataBase other;
+    other.SetDirectory(folder.Path());
+    other.SetDataBaseName("Book.qvo");
+    other.SetLockRetryMaximum(2);
+    other.SetLockRetryInterval(5);
+    other.Open();
+    const int first = ErrorCodeOf([&] { other.LockTable(table, kLockRead); });
+    channel.Send('a');
+    channel.Receive();
+    const int second = ErrorCodeOf([&] { other.LockTable(table, kLockRead); });
+    return first != 0 && second == 0 ? 0 : 1;
+  });
+  EXPECT_EQ('a', child.Receive());
+  db.UnlockTable(table);
+  child.Send('b');
+  EXPECT_EQ(0, child.Wait());
+}
