@@ -1,11 +1,14 @@
 # Disk manager with the global header and the allocation map, the block interfaces, table
 # headers and table-id maps, staged blobs and the read-ahead buffer.
 target_sources(solvane_storage PRIVATE
+  block_io.cpp
   disk_mgr.cpp
   global_header.cpp
-  map_page_mgr.cpp)
+  map_page_mgr.cpp
+  table_header.cpp)
 
 kestrum_test(solvane_disk_test
   SOURCES
+    block_io_test.cpp
     disk_mgr_test.cpp
   LIBS solvane_storage)

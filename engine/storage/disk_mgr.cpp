@@ -68,34 +68,25 @@ std::string LockFileNameFor(const std::string& file_name) {
   return (path.parent_path() / std::filesystem::path(name)).replace_extension(".lck").string();
 }
 
-// Takes the header write lock for one map or header change unless held, and gives it back at
-// the end (also on failure) only when the header was not locked at all on entry.
-class TDiskMgr::THeaderWriteScope {
- public:
-  explicit THeaderWriteScope(TDiskMgr& disk)
-      : disk_(disk), was_locked_(disk.header_locked_), was_write_locked_(disk.header_write_locked_) {
-    if (!was_write_locked_) disk_.LockHeaderForWrite();
-  }
-  ~THeaderWriteScope() {
-    if (was_locked_ || was_write_locked_) return;
-    if (std::uncaught_exceptions() > exceptions_) {
-      try {
-        disk_.UnlockHeader();
-      } catch (...) {
-      }
-    } else {
-      disk_.UnlockHeader();
-    }
-  }
-  THeaderWriteScope(const THeaderWriteScope&) = delete;
-  THeaderWriteScope& operator=(const THeaderWriteScope&) = delete;
+TDiskMgr::THeaderWriteScope::THeaderWriteScope(TDiskMgr& disk)
+    : disk_(disk),
+      was_locked_(disk.header_locked_),
+      was_write_locked_(disk.header_write_locked_),
+      exceptions_(std::uncaught_exceptions()) {
+  if (!was_write_locked_) disk_.LockHeaderForWrite();
+}
 
- private:
-  TDiskMgr& disk_;
-  bool was_locked_;
-  bool was_write_locked_;
-  int exceptions_ = std::uncaught_exceptions();
-};
+TDiskMgr::THeaderWriteScope::~THeaderWriteScope() noexcept(false) {
+  if (was_locked_ || was_write_locked_) return;
+  if (std::uncaught_exceptions() == exceptions_) {
+    disk_.UnlockHeader();  // may raise: the change itself went well
+    return;
+  }
+  try {
+    disk_.UnlockHeader();
+  } catch (...) {
+  }
+}
 
 TDiskMgr::TDiskMgr(RandomSource& random)
     : file_(std::make_unique<TQvoFile>()), now_([] { return Now(); }), random_(random) {}

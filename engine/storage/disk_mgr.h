@@ -171,8 +171,24 @@ class TDiskMgr : public TErrorSender {
 
   std::string ClassName() const override { return "TDiskMgr"; }
 
+  // Holds the header write lock for one change of the map or the global header: takes it
+  // unless held, and on leaving gives it back (writing a changed header) only when the
+  // header was not locked at all on entry, also when the change failed.
+  class THeaderWriteScope {
+   public:
+    explicit THeaderWriteScope(TDiskMgr& disk);
+    ~THeaderWriteScope() noexcept(false);
+    THeaderWriteScope(const THeaderWriteScope&) = delete;
+    THeaderWriteScope& operator=(const THeaderWriteScope&) = delete;
+
+   private:
+    TDiskMgr& disk_;
+    bool was_locked_;
+    bool was_write_locked_;
+    int exceptions_;  // uncaught exceptions on entry
+  };
+
  private:
-  class THeaderWriteScope;
 
   void CreateHeaderObjects();
   // Raw runs: straight on the file outside a transaction, in 128-byte cells inside one.

@@ -1,0 +1,417 @@
+// Block interfaces: the layer between the disk manager's pages and the record, index, blob
+// and table-header layers. The disk interface cuts page requests into fixed block slots and
+// keeps freed slots on a list inside the blocks; the memory interface keeps blocks on the
+// heap under handles; the blob interface chains blocks for values of any length. Every
+// length and link read back from the file is checked before it is used.
+#include "engine/storage/block_io.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/storage/binary_le.h"
+#include "engine/storage/db_logger.h"
+#include "engine/storage/disk_mgr.h"
+#include "platform/core/exception.h"
+#include "platform/core/format.h"
+
+namespace {
+
+constexpr uint32_t kRunNextOffset = 8;
+constexpr uint32_t kRunCountOffset = 12;
+constexpr uint32_t kRunHeaderSize = 16;
+
+}  // namespace
+
+// ---- the base interface ----
+
+void TBaseIOInterface::Open() { map_value_ = static_cast<uint16_t>(table_number_ * 16 + usage_); }
+
+void TBaseIOInterface::Empty(bool) { RaiseEngineError(10065, "TBaseIOInterface.Empty", "", this); }
+
+uint32_t TBaseIOInterface::AllocateNewAddress(uint32_t, const void*) {
+  RaiseEngineError(10065, "TBaseIOInterface.AllocateNewAddress", "", this);
+}
+
+void TBaseIOInterface::ReleaseBlock(uint32_t, uint32_t) {
+  RaiseEngineError(10065, "TBaseIOInterface.ReleaseBlock", "", this);
+}
+
+void TBaseIOInterface::WriteBlock(uint32_t, uint32_t, const void*) {
+  RaiseEngineError(10065, "TBaseIOInterface.WriteBlock", "", this);
+}
+
+void TBaseIOInterface::WriteBlockHeader(uint32_t, uint32_t, const void*) {
+  RaiseEngineError(10065, "TBaseIOInterface.WriteBlockHeader", "", this);
+}
+
+// ---- the disk interface ----
+
+void TDiskIOInterface::Open() {
+  const char* context = "TDiskIOInterface.Open";
+  if (disk_mgr_ == nullptr)
+    RaiseEngineError(8581, context, "Unable to open Disk IOInterface - DiskMgr is null", this);
+  if (usage_ == 0)
+    RaiseEngineError(8581, context, "Unable to open Disk IOInterface - Usage is not set", this);
+  if (block_size_ == 0)
+    RaiseEngineError(8581, context, "Unable to open Disk IOInterface - Block size is 0", this);
+  // The free-run header needs 16 bytes of a block.
+  if (block_size_ < kRunHeaderSize)
+    RaiseEngineError(8581, context, "Unable to open Disk IOInterface - Block size is too small",
+                     this);
+  if (scratch_.empty())
+    scratch_.assign(2 * size_t{block_size_}, 0);
+  else
+    DBLogger().AddLog("DiskInterface",
+                      Format("Open- BlockSize %u FirstEmpty %u", block_size_, first_empty_));
+  TBaseIOInterface::Open();
+}
+
+void TDiskIOInterface::Close() {
+  scratch_.clear();
+  scratch_.shrink_to_fit();
+}
+
+void TDiskIOInterface::LoadFirstEmpty() {
+  if (header_item_ == 0)
+    RaiseEngineError(8581, "TDiskIOInterface.AllocateNewAddress",
+                     "Unable to get a global first empty. Not a global interface", this);
+  TGlobalHdr* header = disk_mgr_->GlobalHdr();
+  if (!header->Loaded()) disk_mgr_->ReadHeader();
+  first_empty_ = header->GlobalInterfaceGetHdrItem(header_item_);
+  first_empty_valid_ = true;
+}
+
+void TDiskIOInterface::SaveFirstEmpty() {
+  if (!first_empty_valid_)
+    RaiseEngineError(8581, "TDiskIOInterface.ReleaseBlock",
+                     "Attempt to write non validated first empty to global header", this);
+  disk_mgr_->GlobalHdr()->SetHdrItem(first_empty_, header_item_);
+}
+
+TDiskIOInterface::TRequestGeometry TDiskIOInterface::RequestGeometry(uint32_t length) const {
+  TRequestGeometry geometry;
+  const uint32_t page_size = disk_mgr_->PageSize();
+  geometry.request = GetBestPageRequestSize(length, page_size);
+  geometry.pages = geometry.request / page_size;
+  geometry.used = (length + block_size_ - 1) / block_size_ * block_size_;
+  geometry.spare = (geometry.request - geometry.used) / block_size_;
+  return geometry;
+}
+
+void TDiskIOInterface::CheckFreeRun(uint32_t next, uint32_t count) const {
+  // A run never reaches past one request of pages, and its successor lies in the file.
+  const uint32_t most = std::max<uint32_t>(
+      1, GetBestPageRequestSize(block_size_, disk_mgr_->PageSize()) / block_size_);
+  const int64_t file_size = disk_mgr_->File().FileSize();
+  if (count == 0 || count > most || (next != 0 && (file_size < 0 || next >= file_size)))
+    RaiseEngineError(8581, "TDiskIOInterface.AllocateNewAddress", "Free block list is corrupt",
+                     this);
+}
+
+uint32_t TDiskIOInterface::AllocateNewAddress(uint32_t length, const void* data) {
+  const char* context = "TDiskIOInterface.AllocateNewAddress";
+  if (length > block_size_)
+    RaiseEngineError(8581, context, "Block request sizes < block size", this);
+  const bool global = header_item_ != 0;
+  std::unique_ptr<TDiskMgr::THeaderWriteScope> scope;
+  if (global) {
+    scope = std::make_unique<TDiskMgr::THeaderWriteScope>(*disk_mgr_);
+    LoadFirstEmpty();
+  } else if (!first_empty_valid_) {
+    RaiseEngineError(8581, context, "DiskIOInterface - non global first empty not set", this);
+  }
+  uint32_t result;
+  const uint32_t page_size = disk_mgr_->PageSize();
+  if (first_empty_ != 0) {
+    const uint32_t c = first_empty_;
+    uint8_t* run = scratch_.data();
+    uint8_t* block = scratch_.data() + block_size_;
+    disk_mgr_->ReadBytes(c, block_size_, run, flags_, table_number_);
+    const uint32_t next = GetLE32(run + kRunNextOffset);
+    const uint32_t count = GetLE32(run + kRunCountOffset);
+    CheckFreeRun(next, count);
+    std::memset(block, 0, block_size_);
+    std::memcpy(block, data, length);
+    disk_mgr_->WriteBytes(c, block_size_, block, flags_, table_number_);
+    if (count > 1) {
+      PutLE32(run + kRunCountOffset, count - 1);
+      disk_mgr_->WriteBytes(c + block_size_, block_size_, run, flags_, table_number_);
+      first_empty_ = c + block_size_;
+    } else {
+      first_empty_ = next;
+    }
+    result = c;
+  } else if (length == page_size) {
+    result = disk_mgr_->AllocatePages(table_number_, flags_, data, 1, usage_);
+  } else {
+    const TRequestGeometry geometry = RequestGeometry(length);
+    std::vector<uint8_t> request(geometry.request, 0);
+    std::memcpy(request.data(), data, length);
+    if (geometry.spare > 0) PutLE32(request.data() + geometry.used + kRunCountOffset, geometry.spare);
+    result = disk_mgr_->AllocatePages(table_number_, flags_, request.data(), geometry.pages, usage_);
+    if (geometry.spare > 0) first_empty_ = result + geometry.used;
+  }
+  if (global) SaveFirstEmpty();
+  return result;
+}
+
+void TDiskIOInterface::ReleaseBlock(uint32_t address, uint32_t length) {
+  const bool global = header_item_ != 0;
+  std::unique_ptr<TDiskMgr::THeaderWriteScope> scope;
+  if (global) {
+    scope = std::make_unique<TDiskMgr::THeaderWriteScope>(*disk_mgr_);
+    LoadFirstEmpty();
+  } else if (!first_empty_valid_) {
+    RaiseEngineError(8581, "TDiskIOInterface.ReleaseBlock",
+                     "DiskIOInterface - non global first empty not set", this);
+  }
+  const uint32_t page_size = disk_mgr_->PageSize();
+  if (length >= page_size && address % page_size == 0 && length % page_size == 0) {
+    disk_mgr_->FreePages(address, length / page_size);
+  } else {
+    const uint32_t blocks = std::max<uint32_t>(1, (length + block_size_ - 1) / block_size_);
+    std::vector<uint8_t> zero(block_size_, 0);
+    PutLE32(zero.data() + kRunNextOffset, first_empty_);
+    PutLE32(zero.data() + kRunCountOffset, blocks);
+    disk_mgr_->WriteBytes(address, block_size_, zero.data(), flags_, table_number_);
+    std::fill(zero.begin(), zero.end(), 0);
+    for (uint32_t i = 1; i < blocks; ++i)
+      disk_mgr_->WriteBytes(address + i * block_size_, block_size_, zero.data(), flags_,
+                            table_number_);
+    first_empty_ = address;
+  }
+  if (global) SaveFirstEmpty();
+}
+
+void TDiskIOInterface::Empty(bool match_usage) {
+  disk_mgr_->ReleaseTablePages(table_number_, usage_, match_usage);
+  first_empty_valid_ = false;
+}
+
+void TDiskIOInterface::WriteBlock(uint32_t address, uint32_t length, const void* data) {
+  disk_mgr_->WriteBytes(address, length, data, flags_, table_number_);
+}
+
+void TDiskIOInterface::WriteBlockHeader(uint32_t address, uint32_t length, const void* data) {
+  WriteBlock(address, length, data);
+}
+
+void TDiskIOInterface::ReadBlock(uint32_t address, uint32_t length, void* buffer) {
+  disk_mgr_->ReadBytes(address, length, buffer, flags_, table_number_);
+}
+
+void TDiskIOInterface::ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) {
+  ReadBlock(address, length, buffer);
+}
+
+uint8_t* TDiskIOInterface::ReadBlockByRef(uint32_t address, uint32_t length) {
+  return disk_mgr_->ReadBytesByRef(address, length, flags_, table_number_);
+}
+
+void TDiskIOInterface::WriteBlockByRef(uint32_t address, uint32_t length) {
+  disk_mgr_->WriteBytesByRef(address, length, flags_, table_number_);
+}
+
+void TDiskIOInterface::ListBlocks(std::vector<uint32_t>& list) {
+  disk_mgr_->ListAllocatedFixedBlocks(block_size_, table_number_, list, usage_);
+}
+
+void TDiskIOInterface::InvalidateCache(uint32_t table) {
+  disk_mgr_->File().PageCache().InvalidateTable(table);
+}
+
+// ---- the memory interface ----
+
+uint32_t TMemoryIOInterface::AllocateNewAddress(uint32_t length, const void* data) {
+  if (next_handle_ == 0)
+    RaiseEngineError(8581, "TMemoryIOInterface.AllocateNewAddress", "Memory block handles used up",
+                     this);
+  std::vector<uint8_t> block(length, 0);
+  if (data != nullptr && length > 0) std::memcpy(block.data(), data, length);
+  const uint32_t handle = next_handle_++;
+  blocks_.emplace(handle, std::move(block));
+  return handle;
+}
+
+void TMemoryIOInterface::ReleaseBlock(uint32_t address, uint32_t) { blocks_.erase(address); }
+
+void TMemoryIOInterface::CopyBlock(uint32_t address, uint32_t length, const void* from, void* to,
+                                   const char* context, const char* null_message,
+                                   bool must_exist) {
+  auto found = blocks_.find(address);
+  if (found == blocks_.end()) {
+    if (must_exist)
+      RaiseEngineErrorFmt(8581, context, this, "Read page error - block address not found %u",
+                          address);
+    return;
+  }
+  std::vector<uint8_t>& block = found->second;
+  const void* outside = from != nullptr ? from : to;
+  if (outside == nullptr) RaiseEngineError(8581, context, null_message, this);
+  if (outside == block.data()) RaiseEngineError(8581, context, "Read page error - buffers equal", this);
+  if (length > block.size())
+    RaiseEngineErrorFmt(8581, context, this, "Block length %u beyond the block of %zu bytes", length,
+                        block.size());
+  if (length == 0) return;
+  if (from != nullptr)
+    std::memcpy(block.data(), from, length);
+  else
+    std::memcpy(to, block.data(), length);
+}
+
+void TMemoryIOInterface::ReadBlock(uint32_t address, uint32_t length, void* buffer) {
+  CopyBlock(address, length, nullptr, buffer, "TMemoryIOInterface.ReadBlock",
+            "Unassigned memory pointer", true);
+}
+
+uint8_t* TMemoryIOInterface::ReadBlockByRef(uint32_t address, uint32_t length) {
+  auto found = blocks_.find(address);
+  if (found == blocks_.end())
+    RaiseEngineErrorFmt(8581, "TMemoryIOInterface.ReadBlockByRef", this,
+                        "Read page error - block address not found %u", address);
+  if (length > found->second.size())
+    RaiseEngineErrorFmt(8581, "TMemoryIOInterface.ReadBlockByRef", this,
+                        "Block length %u beyond the block of %zu bytes", length,
+                        found->second.size());
+  return found->second.data();
+}
+
+void TMemoryIOInterface::ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) {
+  CopyBlock(address, length, nullptr, buffer, "TMemoryIOInterface.ReadBlockHeader",
+            "Read header error - nil pointer", false);
+}
+
+void TMemoryIOInterface::WriteBlock(uint32_t address, uint32_t length, const void* data) {
+  CopyBlock(address, length, data, nullptr, "TMemoryIOInterface.WriteBlock",
+            "Write page error - nil pointer", false);
+}
+
+void TMemoryIOInterface::WriteBlockHeader(uint32_t address, uint32_t length, const void* data) {
+  CopyBlock(address, length, data, nullptr, "TMemoryIOInterface.WriteBlockHeader",
+            "Write header error - nil pointer", false);
+}
+
+void TMemoryIOInterface::ListBlocks(std::vector<uint32_t>& list) {
+  list.clear();
+  for (const auto& entry : blocks_) list.push_back(entry.first);
+}
+
+uint32_t TMemoryIOInterface::NextBlock(uint32_t address) const {
+  auto next = blocks_.upper_bound(address);
+  return next == blocks_.end() ? 0 : next->first;
+}
+
+// ---- blob chains ----
+
+void TBlobInterface::Open() {
+  const char* context = "TBlobInterface.Open";
+  if (io_ == nullptr)
+    RaiseEngineError(8581, context, "Unable to create blob interface - IOInterface is null", this);
+  if (block_size_ == 0)
+    RaiseEngineError(8581, context, "Unable to create blob interface - Block size is 0", this);
+  if (block_size_ <= 8)
+    RaiseEngineError(8581, context, "Unable to create blob interface - Block size is too small",
+                     this);
+  buffer_.assign(block_size_, 0);
+}
+
+void TBlobInterface::Close() {
+  buffer_.clear();
+  block_size_ = 0;
+  io_ = nullptr;
+}
+
+uint32_t TBlobInterface::WriteBlob(TStream& stream) {
+  return WriteNewBlob(static_cast<uint32_t>(stream.Size()), stream);
+}
+
+uint32_t TBlobInterface::WriteNewBlob(uint32_t count, TStream& stream) {
+  if (count == 0) return 0;
+  const int64_t start = stream.Size() - count;
+  Assert(start >= 0, "Blob longer than its stream", "blobinterface");
+  uint32_t piece = count % DataSize();
+  if (piece == 0) piece = DataSize();
+  int64_t offset = start + count - piece;
+  uint32_t next = 0;
+  for (;;) {
+    std::fill(buffer_.begin(), buffer_.end(), 0);
+    stream.SetPosition(offset);
+    stream.ReadBuffer(buffer_.data() + 8, piece);
+    PutLE32(buffer_.data(), next);
+    PutLE32(buffer_.data() + 4, piece);
+    next = io_->AllocateNewAddress(block_size_, buffer_.data());
+    if (offset == start) break;
+    piece = DataSize();
+    offset -= piece;
+  }
+  return next;
+}
+
+uint32_t TBlobInterface::ReadChainBlock(uint32_t address, std::unordered_set<uint32_t>& visited,
+                                        const char* context) {
+  if (!visited.insert(address).second)
+    RaiseEngineErrorFmt(8581, context, this, "Blob chain runs in a circle at block %u", address);
+  io_->ReadBlock(address, block_size_, buffer_.data());
+  const uint32_t length = GetLE32(buffer_.data() + 4);
+  if (length > DataSize())
+    RaiseEngineErrorFmt(8581, context, this, "Blob block %u holds an invalid length %u", address,
+                        length);
+  return GetLE32(buffer_.data());
+}
+
+uint32_t TBlobInterface::ReadBlob(uint32_t address, TStream& stream) {
+  std::unordered_set<uint32_t> visited;
+  uint32_t total = 0;
+  while (address != 0) {
+    const uint32_t next = ReadChainBlock(address, visited, "TBlobInterface.ReadBlob");
+    const uint32_t length = GetLE32(buffer_.data() + 4);
+    stream.WriteBuffer(buffer_.data() + 8, length);
+    total += length;
+    address = next;
+  }
+  return total;
+}
+
+uint32_t TBlobInterface::UpdateBlob(uint32_t address, uint32_t, TStream& stream) {
+  const char* context = "TBlobInterface.UpdateBlob";
+  Assert(stream.Size() > 0, "UpdateBlob of an empty value", "blobinterface");
+  if (address == 0) return WriteBlob(stream);
+  std::unordered_set<uint32_t> visited;
+  int64_t remaining = stream.Size();
+  stream.SetPosition(0);
+  uint32_t block = address, last = 0, rest = 0;
+  std::vector<uint8_t> last_block;
+  while (block != 0 && remaining > 0) {
+    const uint32_t old_next = ReadChainBlock(block, visited, context);
+    const uint32_t piece = static_cast<uint32_t>(std::min<int64_t>(remaining, DataSize()));
+    std::fill(buffer_.begin() + 8, buffer_.end(), 0);
+    stream.ReadBuffer(buffer_.data() + 8, piece);
+    remaining -= piece;
+    PutLE32(buffer_.data() + 4, piece);
+    if (remaining == 0) {
+      rest = old_next;
+      PutLE32(buffer_.data(), 0);
+    }
+    io_->WriteBlock(block, block_size_, buffer_.data());
+    last = block;
+    last_block = buffer_;
+    block = old_next;
+  }
+  if (remaining > 0) {
+    const uint32_t tail = WriteNewBlob(static_cast<uint32_t>(remaining), stream);
+    PutLE32(last_block.data(), tail);
+    io_->WriteBlock(last, block_size_, last_block.data());
+  } else if (rest != 0) {
+    FreeBlob(rest);
+  }
+  return address;
+}
+
+void TBlobInterface::FreeBlob(uint32_t address) {
+  std::unordered_set<uint32_t> visited;
+  while (address != 0) {
+    const uint32_t next = ReadChainBlock(address, visited, "TBlobInterface.FreeBlob");
+    io_->ReleaseBlock(address, block_size_);
+    address = next;
+  }
+}

@@ -1,0 +1,247 @@
+// Block interfaces: fixed-size blocks with 32-bit addresses for the record, index, blob and
+// table-header layers, which never see pages.
+//
+// TBaseIOInterface defines the block operations. TDiskIOInterface stores blocks in slots of
+// pages handed out by the disk manager; freed slots form a list kept in the blocks
+// themselves: a free run of k adjacent blocks starts with a block whose bytes 0..7 are zero,
+// 8..11 hold the next run's address (0 ends the list) and 12..15 the count k. A "global" disk
+// interface keeps the list head in a global header item (under the header write lock); any
+// other keeps it in memory for its owner, who stores it in the table header.
+// TMemoryIOInterface keeps blocks on the heap for in-memory tables; its addresses are
+// handles into its own block table (1, 2, ... in allocation order; 0 is none).
+// TBlobInterface stores values of any length as chains of blocks: bytes 0..3 the next
+// block (0 in the last), 4..7 the data bytes in this block, then the data; every block but
+// the last is full.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/storage/engine_errors.h"
+#include "platform/core/stream.h"
+
+class TDiskMgr;
+
+// Interface kinds.
+inline constexpr uint8_t kInterfaceMemory = 1;
+inline constexpr uint8_t kInterfaceDisk = 2;
+
+class TBaseIOInterface : public TErrorSender {
+ public:
+  ~TBaseIOInterface() override = default;
+
+  // Settings, valid before Open.
+  void SetInterfaceKind(uint8_t kind) { interface_kind_ = kind; }
+  void SetBlockSize(uint32_t size) { block_size_ = size; }
+  void SetTableNumber(uint16_t table) { table_number_ = table; }
+  void SetUsage(uint16_t usage) { usage_ = usage; }
+  // Not owned; must outlive the interface.
+  void SetDiskMgr(TDiskMgr* disk_mgr) { disk_mgr_ = disk_mgr; }
+  // Head of the free-block list of a non-global interface, and whether it may be used.
+  void SetFirstEmpty(uint32_t address) { first_empty_ = address; }
+  void SetFirstEmptyValid(bool valid) { first_empty_valid_ = valid; }
+  // Global header item holding the list head; 0 for an interface that keeps it itself.
+  void SetHeaderItem(uint32_t offset) { header_item_ = offset; }
+  // Page flags of the blocks: 1 plain, 3 weak, 5 strong, 0 raw.
+  void SetFlags(uint8_t flags) { flags_ = flags; }
+
+  uint32_t BlockSize() const { return block_size_; }
+  uint8_t InterfaceKind() const { return interface_kind_; }
+  uint16_t Usage() const { return usage_; }
+  uint16_t TableNumber() const { return table_number_; }
+  // Table number x 16 + usage, set by Open; the record layer stamps it into records.
+  uint16_t MapValue() const { return map_value_; }
+  uint32_t FirstEmpty() const { return first_empty_; }
+  bool FirstEmptyValid() const { return first_empty_valid_; }
+  uint32_t HeaderItem() const { return header_item_; }
+  uint8_t Flags() const { return flags_; }
+  TDiskMgr* DiskMgr() const { return disk_mgr_; }
+
+  // Computes the map value.
+  virtual void Open();
+  virtual void Close() {}
+  // Gives every page of the interface back (of its usage only when match_usage). Raises
+  // 10065 here.
+  virtual void Empty(bool match_usage);
+  // Stores a new block holding length bytes of data; returns its address. Raises 10065 here.
+  virtual uint32_t AllocateNewAddress(uint32_t length, const void* data);
+  // Frees the length bytes of blocks at address. Raises 10065 here.
+  virtual void ReleaseBlock(uint32_t address, uint32_t length);
+  // Raises 10065 here.
+  virtual void WriteBlock(uint32_t address, uint32_t length, const void* data);
+  // Reports the block at address changed in place after ReadBlockByRef.
+  virtual void WriteBlockByRef(uint32_t address, uint32_t length) {
+    (void)address;
+    (void)length;
+  }
+  virtual void ReadBlock(uint32_t address, uint32_t length, void* buffer) {
+    (void)address;
+    (void)length;
+    (void)buffer;
+  }
+  // The block's bytes in place (the page cache's copy, or the memory block); null here.
+  virtual uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) {
+    (void)address;
+    (void)length;
+    return nullptr;
+  }
+  // Raises 10065 here.
+  virtual void WriteBlockHeader(uint32_t address, uint32_t length, const void* data);
+  virtual void ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) {
+    ReadBlock(address, length, buffer);
+  }
+  virtual void SpareOperationA() {}
+  // Every block address of the interface, free ones included for disk interfaces.
+  virtual void ListBlocks(std::vector<uint32_t>& list) { list.clear(); }
+  virtual bool IsValidAddress(uint32_t address) const {
+    (void)address;
+    return false;
+  }
+  virtual void SpareOperationB() {}
+  // The block after address in allocation order (the first for 0); 0 at the end.
+  virtual uint32_t NextBlock(uint32_t address) const {
+    (void)address;
+    return 0;
+  }
+  virtual bool ContainsBlock(uint32_t address) const {
+    (void)address;
+    return false;
+  }
+  // Drops cached pages of table so they are read again.
+  virtual void InvalidateCache(uint32_t table) { (void)table; }
+
+  std::string ClassName() const override { return "TBaseIOInterface"; }
+
+ protected:
+  uint32_t block_size_ = 0;
+  uint8_t interface_kind_ = 0;
+  uint16_t usage_ = 0;
+  uint16_t table_number_ = 0;
+  uint16_t map_value_ = 0;
+  uint32_t first_empty_ = 0;     // head of the free-block list
+  TDiskMgr* disk_mgr_ = nullptr;  // not owned
+  uint32_t header_item_ = 0;     // global header offset of the list head; 0: kept here
+  bool first_empty_valid_ = false;
+  uint8_t flags_ = 0;
+};
+
+// Blocks in slots of the database file's pages.
+class TDiskIOInterface : public TBaseIOInterface {
+ public:
+  TDiskIOInterface() { interface_kind_ = kInterfaceDisk; }
+
+  // Raises 8581 without a disk manager, usage or block size.
+  void Open() override;
+  void Close() override;
+  // Releases the table's pages; the owner must set a new first empty before allocating.
+  void Empty(bool match_usage) override;
+  // Takes the first free block, else a new request of pages. Raises 8581 when length is
+  // above the block size, when a non-global interface has no valid first empty, or when
+  // the free list read from the file is damaged.
+  uint32_t AllocateNewAddress(uint32_t length, const void* data) override;
+  // Whole pages go back to the map; smaller runs go to the front of the free list.
+  void ReleaseBlock(uint32_t address, uint32_t length) override;
+  void WriteBlock(uint32_t address, uint32_t length, const void* data) override;
+  void WriteBlockByRef(uint32_t address, uint32_t length) override;
+  void ReadBlock(uint32_t address, uint32_t length, void* buffer) override;
+  uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) override;
+  void WriteBlockHeader(uint32_t address, uint32_t length, const void* data) override;
+  void ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) override;
+  void ListBlocks(std::vector<uint32_t>& list) override;
+  void InvalidateCache(uint32_t table) override;
+
+  // Reads the list head from the global header. Raises 8581 for a non-global interface.
+  void LoadFirstEmpty();
+  // Stores the list head in the global header. Raises 8581 when it was never loaded.
+  void SaveFirstEmpty();
+  // For a request of length bytes: bytes and pages asked for, bytes used by the block and
+  // the spare blocks that follow it.
+  struct TRequestGeometry {
+    uint32_t request, pages, used, spare;
+  };
+  TRequestGeometry RequestGeometry(uint32_t length) const;
+
+  std::string ClassName() const override { return "TDiskIOInterface"; }
+
+ private:
+  // Checks what a free-run header read from the file says before it is used.
+  void CheckFreeRun(uint32_t next, uint32_t count) const;
+
+  std::vector<uint8_t> scratch_;  // two blocks; allocated by the first Open
+};
+
+// Blocks on the heap. Addresses are handles, stable while the block lives and never reused.
+class TMemoryIOInterface : public TBaseIOInterface {
+ public:
+  TMemoryIOInterface() { interface_kind_ = kInterfaceMemory; }
+
+  void Empty(bool) override {}
+  // A new zero-filled block of length bytes holding data. Raises 8581 when the handles are
+  // used up.
+  uint32_t AllocateNewAddress(uint32_t length, const void* data) override;
+  void ReleaseBlock(uint32_t address, uint32_t length) override;
+  // Raise 8581 for an unknown address, a null or aliasing buffer, or a length beyond the
+  // block.
+  void ReadBlock(uint32_t address, uint32_t length, void* buffer) override;
+  uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) override;
+  // An unknown address is ignored; a null pointer or a length beyond the block raises 8581.
+  void ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) override;
+  void WriteBlock(uint32_t address, uint32_t length, const void* data) override;
+  void WriteBlockHeader(uint32_t address, uint32_t length, const void* data) override;
+  void ListBlocks(std::vector<uint32_t>& list) override;
+  bool IsValidAddress(uint32_t address) const override { return blocks_.count(address) != 0; }
+  uint32_t NextBlock(uint32_t address) const override;
+  bool ContainsBlock(uint32_t address) const override { return IsValidAddress(address); }
+  int BlockCount() const { return static_cast<int>(blocks_.size()); }
+
+  std::string ClassName() const override { return "TMemoryIOInterface"; }
+
+ private:
+  // Copies length bytes between the block at address and outside; an unknown address is
+  // ignored unless must_exist.
+  void CopyBlock(uint32_t address, uint32_t length, const void* from, void* to,
+                 const char* context, const char* null_message, bool must_exist);
+
+  std::map<uint32_t, std::vector<uint8_t>> blocks_;  // owned, by handle (allocation order)
+  uint32_t next_handle_ = 1;
+};
+
+// Chains of blocks for blob values, on any block interface.
+class TBlobInterface : public TErrorSender {
+ public:
+  void SetBlockSize(uint32_t size) { block_size_ = size; }
+  // Not owned; must outlive the blob interface while open.
+  void SetIOInterface(TBaseIOInterface* io) { io_ = io; }
+  // Raises 8581 without an interface or block size (the size must leave room for data).
+  void Open();
+  void Close();
+
+  // Writes the whole stream as a new chain; returns its first block (0 for an empty stream).
+  uint32_t WriteBlob(TStream& stream);
+  // Writes the last count bytes of the stream as a new chain, last block first; returns the
+  // first block (0 when count is 0).
+  uint32_t WriteNewBlob(uint32_t count, TStream& stream);
+  // Appends the chain's bytes to the stream; returns their number. Raises 8581 for a block
+  // length beyond the block or a chain that runs in a circle.
+  uint32_t ReadBlob(uint32_t address, TStream& stream);
+  // Overwrites the chain with the stream's bytes, growing it with a new chain or freeing its
+  // unused tail; returns address. REQUIRES: the stream is not empty.
+  uint32_t UpdateBlob(uint32_t address, uint32_t old_length, TStream& stream);
+  // Releases every block of the chain.
+  void FreeBlob(uint32_t address);
+
+  std::string ClassName() const override { return "TBlobInterface"; }
+
+ private:
+  // Reads the block at address into the buffer and checks its length and that the chain
+  // has not visited it before; returns its next address.
+  uint32_t ReadChainBlock(uint32_t address, std::unordered_set<uint32_t>& visited,
+                          const char* context);
+  uint32_t DataSize() const { return block_size_ - 8; }
+
+  uint32_t block_size_ = 0;
+  TBaseIOInterface* io_ = nullptr;  // not owned
+  std::vector<uint8_t> buffer_;     // one block
+};

@@ -1,0 +1,404 @@
+#include "engine/storage/block_io.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "engine/storage/binary_le.h"
+#include "engine/storage/disk_mgr.h"
+#include "engine/storage/storage_test_util.h"
+
+namespace {
+
+constexpr uint32_t kPage = 4096;
+
+int32_t ErrorCodeOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EQvoDatabaseError& error) {
+    return error.ErrorCode();
+  }
+  return 0;
+}
+
+class DiskBlockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = folder_.File("Book.qvo");
+    disk_ = OpenDisk();
+  }
+  std::unique_ptr<TDiskMgr> OpenDisk(bool create = true) {
+    auto disk = std::make_unique<TDiskMgr>();
+    disk->SetFileName(path_);
+    disk->SetPageSize(kPage);
+    disk->SetLockRetryInterval(1);
+    disk->SetLockRetryMaximum(2000);
+    if (create) disk->CreateNewFile(true);
+    disk->Open();
+    return disk;
+  }
+  // The user tables' header blocks: global, raw, 256 bytes.
+  static void SetUpHeaderInterface(TDiskIOInterface& io, TDiskMgr& disk) {
+    io.SetDiskMgr(&disk);
+    io.SetBlockSize(256);
+    io.SetUsage(kUsageHeader);
+    io.SetHeaderItem(kHdrUserHdrFirstEmpty);
+    io.SetFlags(0);
+    io.Open();
+  }
+  uint32_t HeaderItem(uint32_t offset) {
+    disk_->LockHeaderForRead();
+    const uint32_t value = disk_->GlobalHdr()->GlobalInterfaceGetHdrItem(offset);
+    disk_->UnlockHeader();
+    return value;
+  }
+  std::vector<uint8_t> Block(uint32_t address, uint32_t length = 256) {
+    std::vector<uint8_t> bytes(length);
+    disk_->ReadBytes(address, length, bytes.data(), 0, 0);
+    return bytes;
+  }
+
+  TTempFolder folder_;
+  std::string path_;
+  std::unique_ptr<TDiskMgr> disk_;
+};
+
+TEST_F(DiskBlockTest, FirstBlockTakesPageAndLeavesFifteenSpare) {
+  TDiskIOInterface io;
+  SetUpHeaderInterface(io, *disk_);
+  const std::vector<uint8_t> data(256, 0x44);
+  const uint32_t first = io.AllocateNewAddress(256, data.data());
+  EXPECT_EQ(first, 6 * kPage);
+  EXPECT_EQ(HeaderItem(kHdrUserHdrFirstEmpty), first + 256);
+  const std::vector<uint8_t> run = Block(first + 256);
+  EXPECT_EQ(GetLE32(&run[8]), 0u);
+  EXPECT_EQ(GetLE32(&run[12]), 15u);
+  EXPECT_EQ(Block(first), data);
+  // The next block comes from the spare run, which shrinks by one.
+  EXPECT_EQ(io.AllocateNewAddress(256, data.data()), first + 256);
+  EXPECT_EQ(GetLE32(&Block(first + 512)[12]), 14u);
+  EXPECT_FALSE(disk_->HeaderLocked());
+}
+
+TEST_F(DiskBlockTest, ReleasedRunServesLaterAllocationsInOrder) {
+  TDiskIOInterface io;
+  SetUpHeaderInterface(io, *disk_);
+  const std::vector<uint8_t> data(256, 1);
+  std::vector<uint32_t> blocks;
+  for (int i = 0; i < 16; ++i) blocks.push_back(io.AllocateNewAddress(256, data.data()));
+  EXPECT_EQ(HeaderItem(kHdrUserHdrFirstEmpty), 0u);
+  const uint32_t a = blocks[4];
+  io.ReleaseBlock(a, 3 * 256);
+  const std::vector<uint8_t> head = Block(a);
+  EXPECT_EQ(GetLE32(&head[0]), 0u);
+  EXPECT_EQ(GetLE32(&head[8]), 0u);  // the old first empty
+  EXPECT_EQ(GetLE32(&head[12]), 3u);
+  EXPECT_EQ(Block(a + 256), std::vector<uint8_t>(256, 0));
+  EXPECT_EQ(Block(a + 512), std::vector<uint8_t>(256, 0));
+  EXPECT_EQ(HeaderItem(kHdrUserHdrFirstEmpty), a);
+  EXPECT_EQ(io.AllocateNewAddress(256, data.data()), a);
+  EXPECT_EQ(io.AllocateNewAddress(256, data.data()), a + 256);
+  EXPECT_EQ(io.AllocateNewAddress(256, data.data()), a + 512);
+  EXPECT_EQ(io.AllocateNewAddress(256, data.data()), 7 * kPage);
+}
+
+TEST_F(DiskBlockTest, WholePageReleaseGoesBackToTheMap) {
+  TDiskIOInterface io;
+  io.SetDiskMgr(disk_.get());
+  io.SetBlockSize(kPage);
+  io.SetUsage(kUsageIndex);
+  io.SetTableNumber(3);
+  io.SetHeaderItem(kHdrIndexFirstEmpty);
+  io.SetFlags(1);
+  io.Open();
+  const std::vector<uint8_t> node(kPage, 0x61);
+  const uint32_t a = io.AllocateNewAddress(kPage, node.data());
+  std::vector<uint32_t> list;
+  io.ListBlocks(list);
+  EXPECT_EQ(list, std::vector<uint32_t>{a});
+  io.ReleaseBlock(a, kPage);
+  EXPECT_EQ(HeaderItem(kHdrIndexFirstEmpty), 0u);
+  disk_->LockHeaderForRead();
+  EXPECT_NE(disk_->MapPageMgr()->MapEntry(a) & kMapEntryFree, 0);
+  disk_->UnlockHeader();
+  io.ListBlocks(list);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(DiskBlockTest, NonGlobalInterfaceNeedsItsFirstEmpty) {
+  TDiskIOInterface io;
+  io.SetDiskMgr(disk_.get());
+  io.SetBlockSize(100);
+  io.SetUsage(kUsageRecords);
+  io.SetTableNumber(2);
+  io.SetFlags(1);
+  io.Open();
+  EXPECT_EQ(io.MapValue(), 2 * 16 + 9);
+  const std::vector<uint8_t> record(100, 9);
+  EXPECT_EQ(ErrorCodeOf([&] { io.AllocateNewAddress(100, record.data()); }), 8581);
+  io.SetFirstEmpty(0);
+  io.SetFirstEmptyValid(true);
+  const uint32_t a = io.AllocateNewAddress(100, record.data());
+  EXPECT_EQ(io.FirstEmpty(), a + 100);
+  EXPECT_EQ(ErrorCodeOf([&] { io.AllocateNewAddress(101, record.data()); }), 8581);
+  std::vector<uint8_t> read(100);
+  io.ReadBlock(a, 100, read.data());
+  EXPECT_EQ(read, record);
+  io.Empty(true);
+  EXPECT_FALSE(io.FirstEmptyValid());
+}
+
+TEST_F(DiskBlockTest, OpenChecksSettings) {
+  TDiskIOInterface io;
+  EXPECT_EQ(ErrorCodeOf([&] { io.Open(); }), 8581);
+  io.SetDiskMgr(disk_.get());
+  EXPECT_EQ(ErrorCodeOf([&] { io.Open(); }), 8581);
+  io.SetUsage(kUsageBlobs);
+  EXPECT_EQ(ErrorCodeOf([&] { io.Open(); }), 8581);
+  TBaseIOInterface base;
+  EXPECT_EQ(ErrorCodeOf([&] { base.AllocateNewAddress(1, "x"); }), 10065);
+  EXPECT_EQ(ErrorCodeOf([&] { base.WriteBlock(1, 1, "x"); }), 10065);
+  EXPECT_EQ(ErrorCodeOf([&] { base.Empty(true); }), 10065);
+  EXPECT_EQ(base.NextBlock(0), 0u);
+}
+
+TEST_F(DiskBlockTest, CorruptFreeRunRaisesInsteadOfHandingOutForeignBlocks) {
+  TDiskIOInterface io;
+  SetUpHeaderInterface(io, *disk_);
+  const std::vector<uint8_t> data(256, 1);
+  const uint32_t a = io.AllocateNewAddress(256, data.data());
+  struct Case {
+    const char* what;
+    uint32_t next, count;
+  } cases[] = {{"count past the request", 0, 400}, {"count zero", 0, 0},
+               {"next past the file", 0x7FFF0000, 2}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> run(256, 0);
+    PutLE32(&run[8], c.next);
+    PutLE32(&run[12], c.count);
+    disk_->WriteBytes(a + 256, 256, run.data(), 0, 0);
+    EXPECT_EQ(ErrorCodeOf([&] { io.AllocateNewAddress(256, data.data()); }), 8581) << c.what;
+    EXPECT_FALSE(disk_->HeaderLocked()) << c.what;
+  }
+}
+
+TEST_F(DiskBlockTest, BlocksAllocatedInTransactionKeptByCommit) {
+  TDiskIOInterface io;
+  SetUpHeaderInterface(io, *disk_);
+  disk_->StartTransaction();
+  std::vector<uint32_t> blocks;
+  for (uint8_t i = 0; i < 20; ++i) {
+    const std::vector<uint8_t> data(256, i);
+    blocks.push_back(io.AllocateNewAddress(256, data.data()));
+  }
+  io.ReleaseBlock(blocks[3], 256);
+  disk_->Commit();
+  disk_->Close();
+  disk_ = OpenDisk(false);
+  for (uint8_t i = 0; i < 20; ++i) {
+    if (i != 3) {
+      EXPECT_EQ(Block(blocks[i]), std::vector<uint8_t>(256, i)) << int{i};
+    }
+  }
+  EXPECT_EQ(HeaderItem(kHdrUserHdrFirstEmpty), blocks[3]);
+}
+
+TEST_F(DiskBlockTest, TwoProcessesAllocatingBlocksNeverGetTheSameAddress) {
+  constexpr int kRounds = 60;
+  auto body = [this](int tag) {
+    return [this, tag](TChildChannel& channel) {
+      auto disk = OpenDisk(false);
+      TDiskIOInterface io;
+      SetUpHeaderInterface(io, *disk);
+      channel.Send('r');
+      if (channel.Receive() != 'g') return 2;
+      std::ofstream out(folder_.File("blocks" + std::to_string(tag)));
+      const std::vector<uint8_t> data(256, static_cast<uint8_t>(tag));
+      for (int i = 0; i < kRounds; ++i) out << io.AllocateNewAddress(256, data.data()) << '\n';
+      return 0;
+    };
+  };
+  disk_->Close();
+  TChildProcess a(body(1)), b(body(2));
+  ASSERT_EQ(a.Receive(), 'r');
+  ASSERT_EQ(b.Receive(), 'r');
+  a.Send('g');
+  b.Send('g');
+  ASSERT_EQ(a.Wait(), 0);
+  ASSERT_EQ(b.Wait(), 0);
+  disk_ = OpenDisk(false);
+  std::set<uint32_t> seen;
+  for (int tag : {1, 2}) {
+    std::ifstream in(folder_.File("blocks" + std::to_string(tag)));
+    uint32_t address;
+    int count = 0;
+    while (in >> address) {
+      EXPECT_TRUE(seen.insert(address).second) << "block " << address << " handed out twice";
+      // Each block still holds what its owner wrote.
+      EXPECT_EQ(Block(address), std::vector<uint8_t>(256, static_cast<uint8_t>(tag)));
+      ++count;
+    }
+    EXPECT_EQ(count, kRounds);
+  }
+}
+
+// ---- memory blocks ----
+
+TEST(MemoryIOInterface, HandlesInAllocationOrder) {
+  TMemoryIOInterface io;
+  EXPECT_EQ(io.NextBlock(0), 0u);
+  const uint32_t a = io.AllocateNewAddress(8, "abcdefgh");
+  const uint32_t b = io.AllocateNewAddress(4, nullptr);
+  const uint32_t c = io.AllocateNewAddress(4, "wxyz");
+  EXPECT_EQ(io.NextBlock(0), a);
+  EXPECT_EQ(io.NextBlock(a), b);
+  io.ReleaseBlock(b, 4);
+  EXPECT_EQ(io.NextBlock(a), c);
+  EXPECT_EQ(io.NextBlock(c), 0u);
+  EXPECT_FALSE(io.ContainsBlock(b));
+  std::vector<uint32_t> list;
+  io.ListBlocks(list);
+  EXPECT_EQ(list, (std::vector<uint32_t>{a, c}));
+  char read[9] = {};
+  io.ReadBlock(a, 8, read);
+  EXPECT_STREQ(read, "abcdefgh");
+  io.WriteBlock(b, 4, "lost");  // unknown address: ignored
+  EXPECT_EQ(memcmp(io.ReadBlockByRef(c, 4), "wxyz", 4), 0);
+}
+
+TEST(MemoryIOInterface, BadReadsRaise) {
+  TMemoryIOInterface io;
+  const uint32_t a = io.AllocateNewAddress(8, "abcdefgh");
+  char read[16];
+  EXPECT_EQ(ErrorCodeOf([&] { io.ReadBlock(a + 1, 8, read); }), 8581);
+  EXPECT_EQ(ErrorCodeOf([&] { io.ReadBlock(a, 16, read); }), 8581);
+  EXPECT_EQ(ErrorCodeOf([&] { io.ReadBlock(a, 8, nullptr); }), 8581);
+  EXPECT_EQ(ErrorCodeOf([&] { io.ReadBlock(a, 8, io.ReadBlockByRef(a, 8)); }), 8581);
+  EXPECT_EQ(ErrorCodeOf([&] { io.WriteBlock(a, 9, read); }), 8581);
+  EXPECT_EQ(ErrorCodeOf([&] { io.WriteBlockHeader(a, 4, nullptr); }), 8581);
+}
+
+// ---- blob chains ----
+
+class BlobTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kBlock = 64;
+  void SetUp() override {
+    blob_.SetIOInterface(&io_);
+    blob_.SetBlockSize(kBlock);
+    blob_.Open();
+  }
+  static TMemoryStream Value(uint32_t length) {
+    TMemoryStream stream;
+    for (uint32_t i = 0; i < length; ++i) {
+      const uint8_t byte = static_cast<uint8_t>(i * 7 + 3);
+      stream.WriteBuffer(&byte, 1);
+    }
+    return stream;
+  }
+  std::vector<uint8_t> Read(uint32_t address) {
+    TMemoryStream out;
+    const uint32_t total = blob_.ReadBlob(address, out);
+    EXPECT_EQ(total, out.Size());
+    return out.Bytes();
+  }
+
+  TMemoryIOInterface io_;
+  TBlobInterface blob_;
+};
+
+TEST_F(BlobTest, ValuesJustUnderAndOverOneBlock) {
+  struct Case {
+    uint32_t length;
+    int blocks;
+  } cases[] = {{kBlock - 8, 1}, {kBlock - 7, 2}, {1, 1}, {3 * (kBlock - 8), 3}, {0, 0}};
+  for (const Case& c : cases) {
+    TMemoryIOInterface io;
+    blob_.SetIOInterface(&io);
+    TMemoryStream value = Value(c.length);
+    const uint32_t first = blob_.WriteBlob(value);
+    EXPECT_EQ(io.BlockCount(), c.blocks) << c.length;
+    EXPECT_EQ(Read(first), value.Bytes()) << c.length;
+    if (c.length == kBlock - 7) {
+      uint8_t block[kBlock];
+      io.ReadBlock(first, kBlock, block);
+      EXPECT_EQ(GetLE32(block + 4), kBlock - 8);
+      io.ReadBlock(GetLE32(block), kBlock, block);
+      EXPECT_EQ(GetLE32(block + 4), 1u);
+      EXPECT_EQ(GetLE32(block), 0u);
+    }
+  }
+  blob_.SetIOInterface(&io_);
+}
+
+TEST_F(BlobTest, ShrinkingKeepsFirstBlockAndFreesTheRest) {
+  TMemoryStream big = Value(3 * (kBlock - 8));
+  const uint32_t first = blob_.WriteBlob(big);
+  ASSERT_EQ(io_.BlockCount(), 3);
+  TMemoryStream small = Value(10);
+  EXPECT_EQ(blob_.UpdateBlob(first, 3 * (kBlock - 8), small), first);
+  EXPECT_EQ(io_.BlockCount(), 1);
+  EXPECT_EQ(Read(first), small.Bytes());
+}
+
+TEST_F(BlobTest, GrowingLinksANewTail) {
+  TMemoryStream small = Value(10);
+  const uint32_t first = blob_.WriteBlob(small);
+  TMemoryStream big = Value(4 * (kBlock - 8) + 5);
+  EXPECT_EQ(blob_.UpdateBlob(first, 10, big), first);
+  EXPECT_EQ(io_.BlockCount(), 5);
+  EXPECT_EQ(Read(first), big.Bytes());
+  blob_.FreeBlob(first);
+  EXPECT_EQ(io_.BlockCount(), 0);
+}
+
+TEST_F(BlobTest, CorruptLengthOrCycleRaises) {
+  TMemoryStream value = Value(3 * (kBlock - 8));
+  const uint32_t first = blob_.WriteBlob(value);
+  uint8_t block[kBlock];
+  io_.ReadBlock(first, kBlock, block);
+  const uint32_t second = GetLE32(block);
+
+  io_.ReadBlock(second, kBlock, block);
+  const std::vector<uint8_t> saved(block, block + kBlock);
+  PutLE32(block, first);  // back to the start
+  io_.WriteBlock(second, kBlock, block);
+  TMemoryStream out;
+  EXPECT_EQ(ErrorCodeOf([&] { blob_.ReadBlob(first, out); }), 8581);
+  EXPECT_EQ(ErrorCodeOf([&] { blob_.FreeBlob(first); }), 8581);
+  TMemoryStream again = Value(5 * (kBlock - 8));
+  EXPECT_EQ(ErrorCodeOf([&] { blob_.UpdateBlob(first, 0, again); }), 8581);
+
+  std::copy(saved.begin(), saved.end(), block);
+  PutLE32(block + 4, kBlock);  // more data than a block holds
+  io_.WriteBlock(second, kBlock, block);
+  EXPECT_EQ(ErrorCodeOf([&] { blob_.ReadBlob(first, out); }), 8581);
+}
+
+TEST_F(BlobTest, BlobChainOnDiskBlocks) {
+  TTempFolder folder;
+  TDiskMgr disk;
+  disk.SetFileName(folder.File("Blob.qvo"));
+  disk.CreateNewFile(true);
+  disk.Open();
+  TDiskIOInterface io;
+  io.SetDiskMgr(&disk);
+  io.SetBlockSize(512);
+  io.SetUsage(kUsageBlobs);
+  io.SetTableNumber(4);
+  io.SetFlags(5);
+  io.Open();
+  io.SetFirstEmptyValid(true);
+  TBlobInterface blob;
+  blob.SetIOInterface(&io);
+  blob.SetBlockSize(512);
+  blob.Open();
+  TMemoryStream value = Value(5000);
+  const uint32_t first = blob.WriteBlob(value);
+  TMemoryStream out;
+  EXPECT_EQ(blob.ReadBlob(first, out), 5000u);
+  EXPECT_EQ(out.Bytes(), value.Bytes());
+}
+
+}  // namespace

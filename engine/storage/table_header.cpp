@@ -1,0 +1,284 @@
+// Table headers and the table-id maps: per table a 256-byte block of counters, free-chain
+// heads and B-tree roots, and per kind of tables one map block from TableID to header block.
+// This layer sits on a block interface (table headers of disk tables are raw 256-byte blocks
+// whose free list lives in the global header) and below the table definitions. Every size
+// read back from a header block is checked before a buffer is made from it.
+#include "engine/storage/table_header.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "engine/storage/binary_le.h"
+#include "engine/storage/block_io.h"
+#include "engine/storage/common_routines.h"
+#include "engine/storage/disk_mgr.h"
+#include "platform/core/exception.h"
+
+namespace {
+
+const char kUnit[] = "tableheader";
+const char kOffsetText[] = "Table header: The offset value is out of range";
+constexpr uint32_t kMinHeaderSize = kThFirstIndex;
+constexpr uint32_t kMaxHeaderSize = 256;
+
+}  // namespace
+
+// ---- one header ----
+
+TTableHeader::TTableHeader(TTableHeaderMgr* owner, uint32_t header_size)
+    : buffer_(header_size, 0), owner_(owner) {}
+
+TBaseIOInterface* TTableHeader::IO() const { return owner_->IOInterface(); }
+
+void TTableHeader::CheckOffset(uint32_t offset, uint32_t width, const char* context,
+                               bool with_text) const {
+  Assert(!buffer_.empty(), "Table header buf is not allocated", kUnit);
+  if (uint64_t{offset} + width > buffer_.size())
+    RaiseEngineError(8581, context, with_text ? kOffsetText : "", this);
+}
+
+uint32_t TTableHeader::InternalGetHdrItemDWord(uint32_t offset) const {
+  CheckOffset(offset, 4, "TTableHeader.InternalGetHdrItemDWord", false);
+  return GetLE32(buffer_.data() + offset);
+}
+
+uint16_t TTableHeader::InternalGetHdrItemWord(uint32_t offset) const {
+  CheckOffset(offset, 2, "TTableHeader.InternalGetHdrItemWord", false);
+  return GetLE16(buffer_.data() + offset);
+}
+
+void TTableHeader::InternalSetHdrItemDWord(uint32_t offset, uint32_t value) {
+  CheckOffset(offset, 4, "TTableHeader.InternalSetHdrItemDWord", true);
+  if (GetLE32(buffer_.data() + offset) == value) return;
+  PutLE32(buffer_.data() + offset, value);
+  dirty_ = true;
+}
+
+void TTableHeader::InternalSetHdrItemWord(uint32_t offset, uint16_t value) {
+  CheckOffset(offset, 2, "TTableHeader.InternalSetHdrItemWord", true);
+  if (GetLE16(buffer_.data() + offset) == value) return;
+  PutLE16(buffer_.data() + offset, value);
+  dirty_ = true;
+}
+
+uint32_t TTableHeader::InternalGetIndexOffset(int index) const {
+  if (index < 0 || static_cast<uint32_t>(index) >= IndexCount())
+    RaiseEngineError(8581, "TTableHeader.InternalGetIndexOffset", kOffsetText, this);
+  return kThFirstIndex + 6 * static_cast<uint32_t>(index);
+}
+
+void TTableHeader::ReadHeader() {
+  if (buffer_.empty()) RaiseEngineError(8576, "TTableHeader.ReadHeader", "", this);
+  const uint32_t before = UpdateCounter();
+  IO()->ReadBlock(address_, BufferSize(), buffer_.data());
+  dirty_ = false;
+  // Another process wrote the table since the last read: its cached blocks are stale.
+  if (before == 0 || before != UpdateCounter()) IO()->InvalidateCache(TableID());
+}
+
+void TTableHeader::WriteHeader() {
+  if (buffer_.empty()) RaiseEngineError(8576, "TTableHeader.WriteHeader", "", this);
+  PutLE32(buffer_.data() + kThUpdateCounter, UpdateCounter() + 1);
+  IO()->WriteBlock(address_, BufferSize(), buffer_.data());
+  dirty_ = false;
+}
+
+void TTableHeader::ResizeHeader(uint32_t size, bool discard) {
+  std::vector<uint8_t> resized(size, 0);
+  if (!discard) std::copy_n(buffer_.begin(), std::min<size_t>(size, buffer_.size()), resized.begin());
+  buffer_ = std::move(resized);
+  if (size >= kThHeaderSize + 4) PutLE32(buffer_.data() + kThHeaderSize, size);
+}
+
+// ---- the map ----
+
+// Holds the disk manager's header lock while the map is read (read lock) or changed (write
+// lock); memory tables have no disk manager and need none.
+class TTableHeaderMgr::TMapLock {
+ public:
+  TMapLock(TBaseIOInterface* io, bool write) : disk_(io ? io->DiskMgr() : nullptr) {
+    if (disk_ == nullptr || !disk_->IsOpen()) return;
+    if (write) {
+      scope_ = std::make_unique<TDiskMgr::THeaderWriteScope>(*disk_);
+    } else if (!disk_->HeaderLocked() && !disk_->HeaderWriteLocked()) {
+      disk_->LockHeaderForRead();
+      took_read_ = true;
+    }
+  }
+  ~TMapLock() {
+    if (!took_read_) return;
+    try {
+      disk_->UnlockHeader();
+    } catch (...) {
+    }
+  }
+  TMapLock(const TMapLock&) = delete;
+  TMapLock& operator=(const TMapLock&) = delete;
+
+ private:
+  TDiskMgr* disk_;
+  std::unique_ptr<TDiskMgr::THeaderWriteScope> scope_;
+  bool took_read_ = false;
+};
+
+TTableHeaderMgr::TTableHeaderMgr() : map_(kTableMapSize, 0) {}
+
+TTableHeaderMgr::~TTableHeaderMgr() = default;
+
+void TTableHeaderMgr::Open(TBaseIOInterface* io) {
+  if (map_address_ == 0)
+    RaiseEngineError(8581, "TTableHeaderMgr.Open",
+                     "Base address of table header mapper has not been set", this);
+  io_ = io;
+  TMapLock lock(io_, false);
+  InternalReadMap();
+}
+
+void TTableHeaderMgr::InternalReadMap() {
+  Assert(io_ != nullptr, "InternalReadMap: IOInterface = nil", kUnit);
+  io_->ReadBlock(map_address_, kTableMapSize, map_.data());
+}
+
+void TTableHeaderMgr::InternalWriteMap() {
+  Assert(io_ != nullptr, "InternalWriteMap: IOInterface = nil", kUnit);
+  io_->WriteBlock(map_address_, kTableMapSize, map_.data());
+}
+
+uint32_t TTableHeaderMgr::MapEntryID(int k) const { return GetLE32(map_.data() + 8 * k); }
+
+uint32_t TTableHeaderMgr::MapEntryAddress(int k) const { return GetLE32(map_.data() + 8 * k + 4); }
+
+bool TTableHeaderMgr::FindMapEntry(uint32_t table_id, int* position) const {
+  for (int k = 0; k < kTableMapEntries; ++k) {
+    const uint32_t id = MapEntryID(k);
+    if (id == 0) {
+      *position = k;
+      return false;
+    }
+    if (id == table_id) {
+      *position = k;
+      return true;
+    }
+  }
+  *position = kTableMapEntries;
+  return false;
+}
+
+uint32_t TTableHeaderMgr::StoredHeaderSize(uint32_t address) {
+  uint8_t head[64];
+  io_->ReadBlock(address, sizeof head, head);
+  const uint32_t size = GetLE32(head + kThHeaderSize);
+  if (size < kMinHeaderSize || size > kMaxHeaderSize)
+    RaiseEngineErrorFmt(8581, "TTableHeaderMgr.StoredHeaderSize", this,
+                        "Table header at %u has an invalid size of %u", address, size);
+  return size;
+}
+
+uint32_t TTableHeaderMgr::AddTableHeaderToMap(uint32_t address) {
+  TMapLock lock(io_, true);
+  bool in_use[kTableMapEntries] = {};
+  int free_entry = -1;
+  for (int k = 0; k < kTableMapEntries; ++k) {
+    const uint32_t id = MapEntryID(k);
+    if (id == 0) {
+      free_entry = k;
+      break;
+    }
+    if (id >= table_id_base_) {
+      Assert(id - table_id_base_ < kTableMapEntries, "TableID out of range", kUnit);
+      in_use[id - table_id_base_] = true;
+    }
+  }
+  const bool* lowest = std::find(std::begin(in_use), std::end(in_use), false);
+  if (free_entry < 0 || lowest == std::end(in_use))
+    RaiseEngineError(9601, "TTableHeaderMgr.AddTableHeaderToMap", "", this);
+  const uint32_t table_id = table_id_base_ + static_cast<uint32_t>(lowest - in_use);
+  PutLE32(map_.data() + 8 * free_entry, table_id);
+  PutLE32(map_.data() + 8 * free_entry + 4, address);
+  InternalWriteMap();
+  return table_id;
+}
+
+uint32_t TTableHeaderMgr::AddTable(int index_count) {
+  TMapLock lock(io_, true);
+  InternalReadMap();
+  if (MapEntryID(kTableMapEntries - 1) != 0)
+    RaiseEngineError(9601, "TTableHeaderMgr.AddTable", "", this);
+  const uint32_t size = static_cast<uint32_t>(TableHeaderSize(index_count));
+  const std::vector<uint8_t> zero(size, 0);
+  const uint32_t address = io_->AllocateNewAddress(size, zero.data());
+  Assert(address != 0, "HeaderMgr. AddTable allocate = 0", kUnit);
+  const uint32_t table_id = AddTableHeaderToMap(address);
+  TTableHeader header(this, size);
+  header.SetAddress(address);
+  header.SetHeaderSize(size);
+  header.SetIndexCount(static_cast<uint32_t>(index_count));
+  header.SetTableID(table_id);
+  header.WriteHeader();
+  return table_id;
+}
+
+void TTableHeaderMgr::DeleteTable(uint32_t table_id) {
+  TMapLock lock(io_, true);
+  InternalReadMap();
+  int position = 0;
+  if (!FindMapEntry(table_id, &position))
+    RaiseEngineError(8579, "TTableHeaderMgr.DeleteTable", "Delete table", this);
+  const uint32_t address = MapEntryAddress(position);
+  io_->ReleaseBlock(address, StoredHeaderSize(address));
+  std::memmove(map_.data() + 8 * position, map_.data() + 8 * (position + 1),
+               8 * size_t(kTableMapEntries - 1 - position));
+  std::memset(map_.data() + 8 * (kTableMapEntries - 1), 0, 8);
+  InternalWriteMap();
+}
+
+TTableHeader* TTableHeaderMgr::FindOpenHeader(uint32_t table_id) const {
+  for (const auto& header : headers_)
+    if (header->TableID() == table_id) return header.get();
+  return nullptr;
+}
+
+TTableHeader* TTableHeaderMgr::OpenTable(uint32_t table_id) {
+  if (TTableHeader* open = FindOpenHeader(table_id)) {
+    open->SetOpenCount(open->OpenCount() + 1);
+    return open;
+  }
+  TMapLock lock(io_, false);
+  InternalReadMap();
+  int position = 0;
+  if (!FindMapEntry(table_id, &position))
+    RaiseEngineErrorFmt(8581, "TTableHeaderMgr.OpenTable", this,
+                        "The TableID could not be found: %u", table_id);
+  const uint32_t address = MapEntryAddress(position);
+  auto header = std::make_unique<TTableHeader>(this, StoredHeaderSize(address));
+  header->SetAddress(address);
+  header->ReadHeader();
+  header->SetOpenCount(1);
+  header->SetDirty(false);
+  headers_.push_back(std::move(header));
+  return headers_.back().get();
+}
+
+void TTableHeaderMgr::CloseTable(TTableHeader* header) {
+  if (header == nullptr)
+    RaiseEngineError(8581, "TTableHeaderMgr.CloseTable", "The requested object has not been assigned",
+                     this);
+  header->SetOpenCount(header->OpenCount() - 1);
+  if (header->OpenCount() > 0) return;
+  auto found = std::find_if(headers_.begin(), headers_.end(),
+                            [&](const auto& held) { return held.get() == header; });
+  std::unique_ptr<TTableHeader> closing;
+  if (found != headers_.end()) {
+    closing = std::move(*found);
+    headers_.erase(found);
+  }
+  if (header->Dirty()) header->WriteHeader();
+}
+
+void TTableHeaderMgr::CloseAll() {
+  std::vector<std::unique_ptr<TTableHeader>> closing = std::move(headers_);
+  headers_.clear();
+  for (const auto& header : closing)
+    if (header->Dirty()) header->WriteHeader();
+}
