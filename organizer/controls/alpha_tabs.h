@@ -17,6 +17,7 @@
 
 #include "organizer/controls/tab_notebook_settings.h"
 #include "organizer/controls/tab_types.h"
+#include "platform/gui/colors.h"
 #include "platform/gui/sound_sink.h"
 
 // Which unselected letters a strip shows: those after the selected one, those before it, or

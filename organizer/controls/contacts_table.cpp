@@ -17,9 +17,10 @@
 
 #include <cstdlib>
 
+#include "platform/gui/colors.h"
+
 namespace {
 
-const QColor kSilver(192, 192, 192);
 constexpr int kHintPause = 500;        // ms from entering a card to its hint
 constexpr int kHintHidePause = 2500;   // ms a hint stays up
 constexpr int kHintOffset = 32;        // hint placed this far below the cursor
@@ -78,10 +79,10 @@ TKWContactsTable::TKWContactsTable(QWidget* parent)
     : QAbstractScrollArea(parent),
       items_(std::make_unique<TKWContactsTableItems>(this)),
       hint_window_(std::make_unique<QLabel>(nullptr, Qt::ToolTip)),
-      caption_color_(kSilver),
+      caption_color_(clSilver()),
       caption_font_(font()),
       caption_font_color_(Qt::black),
-      dividers_color_(kSilver),
+      dividers_color_(clSilver()),
       selection_color_(palette().color(QPalette::Highlight)),
       selection_text_color_(palette().color(QPalette::HighlightedText)),
       color_(Qt::white) {
@@ -610,7 +611,7 @@ void TKWContactsTable::FrameWithFocusBrush(QPainter& painter, const QRect& r) co
 
 void TKWContactsTable::DrawNoItems(QPainter& painter) {
   painter.setFont(font());
-  painter.setPen(kSilver);
+  painter.setPen(clSilver());
   const QRect client = viewport()->rect();
   const QString text = painter.fontMetrics().elidedText(
       ToQ(no_items_text_), IsRightToLeft() ? Qt::ElideLeft : Qt::ElideRight, client.width());

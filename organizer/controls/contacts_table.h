@@ -18,6 +18,7 @@
 
 #include "organizer/controls/contacts_table_items.h"
 #include "organizer/controls/contacts_table_layout.h"
+#include "platform/gui/border_style.h"
 
 class QLabel;
 class TKWContactsTable;
@@ -44,8 +45,6 @@ class TKWContactsTable : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
-  enum class TBorderStyle { bsNone, bsSingle };
-
   explicit TKWContactsTable(QWidget* parent = nullptr);
   ~TKWContactsTable() override;
 

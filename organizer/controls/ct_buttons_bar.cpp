@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include "platform/gui/canvas.h"
+
 std::vector<std::string> TKWCTButtonsBar::LetterCaptions(int k) {
   std::vector<std::string> captions;
   if (k <= 0) return captions;
@@ -129,12 +131,10 @@ void TKWCTButtonsBar::DrawButton(QPainter& painter, int index, bool pressed) {
   painter.fillRect(r, button_color_);
   const QColor light = palette().color(QPalette::Light);
   const QColor shadow = palette().color(QPalette::Dark);
-  painter.setPen(pressed ? shadow : light);
-  painter.drawLine(r.topLeft(), r.topRight());
-  painter.drawLine(r.topLeft(), r.bottomLeft());
-  painter.setPen(pressed ? light : shadow);
-  painter.drawLine(r.bottomLeft(), r.bottomRight());
-  painter.drawLine(r.topRight(), r.bottomRight());
+  if (pressed)
+    DrawFrame(painter, r, shadow, light);
+  else
+    DrawFrame(painter, r, light, shadow);
   r.adjust(2, 2, -2, -2);
   if (pressed) r.translate(2, 2);
   painter.setPen(palette().color(QPalette::ButtonText));

@@ -17,17 +17,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gui/canvas.h"
+#include "platform/gui/colors.h"
+
 namespace {
-
-QRect Ltrb(int left, int top, int right, int bottom) {
-  return QRect(left, top, right - left, bottom - top);
-}
-
-const QColor kBtnFace{212, 208, 200};
-const QColor kBtnHighlight{255, 255, 255};
-const QColor kBtnShadow{128, 128, 128};
-const QColor kDkShadow{64, 64, 64};
-const QColor kBtnText{0, 0, 0};
 
 constexpr int kFirstSerial = 1 * 12;             // January of year 1
 constexpr int kLastSerial = 9999 * 12 + 11;      // December of year 9999
@@ -35,29 +28,19 @@ constexpr int kFirstRepeatMilliseconds = 500;    // from the press to the second
 constexpr int kRepeatMilliseconds = 200;         // between further steps
 constexpr int kPopupScrollStartMilliseconds = 500;
 
-// Light top and left lines, dark bottom and right lines: a raised frame.
-void DrawRaised(QPainter& p, const QRect& r) {
-  p.setPen(kBtnHighlight);
-  p.drawLine(r.left(), r.top(), r.right(), r.top());
-  p.drawLine(r.left(), r.top(), r.left(), r.bottom());
-  p.setPen(kBtnShadow);
-  p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-  p.drawLine(r.right(), r.top(), r.right(), r.bottom());
-}
-
 // A push button face over r, as the platform draws a frame control.
 void DrawPushButton(QPainter& p, const QRect& r) {
-  p.fillRect(r, kBtnFace);
-  DrawRaised(p, r.adjusted(0, 0, -1, -1));
-  p.setPen(kDkShadow);
+  p.fillRect(r, clBtnFace());
+  DrawFrame(p, r.adjusted(0, 0, -1, -1), clBtnHighlight(), clBtnShadow());
+  p.setPen(cl3DDkShadow());
   p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
   p.drawLine(r.right(), r.top(), r.right(), r.bottom());
 }
 
 void FillTriangle(QPainter& p, QPoint a, QPoint b, QPoint c) {
   p.save();
-  p.setPen(kBtnText);
-  p.setBrush(kBtnText);
+  p.setPen(clBtnText());
+  p.setBrush(clBtnText());
   p.drawPolygon(QPolygon({a, b, c}));
   p.restore();
 }
@@ -194,7 +177,7 @@ void TKWCPopupListBox::paintEvent(QPaintEvent*) {
     p.setPen(selected ? Qt::white : Qt::black);
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, items_[k]);
   }
-  p.setPen(kDkShadow);
+  p.setPen(cl3DDkShadow());
   p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
@@ -243,7 +226,7 @@ void TKWCalendar::UpdateFrame() {
   if (flat_border_) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
-  } else if (border_style_ == TKWCBorderStyle::bsNone) {
+  } else if (border_style_ == TBorderStyle::bsNone) {
     setFrameStyle(QFrame::NoFrame);
   } else if (ctl3d_) {
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
@@ -357,7 +340,7 @@ void TKWCalendar::SetWeekNumbersFont(const QFont& font) {
   update();
 }
 
-void TKWCalendar::SetBorderStyle(TKWCBorderStyle value) {
+void TKWCalendar::SetBorderStyle(TBorderStyle value) {
   if (value == border_style_) return;
   border_style_ = value;
   UpdateFrame();
@@ -368,7 +351,7 @@ void TKWCalendar::SetFlatBorder(bool value) {
   flat_border_ = value;
   if (value) {
     ctl3d_ = false;
-    border_style_ = TKWCBorderStyle::bsSingle;
+    border_style_ = TBorderStyle::bsSingle;
   }
   UpdateFrame();
 }
@@ -823,14 +806,14 @@ void TKWCalendar::PaintBox(QPainter& p, int a, int c) {
     if (flat_look_) {
       r = Ltrb(x0, y0, x0 + w, y0 + ch);
       if (!kestrum_special_) {
-        p.fillRect(r, kBtnFace);
-        DrawRaised(p, r.adjusted(0, 0, -1, -1));
-        p.setPen(kDkShadow);
+        p.fillRect(r, clBtnFace());
+        DrawFrame(p, r.adjusted(0, 0, -1, -1), clBtnHighlight(), clBtnShadow());
+        p.setPen(cl3DDkShadow());
         p.drawLine(r.left(), r.top() - 1, r.right(), r.top() - 1);
       }
     } else {
       int left = x0, right = x0 + w + 1;
-      p.setPen(kDkShadow);
+      p.setPen(cl3DDkShadow());
       p.drawLine(left, y0 - 1, right, y0 - 1);
       if (a == months_in_width_ - 1) right -= 1;
       if (a == 0 && c == 0 && prev_month_button_) left += ch;

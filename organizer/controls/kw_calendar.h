@@ -20,6 +20,7 @@
 
 #include "organizer/controls/calendar_months.h"
 #include "platform/core/date_time.h"
+#include "platform/gui/border_style.h"
 
 class QPainter;
 
@@ -33,8 +34,6 @@ enum TKWCFirstWeekDay {
   fwdSaturday
 };
 enum TKWCSelectionKind { skNone, skSingleDay, skWeek, skProgressive, skFree };
-// Frame of the calendar window.
-enum class TKWCBorderStyle { bsNone, bsSingle };
 
 // One date of the multi-selection list.
 struct TKWCSelection {
@@ -180,8 +179,8 @@ class TKWCalendar : public QFrame {
   void SetDayAlignment(Qt::Alignment value);
   const QFont& WeekNumbersFont() const { return week_numbers_font_; }
   void SetWeekNumbersFont(const QFont& font);
-  TKWCBorderStyle BorderStyle() const { return border_style_; }
-  void SetBorderStyle(TKWCBorderStyle value);
+  TBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TBorderStyle value);
   bool FlatBorder() const { return flat_border_; }
   // Switching on also sets Ctl3D off and BorderStyle bsSingle.
   void SetFlatBorder(bool value);
@@ -357,7 +356,7 @@ class TKWCalendar : public QFrame {
   QColor lines_color_{Qt::black};
   Qt::Alignment day_alignment_ = Qt::AlignHCenter;
   QFont week_numbers_font_;
-  TKWCBorderStyle border_style_ = TKWCBorderStyle::bsSingle;
+  TBorderStyle border_style_ = TBorderStyle::bsSingle;
   bool flat_border_ = false;
   bool ctl3d_ = true;
   QCursor cursor_;

@@ -252,7 +252,7 @@ TEST_F(CalendarTest, YearsStayWithinRange) {
 }
 
 TEST_F(CalendarTest, FreeSizeFollowsTheClientArea) {
-  cal.SetBorderStyle(TKWCBorderStyle::bsNone);
+  cal.SetBorderStyle(TBorderStyle::bsNone);
   cal.SetMonthsInWidth(2);
   cal.SetMonthsInHeight(3);
   cal.SetBorderWidth(20);
@@ -266,7 +266,7 @@ TEST_F(CalendarTest, FreeSizeFollowsTheClientArea) {
   cal.SetDayHeight(16);
   EXPECT_EQ(cal.BoxHeight(), 6 * 16 + 16 + 16 + 3);
   EXPECT_EQ(cal.size(), QSize(2 * 152, 3 * 131));
-  cal.SetBorderStyle(TKWCBorderStyle::bsSingle);  // the frame comes on top of the boxes
+  cal.SetBorderStyle(TBorderStyle::bsSingle);  // the frame comes on top of the boxes
   EXPECT_EQ(cal.contentsRect().size(), QSize(2 * 152, 3 * 131));
 }
 
@@ -635,7 +635,7 @@ TEST(CalendarScreenshot, HalfYearWithMarksAndToday) {
   cal.SetSelectionKind(skSingleDay);
   cal.SetKestrumSpecial(true);
   cal.SetBorderWidth(20);
-  cal.SetBorderStyle(TKWCBorderStyle::bsNone);
+  cal.SetBorderStyle(TBorderStyle::bsNone);
   cal.SetLinesColor(QColor(128, 128, 128));
   cal.SetPrevMonthButton(false);
   cal.SetNextMonthButton(false);

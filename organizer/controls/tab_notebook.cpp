@@ -13,6 +13,8 @@
 #include "organizer/controls/tab_resources.h"
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/colors.h"
 
 namespace {
 
@@ -28,13 +30,11 @@ class TScrollGlyphButton : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     const QRect r = rect();
-    p.fillRect(r, QColor(212, 208, 200));
-    p.setPen(isDown() ? QColor(64, 64, 64) : QColor(255, 255, 255));
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(isDown() ? QColor(255, 255, 255) : QColor(64, 64, 64));
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
+    p.fillRect(r, clBtnFace());
+    if (isDown())
+      DrawFrame(p, r, cl3DDkShadow(), clBtnHighlight());
+    else
+      DrawFrame(p, r, clBtnHighlight(), cl3DDkShadow());
     QImage glyph = glyph_.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < glyph.height(); ++y) {
       for (int x = 0; x < glyph.width(); ++x) {

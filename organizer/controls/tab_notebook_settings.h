@@ -11,13 +11,7 @@
 #include <string>
 
 #include "organizer/controls/tab_types.h"
-
-// Colours the controls start with, as the class library names them.
-inline QColor clSilver() { return QColor(192, 192, 192); }
-inline QColor clNavy() { return QColor(0, 0, 128); }
-inline QColor clWhite() { return QColor(255, 255, 255); }
-inline QColor clGray() { return QColor(128, 128, 128); }
-inline QColor clBlack() { return QColor(0, 0, 0); }
+#include "platform/gui/colors.h"
 
 // Background, covers, spine and rings. VSpace is the cover's horizontal margin inside the
 // control, HSpace its vertical margin.

@@ -1,9 +1,8 @@
-// Shared basics of the tab controls: mapping of the stored cursor numbers to Qt cursors, the
-// hand cursors made from the tab artwork, the sound routine and small canvas helpers. Sits
+// Shared basics of the tab controls: the hand cursors made from the tab artwork and their
+// place among the stored cursor numbers, the sound routine and small canvas helpers. Sits
 // below the drawing library and the three tab controls; knows none of them.
 #include "organizer/controls/tab_types.h"
 
-#include <QGuiApplication>
 #include <QPixmap>
 
 #include "organizer/controls/tab_resources.h"
@@ -40,30 +39,9 @@ QCursor CursorFromSlot(TCursor Slot) {
     case crTopHand: return HandCursors().Top;
     case crRightHand: return HandCursors().Right;
     case crLeftHand: return HandCursors().Left;
-    case -1: return QCursor(Qt::BlankCursor);
-    case -3: return QCursor(Qt::CrossCursor);
-    case -4: return QCursor(Qt::IBeamCursor);
-    case -6: return QCursor(Qt::SizeBDiagCursor);
-    case -7: return QCursor(Qt::SizeVerCursor);
-    case -8: return QCursor(Qt::SizeFDiagCursor);
-    case -9: return QCursor(Qt::SizeHorCursor);
-    case -10: return QCursor(Qt::UpArrowCursor);
-    case crHourGlass: return QCursor(Qt::WaitCursor);
-    case -12: return QCursor(Qt::DragMoveCursor);
-    case -13: case -18: return QCursor(Qt::ForbiddenCursor);
-    case -14: return QCursor(Qt::SplitHCursor);
-    case -15: return QCursor(Qt::SplitVCursor);
-    case -16: return QCursor(Qt::DragCopyCursor);
-    case -17: case -19: return QCursor(Qt::BusyCursor);
-    case -20: return QCursor(Qt::WhatsThisCursor);
-    case crHandPoint: return QCursor(Qt::PointingHandCursor);
-    case -22: return QCursor(Qt::SizeAllCursor);
-    default: return QCursor(Qt::ArrowCursor);
+    default: return StandardCursor(Slot);
   }
 }
-
-TWaitCursor::TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-TWaitCursor::~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 void PlayTabSound(TSoundSink& Sink, const std::string& FileName, uint16_t Flags) {
   Sink.PlaySound(FileName, Flags);

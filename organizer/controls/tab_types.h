@@ -1,4 +1,4 @@
-// Look types, cursors and the sound routine shared by the organizer's tab controls (the
+// Look types, hand cursors and the sound routine shared by the organizer's tab controls (the
 // ring-binder notebook, the letter index strip and the side tab strip). The drawing routines
 // that use these types are in tab_draw_lib.h.
 #pragma once
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/gui/cursors.h"
 #include "platform/gui/sound_sink.h"
 
 // Outline of a tab drawn by DrawTab. The order is part of the stored look.
@@ -30,13 +31,8 @@ using TPixelMode = uint8_t;
 // quHi -> Mode 0, quLow -> Mode 1.
 TPixelMode ModeOf(TQuality Quality);
 
-// Cursor slots, as the class library numbers its screen cursors. Settings objects store these
-// numbers (TabsCursor, LeftCurlCursor ...).
-using TCursor = int;
-constexpr TCursor crDefault = 0;
-constexpr TCursor crArrow = -2;
-constexpr TCursor crHourGlass = -11;
-constexpr TCursor crHandPoint = -21;
+// Cursor numbers of the hand cursors the tab controls register; the other numbers are the
+// standard cursors of platform/gui/cursors.h.
 constexpr TCursor crTopHand = -1018;    // over tabs
 constexpr TCursor crRightHand = -1019;  // over a page's right page-curl
 constexpr TCursor crLeftHand = -1020;   // over a page's left page-curl
@@ -46,19 +42,8 @@ constexpr TCursor crLeftHand = -1020;   // over a page's left page-curl
 // calls it on first use. REQUIRES: a QGuiApplication exists.
 void RegisterTabCursors();
 
-// The cursor of a slot: the registered hands, the class library's standard cursors by their
-// numbers, the arrow for anything unknown.
+// The cursor of a slot: the registered hands, else StandardCursor(Slot).
 QCursor CursorFromSlot(TCursor Slot);
-
-// Shows the hourglass over the application while it lives (a picture is being drawn), the
-// previous cursor afterwards. REQUIRES: a QGuiApplication exists.
-class TWaitCursor {
- public:
-  TWaitCursor();
-  ~TWaitCursor();
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // Plays FileName through Sink. All callers pass SND_ASYNC. The full name is passed on,
 // however long.

@@ -13,6 +13,7 @@
 
 #include "organizer/controls/tab_notebook_settings.h"
 #include "organizer/controls/tab_types.h"
+#include "platform/gui/colors.h"
 #include "platform/core/string_list.h"
 
 class QAbstractButton;

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gui/canvas.h"
+#include "platform/gui/colors.h"
+
 // An invisible control laid over a box: it catches the mouse for the box and hands its
 // moves to the panel.
 class TTimeBoxProxy : public QWidget {
@@ -68,8 +71,6 @@ void SetBoxMinutes(TTimeMinutes& m, TTimeBoxKind kind, int minutes) {
     case tbSimple: m.x = minutes; break;
   }
 }
-
-const QColor kBlack(0, 0, 0);
 
 }  // namespace
 
@@ -280,7 +281,7 @@ void TCustomTimePanel::SetShowFocus(bool Value) { if (Store(show_focus_, Value))
 void TCustomTimePanel::SetAlignment(Qt::Alignment Value) { if (Store(alignment_, Value)) Invalidate(); }
 void TCustomTimePanel::SetBevelInner(TPanelBevel Value) { if (Store(bevel_inner_, Value)) Invalidate(); }
 void TCustomTimePanel::SetBevelOuter(TPanelBevel Value) { if (Store(bevel_outer_, Value)) Invalidate(); }
-void TCustomTimePanel::SetBorderStyle(TPanelBorderStyle Value) { if (Store(border_style_, Value)) Invalidate(); }
+void TCustomTimePanel::SetBorderStyle(TBorderStyle Value) { if (Store(border_style_, Value)) Invalidate(); }
 void TCustomTimePanel::SetTopHour(int Value) { if (Store(top_hour_, std::clamp(Value, 0, 23))) Invalidate(); }
 void TCustomTimePanel::SetTopMin(int Value) { if (Store(top_min_, std::clamp(Value, 0, 59))) Invalidate(); }
 void TCustomTimePanel::SetTimeShift(int Value) { Store(time_shift_, std::clamp(Value, 2, 15)); }
@@ -334,7 +335,7 @@ void TCustomTimePanel::LayOut() {
   const QFontMetrics metrics = fontMetrics();
   hour_height_ = std::max(2 * metrics.height(), 1);
   const int first = (top_day_ - 1) * 24 + top_hour_;
-  const int n = (height() - (border_style_ == bsSingle ? 29 : 24)) / hour_height_ + first + 1;
+  const int n = (height() - (border_style_ == TBorderStyle::bsSingle ? 29 : 24)) / hour_height_ + first + 1;
   last_hour_ = std::min(n, 24 * show_days_ - 1);
   const int b = BottomBorder();
   up_arrow_ = QRect(QPoint(2, 2), QPoint(14, 8));
@@ -395,16 +396,11 @@ void TCustomTimePanel::DrawFrame(QPainter& canvas) {
     if (kind == bvNone) return;
     const QColor topLeft = kind == bvRaised ? light : dark;
     const QColor bottomRight = kind == bvRaised ? dark : light;
-    canvas.setPen(topLeft);
-    canvas.drawLine(r.topLeft(), r.topRight());
-    canvas.drawLine(r.topLeft(), r.bottomLeft());
-    canvas.setPen(bottomRight);
-    canvas.drawLine(r.bottomLeft(), r.bottomRight());
-    canvas.drawLine(r.topRight(), r.bottomRight());
+    ::DrawFrame(canvas, r, topLeft, bottomRight);
     r.adjust(1, 1, -1, -1);
   };
-  if (border_style_ == bsSingle) {
-    canvas.setPen(kBlack);
+  if (border_style_ == TBorderStyle::bsSingle) {
+    canvas.setPen(clBlack());
     canvas.drawRect(r.adjusted(0, 0, -1, -1));
     r.adjust(1, 1, -1, -1);
   }
@@ -415,7 +411,7 @@ void TCustomTimePanel::DrawFrame(QPainter& canvas) {
 
 QColor TCustomTimePanel::ArrowColor(bool down) const {
   const int state = down ? kScrollDown : kScrollUp;
-  return scroll_state_ == state || hot_arrow_ == state ? sel_color_ : kBlack;
+  return scroll_state_ == state || hot_arrow_ == state ? sel_color_ : clBlack();
 }
 
 void TCustomTimePanel::DrawArrow(QPainter& canvas, bool down, const QColor& color) {
@@ -448,7 +444,7 @@ void TCustomTimePanel::paintEvent(QPaintEvent*) {
 
   // Hour labels in the margin column.
   canvas.save();
-  const int labelsBottom = height() - (border_style_ == bsSingle ? 17 : 12);
+  const int labelsBottom = height() - (border_style_ == TBorderStyle::bsSingle ? 17 : 12);
   canvas.setClipRect(QRect(QPoint(0, 12), QPoint(mw + 8 - 1, labelsBottom - 1)));
   for (int hour = first; hour <= last_hour_; ++hour) {
     const QString label = QString::asprintf("%.2d:00", hour % 24);
@@ -494,7 +490,7 @@ void TCustomTimePanel::paintEvent(QPaintEvent*) {
     const QRect r = box->rect_;
     if (enabled) {
       canvas.fillRect(r, box->color_);
-      canvas.setPen(kBlack);
+      canvas.setPen(clBlack());
       canvas.setBrush(Qt::NoBrush);
       canvas.drawRect(r.adjusted(0, 0, -1, -1));
     } else {
@@ -505,14 +501,14 @@ void TCustomTimePanel::paintEvent(QPaintEvent*) {
       canvas.setPen(dark);
       canvas.drawRect(r.adjusted(0, 0, -2, -2));
     }
-    canvas.setPen(kBlack);
+    canvas.setPen(clBlack());
     canvas.drawText(QRect(r.left() + 8, r.top() + 1, r.width() - 8, th), Qt::AlignLeft | Qt::AlignTop,
                     QString::fromStdString(box->Text()));
   }
 
   DrawArrows(canvas);
   if (show_focus_ && hasFocus()) {
-    canvas.setPen(QPen(kBlack, 1, Qt::DotLine));
+    canvas.setPen(QPen(clBlack(), 1, Qt::DotLine));
     canvas.setBrush(Qt::NoBrush);
     canvas.drawRect(rect().adjusted(4, 4, -5, -5));
   }

@@ -17,6 +17,7 @@
 
 #include "organizer/controls/time_panel_rules.h"
 #include "platform/core/date_time.h"
+#include "platform/gui/border_style.h"
 
 class TCustomTimePanel;
 class TTimeBoxProxy;
@@ -26,7 +27,6 @@ enum TTimeBoxKind { tbStart = 0, tbFinish = 1, tbPause = 2, tbDuration = 3, tbSi
 
 // Panel frame pieces, as a standard panel draws them.
 enum TPanelBevel { bvNone, bvLowered, bvRaised };
-enum TPanelBorderStyle { bsNone, bsSingle };
 
 // Fields shared by every time box. A box belongs to its panel, which creates and owns it.
 class TCustomTimeBox {
@@ -189,8 +189,8 @@ class TCustomTimePanel : public QWidget {
   void SetBevelInner(TPanelBevel Value);
   TPanelBevel BevelOuter() const { return bevel_outer_; }
   void SetBevelOuter(TPanelBevel Value);
-  TPanelBorderStyle BorderStyle() const { return border_style_; }
-  void SetBorderStyle(TPanelBorderStyle Value);
+  TBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TBorderStyle Value);
 
   // The model of the boxes in minutes.
   TTimeMinutes Minutes() const;
@@ -250,7 +250,7 @@ class TCustomTimePanel : public QWidget {
   void StartScrolling(int state);
   void StopScrolling();
   void ScrollStep();
-  int BottomBorder() const { return border_style_ == bsSingle ? 5 : 0; }
+  int BottomBorder() const { return border_style_ == TBorderStyle::bsSingle ? 5 : 0; }
   int MarginWidth() const;
   void DrawFrame(QPainter& canvas);
   void DrawArrows(QPainter& canvas);
@@ -283,7 +283,7 @@ class TCustomTimePanel : public QWidget {
   Qt::Alignment alignment_ = Qt::AlignHCenter;
   TPanelBevel bevel_inner_ = bvNone;
   TPanelBevel bevel_outer_ = bvRaised;
-  TPanelBorderStyle border_style_ = bsNone;
+  TBorderStyle border_style_ = TBorderStyle::bsNone;
 
   int hour_height_ = 0;             // pixels per hour, measured at each layout
   int last_hour_ = 0;               // last hour labelled

@@ -14,31 +14,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+#include "platform/gui/canvas.h"
+#include "platform/gui/colors.h"
 
-// Rectangle from left, top, right, bottom with right and bottom exclusive.
-QRect Ltrb(int left, int top, int right, int bottom) {
-  return QRect(left, top, right - left, bottom - top);
-}
+namespace {
 
 // The application's hint pause, used when HintDelay is 0.
 constexpr int kApplicationHintPause = 500;
-
-const QColor kBtnHighlight{255, 255, 255};
-const QColor kBtnShadow{128, 128, 128};
-const QColor kDkShadow{64, 64, 64};
-const QColor kBtnFace{212, 208, 200};
-
-// Two-tone frame: light along top and left, dark along bottom and right.
-void DrawFrame(QPainter& p, const QRect& r, const QColor& light, const QColor& dark) {
-  if (r.width() < 2 || r.height() < 2) return;
-  p.setPen(light);
-  p.drawLine(r.left(), r.top(), r.right() - 1, r.top());
-  p.drawLine(r.left(), r.top(), r.left(), r.bottom() - 1);
-  p.setPen(dark);
-  p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-  p.drawLine(r.right(), r.top(), r.right(), r.bottom());
-}
 
 }  // namespace
 
@@ -62,7 +44,7 @@ class TYearPlanner::THintWindow : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), color_);
-    p.setPen(kDkShadow);
+    p.setPen(cl3DDkShadow());
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     p.setFont(font_.Font);
     p.setPen(font_.Color);
@@ -551,12 +533,12 @@ void TYearPlanner::resizeEvent(QResizeEvent* event) {
 }
 
 void TYearPlanner::PaintArrow(QPainter& p, const QRect& r, bool left) const {
-  p.fillRect(r, kBtnFace);
+  p.fillRect(r, clBtnFace());
   if (month_buttons_) {
-    DrawFrame(p, r, kBtnHighlight, kDkShadow);
-    DrawFrame(p, r.adjusted(1, 1, -1, -1), QColor(223, 223, 223), kBtnShadow);
+    DrawFrame(p, r, clBtnHighlight(), cl3DDkShadow());
+    DrawFrame(p, r.adjusted(1, 1, -1, -1), cl3DLight(), clBtnShadow());
   } else {
-    DrawFrame(p, r, kBtnHighlight, kBtnShadow);
+    DrawFrame(p, r, clBtnHighlight(), clBtnShadow());
   }
   const int cx = r.center().x();
   const int cy = r.center().y();
@@ -579,16 +561,16 @@ void TYearPlanner::PaintCell(QPainter& p, int col, int row, int x, int y, const 
   const QRect r = Ltrb(x, y + 1, x + w - 1, y + h - 1);
   if (seperator_ && col == 0 && r.width() > 20) {
     const int bottom = r.bottom();
-    p.setPen(kBtnHighlight);
+    p.setPen(clBtnHighlight());
     p.drawLine(r.left() + 10, bottom - 1, r.right() - 10, bottom - 1);
-    p.setPen(kDkShadow);
+    p.setPen(cl3DDkShadow());
     p.drawLine(r.left() + 10, bottom, r.right() - 10, bottom);
   }
   if (month_buttons_ && col == 0 && row >= 1) {
-    DrawFrame(p, r, kBtnHighlight, kDkShadow);
-    DrawFrame(p, r.adjusted(1, 1, -1, -1), QColor(223, 223, 223), kBtnShadow);
+    DrawFrame(p, r, clBtnHighlight(), cl3DDkShadow());
+    DrawFrame(p, r.adjusted(1, 1, -1, -1), cl3DLight(), clBtnShadow());
   } else if (!flat_cells_) {
-    DrawFrame(p, r, kBtnHighlight, kBtnShadow);
+    DrawFrame(p, r, clBtnHighlight(), clBtnShadow());
   }
 
   const int day = DayAt(col, row);
@@ -684,7 +666,7 @@ void TYearPlanner::paintEvent(QPaintEvent*) {
   }
   if (soft_border_) {
     const QRect r = rect();
-    DrawFrame(p, r, kBtnShadow, kBtnHighlight);
-    DrawFrame(p, r.adjusted(1, 1, -1, -1), kBtnHighlight, kBtnShadow);
+    DrawFrame(p, r, clBtnShadow(), clBtnHighlight());
+    DrawFrame(p, r.adjusted(1, 1, -1, -1), clBtnHighlight(), clBtnShadow());
   }
 }

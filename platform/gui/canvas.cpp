@@ -1,0 +1,13 @@
+// Drawing helpers of the widget layer for controls that paint their faces themselves: the
+// two-tone frame of raised and sunken edges. Knows no control.
+#include "platform/gui/canvas.h"
+
+void DrawFrame(QPainter& Canvas, const QRect& Rect, const QColor& TopLeft, const QColor& BottomRight) {
+  if (Rect.width() < 2 || Rect.height() < 2) return;
+  Canvas.setPen(TopLeft);
+  Canvas.drawLine(Rect.left(), Rect.top(), Rect.right() - 1, Rect.top());
+  Canvas.drawLine(Rect.left(), Rect.top(), Rect.left(), Rect.bottom() - 1);
+  Canvas.setPen(BottomRight);
+  Canvas.drawLine(Rect.left(), Rect.bottom(), Rect.right(), Rect.bottom());
+  Canvas.drawLine(Rect.right(), Rect.top(), Rect.right(), Rect.bottom());
+}

@@ -1,0 +1,22 @@
+// Colour names the controls use for their default looks: the class library's named colours
+// and the system colours of the classic grey look in which the controls draw their own
+// buttons, frames and hint boxes. Fixed values, not the desktop palette, so a control looks
+// the same under every theme and its pictures stay comparable.
+#pragma once
+
+#include <QColor>
+
+// Named colours.
+inline QColor clBlack() { return QColor(0, 0, 0); }
+inline QColor clGray() { return QColor(128, 128, 128); }
+inline QColor clNavy() { return QColor(0, 0, 128); }
+inline QColor clSilver() { return QColor(192, 192, 192); }
+inline QColor clWhite() { return QColor(255, 255, 255); }
+
+// System colours of the classic look.
+inline QColor clBtnFace() { return QColor(212, 208, 200); }       // button and panel face
+inline QColor clBtnHighlight() { return QColor(255, 255, 255); }  // lit edge of a raised face
+inline QColor clBtnShadow() { return QColor(128, 128, 128); }     // shaded edge of a raised face
+inline QColor cl3DDkShadow() { return QColor(64, 64, 64); }       // outer shaded edge
+inline QColor cl3DLight() { return QColor(223, 223, 223); }       // inner lit edge
+inline QColor clBtnText() { return QColor(0, 0, 0); }             // glyphs and text on a face
