@@ -4,7 +4,11 @@
 // definition describes; this unit only holds and streams the description.
 #include "engine/storage/table_def.h"
 
+#include "engine/storage/block_io.h"
+#include "engine/storage/global_header.h"
 #include "engine/storage/key_compare.h"
+#include "engine/storage/map_page_mgr.h"
+#include "engine/storage/table_header.h"
 #include "engine/storage/xor_scramble.h"
 #include "platform/core/component_text.h"
 #include "platform/core/exception.h"
@@ -176,7 +180,18 @@ const Props& TableDefProperties() {
   return properties;
 }
 
-// Copies a field's place in the record into a key field.
+}  // namespace
+
+const std::vector<std::string>& SortOrderIdents() {
+  static const std::vector<std::string> idents = {"soANSI", "soASCII"};
+  return idents;
+}
+
+const std::vector<std::string>& EncryptionLevelIdents() {
+  static const std::vector<std::string> idents = {"encNone", "encWeak", "encStrong"};
+  return idents;
+}
+
 void SetKeyFieldFromField(TKeyFieldItem& key, const TInternalFieldItem& field,
                           const std::string& index_name, int key_index) {
   key.FieldName = field.FieldName;
@@ -189,18 +204,6 @@ void SetKeyFieldFromField(TKeyFieldItem& key, const TInternalFieldItem& field,
   key.PhysicalFieldNo = field.FieldNo;
   key.IndexName = index_name;
   key.KeyIndex = key_index;
-}
-
-}  // namespace
-
-const std::vector<std::string>& SortOrderIdents() {
-  static const std::vector<std::string> idents = {"soANSI", "soASCII"};
-  return idents;
-}
-
-const std::vector<std::string>& EncryptionLevelIdents() {
-  static const std::vector<std::string> idents = {"encNone", "encWeak", "encStrong"};
-  return idents;
 }
 
 TKeyCompareFunc SortOrderCollation(TSortOrder order) {
@@ -221,12 +224,102 @@ std::string TableAltName(const std::string& table_name, TEncryptionLevel level,
 
 TTableDef::TTableDef() = default;
 
-TTableDef::~TTableDef() = default;
+TTableDef::~TTableDef() { CloseObjects(); }
+
+uint8_t EncryptionFlags(TEncryptionLevel level) {
+  switch (level) {
+    case encStrong: return 5;
+    case encWeak: return 3;
+    default: return 1;
+  }
+}
+
+std::vector<uint8_t> EmptyLeafNode(uint32_t node_size) {
+  std::vector<uint8_t> node(node_size, 0);
+  node[0] = 1;  // node kind: leaf
+  return node;
+}
+
+void TTableDef::InternalOpen(TDiskMgr* disk_mgr) {
+  if (!table_header_) RaiseEngineError(8576, table_name_ + "TableDef.InternalOpen", std::string(), this);
+  if (!manager_owned_) return;
+  CloseObjects();
+  if (internal_fields_.RecordSize() == 0) internal_fields_.SetDefaultOffsets();
+  const uint32_t record_size = static_cast<uint32_t>(internal_fields_.RecordSize());
+  const uint32_t blob_size = static_cast<uint32_t>(default_blob_size_);
+  if (memory_) {
+    owned_index_io_ = std::make_unique<TMemoryIOInterface>();
+    owned_blob_io_ = std::make_unique<TMemoryIOInterface>();
+    owned_record_io_ = std::make_unique<TMemoryIOInterface>();
+    owned_index_io_->SetBlockSize(kIndexNodeSize);
+  } else {
+    auto index_io = std::make_unique<TDiskIOInterface>();
+    auto blob_io = std::make_unique<TDiskIOInterface>();
+    auto record_io = std::make_unique<TDiskIOInterface>();
+    index_io->SetBlockSize(internal_index_defs_.Count() > 0
+                               ? internal_index_defs_.GetItem(0)->IndexPageSize
+                               : kIndexNodeSize);
+    index_io->SetHeaderItem(kHdrIndexFirstEmpty);
+    blob_io->SetFirstEmpty(table_header_->BlobChainHead());
+    blob_io->SetFirstEmptyValid(true);
+    record_io->SetFirstEmpty(table_header_->RecordChainHead());
+    record_io->SetFirstEmptyValid(true);
+    owned_index_io_ = std::move(index_io);
+    owned_blob_io_ = std::move(blob_io);
+    owned_record_io_ = std::move(record_io);
+  }
+  owned_blob_io_->SetBlockSize(blob_size);
+  owned_record_io_->SetBlockSize(record_size);
+  const uint16_t usages[3] = {kUsageIndex, kUsageBlobs, kUsageRecords};
+  TBaseIOInterface* interfaces[3] = {owned_index_io_.get(), owned_blob_io_.get(),
+                                     owned_record_io_.get()};
+  for (int i = 0; i < 3; ++i) {
+    interfaces[i]->SetDiskMgr(disk_mgr);
+    interfaces[i]->SetTableNumber(static_cast<uint16_t>(table_id_));
+    interfaces[i]->SetUsage(usages[i]);
+    interfaces[i]->SetFlags(EncryptionFlags(encryption_level_));
+  }
+  owned_index_io_->Open();
+  owned_record_io_->Open();
+  if (uses_blobs_) owned_blob_io_->Open();
+  index_io_ = owned_index_io_.get();
+  blob_io_ = owned_blob_io_.get();
+  record_io_ = owned_record_io_.get();
+  interfaces_open_ = true;
+  if (memory_) {
+    // A memory table starts empty: one empty leaf root per index.
+    const std::vector<uint8_t> leaf = EmptyLeafNode(kIndexNodeSize);
+    for (int i = 0; i < internal_index_defs_.Count(); ++i) {
+      const int sequence = internal_index_defs_.GetItem(i)->IndexSequence;
+      table_header_->SetIndexRoot(sequence, index_io_->AllocateNewAddress(kIndexNodeSize, leaf.data()));
+      table_header_->SetIndexDepth(sequence, 1);
+    }
+    table_header_->WriteHeader();
+  }
+}
+
+void TTableDef::CloseObjects() {
+  if (interfaces_open_ && manager_owned_) {
+    for (auto* owned : {&owned_index_io_, &owned_blob_io_, &owned_record_io_}) {
+      if (*owned) (*owned)->Close();
+      owned->reset();
+    }
+  }
+  index_io_ = blob_io_ = record_io_ = nullptr;
+  interfaces_open_ = false;
+}
+
+void TTableDef::BorrowObjects(const TTableDef& owner) {
+  table_header_ = owner.table_header_;
+  index_io_ = owner.index_io_;
+  blob_io_ = owner.blob_io_;
+  record_io_ = owner.record_io_;
+}
 
 void TTableDef::Clear() {
   if (manager_owned_) RaiseEngineError(8577, "TTableDef.Clear", std::string(), this);
+  CloseObjects();
   table_header_ = nullptr;
-  interfaces_open_ = false;
   open_count_ = 0;
   table_id_ = 0;
   owner_flag_ = 0;

@@ -44,6 +44,19 @@ TKeyCompareFunc SortOrderCollation(TSortOrder order);
 std::string TableAltName(const std::string& table_name, TEncryptionLevel level,
                          const std::string& weak_key);
 
+// Page flags of a table's blocks: 1 plain, 3 weak, 5 strong.
+uint8_t EncryptionFlags(TEncryptionLevel level);
+
+// Node size of every index the engine creates.
+inline constexpr uint32_t kIndexNodeSize = 4096;
+// An empty leaf node block: node_size zero bytes with the node kind 1.
+std::vector<uint8_t> EmptyLeafNode(uint32_t node_size);
+
+// Fills key from field (name, type, size, offsets, FieldNo) for index index_name at
+// position key_index of its key; the case and descending flags are left as they are.
+void SetKeyFieldFromField(TKeyFieldItem& key, const TInternalFieldItem& field,
+                          const std::string& index_name, int key_index);
+
 // Engine version written into new definitions.
 inline constexpr const char* kEngineVersion = "1.41.02";
 
@@ -83,6 +96,22 @@ class TTableDef : public TErrorSender {
   // Clears the definition and reads text into it. Malformed text or an unknown property
   // raises EComponentTextError.
   void LoadFromText(const std::string& text);
+
+  // Creates the block interfaces of a manager-owned definition whose table header is open:
+  // memory interfaces (disk_mgr null, memory table: with an empty root per index recorded in
+  // the header) or disk interfaces on disk_mgr. A definition that is not manager-owned is
+  // left alone. Without a table header raises 8576 "<TableName>TableDef.InternalOpen".
+  void InternalOpen(TDiskMgr* disk_mgr);
+  // Closes and frees the interfaces of a manager-owned definition, or only forgets borrowed
+  // ones.
+  void CloseObjects();
+  // Lends owner's table header and interfaces to this definition (not owned here).
+  void BorrowObjects(const TTableDef& owner);
+
+  // The block interfaces while open (null otherwise); owned only by a manager's definition.
+  TBaseIOInterface* IndexIO() const { return index_io_; }
+  TBaseIOInterface* BlobIO() const { return blob_io_; }
+  TBaseIOInterface* RecordIO() const { return record_io_; }
 
   // --- stored (published) properties, in stream order ---
   int TableID() const { return table_id_; }
@@ -171,4 +200,10 @@ class TTableDef : public TErrorSender {
   bool manager_owned_ = false;         // belongs to a manager, which owns its interfaces
   bool interfaces_open_ = false;
   TTableHeader* table_header_ = nullptr;  // open header; not owned
+  TBaseIOInterface* index_io_ = nullptr;   // index nodes; owned_ holds it when owned
+  TBaseIOInterface* blob_io_ = nullptr;    // blob blocks
+  TBaseIOInterface* record_io_ = nullptr;  // record blocks
+  std::unique_ptr<TBaseIOInterface> owned_index_io_;   // manager-owned definitions only
+  std::unique_ptr<TBaseIOInterface> owned_blob_io_;
+  std::unique_ptr<TBaseIOInterface> owned_record_io_;
 };

@@ -3,10 +3,12 @@
 target_sources(solvane_storage PRIVATE
   internal_index_defs.cpp
   restructure_defs.cpp
-  table_def.cpp)
+  table_def.cpp
+  table_def_mgr.cpp)
 
 kestrum_test(solvane_tabledefs_test
   SOURCES
     restructure_defs_test.cpp
+    table_def_mgr_test.cpp
     table_def_test.cpp
   LIBS solvane_storage)
