@@ -8,6 +8,7 @@
 
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/key_compare.h"
+#include "engine/storage/key_test_support.h"
 #include "engine/storage/record_layout.h"
 
 namespace {
@@ -19,8 +20,8 @@ class KeyEntryTest : public ::testing::Test {
     number_ = AddField("Number", ftInteger, 0);
     name_ = AddField("Name", ftString, 20);
     layout_.SetDefaultOffsets();
-    AddKeyField(*number_);
-    AddKeyField(*name_);
+    AddKeyFieldFor(keys_, *number_, "ByNumberName");
+    AddKeyFieldFor(keys_, *name_, "ByNumberName");
     AddHiddenKeyField(keys_, "ByNumberName", false);
     keys_.SetNullBitmapSize(KeyNullBitmapSize(keys_.Count()));
     k_ = MaximumKeySize(keys_, keys_.NullBitmapSize());
@@ -34,18 +35,6 @@ class KeyEntryTest : public ::testing::Test {
     item->SetDataType(type);
     if (type == ftString) item->FieldSize = size + 1;
     return item;
-  }
-  TKeyFieldItem* AddKeyField(const TInternalFieldItem& field) {
-    TKeyFieldItem* key = keys_.Add();
-    key->FieldName = field.FieldName;
-    key->DataType = field.DataType();
-    key->FieldSize = field.FieldSize;
-    key->IsVariable = field.DataType() == ftString;
-    key->RecBufOffset = field.DataOffset;
-    key->NullFlagOffset = field.NullFlagOffset;
-    key->SizeMarkerOffset = field.SizeMarkerOffset;
-    key->KeyIndex = keys_.Count() - 1;
-    return key;
   }
   void SetRecord(int recno, const int* number, const char* name) {
     PutKeyDWord(&record_[6], static_cast<uint32_t>(recno));

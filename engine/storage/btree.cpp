@@ -1,0 +1,660 @@
+// The B-tree of an index: node blocks, positioning by seek type, stepping in key order, and
+// insertion and deletion with split, rebalance, merge and collapse. Nodes are read and
+// written through the index's block I/O interface; the key entries and their comparison
+// come from key_entry. Counting and the leaf walks are in btree_walk.cpp.
+//
+// A search descends with the decoded search key to the lower bound (the first entry at or
+// above the key) or the upper bound (the first entry above it), so that under a partial key
+// with duplicates every seek type lands on the entry it names. The path (one node per level
+// with the slot taken at each) stays valid between operations, and stepping across leaves
+// moves along the path rather than re-searching.
+#include "engine/storage/btree.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/block_io.h"
+#include "platform/core/exception.h"
+
+namespace {
+const char kUnit[] = "btree";
+constexpr uint32_t kMaxDepth = 32;  // far beyond any real tree; more means a corrupt header
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TNode
+
+TNode::TNode(TBaseIOInterface* io, int node_size, int key_size)
+    : io_(io), node_size_(node_size), key_size_(key_size),
+      buffer_(static_cast<size_t>(node_size), 0) {}
+
+void TNode::Load(uint32_t address, bool force) {
+  if (!force && address != 0 && address == address_) return;
+  address_ = 0;
+  io_->ReadBlock(address, static_cast<uint32_t>(node_size_), buffer_.data());
+  const uint32_t kind = GetKeyDWord(buffer_.data() + kNodeKindOffset);
+  const int used = Used();
+  if (kind > 1 || used < 0 || used % key_size_ != 0 || used > node_size_ - kNodeHeaderSize)
+    RaiseEngineErrorFmt(8581, "TNode.Load", nullptr, "Node is corrupt at address %u", address);
+  address_ = address;
+}
+
+void TNode::Write() {
+  Assert(address_ != 0, "Node has no block address", kUnit);
+  io_->WriteBlock(address_, static_cast<uint32_t>(node_size_), buffer_.data());
+}
+
+void TNode::Clear(uint32_t address, bool leaf) {
+  std::fill(buffer_.begin(), buffer_.end(), 0);
+  address_ = address;
+  SetLeaf(leaf);
+}
+
+bool TNode::IsLeaf() const { return GetKeyDWord(buffer_.data() + kNodeKindOffset) == 1; }
+void TNode::SetLeaf(bool leaf) { PutKeyDWord(buffer_.data() + kNodeKindOffset, leaf ? 1 : 0); }
+int TNode::Used() const {
+  return static_cast<int>(GetKeyDWord(buffer_.data() + kNodeUsedOffset));
+}
+void TNode::SetUsed(int used) {
+  PutKeyDWord(buffer_.data() + kNodeUsedOffset, static_cast<uint32_t>(used));
+}
+uint32_t TNode::NextLeaf() const { return GetKeyDWord(buffer_.data() + kNodeNextOffset); }
+uint32_t TNode::PriorLeaf() const { return GetKeyDWord(buffer_.data() + kNodePriorOffset); }
+void TNode::SetNextLeaf(uint32_t address) {
+  PutKeyDWord(buffer_.data() + kNodeNextOffset, address);
+}
+void TNode::SetPriorLeaf(uint32_t address) {
+  PutKeyDWord(buffer_.data() + kNodePriorOffset, address);
+}
+
+void TNode::CheckSlot(int slot, const char* context) const {
+  if (slot < 0 || slot >= Count())
+    RaiseEngineError(8581, context, "Node cursor out of range");
+}
+
+uint8_t* TNode::Entry(int slot) {
+  CheckSlot(slot, "TNode.GetCurrentKey");
+  return buffer_.data() + kNodeHeaderSize + slot * key_size_;
+}
+
+const uint8_t* TNode::Entry(int slot) const {
+  CheckSlot(slot, "TNode.GetCurrentKey");
+  return buffer_.data() + kNodeHeaderSize + slot * key_size_;
+}
+
+uint32_t TNode::Total() const {
+  if (IsLeaf()) return static_cast<uint32_t>(Count());
+  uint32_t total = 0;
+  for (int slot = 0; slot < Count(); ++slot) total += GetKeyDWord(Entry(slot) + kKeyCountOffset);
+  return total;
+}
+
+void TNode::InsertEntry(int slot, const uint8_t* entry) {
+  const int used = Used();
+  if (used + key_size_ + kNodeHeaderSize > node_size_)
+    RaiseEngineError(8581, "TNode.InsertKey", "Node is overfull");
+  Assert(slot >= 0 && slot <= Count(), "Insert position out of range", kUnit);
+  uint8_t* at = buffer_.data() + kNodeHeaderSize + slot * key_size_;
+  std::memmove(at + key_size_, at, static_cast<size_t>(used - slot * key_size_));
+  std::memcpy(at, entry, static_cast<size_t>(key_size_));
+  SetUsed(used + key_size_);
+}
+
+void TNode::DeleteEntry(int slot) {
+  uint8_t* at = Entry(slot);
+  const int length = GetKeyWord(at + kKeyLengthOffset);
+  if (length == 0 || length > key_size_)
+    RaiseEngineErrorFmt(8581, "TNode.DeleteKey", nullptr, "Invalid key size in Delete key: %d",
+                        length);
+  const int used = Used();
+  const int after = used - (slot + 1) * key_size_;
+  std::memmove(at, at + key_size_, static_cast<size_t>(after));
+  std::memset(buffer_.data() + kNodeHeaderSize + used - key_size_, 0,
+              static_cast<size_t>(key_size_));
+  SetUsed(used - key_size_);
+}
+
+void TNode::CheckRoom(int bytes) const {
+  if (Used() + bytes + kNodeHeaderSize > node_size_)
+    RaiseEngineErrorFmt(8581, "TNode.MergeNodes", nullptr,
+                        "Invalid parameters for MergeNodes (size too large): size1 %d size2 %d "
+                        "key %d",
+                        Used(), bytes, key_size_);
+}
+
+void TNode::MoveHeadTo(int count, TNode& other) {
+  const int bytes = count * key_size_;
+  const int used = Used();
+  other.CheckRoom(bytes);
+  uint8_t* from = buffer_.data() + kNodeHeaderSize;
+  std::memcpy(other.buffer_.data() + kNodeHeaderSize + other.Used(), from,
+              static_cast<size_t>(bytes));
+  other.SetUsed(other.Used() + bytes);
+  std::memmove(from, from + bytes, static_cast<size_t>(used - bytes));
+  std::memset(from + used - bytes, 0, static_cast<size_t>(bytes));
+  SetUsed(used - bytes);
+}
+
+void TNode::MoveTailToFront(int count, TNode& other) {
+  const int bytes = count * key_size_;
+  const int used = Used();
+  other.CheckRoom(bytes);
+  uint8_t* to = other.buffer_.data() + kNodeHeaderSize;
+  std::memmove(to + bytes, to, static_cast<size_t>(other.Used()));
+  uint8_t* tail = buffer_.data() + kNodeHeaderSize + used - bytes;
+  std::memcpy(to, tail, static_cast<size_t>(bytes));
+  other.SetUsed(other.Used() + bytes);
+  std::memset(tail, 0, static_cast<size_t>(bytes));
+  SetUsed(used - bytes);
+}
+
+// ---------------------------------------------------------------------------------------
+// TBTree: configuration
+
+TBTree::TBTree() = default;
+TBTree::~TBTree() = default;
+
+void TBTree::SetKeyFields(const TKeyFields& fields) { key_fields_.Assign(fields); }
+
+void TBTree::SetMaxKeySize(int key_size) {
+  Assert(key_size > kKeyHeaderSize, "MaxKeySize is 0", kUnit);
+  key_size_ = key_size;
+  search_key_.assign(static_cast<size_t>(key_size) + 1, 0);
+  second_key_.assign(static_cast<size_t>(key_size) + 1, 0);
+  work_key_.assign(static_cast<size_t>(key_size) + 1, 0);
+}
+
+void TBTree::SetRootRefs(uint32_t* root, uint32_t* depth) {
+  root_ = root;
+  depth_ = depth;
+}
+
+void TBTree::CheckRootRefs() const {
+  Assert(root_ != nullptr && depth_ != nullptr, "BTree root is not assigned", kUnit);
+  Assert(io_ != nullptr && key_size_ > kKeyHeaderSize, "BTree is not configured", kUnit);
+}
+
+void TBTree::Open() {
+  if (collation_ == nullptr)
+    RaiseEngineError(8581, "TBTree.Open", "No sort order function assigned");
+  CheckRootRefs();
+  Close();
+  spare_ = std::make_unique<TNode>(io_, node_size_, key_size_);
+  const uint32_t depth = std::min(*depth_, kMaxDepth);
+  for (uint32_t level = 0; level < depth; ++level)
+    path_.push_back(std::make_unique<TNode>(io_, node_size_, key_size_));
+  positions_.assign(path_.size(), 0);
+}
+
+void TBTree::Close() {
+  path_.clear();
+  positions_.clear();
+  spare_.reset();
+  positioned_ = false;
+}
+
+void TBTree::ResetNodes() {
+  for (auto& node : path_) node->Forget();
+  if (spare_) spare_->Forget();
+  positioned_ = false;
+}
+
+void TBTree::ForgetCached(uint32_t address) {
+  for (auto& node : path_)
+    if (node->Address() == address) node->Forget();
+  if (spare_ && spare_->Address() == address) spare_->Forget();
+}
+
+uint32_t TBTree::AllocateNode(const uint8_t* data) {
+  const uint32_t address = io_->AllocateNewAddress(static_cast<uint32_t>(node_size_), data);
+  Assert(address != 0, "Node allocation returned no address", kUnit);
+  ForgetCached(address);
+  return address;
+}
+
+void TBTree::ReleaseNode(uint32_t address) {
+  ForgetCached(address);
+  io_->ReleaseBlock(address, static_cast<uint32_t>(node_size_));
+}
+
+void TBTree::RelinkLeaf(uint32_t address, bool prior_link, uint32_t target) {
+  uint8_t header[kNodeHeaderSize];
+  io_->ReadBlockHeader(address, kNodeHeaderSize, header);
+  PutKeyDWord(header + (prior_link ? kNodePriorOffset : kNodeNextOffset), target);
+  io_->WriteBlockHeader(address, kNodeHeaderSize, header);
+  ForgetCached(address);
+}
+
+void TBTree::CreateRoot() {
+  CheckRootRefs();
+  if (!spare_) spare_ = std::make_unique<TNode>(io_, node_size_, key_size_);
+  spare_->Clear(0, true);
+  const uint32_t address = AllocateNode(spare_->Buffer());
+  spare_->SetAddress(address);
+  *root_ = address;
+  *depth_ = 1;
+  positions_.assign(path_.size(), 0);
+  modes_.clear();
+  positioned_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Search keys and comparison
+
+void TBTree::DecodeSearchKey(const TModeList& modes) {
+  modes_ = modes;
+  optimized_.BuildFromKey(key_fields_, search_key_.data(), modes_);
+}
+
+void TBTree::SetSearchKeyFromRecord(const uint8_t* record, const TModeList& modes) {
+  ConstructKeyBuf(key_fields_, key_size_, record, search_key_.data());
+  DecodeSearchKey(modes);
+}
+
+void TBTree::SetSearchKeyFromKeyBuf(const uint8_t* key, const TModeList& modes) {
+  CopyKey(key, nullptr);
+  DecodeSearchKey(modes);
+}
+
+void TBTree::SetSearchKeyFromVariants(const Variant& values, const TModeList& modes) {
+  ConstructKeyBufFromVariants(key_fields_, key_size_, values, search_key_.data(), &full_texts_);
+  DecodeSearchKey(modes);
+  for (int i = 0; i < static_cast<int>(full_texts_.size()); ++i)
+    if (!full_texts_[static_cast<size_t>(i)].empty())
+      optimized_.SetFullText(i, full_texts_[static_cast<size_t>(i)]);
+}
+
+void TBTree::BuildKeyFromRecord(uint8_t* destination, const uint8_t* record) const {
+  ConstructKeyBuf(key_fields_, key_size_, record, destination);
+}
+
+void TBTree::SetRecAddr(uint32_t address) {
+  PutKeyDWord(search_key_.data() + kKeyAddressOffset, address);
+}
+
+void TBTree::CopyKey(const uint8_t* source, uint8_t* destination) {
+  if (source == nullptr) RaiseEngineError(8581, "TBTree.CopyKey", "SrcBuf is unassigned");
+  const int length = GetKeyWord(source + kKeyLengthOffset);
+  if (length == 0 || length > key_size_)
+    RaiseEngineError(8581, "TBTree.CopyKey", "KeySize out of range");
+  uint8_t* target = destination ? destination : search_key_.data();
+  std::memcpy(target, source, static_cast<size_t>(length));
+}
+
+int TBTree::CompareKeys(const uint8_t* s, const TModeList& s_modes, const uint8_t* e,
+                        const TModeList* e_modes, int n) const {
+  return ::CompareKeys(key_fields_, key_size_, s, e, n, s_modes, e_modes, collation_);
+}
+
+int TBTree::CompareCurrentKey(const TModeList& modes, const uint8_t* key) const {
+  return CompareKeys(key, modes, GetCurrentKeyBuf(), nullptr);
+}
+
+int TBTree::CompareSearchKey(const uint8_t* entry, int n) const {
+  if (n <= 0) return 0;  // no field takes part: every entry matches
+  return optimized_.Compare(key_fields_, key_size_, entry, n, collation_);
+}
+
+int TBTree::SearchFieldCount(const TSearchModifier* modifier) const {
+  const int all = key_fields_.Count();
+  if (modifier == nullptr || !modifier->Active()) return all;
+  if (modifier->KeyFieldCount() > 0) return std::min(modifier->KeyFieldCount(), all);
+  int leading = 0;
+  while (leading < all && !key_fields_.GetItem(leading)->Hidden) ++leading;
+  return leading;
+}
+
+// ---------------------------------------------------------------------------------------
+// Searching and stepping
+
+void TBTree::LoadPath() {
+  CheckRootRefs();
+  if (*root_ == 0 || *depth_ == 0 || *depth_ > kMaxDepth)
+    RaiseEngineErrorFmt(8581, "TBTree.Search", nullptr, "Index root %u depth %u is not valid",
+                        *root_, *depth_);
+  positioned_ = false;
+  if (!spare_) spare_ = std::make_unique<TNode>(io_, node_size_, key_size_);
+  path_.resize(*depth_);
+  for (auto& node : path_)
+    if (!node) node = std::make_unique<TNode>(io_, node_size_, key_size_);
+  positions_.assign(path_.size(), 0);
+  spare_->Forget();
+  path_[0]->Load(*root_);
+}
+
+int TBTree::Search(int n, bool upper_bound) {
+  LoadPath();
+  const int leaf = LeafLevel();
+  for (int level = 0; level <= leaf; ++level) {
+    TNode& node = *path_[static_cast<size_t>(level)];
+    if (node.IsLeaf() != (level == leaf))
+      RaiseEngineErrorFmt(8581, "TBTree.Search", nullptr,
+                          "Node at %u does not match the index depth", node.Address());
+    const int count = node.Count();
+    if (count == 0) {
+      if (level > 0 || leaf > 0)
+        RaiseEngineError(8581, "TBTree.Search", "Node is empty");
+      positions_[0] = 0;
+      positioned_ = true;
+      return -1;
+    }
+    // Number of leading slots that sort before the key (upper bound: at or before it).
+    int low = 0, high = count;
+    while (low < high) {
+      const int middle = (low + high) / 2;
+      const int r = CompareSearchKey(node.Entry(middle), n);
+      if (r > 0 || (upper_bound && r == 0))
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    if (level < leaf) {
+      // Descend into the last child whose first key sorts before the key (at or before for
+      // the upper bound): entries equal to the key may start in that child.
+      const int child = std::max(low - 1, 0);
+      positions_[static_cast<size_t>(level)] = child;
+      path_[static_cast<size_t>(level) + 1]->Load(
+          GetKeyDWord(node.Entry(child) + kKeyAddressOffset));
+    } else {
+      positions_[static_cast<size_t>(level)] = low;
+    }
+  }
+  positioned_ = true;
+  const int slot = positions_.back();
+  return slot < Leaf().Count() ? CompareSearchKey(Leaf().Entry(slot), n) : 1;
+}
+
+bool TBTree::OnEntry() const {
+  return positioned_ && !path_.empty() && positions_.back() >= 0 &&
+         positions_.back() < Leaf().Count();
+}
+
+bool TBTree::StepLeafForward() {
+  int level = LeafLevel() - 1;
+  while (level >= 0 && positions_[static_cast<size_t>(level)] + 1 >=
+                           path_[static_cast<size_t>(level)]->Count())
+    --level;
+  if (level < 0) return false;
+  ++positions_[static_cast<size_t>(level)];
+  for (; level < LeafLevel(); ++level) {
+    TNode& node = *path_[static_cast<size_t>(level)];
+    path_[static_cast<size_t>(level) + 1]->Load(
+        GetKeyDWord(node.Entry(positions_[static_cast<size_t>(level)]) + kKeyAddressOffset));
+    positions_[static_cast<size_t>(level) + 1] = 0;
+  }
+  return Leaf().Count() > 0 || StepLeafForward();
+}
+
+bool TBTree::StepLeafBackward() {
+  int level = LeafLevel() - 1;
+  while (level >= 0 && positions_[static_cast<size_t>(level)] == 0) --level;
+  if (level < 0) return false;
+  --positions_[static_cast<size_t>(level)];
+  for (; level < LeafLevel(); ++level) {
+    TNode& node = *path_[static_cast<size_t>(level)];
+    TNode& child = *path_[static_cast<size_t>(level) + 1];
+    child.Load(
+        GetKeyDWord(node.Entry(positions_[static_cast<size_t>(level)]) + kKeyAddressOffset));
+    positions_[static_cast<size_t>(level) + 1] = child.Count() - 1;
+  }
+  return Leaf().Count() > 0 || StepLeafBackward();
+}
+
+bool TBTree::Next() {
+  if (!OnEntry()) return false;
+  int& slot = positions_.back();
+  if (slot + 1 < Leaf().Count()) {
+    ++slot;
+    return true;
+  }
+  return StepLeafForward();
+}
+
+bool TBTree::Prior() {
+  if (!positioned_ || path_.empty() || Leaf().Count() == 0) return false;
+  int& slot = positions_.back();
+  if (slot > 0) {
+    slot = std::min(slot, Leaf().Count()) - 1;
+    return true;
+  }
+  return StepLeafBackward();
+}
+
+int TBTree::SeekKey(int seek_type, const TSearchModifier* modifier) {
+  search_fields_ = SearchFieldCount(modifier);
+  const bool upper = seek_type == stLastAtOrBelow || seek_type == stFirstAbove;
+  int r = Search(search_fields_, upper);
+  if (r == -1 && LeafLevel() == 0 && Leaf().Count() == 0) return r;  // empty index
+  bool on = OnEntry();
+  if (!on && StepLeafForward()) {  // the bound is the first entry of the next leaf
+    on = true;
+    r = CompareSearchKey(Leaf().Entry(positions_.back()), search_fields_);
+  }
+  switch (seek_type) {
+    case stLastBelow:
+    case stLastAtOrBelow:
+      return Prior() ? 0 : -1;
+    case stExact:
+      return on ? r : 1;
+    case stFirstAtOrAbove:
+    case stFirstAbove:
+      return on ? 0 : 1;
+    case stNearest:
+      return on || Prior() ? 0 : 1;
+    default:
+      return r;
+  }
+}
+
+uint32_t TBTree::GetCurrentRecAddr() const {
+  if (!path_.empty() && !Leaf().IsLeaf())
+    RaiseEngineError(8581, "TBTree.GetCurrentRecAddr",
+                     "Attempt to read record address from non-leaf node");
+  return GetKeyDWord(GetCurrentKeyBuf() + kKeyAddressOffset);
+}
+
+const uint8_t* TBTree::GetCurrentKeyBuf() const {
+  if (!OnEntry())
+    RaiseEngineError(8581, "TBTree.GetCurrentKeyBuf", "CurrentKeyCursor is invalid");
+  return Leaf().Entry(positions_.back());
+}
+
+// ---------------------------------------------------------------------------------------
+// Insertion
+
+void TBTree::RewriteParentEntry(TNode& parent, int slot, const TNode& child) {
+  uint8_t* entry = parent.Entry(slot);
+  std::memcpy(entry + kKeyHeaderSize, child.Entry(0) + kKeyHeaderSize,
+              static_cast<size_t>(key_size_ - kKeyHeaderSize));
+  PutKeyWord(entry + kKeyLengthOffset, static_cast<uint16_t>(key_size_));
+  PutKeyDWord(entry + kKeyCountOffset, child.Total());
+  PutKeyDWord(entry + kKeyAddressOffset, child.Address());
+}
+
+uint32_t TBTree::SplitNode(TNode& node) {
+  if (node.Count() == 0) RaiseEngineError(8581, "TNode.SplitNode", "Node is empty");
+  const int split = (node.Used() / 2) / key_size_;
+  TNode& right = *spare_;
+  right.Clear(0, node.IsLeaf());
+  node.MoveTailToFront(node.Count() - split, right);
+  if (node.IsLeaf()) {
+    right.SetNextLeaf(node.NextLeaf());
+    right.SetPriorLeaf(node.Address());
+  }
+  const uint32_t address = AllocateNode(right.Buffer());
+  right.SetAddress(address);
+  if (node.IsLeaf()) {
+    if (node.NextLeaf() != 0) RelinkLeaf(node.NextLeaf(), true, address);
+    node.SetNextLeaf(address);
+  }
+  return address;
+}
+
+void TBTree::InsertKey() {
+  if (!positioned_ || path_.empty())
+    RaiseEngineError(8581, "TBTree.InsertKey", "Insert without a search of the key");
+  uint8_t* pending = work_key_.data();
+  std::memcpy(pending, search_key_.data(), static_cast<size_t>(key_size_));
+  PutKeyWord(pending + kKeyLengthOffset, static_cast<uint16_t>(key_size_));
+  PutKeyDWord(pending + kKeyCountOffset, 0);
+
+  const int leaf = LeafLevel();
+  int slot = std::min(positions_.back(), Leaf().Count());
+  bool has_pending = true;
+  uint32_t right_address = 0;
+  for (int level = leaf; level >= 0; --level) {
+    TNode& node = *path_[static_cast<size_t>(level)];
+    if (level < leaf)
+      RewriteParentEntry(node, positions_[static_cast<size_t>(level)],
+                         *path_[static_cast<size_t>(level) + 1]);
+    if (has_pending) {
+      node.InsertEntry(slot, pending);
+      if (node.Used() + key_size_ + kNodeHeaderSize >= node_size_) {
+        right_address = SplitNode(node);
+        TNode& right = *spare_;
+        right.Write();
+        std::memcpy(pending, right.Entry(0), static_cast<size_t>(key_size_));
+        PutKeyDWord(pending + kKeyCountOffset, right.Total());
+        PutKeyDWord(pending + kKeyAddressOffset, right_address);
+        if (level > 0) slot = positions_[static_cast<size_t>(level) - 1] + 1;
+      } else {
+        has_pending = false;
+      }
+    }
+    if (level > 0 || !has_pending) node.Write();
+  }
+
+  if (has_pending) {
+    // The root split: its left half moves to a new block and the root block becomes an
+    // internal node over the two halves, so the root address never changes.
+    TNode& root = *path_[0];
+    const uint32_t left = AllocateNode(root.Buffer());
+    if (root.IsLeaf()) {
+      spare_->SetPriorLeaf(left);
+      spare_->Write();
+    }
+    uint8_t* first = second_key_.data();
+    std::memcpy(first, root.Entry(0), static_cast<size_t>(key_size_));
+    PutKeyWord(first + kKeyLengthOffset, static_cast<uint16_t>(key_size_));
+    PutKeyDWord(first + kKeyCountOffset, root.Total());
+    PutKeyDWord(first + kKeyAddressOffset, left);
+    root.Clear(root.Address(), false);
+    root.InsertEntry(0, first);
+    root.InsertEntry(1, pending);
+    root.Write();
+    ++*depth_;
+  }
+  positioned_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Deletion
+
+int TBTree::Rebalance(int level) {
+  TNode& node = *path_[static_cast<size_t>(level)];
+  TNode& parent = *path_[static_cast<size_t>(level) - 1];
+  const int p = positions_[static_cast<size_t>(level) - 1];
+  const int before = p - 1, after = p + 1;
+  int s;
+  if (before < 0) {
+    s = after;
+  } else if (after >= parent.Count()) {
+    s = before;
+  } else {
+    const uint32_t count_before = GetKeyDWord(parent.Entry(before) + kKeyCountOffset);
+    const uint32_t count_after = GetKeyDWord(parent.Entry(after) + kKeyCountOffset);
+    s = count_before < count_after ? before : after;
+  }
+  TNode& sibling = *spare_;
+  sibling.Load(GetKeyDWord(parent.Entry(s) + kKeyAddressOffset), true);
+  const bool sibling_left = s < p;
+  TNode& left = sibling_left ? sibling : node;
+  TNode& right = sibling_left ? node : sibling;
+
+  if (left.Used() + right.Used() <= node_size_ / 3) {
+    // Merge: the node takes the sibling's entries and outer leaf link; the sibling goes.
+    if (sibling_left) {
+      sibling.MoveTailToFront(sibling.Count(), node);
+      if (node.IsLeaf()) {
+        node.SetPriorLeaf(sibling.PriorLeaf());
+        if (sibling.PriorLeaf() != 0) RelinkLeaf(sibling.PriorLeaf(), false, node.Address());
+      }
+    } else {
+      sibling.MoveHeadTo(sibling.Count(), node);
+      if (node.IsLeaf()) {
+        node.SetNextLeaf(sibling.NextLeaf());
+        if (sibling.NextLeaf() != 0) RelinkLeaf(sibling.NextLeaf(), true, node.Address());
+      }
+    }
+    ReleaseNode(sibling.Address());
+    return s;
+  }
+  if (left.Used() == right.Used()) return -1;
+  const int want_left = (left.Count() + right.Count()) / 2;
+  if (left.Count() > want_left)
+    left.MoveTailToFront(left.Count() - want_left, right);
+  else
+    right.MoveHeadTo(want_left - left.Count(), left);
+  sibling.Write();
+  RewriteParentEntry(parent, s, sibling);
+  return -1;
+}
+
+void TBTree::DeleteKey() {
+  if (!OnEntry()) RaiseEngineError(8581, "TBTree.DeleteKey", "Node cursor out of range");
+  const int leaf = LeafLevel();
+  int pending = positions_.back();
+  bool child_released = false;
+  for (int level = leaf; level >= 0; --level) {
+    TNode& node = *path_[static_cast<size_t>(level)];
+    if (level < leaf && !child_released)
+      RewriteParentEntry(node, positions_[static_cast<size_t>(level)],
+                         *path_[static_cast<size_t>(level) + 1]);
+    child_released = false;
+    int next_pending = -1;
+    if (pending >= 0) {
+      node.DeleteEntry(pending);
+      if (level > 0) {
+        TNode& parent = *path_[static_cast<size_t>(level) - 1];
+        if (node.Count() == 0) {
+          // An emptied node leaves the tree; its leaf neighbours are linked to each other.
+          if (node.IsLeaf()) {
+            if (node.PriorLeaf() != 0) RelinkLeaf(node.PriorLeaf(), false, node.NextLeaf());
+            if (node.NextLeaf() != 0) RelinkLeaf(node.NextLeaf(), true, node.PriorLeaf());
+          }
+          ReleaseNode(node.Address());
+          child_released = true;
+          next_pending = positions_[static_cast<size_t>(level) - 1];
+        } else if (parent.Count() > 1 && node.Used() + kNodeHeaderSize < node_size_ / 2) {
+          next_pending = Rebalance(level);
+        }
+      }
+    }
+    if (!child_released) node.Write();
+    pending = next_pending;
+  }
+
+  // Collapse: a root over a single child takes the child's contents.
+  TNode& root = *path_[0];
+  while (*depth_ > 1 && root.Count() <= 1) {
+    if (root.Count() == 0) {  // nothing left below: an empty leaf root
+      root.Clear(root.Address(), true);
+      root.Write();
+      *depth_ = 1;
+      break;
+    }
+    const uint32_t child = GetKeyDWord(root.Entry(0) + kKeyAddressOffset);
+    spare_->Load(child, true);
+    std::memcpy(root.Buffer(), spare_->Buffer(), static_cast<size_t>(node_size_));
+    if (root.IsLeaf()) {
+      root.SetNextLeaf(0);
+      root.SetPriorLeaf(0);
+    }
+    root.Write();
+    ReleaseNode(child);
+    --*depth_;
+  }
+  path_.resize(std::max<uint32_t>(*depth_, 1));
+  positioned_ = false;
+}

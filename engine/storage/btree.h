@@ -1,0 +1,249 @@
+// The B-tree of one index: a counted B+-tree of fixed-size key entries in node blocks of the
+// table's index I/O interface.
+//
+// Node block (node size bytes, 4096 for every index the engine creates): dword node kind
+// (1 leaf, 0 internal), dword used bytes, dword next leaf, dword previous leaf, then the
+// entries packed from offset 16, each K bytes. Leaf entries carry a record address; internal
+// entries carry the first key of a child, the child's address and the number of records
+// below it, so a key position turns into a RecNo and back in one descent. The root keeps its
+// block address for the life of the index; the root address and the depth live in the
+// index item (and the table header) and the tree holds references to them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/storage/key_entry.h"
+#include "engine/storage/key_fields.h"
+
+class TBaseIOInterface;
+class TCompoundList;
+class TQvoBaseHash;
+class TReadAheadBuffer;
+
+// Offsets of the node header.
+inline constexpr int kNodeKindOffset = 0;   // 1 = leaf, 0 = internal
+inline constexpr int kNodeUsedOffset = 4;   // used bytes of the entry area
+inline constexpr int kNodeNextOffset = 8;   // leaves: next leaf in key order
+inline constexpr int kNodePriorOffset = 12; // leaves: previous leaf
+inline constexpr int kNodeHeaderSize = 16;
+
+// Seek types of TBTree::SeekKey.
+enum TSeekType : int {
+  stLastBelow = 0,     // the last entry below the key
+  stLastAtOrBelow = 1, // the last entry at or below the key
+  stExact = 2,         // the first entry equal to the key
+  stFirstAtOrAbove = 3,// the first entry at or above the key
+  stFirstAbove = 4,    // the first entry above the key
+  stNearest = 5,       // the first at or above, else the last entry
+};
+
+class TBTree;
+
+// One node block in memory. Owns its buffer; the I/O interface is the tree's.
+class TNode {
+ public:
+  TNode(TBaseIOInterface* io, int node_size, int key_size);
+  TNode(const TNode&) = delete;
+  TNode& operator=(const TNode&) = delete;
+
+  // Reads the block at address unless this node already holds it (force: read anyway).
+  void Load(uint32_t address, bool force = false);
+  // Writes the whole node to its address.
+  void Write();
+  // Forgets the block held, so the next Load reads again.
+  void Forget() { address_ = 0; }
+  // Makes this an empty node of the given kind at address (nothing written yet).
+  void Clear(uint32_t address, bool leaf);
+
+  uint32_t Address() const { return address_; }
+  // Takes address as the block held (the buffer was just written there).
+  void SetAddress(uint32_t address) { address_ = address; }
+  bool IsLeaf() const;
+  void SetLeaf(bool leaf);
+  int Used() const;
+  int Count() const { return Used() / key_size_; }
+  uint32_t NextLeaf() const;
+  uint32_t PriorLeaf() const;
+  void SetNextLeaf(uint32_t address);
+  void SetPriorLeaf(uint32_t address);
+  // REQUIRES: 0 <= slot < Count() (engine error 8581 "Node cursor out of range").
+  uint8_t* Entry(int slot);
+  const uint8_t* Entry(int slot) const;
+  // Records below this node: the entry count of a leaf, the sum of an internal node's counts.
+  uint32_t Total() const;
+
+  // Inserts entry at slot, shifting the later entries right.
+  void InsertEntry(int slot, const uint8_t* entry);
+  // Removes the entry at slot. An entry length of 0 or above K raises engine error 8581
+  // "Invalid key size in Delete key: ".
+  void DeleteEntry(int slot);
+  // Moves the first count entries to the end of other.
+  void MoveHeadTo(int count, TNode& other);
+  // Moves the last count entries to the front of other.
+  void MoveTailToFront(int count, TNode& other);
+
+  uint8_t* Buffer() { return buffer_.data(); }
+  const uint8_t* Buffer() const { return buffer_.data(); }
+
+ private:
+  void SetUsed(int used);
+  // Raises engine error 8581 when bytes more would not fit.
+  void CheckRoom(int bytes) const;
+  void CheckSlot(int slot, const char* context) const;
+
+  TBaseIOInterface* io_;         // not owned
+  int node_size_;
+  int key_size_;                 // K
+  std::vector<uint8_t> buffer_;  // the node block
+  uint32_t address_ = 0;         // block held, 0 = none
+};
+
+// The B-tree of one index.
+class TBTree {
+ public:
+  TBTree();
+  ~TBTree();
+  TBTree(const TBTree&) = delete;
+  TBTree& operator=(const TBTree&) = delete;
+
+  // Configuration, before Open. The key fields are copied with their bitmap size.
+  void SetKeyFields(const TKeyFields& fields);
+  const TKeyFields& KeyFields() const { return key_fields_; }
+  // Sets K and allocates the three key buffers (K + 1 bytes each).
+  void SetMaxKeySize(int key_size);
+  int MaxKeySize() const { return key_size_; }
+  void SetNodeSize(int node_size) { node_size_ = node_size; }
+  void SetCollation(TKeyCompareFunc collation) { collation_ = collation; }
+  // The index I/O interface; not owned.
+  void SetIOInterface(TBaseIOInterface* io) { io_ = io; }
+  // The index item's root address and depth; not owned, must outlive the tree's use.
+  void SetRootRefs(uint32_t* root, uint32_t* depth);
+
+  // Creates the node objects. Without a collation raises engine error 8581 "TBTree.Open"
+  // "No sort order function assigned".
+  void Open();
+  // Frees the node objects.
+  void Close();
+  // Forgets every cached node block, so the next search re-reads them.
+  void ResetNodes();
+  // Allocates and writes an empty leaf root; root := its address, depth := 1.
+  void CreateRoot();
+
+  // Search key setters; each also decodes the key for the binary searches.
+  void SetSearchKeyFromRecord(const uint8_t* record, const TModeList& modes);
+  void SetSearchKeyFromKeyBuf(const uint8_t* key, const TModeList& modes);
+  void SetSearchKeyFromVariants(const Variant& values, const TModeList& modes);
+  // Builds the key of record into destination (K bytes).
+  void BuildKeyFromRecord(uint8_t* destination, const uint8_t* record) const;
+  // The record address carried by the search key when it is inserted.
+  void SetRecAddr(uint32_t address);
+  const uint8_t* SearchKey() const { return search_key_.data(); }
+
+  // Comparison of key s with entry e over n key fields (n <= 0: all): negative when s sorts
+  // first. The mode lists apply to s and (when given) e.
+  int CompareKeys(const uint8_t* s, const TModeList& s_modes, const uint8_t* e,
+                  const TModeList* e_modes, int n = 0) const;
+  // Compares key with the cursor entry under modes.
+  int CompareCurrentKey(const TModeList& modes, const uint8_t* key) const;
+
+  // Positions on the entry the seek type names for the search key: 0 when positioned on
+  // it, non-zero when there is no such entry (always for an empty index). With an active
+  // modifier only the leading key fields count (see TSearchModifier). After a non-zero
+  // result of stExact the tree stays at the position where the key belongs, for InsertKey.
+  int SeekKey(int seek_type, const TSearchModifier* modifier = nullptr);
+  // Step the cursor one entry in key order; false (cursor kept) at the end.
+  bool Next();
+  bool Prior();
+
+  // Inserts the search key with its record address at the position of the last search of
+  // that key (a stExact seek). REQUIRES: that search was the last tree operation.
+  void InsertKey();
+  // Deletes the entry at the cursor. REQUIRES: positioned on an entry by a search.
+  void DeleteKey();
+
+  // The record address of the cursor entry.
+  uint32_t GetCurrentRecAddr() const;
+  // The cursor entry (K bytes, valid until the tree moves). Without one raises engine error
+  // 8581 "TBTree.GetCurrentKeyBuf" "CurrentKeyCursor is invalid".
+  const uint8_t* GetCurrentKeyBuf() const;
+  // Copies a key entry by its length word into destination, or into the search key when
+  // destination is null.
+  void CopyKey(const uint8_t* source, uint8_t* destination);
+  bool Positioned() const { return positioned_; }
+
+  // --- Counting and leaf walks (btree_walk.cpp) ---
+  // Records in the index: the root's total (0 for an empty index). The root is read when
+  // not positioned or, with reload, when level 0 holds another block than the stored root.
+  uint32_t GetRecordCount(bool reload = false);
+  // The 1-based position of the cursor entry in key order; 0 when not on an entry.
+  uint32_t GetRecNo() const;
+  // The record address of the entry at recno (1-based; a larger number gives the last
+  // entry, 0 or less the first); 0 for an empty index. Leaves the tree not positioned.
+  uint32_t GetAddrOfRecNo(int recno);
+  // Collects record addresses from the cursor entry in the direction of seek type t
+  // (backward for 0 and 1) into list, with their RecNos as companions; t = 2 only while
+  // entries equal bound over n fields. Stops after the entry at stop_address. bound null =
+  // the cursor entry's key. With reverse and a backward walk the lists come out ascending.
+  void CollectKeyRange(const uint8_t* bound, int n, TCompoundList& list, bool reverse, int t,
+                       uint32_t stop_address);
+  // Adds the value of key field field_no of every entry from the cursor's leaf to the last
+  // leaf (where present) to hash, with the entry's record address as data.
+  void HashKeyField(int field_no, TQvoBaseHash& hash);
+
+ private:
+
+  // Loads the root into level 0 and sizes the path to the depth.
+  void LoadPath();
+  // Descends for the search key over n fields to the lower bound (first entry >= key) or
+  // the upper bound (first entry > key). Returns the comparison of the key with the entry
+  // at the leaf position (1 past the end, -1 for an empty root).
+  int Search(int n, bool upper_bound);
+  // Moves the path to the first entry of the next leaf / last entry of the previous leaf.
+  bool StepLeafForward();
+  bool StepLeafBackward();
+  int LeafLevel() const { return static_cast<int>(path_.size()) - 1; }
+  TNode& Leaf() const { return *path_.back(); }
+  bool OnEntry() const;
+  // Rewrites internal entry slot of parent with child's first key, address and total.
+  void RewriteParentEntry(TNode& parent, int slot, const TNode& child);
+  uint32_t AllocateNode(const uint8_t* data);
+  void ReleaseNode(uint32_t address);
+  // Makes every node object that holds address read it again on its next load.
+  void ForgetCached(uint32_t address);
+  // Points the prior (or next) link of the leaf at address to target.
+  void RelinkLeaf(uint32_t address, bool prior_link, uint32_t target);
+  // Splits node (at level) into a new right node held by the spare; returns its address.
+  uint32_t SplitNode(TNode& node);
+  // Rebalances the under-full node at level with a sibling; returns the parent slot whose
+  // entry is to be deleted (a merged-away sibling), or -1.
+  int Rebalance(int level);
+  // Rebuilds the decoded search key from the search key buffer.
+  void DecodeSearchKey(const TModeList& modes);
+  // Number of key fields a search compares with the modifier.
+  int SearchFieldCount(const TSearchModifier* modifier) const;
+  int CompareSearchKey(const uint8_t* entry, int n) const;
+  void CheckRootRefs() const;
+
+  TBaseIOInterface* io_ = nullptr;       // not owned
+  std::vector<std::unique_ptr<TNode>> path_;  // one node per level, root first
+  std::vector<int> positions_;           // per level: the slot of the path; at the leaf the
+                                         // cursor (Count() = past the leaf's last entry)
+  TModeList modes_;                      // compare modes of the current search key
+  std::unique_ptr<TNode> spare_;         // for splits, merges and siblings
+  int node_size_ = 4096;
+  uint32_t* root_ = nullptr;             // the index item's root address; not owned
+  uint32_t* depth_ = nullptr;            // the index item's depth; not owned
+  TKeyFields key_fields_;                // owned copy, with the bitmap size
+  int key_size_ = 0;                     // K
+  std::vector<uint8_t> search_key_;      // K + 1 bytes
+  std::vector<uint8_t> second_key_;      // K + 1 bytes
+  std::vector<uint8_t> work_key_;        // K + 1 bytes
+  std::vector<std::string> full_texts_;  // over-long texts of the last key from values
+  bool positioned_ = false;              // the path matches the cursor
+  TKeyCompareFunc collation_ = nullptr;
+  TOptimizedSearchKey optimized_;        // the search key decoded
+  int search_fields_ = 0;                // key fields compared by the last search
+};

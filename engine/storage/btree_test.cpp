@@ -1,0 +1,488 @@
+// Tests of the B-tree: a model-based test against std::multimap over several key sizes on a
+// memory interface and on a database file (closed and reopened), structural checks of every
+// node (counts, first keys, leaf links, no lost blocks), the seek types with duplicates under
+// a partial key, splits at the documented point, counting, range walks and key hashing.
+#include "engine/storage/btree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "engine/storage/base_hash.h"
+#include "engine/storage/btree_test_support.h"
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/engine_lists.h"
+#include "engine/storage/key_compare.h"
+#include "engine/storage/key_test_support.h"
+#include "engine/storage/record_layout.h"
+#include "engine/storage/storage_test_util.h"
+#include "platform/core/random.h"
+
+namespace {
+
+// A table of (Number Integer, Name String(text_size)) with a non-unique index over both
+// fields (the hidden record-number field last): K = 10 + 1 + 4 + 2 + text_size + 1 + 4.
+class IndexTable {
+ public:
+  explicit IndexTable(int text_size, bool name_in_key = true) {
+    TInternalFieldItem* number = layout_.Add();
+    number->FieldName = "Number";
+    number->SetDataType(ftInteger);
+    TInternalFieldItem* name = layout_.Add();
+    name->FieldName = "Name";
+    name->SetDataType(ftString);
+    name->FieldSize = text_size + 1;
+    layout_.SetDefaultOffsets();
+    AddKeyFieldFor(keys_, *number, "ByNumberName");
+    if (name_in_key) AddKeyFieldFor(keys_, *name, "ByNumberName");
+    AddHiddenKeyField(keys_, "ByNumberName", false);
+    keys_.SetNullBitmapSize(KeyNullBitmapSize(keys_.Count()));
+    record_.assign(static_cast<size_t>(layout_.RecordSize()), 0);
+  }
+
+  const TKeyFields& Keys() const { return keys_; }
+  int KeySize() const { return MaximumKeySize(keys_, keys_.NullBitmapSize()); }
+
+  // The record image of (number, name) with logical record number recno.
+  const uint8_t* Record(int number, const std::string& name, uint32_t recno) {
+    std::fill(record_.begin(), record_.end(), 0);
+    record_[0] = 1;
+    PutKeyDWord(&record_[6], recno);
+    const TInternalFieldItem& n = *layout_.GetItem(0);
+    const TInternalFieldItem& s = *layout_.GetItem(1);
+    record_[static_cast<size_t>(n.NullFlagOffset)] = 1;
+    PutKeyDWord(&record_[static_cast<size_t>(n.DataOffset)], static_cast<uint32_t>(number));
+    record_[static_cast<size_t>(s.NullFlagOffset)] = 1;
+    PutKeyWord(&record_[static_cast<size_t>(s.SizeMarkerOffset)],
+               static_cast<uint16_t>(name.size()));
+    std::memcpy(&record_[static_cast<size_t>(s.DataOffset)], name.data(), name.size());
+    return record_.data();
+  }
+
+ private:
+  TInternalFields layout_;
+  TKeyFields keys_;
+  std::vector<uint8_t> record_;
+};
+
+// One index: its tree over a block store, with the root and depth the index item would keep.
+struct Index {
+  Index(IndexTable& table, TBaseIOInterface& io) : table(table) {
+    tree.SetKeyFields(table.Keys());
+    tree.SetMaxKeySize(table.KeySize());
+    tree.SetNodeSize(4096);
+    tree.SetCollation(CompareAsciiKeyText);
+    tree.SetIOInterface(&io);
+    tree.SetRootRefs(&root, &depth);
+  }
+  void Create() {
+    tree.CreateRoot();
+    tree.Open();
+  }
+  void Open(uint32_t stored_root, uint32_t stored_depth) {
+    root = stored_root;
+    depth = stored_depth;
+    tree.Open();
+  }
+  // Adds (number, name) of record recno at address; false on a key violation.
+  bool Add(int number, const std::string& name, uint32_t recno, uint32_t address) {
+    tree.SetSearchKeyFromRecord(table.Record(number, name, recno), {});
+    if (tree.SeekKey(stExact) == 0) return false;
+    tree.SetRecAddr(address);
+    tree.InsertKey();
+    return true;
+  }
+  // Deletes the entry of that record; false when it is not found.
+  bool Remove(int number, const std::string& name, uint32_t recno, uint32_t address) {
+    tree.SetSearchKeyFromRecord(table.Record(number, name, recno), {});
+    if (tree.SeekKey(stExact) != 0 || tree.GetCurrentRecAddr() != address) return false;
+    tree.DeleteKey();
+    return true;
+  }
+
+  IndexTable& table;
+  TBTree tree;
+  uint32_t root = 0;
+  uint32_t depth = 0;
+};
+
+// The model: entries in key order; equal (number, name) pairs in record-number order, which
+// is insertion order because record numbers only grow.
+using Model = std::multimap<std::pair<int, std::string>, std::pair<uint32_t, uint32_t>>;
+
+std::vector<uint32_t> ModelAddresses(const Model& model) {
+  std::vector<uint32_t> out;
+  for (const auto& [key, value] : model) out.push_back(value.second);
+  return out;
+}
+
+std::vector<uint32_t> ForwardWalk(TBTree& tree) {
+  std::vector<uint32_t> out;
+  tree.SetSearchKeyFromVariants(Variant::Null(), {});
+  if (tree.SeekKey(stFirstAtOrAbove) != 0) return out;
+  do {
+    EXPECT_EQ(tree.GetRecNo(), out.size() + 1);
+    out.push_back(tree.GetCurrentRecAddr());
+  } while (tree.Next());
+  return out;
+}
+
+std::vector<uint32_t> BackwardWalk(TBTree& tree) {
+  std::vector<uint32_t> out;
+  tree.SetSearchKeyFromVariants(Variant::Null(), {kModeHigh});
+  if (tree.SeekKey(stLastAtOrBelow) != 0) return out;
+  do out.insert(out.begin(), tree.GetCurrentRecAddr());
+  while (tree.Prior());
+  return out;
+}
+
+std::string RandomName(RandomSource& random, int max_length) {
+  std::string name(random.Below(static_cast<uint32_t>(max_length) + 1), ' ');
+  for (char& c : name) c = static_cast<char>('a' + random.Below(3));
+  return name;
+}
+
+// Random inserts and deletes checked against the model; returns the model for later checks.
+// memory (when given) is the store behind io: every block it holds must be a node.
+void RunModel(Index& index, TBaseIOInterface& io, uint64_t seed, int operations,
+              int text_size, Model& model, uint32_t& next_recno,
+              const TMemoryBlockStore* memory = nullptr) {
+  RandomSource random(seed);
+  const uint32_t root = index.root;
+  for (int op = 0; op < operations; ++op) {
+    const bool insert = model.empty() || random.Below(100) < 70;
+    if (insert) {
+      const int number = static_cast<int>(random.Below(40)) - 20;
+      const std::string name = RandomName(random, std::min(text_size, 6));
+      const uint32_t recno = next_recno++;
+      const uint32_t address = 0x1000 + recno * 8;
+      ASSERT_TRUE(index.Add(number, name, recno, address)) << "op " << op;
+      model.emplace(std::make_pair(number, name), std::make_pair(recno, address));
+    } else {
+      auto it = model.begin();
+      std::advance(it, random.Below(static_cast<uint32_t>(model.size())));
+      ASSERT_TRUE(index.Remove(it->first.first, it->first.second, it->second.first,
+                               it->second.second))
+          << "op " << op;
+      model.erase(it);
+    }
+    ASSERT_EQ(index.root, root) << "the root keeps its block";
+    if (op % 997 == 0 || op == operations - 1) {
+      ASSERT_EQ(index.tree.GetRecordCount(), model.size()) << "op " << op;
+      const TreeShape shape = CheckTree(io, index.tree, index.root, index.depth);
+      ASSERT_EQ(shape.entries, model.size()) << shape.fault;
+      ASSERT_TRUE(shape.fault.empty()) << shape.fault;
+      if (memory) {
+        ASSERT_EQ(shape.nodes, memory->BlockCount()) << "no block lost";
+      }
+    }
+  }
+}
+
+void CheckAgainstModel(Index& index, const Model& model) {
+  const std::vector<uint32_t> expected = ModelAddresses(model);
+  EXPECT_EQ(ForwardWalk(index.tree), expected);
+  EXPECT_EQ(BackwardWalk(index.tree), expected);
+  EXPECT_EQ(index.tree.GetRecordCount(), expected.size());
+  // Record numbers and positions agree both ways.
+  RandomSource random(7);
+  for (int probe = 0; probe < 200 && !expected.empty(); ++probe) {
+    const uint32_t recno = 1 + random.Below(static_cast<uint32_t>(expected.size()));
+    ASSERT_EQ(index.tree.GetAddrOfRecNo(static_cast<int>(recno)), expected[recno - 1]);
+  }
+  int position = 0;
+  for (const auto& [key, value] : model) {
+    ++position;
+    if (position % 37 != 1) continue;
+    index.tree.SetSearchKeyFromRecord(
+        index.table.Record(key.first, key.second, value.first), {});
+    ASSERT_EQ(index.tree.SeekKey(stExact), 0);
+    ASSERT_EQ(index.tree.GetRecNo(), static_cast<uint32_t>(position));
+  }
+}
+
+class BTreeModelTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(BTreeModelTest, RandomInsertsAndDeletesMatchAMultimap) {
+  const int text_size = GetParam();
+  const uint64_t seed = 20261214u + static_cast<uint64_t>(text_size);
+  SCOPED_TRACE("seed " + std::to_string(seed) + ", text size " + std::to_string(text_size));
+  IndexTable table(text_size);
+  TMemoryBlockStore store;
+  Index index(table, store.IO());
+  index.Create();
+  const uint32_t root = index.root;
+
+  Model model;
+  uint32_t next_recno = 1;
+  RunModel(index, store.IO(), seed, 40000, text_size, model, next_recno, &store);
+  ASSERT_GE(index.depth, 3u);
+  CheckAgainstModel(index, model);
+
+  // Empty it again: every node but the root goes back.
+  while (!model.empty()) {
+    auto it = model.begin();
+    std::advance(it, model.size() / 2);
+    ASSERT_TRUE(index.Remove(it->first.first, it->first.second, it->second.first,
+                             it->second.second));
+    model.erase(it);
+  }
+  EXPECT_EQ(index.root, root);
+  EXPECT_EQ(index.depth, 1u);
+  EXPECT_EQ(index.tree.GetRecordCount(), 0u);
+  EXPECT_EQ(store.BlockCount(), 1) << "blocks released on merge and collapse";
+}
+
+// Key sizes 32, 122 and 422 bytes: 126, 33 and 9 entries to a node.
+INSTANTIATE_TEST_SUITE_P(KeySizes, BTreeModelTest, ::testing::Values(10, 100, 400));
+
+TEST(BTreeOnDisk, SameAnswersAfterClosingAndReopeningTheFile) {
+  const uint64_t seed = 99173;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  TTempFolder folder;
+  const std::string file = folder.File("index.qvo");
+  IndexTable table(60);
+  Model model;
+  uint32_t next_recno = 1, root = 0, depth = 0;
+  {
+    TDiskBlockStore store(file, true);
+    Index index(table, store.IO());
+    index.Create();
+    RunModel(index, store.IO(), seed, 3000, 60, model, next_recno);
+    CheckAgainstModel(index, model);
+    root = index.root;
+    depth = index.depth;
+    ASSERT_GE(depth, 2u);
+  }
+  {
+    TDiskBlockStore store(file, false);
+    Index index(table, store.IO());
+    index.Open(root, depth);
+    CheckAgainstModel(index, model);
+    RunModel(index, store.IO(), seed + 1, 1500, 60, model, next_recno);
+    CheckAgainstModel(index, model);
+    root = index.root;
+    depth = index.depth;
+  }
+  TDiskBlockStore store(file, false);
+  Index index(table, store.IO());
+  index.Open(root, depth);
+  CheckAgainstModel(index, model);
+}
+
+// An index on Number alone (plus the hidden record number), searched by Number with a
+// modifier, so equal numbers are duplicates under the partial key.
+class SeekTypeTest : public ::testing::Test {
+ protected:
+  SeekTypeTest() : table_(4, false), index_(table_, store_.IO()) { index_.Create(); }
+
+  // Fills with numbers; returns the record address of each entry in key order.
+  void Fill(const std::vector<int>& numbers) {
+    for (int number : numbers) {
+      const uint32_t recno = next_recno_++;
+      ASSERT_TRUE(index_.Add(number, "", recno, 0x100 + recno));
+      model_.emplace(number, 0x100 + recno);
+    }
+  }
+  // The address the seek lands on, or 0 when it reports failure.
+  uint32_t Seek(int number, int type) {
+    TSearchModifier modifier;
+    modifier.SetActive(true);
+    index_.tree.SetSearchKeyFromVariants(Variant(number), {});
+    if (index_.tree.SeekKey(type, &modifier) != 0) return 0;
+    return index_.tree.GetCurrentRecAddr();
+  }
+  // What each seek type names, from the model.
+  uint32_t Expected(int number, int type) {
+    auto lower = model_.lower_bound(number);
+    auto upper = model_.upper_bound(number);
+    switch (type) {
+      case stLastBelow:
+        return lower == model_.begin() ? 0 : std::prev(lower)->second;
+      case stLastAtOrBelow:
+        return upper == model_.begin() ? 0 : std::prev(upper)->second;
+      case stExact:
+        return lower != upper ? lower->second : 0;
+      case stFirstAtOrAbove:
+        return lower == model_.end() ? 0 : lower->second;
+      case stFirstAbove:
+        return upper == model_.end() ? 0 : upper->second;
+      case stNearest:
+        if (lower != model_.end()) return lower->second;
+        return model_.empty() ? 0 : std::prev(model_.end())->second;
+    }
+    return 0;
+  }
+
+  IndexTable table_;
+  TMemoryBlockStore store_;
+  Index index_;
+  std::multimap<int, uint32_t> model_;
+  uint32_t next_recno_ = 1;
+};
+
+TEST_F(SeekTypeTest, EmptyIndexFailsEverySeekType) {
+  for (int type = stLastBelow; type <= stNearest; ++type) EXPECT_EQ(Seek(5, type), 0u) << type;
+  EXPECT_EQ(index_.tree.GetRecordCount(), 0u);
+  EXPECT_EQ(index_.tree.GetAddrOfRecNo(1), 0u);
+}
+
+TEST_F(SeekTypeTest, EachTypeLandsOnTheEntryItNames) {
+  Fill({10, 20, 20, 20, 30});
+  struct Row {
+    int number;
+    uint32_t expected[6];  // by seek type; 0 = fails
+  };
+  const Row rows[] = {
+      {5, {0, 0, 0, 0x101, 0x101, 0x101}},
+      {10, {0, 0x101, 0x101, 0x101, 0x102, 0x101}},
+      {20, {0x101, 0x104, 0x102, 0x102, 0x105, 0x102}},
+      {25, {0x104, 0x104, 0, 0x105, 0x105, 0x105}},
+      {30, {0x104, 0x105, 0x105, 0x105, 0, 0x105}},
+      {35, {0x105, 0x105, 0, 0, 0, 0x105}},  // past the last key
+  };
+  for (const Row& row : rows)
+    for (int type = stLastBelow; type <= stNearest; ++type)
+      EXPECT_EQ(Seek(row.number, type), row.expected[type])
+          << "number " << row.number << " type " << type;
+}
+
+TEST_F(SeekTypeTest, DuplicatesAcrossManyLeavesLandOnTheFirstAndLast) {
+  // Runs of equal numbers much longer than a node, so they span leaves and subtrees.
+  std::vector<int> numbers;
+  for (int i = 0; i < 900; ++i) numbers.push_back((i % 3) * 10);
+  Fill(numbers);
+  ASSERT_GE(index_.depth, 2u);
+  for (int number : {-5, 0, 5, 10, 15, 20, 25})
+    for (int type = stLastBelow; type <= stNearest; ++type)
+      EXPECT_EQ(Seek(number, type), Expected(number, type))
+          << "number " << number << " type " << type;
+}
+
+TEST_F(SeekTypeTest, NextAtTheEndKeepsTheCursor) {
+  Fill({1, 2, 3});
+  ASSERT_EQ(Seek(3, stExact), 0x103u);
+  EXPECT_FALSE(index_.tree.Next());
+  EXPECT_EQ(index_.tree.GetCurrentRecAddr(), 0x103u);
+  ASSERT_EQ(Seek(1, stExact), 0x101u);
+  EXPECT_FALSE(index_.tree.Prior());
+  EXPECT_EQ(index_.tree.GetCurrentRecAddr(), 0x101u);
+}
+
+TEST(BTreeSplit, SeventiethEntryOfFiftyEightBytesSplitsInTheMiddle) {
+  IndexTable table(36);  // K = 10 + 1 + 4 + 2 + 37 + 4 = 58
+  ASSERT_EQ(table.KeySize(), 58);
+  TMemoryBlockStore store;
+  Index index(table, store.IO());
+  index.Create();
+  for (uint32_t i = 1; i <= 69; ++i) ASSERT_TRUE(index.Add(static_cast<int>(i), "", i, i * 8));
+  EXPECT_EQ(index.depth, 1u);
+  ASSERT_TRUE(index.Add(70, "", 70, 70 * 8));
+  EXPECT_EQ(index.depth, 2u);
+  const std::vector<uint32_t> children = ChildCounts(store.IO(), index.root);
+  EXPECT_EQ(children, (std::vector<uint32_t>{35, 35}));
+
+  // A key smaller than every key rewrites the first entries up the path.
+  ASSERT_TRUE(index.Add(-1, "", 71, 71 * 8));
+  const TreeShape shape = CheckTree(store.IO(), index.tree, index.root, index.depth);
+  EXPECT_TRUE(shape.fault.empty()) << shape.fault;
+  EXPECT_EQ(index.tree.GetAddrOfRecNo(1), 71u * 8);
+  EXPECT_EQ(index.tree.GetAddrOfRecNo(1000), 70u * 8) << "past the count: the last entry";
+}
+
+TEST(BTreeWalks, KeyRangesStopAtTheirStopAddress) {
+  IndexTable table(4, false);
+  TMemoryBlockStore store;
+  Index index(table, store.IO());
+  index.Create();
+  for (uint32_t i = 1; i <= 400; ++i)
+    ASSERT_TRUE(index.Add(static_cast<int>(i / 100), "", i, i * 8));  // 0..4, runs of 100
+  TSearchModifier modifier;
+  modifier.SetActive(true);
+
+  // Forward from the first 2, all equal to it: the 100 entries of number 2.
+  index.tree.SetSearchKeyFromVariants(Variant(2), {});
+  ASSERT_EQ(index.tree.SeekKey(stExact, &modifier), 0);
+  TCompoundList equal;
+  index.tree.CollectKeyRange(nullptr, 1, equal, false, stExact, 0);
+  ASSERT_EQ(equal.Count(), 100);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(equal.GetItem(0)), 200u * 8);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(equal.Companions().Items(0)), 200u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(equal.GetItem(99)), 299u * 8);
+
+  // Forward with a stop address in the middle of a leaf ends after it.
+  ASSERT_EQ(index.tree.SeekKey(stExact, &modifier), 0);
+  TCompoundList forward;
+  index.tree.CollectKeyRange(nullptr, 1, forward, false, stFirstAtOrAbove, 250u * 8);
+  ASSERT_EQ(forward.Count(), 51);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(forward.GetItem(50)), 250u * 8);
+
+  // Backward from the last 2, reversed into ascending order.
+  ASSERT_EQ(index.tree.SeekKey(stLastAtOrBelow, &modifier), 0);
+  TCompoundList backward;
+  index.tree.CollectKeyRange(nullptr, 1, backward, true, stLastAtOrBelow, 150u * 8);
+  ASSERT_EQ(backward.Count(), 150);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(backward.GetItem(0)), 150u * 8);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(backward.Companions().Items(0)), 150u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(backward.GetItem(149)), 299u * 8);
+
+  // A bound behind the cursor collects nothing.
+  ASSERT_EQ(index.tree.SeekKey(stExact, &modifier), 0);
+  std::vector<uint8_t> low(static_cast<size_t>(table.KeySize()) + 1);
+  ConstructKeyBufFromVariants(table.Keys(), table.KeySize(), Variant(1), low.data(), nullptr);
+  TCompoundList none;
+  index.tree.CollectKeyRange(low.data(), 1, none, false, stFirstAtOrAbove, 0);
+  EXPECT_EQ(none.Count(), 0);
+}
+
+TEST(BTreeWalks, HashKeyFieldVisitsEveryLeafFromTheCursor) {
+  IndexTable table(20);
+  TMemoryBlockStore store;
+  Index index(table, store.IO());
+  index.Create();
+  for (uint32_t i = 1; i <= 500; ++i)
+    ASSERT_TRUE(index.Add(static_cast<int>(i % 7), "n" + std::to_string(i % 5), i, i * 8));
+  index.tree.SetSearchKeyFromVariants(Variant::Null(), {});
+  ASSERT_EQ(index.tree.SeekKey(stFirstAtOrAbove), 0);
+  TQvoBaseHash hash(1024, 1000, 22);
+  index.tree.HashKeyField(1, hash);
+  EXPECT_EQ(hash.Count(), 500);
+  TPointerList found;
+  hash.FindAll("n3", 2, found);
+  EXPECT_EQ(found.Count(), 100);
+  // The cursor is where it was.
+  EXPECT_EQ(index.tree.GetRecNo(), 1u);
+}
+
+TEST(BTreeErrors, CorruptNodesAndMisuseAreReported) {
+  IndexTable table(10);
+  TMemoryBlockStore store;
+  Index index(table, store.IO());
+  index.tree.SetCollation(nullptr);
+  try {
+    index.root = 1;
+    index.depth = 1;
+    index.tree.Open();
+    ADD_FAILURE();
+  } catch (const EQvoDatabaseError& error) {
+    EXPECT_EQ(error.CustomMessage(), "No sort order function assigned");
+  }
+  index.tree.SetCollation(CompareAsciiKeyText);
+  index.Create();
+  EXPECT_THROW(index.tree.GetCurrentKeyBuf(), EQvoDatabaseError);
+  EXPECT_THROW(index.tree.DeleteKey(), EQvoDatabaseError);
+  EXPECT_THROW(index.tree.CopyKey(nullptr, nullptr), EQvoDatabaseError);
+
+  // A root block whose used bytes are not whole entries is refused.
+  std::vector<uint8_t> block(4096, 0);
+  store.IO().ReadBlock(index.root, 4096, block.data());
+  PutKeyDWord(&block[4], 7);
+  store.IO().WriteBlock(index.root, 4096, block.data());
+  index.tree.ResetNodes();
+  EXPECT_THROW(index.tree.GetRecordCount(), EQvoDatabaseError);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Counting and leaf walks of the B-tree: the record count, the RecNo of the cursor and the
+// record address at a RecNo (one descent each, through the counts of the internal entries),
+// the collection of a key range into a record list, and the hashing of one key field over
+// the leaves. Walks follow the leaf links with the spare node and leave the path alone.
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/storage/base_hash.h"
+#include "engine/storage/btree.h"
+#include "engine/storage/engine_lists.h"
+#include "platform/core/exception.h"
+
+namespace {
+
+void* AsPointer(uint32_t value) { return reinterpret_cast<void*>(static_cast<uintptr_t>(value)); }
+
+void ReverseList(TPointerList& list) {
+  for (int i = 0, j = list.Count() - 1; i < j; ++i, --j) {
+    void* first = list.Items(i);
+    list.Put(i, list.Items(j));
+    list.Put(j, first);
+  }
+}
+
+}  // namespace
+
+uint32_t TBTree::GetRecordCount(bool reload) {
+  if (path_.empty() || ((!positioned_ || reload) && path_[0]->Address() != *root_)) LoadPath();
+  const TNode& root = *path_[0];
+  return root.Count() == 0 ? 0 : root.Total();
+}
+
+uint32_t TBTree::GetRecNo() const {
+  if (!OnEntry()) return 0;
+  uint32_t recno = 0;
+  for (int level = 0; level < LeafLevel(); ++level) {
+    const TNode& node = *path_[static_cast<size_t>(level)];
+    for (int slot = 0; slot < positions_[static_cast<size_t>(level)]; ++slot)
+      recno += GetKeyDWord(node.Entry(slot) + kKeyCountOffset);
+  }
+  return recno + static_cast<uint32_t>(positions_.back()) + 1;
+}
+
+uint32_t TBTree::GetAddrOfRecNo(int recno) {
+  LoadPath();
+  if (path_[0]->Count() == 0) return 0;
+  int64_t wanted = std::max(recno, 1);
+  for (int level = 0; level <= LeafLevel(); ++level) {
+    TNode& node = *path_[static_cast<size_t>(level)];
+    const bool leaf = level == LeafLevel();
+    int64_t before = 0;
+    int slot = 0;
+    for (; slot < node.Count() - 1; ++slot) {
+      const int64_t total = leaf ? 1 : GetKeyDWord(node.Entry(slot) + kKeyCountOffset);
+      if (before + total >= wanted) break;
+      before += total;
+    }
+    wanted -= before;
+    Assert(wanted >= 0, "invalid recno in getaddr of recno", "btree");
+    positions_[static_cast<size_t>(level)] = slot;
+    const uint32_t address = GetKeyDWord(node.Entry(slot) + kKeyAddressOffset);
+    Assert(address != 0, "invalid address returned from searchbyrecno", "btree");
+    if (leaf) {
+      positioned_ = false;
+      return address;
+    }
+    path_[static_cast<size_t>(level) + 1]->Load(address);
+  }
+  return 0;
+}
+
+void TBTree::CollectKeyRange(const uint8_t* bound, int n, TCompoundList& list, bool reverse,
+                             int t, uint32_t stop_address) {
+  if (!OnEntry()) return;
+  const int fields = n <= 0 ? key_fields_.Count() : std::min(n, key_fields_.Count());
+  CopyKey(bound ? bound : GetCurrentKeyBuf(), second_key_.data());
+  TOptimizedSearchKey bound_key;
+  bound_key.BuildFromKey(key_fields_, second_key_.data(), TModeList());
+  auto compare = [&](const uint8_t* entry) {
+    return bound_key.Compare(key_fields_, key_size_, entry, fields, collation_);
+  };
+
+  const bool backward = t == stLastBelow || t == stLastAtOrBelow;
+  const int c = compare(GetCurrentKeyBuf());
+  if (backward && c > 0) return;
+  if ((t == stFirstAtOrAbove || t == stFirstAbove) && c < 0) return;
+
+  uint32_t recno = GetRecNo();
+  const TNode* node = &Leaf();
+  int slot = positions_.back();
+  for (;;) {
+    if (slot < 0 || slot >= node->Count()) {
+      const uint32_t link = backward ? node->PriorLeaf() : node->NextLeaf();
+      if (link == 0) break;
+      spare_->Load(link, true);
+      node = spare_.get();
+      slot = backward ? node->Count() - 1 : 0;
+      continue;
+    }
+    const uint8_t* entry = node->Entry(slot);
+    if (t == stExact && compare(entry) != 0) break;
+    const uint32_t address = GetKeyDWord(entry + kKeyAddressOffset);
+    list.Add(AsPointer(address), AsPointer(recno));
+    recno = backward ? recno - 1 : recno + 1;
+    if (address == stop_address) break;
+    slot += backward ? -1 : 1;
+  }
+  if (reverse && backward) {
+    ReverseList(list.Items());
+    ReverseList(list.Companions());
+  }
+}
+
+void TBTree::HashKeyField(int field_no, TQvoBaseHash& hash) {
+  if (!positioned_ || path_.empty()) return;
+  Assert(field_no >= 0 && field_no < key_fields_.Count(), "Key field out of range", "btree");
+  const TNode* node = &Leaf();
+  for (;;) {
+    for (int slot = 0; slot < node->Count(); ++slot) {
+      const uint8_t* entry = node->Entry(slot);
+      int offset = 0, length = 0;
+      if (LocateKeyFieldValue(key_fields_, key_size_, entry, field_no, &offset, &length))
+        hash.Add(entry + offset, length, AsPointer(GetKeyDWord(entry + kKeyAddressOffset)));
+    }
+    if (node->NextLeaf() == 0) break;
+    spare_->Load(node->NextLeaf(), true);
+    node = spare_.get();
+  }
+}
