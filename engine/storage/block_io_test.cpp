@@ -7,20 +7,12 @@
 
 #include "engine/storage/binary_le.h"
 #include "engine/storage/disk_mgr.h"
+#include "engine/storage/disk_test_support.h"
 #include "engine/storage/storage_test_util.h"
 
 namespace {
 
 constexpr uint32_t kPage = 4096;
-
-int32_t ErrorCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EQvoDatabaseError& error) {
-    return error.ErrorCode();
-  }
-  return 0;
-}
 
 class DiskBlockTest : public ::testing::Test {
  protected:
@@ -171,7 +163,8 @@ TEST_F(DiskBlockTest, CorruptFreeRunRaisesInsteadOfHandingOutForeignBlocks) {
   struct Case {
     const char* what;
     uint32_t next, count;
-  } cases[] = {{"count past the request", 0, 400}, {"count zero", 0, 0},
+  } cases[] = {{"count past the request", 0, 400},
+               {"count zero", 0, 0},
                {"next past the file", 0x7FFF0000, 2}};
   for (const Case& c : cases) {
     std::vector<uint8_t> run(256, 0);
@@ -206,27 +199,18 @@ TEST_F(DiskBlockTest, BlocksAllocatedInTransactionKeptByCommit) {
 
 TEST_F(DiskBlockTest, TwoProcessesAllocatingBlocksNeverGetTheSameAddress) {
   constexpr int kRounds = 60;
-  auto body = [this](int tag) {
-    return [this, tag](TChildChannel& channel) {
-      auto disk = OpenDisk(false);
-      TDiskIOInterface io;
-      SetUpHeaderInterface(io, *disk);
-      channel.Send('r');
-      if (channel.Receive() != 'g') return 2;
-      std::ofstream out(folder_.File("blocks" + std::to_string(tag)));
-      const std::vector<uint8_t> data(256, static_cast<uint8_t>(tag));
-      for (int i = 0; i < kRounds; ++i) out << io.AllocateNewAddress(256, data.data()) << '\n';
-      return 0;
-    };
+  auto body = [this](int tag, TChildChannel& channel) {
+    auto disk = OpenDisk(false);
+    TDiskIOInterface io;
+    SetUpHeaderInterface(io, *disk);
+    if (!ReadyAndWaitForStart(channel)) return 2;
+    std::ofstream out(folder_.File("blocks" + std::to_string(tag)));
+    const std::vector<uint8_t> data(256, static_cast<uint8_t>(tag));
+    for (int i = 0; i < kRounds; ++i) out << io.AllocateNewAddress(256, data.data()) << '\n';
+    return 0;
   };
   disk_->Close();
-  TChildProcess a(body(1)), b(body(2));
-  ASSERT_EQ(a.Receive(), 'r');
-  ASSERT_EQ(b.Receive(), 'r');
-  a.Send('g');
-  b.Send('g');
-  ASSERT_EQ(a.Wait(), 0);
-  ASSERT_EQ(b.Wait(), 0);
+  ASSERT_EQ(RunTogether(body, {1, 2}), (std::vector<int>{0, 0}));
   disk_ = OpenDisk(false);
   std::set<uint32_t> seen;
   for (int tag : {1, 2}) {

@@ -10,21 +10,18 @@
 
 #include "engine/storage/binary_le.h"
 #include "engine/storage/crc32.h"
+#include "engine/storage/disk_test_support.h"
 #include "engine/storage/storage_test_util.h"
 
 namespace {
 
 constexpr uint32_t kPage = 4096;
 
-std::vector<uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 void PatchFile(const std::string& path, uint32_t offset, const std::vector<uint8_t>& bytes) {
   std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
   out.seekp(offset);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> FilePage(const std::string& path, uint32_t address) {
@@ -34,24 +31,6 @@ std::vector<uint8_t> FilePage(const std::string& path, uint32_t address) {
 }
 
 std::vector<uint8_t> Filled(uint8_t value) { return std::vector<uint8_t>(kPage, value); }
-
-int32_t ErrorCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EQvoDatabaseError& error) {
-    return error.ErrorCode();
-  }
-  return 0;
-}
-
-std::string ErrorTextOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EQvoDatabaseError& error) {
-    return error.CustomMessage();
-  }
-  return "";
-}
 
 class DiskMgrTest : public ::testing::Test {
  protected:
@@ -91,9 +70,9 @@ TEST_F(DiskMgrTest, NewFileHasHeaderMapAndZeroPages) {
     }
   }
   const uint8_t* map = &bytes[20480];
-  EXPECT_EQ(GetLE32(map), 0u);       // index of the map page
-  EXPECT_EQ(GetLE32(map + 4), 0u);   // no next map page
-  EXPECT_EQ(GetLE16(map + 8), 0u);   // empty free chain
+  EXPECT_EQ(GetLE32(map), 0u);      // index of the map page
+  EXPECT_EQ(GetLE32(map + 4), 0u);  // no next map page
+  EXPECT_EQ(GetLE16(map + 8), 0u);  // empty free chain
   const uint16_t expected[6] = {1, 1, 1, 1, 1, 2};
   for (int page = 0; page < 6; ++page) EXPECT_EQ(GetLE16(map + 20 + 2 * page), expected[page]);
   for (uint32_t i = 20 + 12; i < kPage; ++i) ASSERT_EQ(map[i], 0) << "map offset " << i;
@@ -115,7 +94,8 @@ TEST(BestPageRequestSize, WastesLeastInTenRequests) {
   struct Case {
     uint32_t block, expected;
   } cases[] = {{256, 4096}, {4096, 4096}, {1000, 4096}, {3000, 12288}, {5000, 45056}, {0, 0}};
-  for (const Case& c : cases) EXPECT_EQ(GetBestPageRequestSize(c.block, kPage), c.expected) << c.block;
+  for (const Case& c : cases)
+    EXPECT_EQ(GetBestPageRequestSize(c.block, kPage), c.expected) << c.block;
 }
 
 TEST(LockFileName, BesideTheDatabaseFile) {
@@ -212,7 +192,8 @@ TEST_F(DiskMgrTest, AllocatedPagesAreRecordedAndFreedPagesReused) {
 TEST_F(DiskMgrTest, TableNumberPastTheMapRangeRaises) {
   auto disk = CreateAndOpen();
   const std::vector<uint8_t> data = Filled(1);
-  EXPECT_EQ(ErrorCodeOf([&] { disk->AllocatePages(2048, 1, data.data(), 1, kUsageRecords); }), 8581);
+  EXPECT_EQ(ErrorCodeOf([&] { disk->AllocatePages(2048, 1, data.data(), 1, kUsageRecords); }),
+            8581);
   EXPECT_EQ(disk->AllocatePages(2047, 1, data.data(), 1, kUsageRecords), 24576u);
   EXPECT_FALSE(disk->HeaderLocked());
 }
@@ -422,32 +403,23 @@ TEST_F(DiskMgrTest, TableLockInsideTransactionHeldUntilCommit) {
 TEST_F(DiskMgrTest, TwoProcessesAllocatingNeverShareAnAddress) {
   MakeDisk(path_)->CreateNewFile(true);
   constexpr int kRounds = 40;
-  auto body = [this](int tag) {
-    return [this, tag](TChildChannel& channel) {
-      auto disk = MakeDisk(path_);
-      disk->SetLockRetryMaximum(1000);
-      disk->SetLockRetryInterval(1);
-      disk->Open();
-      channel.Send('r');
-      if (channel.Receive() != 'g') return 2;
-      std::ofstream out(folder_.File("pages" + std::to_string(tag)));
-      const std::vector<uint8_t> data(2 * kPage, static_cast<uint8_t>(tag));
-      for (int i = 0; i < kRounds; ++i) {
-        const uint32_t page = disk->AllocatePages(static_cast<uint32_t>(tag), 1, data.data(),
-                                                  1 + i % 2, kUsageRecords);
-        out << page << ' ' << (1 + i % 2) << '\n';
-        if (i % 5 == 4) disk->FreePages(page, 1 + i % 2);
-      }
-      return 0;
-    };
+  auto body = [this](int tag, TChildChannel& channel) {
+    auto disk = MakeDisk(path_);
+    disk->SetLockRetryMaximum(1000);
+    disk->SetLockRetryInterval(1);
+    disk->Open();
+    if (!ReadyAndWaitForStart(channel)) return 2;
+    std::ofstream out(folder_.File("pages" + std::to_string(tag)));
+    const std::vector<uint8_t> data(2 * kPage, static_cast<uint8_t>(tag));
+    for (int i = 0; i < kRounds; ++i) {
+      const uint32_t page =
+          disk->AllocatePages(static_cast<uint32_t>(tag), 1, data.data(), 1 + i % 2, kUsageRecords);
+      out << page << ' ' << (1 + i % 2) << '\n';
+      if (i % 5 == 4) disk->FreePages(page, 1 + i % 2);
+    }
+    return 0;
   };
-  TChildProcess a(body(1)), b(body(2));
-  ASSERT_EQ(a.Receive(), 'r');
-  ASSERT_EQ(b.Receive(), 'r');
-  a.Send('g');
-  b.Send('g');
-  ASSERT_EQ(a.Wait(), 0);
-  ASSERT_EQ(b.Wait(), 0);
+  ASSERT_EQ(RunTogether(body, {1, 2}), (std::vector<int>{0, 0}));
   // Every page handed out is held by one process at a time: a page appears twice only when
   // it was freed in between, which the free every fifth round allows. Check no live overlap
   // by replaying both lists against the final map.
