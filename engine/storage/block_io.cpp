@@ -112,6 +112,7 @@ uint32_t TDiskIOInterface::AllocateNewAddress(uint32_t length, const void* data)
   const char* context = "TDiskIOInterface.AllocateNewAddress";
   if (length > block_size_)
     RaiseEngineError(8581, context, "Block request sizes < block size", this);
+  Assert(!scratch_.empty(), "Disk IOInterface is not open", "blockio");
   const bool global = header_item_ != 0;
   std::unique_ptr<TDiskMgr::THeaderWriteScope> scope;
   if (global) {

@@ -515,14 +515,16 @@ void TDiskMgr::StartTransaction() {
 }
 
 void TDiskMgr::Commit() {
+  if (!file_->InTransaction()) {
+    file_->Commit();  // raises: there is nothing to commit
+    return;
+  }
   const std::set<uint32_t> zeroed = pending_zero_pages_;
   const std::set<uint32_t> raw = raw_pages_;
   try {
     if (shared_) table_lock_mgr_->RelockAllForWrite();
-    if (file_->InTransaction()) {
-      const std::vector<uint8_t> zero(page_size_, 0);
-      for (uint32_t page : zeroed) RawWrite(page, page_size_, zero.data());
-    }
+    const std::vector<uint8_t> zero(page_size_, 0);
+    for (uint32_t page : zeroed) RawWrite(page, page_size_, zero.data());
     file_->Commit();
   } catch (...) {
     EndTransactionBookkeeping();

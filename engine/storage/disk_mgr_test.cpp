@@ -380,6 +380,34 @@ TEST_F(DiskMgrTest, RawBlocksOfNewPageWrittenInsideTransaction) {
   EXPECT_EQ(bytes[page], 0);
 }
 
+TEST_F(DiskMgrTest, RawPageFreedInTransactionServesCachedDataOnlyAfterCommit) {
+  auto disk = CreateAndOpen();
+  disk->StartTransaction();
+  const std::vector<uint8_t> raw = Filled(0x71), cached = Filled(0x72);
+  const uint32_t page = disk->AllocatePages(0, 0, raw.data(), 1, kUsageHeader);
+  disk->FreePages(page, 1);
+  const uint32_t other = disk->AllocatePages(8, 1, cached.data(), 1, kUsageRecords);
+  EXPECT_NE(other, page);
+  disk->Commit();
+  disk->Close();
+  EXPECT_EQ(FilePage(path_, page), Filled(0));
+  EXPECT_EQ(FilePage(path_, other), cached);
+  disk->Open();
+  EXPECT_EQ(disk->AllocatePages(8, 1, cached.data(), 1, kUsageRecords), page);
+}
+
+TEST_F(DiskMgrTest, RollbackForgetsAllocationsAndRereadsHeader) {
+  auto disk = CreateAndOpen();
+  const std::vector<uint8_t> data = Filled(3);
+  disk->StartTransaction();
+  const uint32_t first = disk->AllocatePages(2, 1, data.data(), 1, kUsageRecords);
+  disk->AllocatePages(2, 1, data.data(), 1, kUsageRecords);
+  disk->Rollback();
+  EXPECT_EQ(FileBytes(path_).size(), 24576u);
+  EXPECT_EQ(disk->AllocatePages(2, 1, data.data(), 1, kUsageRecords), first);
+  EXPECT_EQ(ErrorCodeOf([&] { disk->Commit(); }), 10257);
+}
+
 TEST_F(DiskMgrTest, TableLockInsideTransactionHeldUntilCommit) {
   auto disk = CreateAndOpen();
   disk->StartTransaction();
