@@ -80,8 +80,7 @@ TKWContactsTable::TKWContactsTable(QWidget* parent)
       items_(std::make_unique<TKWContactsTableItems>(this)),
       hint_window_(std::make_unique<QLabel>(nullptr, Qt::ToolTip)),
       caption_color_(clSilver()),
-      caption_font_(font()),
-      caption_font_color_(Qt::black),
+      caption_font_{font(), clBlack()},
       dividers_color_(clSilver()),
       selection_color_(palette().color(QPalette::Highlight)),
       selection_text_color_(palette().color(QPalette::HighlightedText)),
@@ -152,15 +151,9 @@ void TKWContactsTable::SetCaptionColor(const QColor& value) {
   viewport()->update();
 }
 
-void TKWContactsTable::SetCaptionFont(const QFont& value) {
+void TKWContactsTable::SetCaptionFont(const TFont& value) {
   if (value == caption_font_) return;
   caption_font_ = value;
-  viewport()->update();
-}
-
-void TKWContactsTable::SetCaptionFontColor(const QColor& value) {
-  if (value == caption_font_color_) return;
-  caption_font_color_ = value;
   viewport()->update();
 }
 
@@ -637,8 +630,8 @@ void TKWContactsTable::DrawItem(QPainter& painter, TKWContactsTableItem* item) {
     const bool selected = item == selected_ && !(hide_selection_ && !HasFocusInside());
     const QRect caption(r.left(), r.top(), r.width(), caption_height_);
     painter.fillRect(caption, selected ? selection_color_ : caption_color_);
-    painter.setFont(caption_font_);
-    painter.setPen(selected ? selection_text_color_ : caption_font_color_);
+    painter.setFont(caption_font_.Font);
+    painter.setPen(selected ? selection_text_color_ : caption_font_.Color);
     DrawTextLine(painter, caption.adjusted(2, 0, -2, 0), item->Caption(), rtl);
 
     painter.setFont(font());

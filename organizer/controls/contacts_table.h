@@ -19,6 +19,7 @@
 #include "organizer/controls/contacts_table_items.h"
 #include "organizer/controls/contacts_table_layout.h"
 #include "platform/gui/border_style.h"
+#include "platform/gui/font.h"
 
 class QLabel;
 class TKWContactsTable;
@@ -63,11 +64,9 @@ class TKWContactsTable : public QAbstractScrollArea {
   void SetCaptionHeight(int value);
   QColor CaptionColor() const { return caption_color_; }
   void SetCaptionColor(const QColor& value);
-  const QFont& CaptionFont() const { return caption_font_; }
-  void SetCaptionFont(const QFont& value);
-  // Text colour of the caption font (black by default).
-  QColor CaptionFontColor() const { return caption_font_color_; }
-  void SetCaptionFontColor(const QColor& value);
+  // Font and text colour of the card captions (the control's font in black by default).
+  const TFont& CaptionFont() const { return caption_font_; }
+  void SetCaptionFont(const TFont& value);
   int ColumnWidth() const { return column_width_; }
   // Raised to 40 when smaller.
   void SetColumnWidth(int value);
@@ -252,8 +251,7 @@ class TKWContactsTable : public QAbstractScrollArea {
   int item_line_height_ = 16;
   int caption_height_ = 16;
   QColor caption_color_;
-  QFont caption_font_;
-  QColor caption_font_color_;
+  TFont caption_font_;
   int item_text_width_ = 70;
   bool show_dividers_ = true;
   QColor dividers_color_;

@@ -450,6 +450,25 @@ TEST_F(ContactsTableTest, HideSelectionDropsTheCaptionColoursWithoutFocus) {
   EXPECT_EQ(pixel(), table.CaptionColor());
 }
 
+TEST_F(ContactsTableTest, CaptionFontCarriesTheCaptionTextColour) {
+  SetClientSize(table, 200, 100);
+  table.Items().Add("WWWW");
+  const QColor red(220, 0, 0);
+  auto red_pixels = [&] {
+    const QImage image = table.viewport()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < table.CaptionHeight() + 6; ++y)
+      for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == red;
+    return count;
+  };
+  EXPECT_EQ(table.CaptionFont().Color, QColor(0, 0, 0));
+  EXPECT_EQ(red_pixels(), 0);
+  TFont font = table.CaptionFont();
+  font.Color = red;
+  table.SetCaptionFont(font);
+  EXPECT_GT(red_pixels(), 0);
+}
+
 // ---- screenshots (saved under /tmp and looked at) ----
 
 TEST_F(ContactsTableTest, ScreenshotThreeColumnsWithSelectionAndFocus) {

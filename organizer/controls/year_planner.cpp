@@ -31,7 +31,7 @@ class TYearPlanner::THintWindow : public QWidget {
     setAttribute(Qt::WA_ShowWithoutActivating);
   }
   void Activate(const QRect& rect, const QStringList& lines, const QColor& color,
-                const TPlannerFont& font) {
+                const TFont& font) {
     lines_ = lines;
     color_ = color;
     font_ = font;
@@ -57,7 +57,7 @@ class TYearPlanner::THintWindow : public QWidget {
  private:
   QStringList lines_;
   QColor color_;
-  TPlannerFont font_;
+  TFont font_;
 };
 
 // --- print settings ---
@@ -78,7 +78,7 @@ void TPrintTitle::SetCaption(const std::string& value) {
   Changed();
 }
 
-void TPrintTitle::SetFont(const TPlannerFont& font) {
+void TPrintTitle::SetFont(const TFont& font) {
   if (&font == &font_) return;
   font_ = font;
   Changed();
@@ -144,7 +144,7 @@ void TYearPlanner::SetColorProperty(QColor& field, const QColor& value) {
   update();
 }
 
-void TYearPlanner::SetFontProperty(TPlannerFont& field, const TPlannerFont& value) {
+void TYearPlanner::SetFontProperty(TFont& field, const TFont& value) {
   if (&field == &value || field == value) return;
   field = value;
   update();
@@ -219,7 +219,7 @@ void TYearPlanner::SetCellColor(TDateTime date, const QColor& color, bool repain
   if (repaint) update();
 }
 
-void TYearPlanner::SetCellFont(TDateTime date, const TPlannerFont* font, bool repaint) {
+void TYearPlanner::SetCellFont(TDateTime date, const TFont* font, bool repaint) {
   int y, m, d;
   if (!DecodeDate(date, y, m, d)) return;
   Cells[m][d].Font = font;
@@ -343,7 +343,7 @@ QColor TYearPlanner::CellColor(int col, int row) {
   return day != 0 ? day_color_ : no_day_color_;
 }
 
-const TPlannerFont& TYearPlanner::CellFont(int col, int row) const {
+const TFont& TYearPlanner::CellFont(int col, int row) const {
   if (row == 0) return col == 0 ? year_font_ : day_font_;
   if (col == 0) return month_font_;
   const int day = DayAt(col, row);
@@ -586,7 +586,7 @@ void TYearPlanner::PaintCell(QPainter& p, int col, int row, int x, int y, const 
       p.drawPixmap(QPoint(x + w / 2 - sw / 2, y + h / 2 - sh / 2), pm, source);
     }
   } else if (!texts_[col][row].isEmpty()) {
-    const TPlannerFont& font = CellFont(col, row);
+    const TFont& font = CellFont(col, row);
     if (col == 0 && row == 0 && year_navigators_) {
       PaintArrow(p, left_arrow_, true);
       PaintArrow(p, right_arrow_, false);

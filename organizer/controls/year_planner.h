@@ -25,15 +25,7 @@
 #include <vector>
 
 #include "platform/core/date_time.h"
-
-// A font together with its colour, the way the planner's texts are chosen.
-struct TPlannerFont {
-  QFont Font;
-  QColor Color = Qt::black;
-  bool operator==(const TPlannerFont& other) const {
-    return Font == other.Font && Color == other.Color;
-  }
-};
+#include "platform/gui/font.h"
 
 // Weekday of the first day column.
 enum TypDOW { ypMonday, ypTuesday, ypWednesday, ypThursday, ypFriday, ypSaturday, ypSunday };
@@ -45,7 +37,7 @@ enum TypSelSty { ypNormal, ypRectangle };
 struct TYearCell {
   std::string Hint;                    // hint text; empty = none
   QColor Color = Qt::black;            // own background, used when CustomColor
-  const TPlannerFont* Font = nullptr;  // own font, used when CustomFont; not owned
+  const TFont* Font = nullptr;         // own font, used when CustomFont; not owned
   bool CustomColor = false;
   bool CustomFont = false;
   TDateTime Date = 0;     // the cell's date, written when the cells are reset for a year
@@ -61,9 +53,9 @@ class TPrintTitle {
   void SetAlignment(Qt::Alignment value);
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& value);
-  const TPlannerFont& Font() const { return font_; }
+  const TFont& Font() const { return font_; }
   // Copies the font; fires OnChange unless font is this title's own font object.
-  void SetFont(const TPlannerFont& font);
+  void SetFont(const TFont& font);
 
   std::function<void()> OnChange;
 
@@ -72,7 +64,7 @@ class TPrintTitle {
 
   Qt::Alignment alignment_ = Qt::AlignLeft;
   std::string caption_;
-  TPlannerFont font_;
+  TFont font_;
 };
 
 // Print settings that the planner keeps and streams with its form. Nothing prints with them.
@@ -156,16 +148,16 @@ class TYearPlanner : public QWidget {
   QColor TodayTextColour() const { return today_text_colour_; }
   void SetTodayTextColour(const QColor& v) { SetColorProperty(today_text_colour_, v); }
 
-  const TPlannerFont& DayFont() const { return day_font_; }
-  void SetDayFont(const TPlannerFont& font) { SetFontProperty(day_font_, font); }
-  const TPlannerFont& HintFont() const { return hint_font_; }
-  void SetHintFont(const TPlannerFont& font) { hint_font_ = font; }
-  const TPlannerFont& MonthFont() const { return month_font_; }
-  void SetMonthFont(const TPlannerFont& font) { SetFontProperty(month_font_, font); }
-  const TPlannerFont& SelectionFont() const { return selection_font_; }
-  void SetSelectionFont(const TPlannerFont& font) { SetFontProperty(selection_font_, font); }
-  const TPlannerFont& YearFont() const { return year_font_; }
-  void SetYearFont(const TPlannerFont& font) { SetFontProperty(year_font_, font); }
+  const TFont& DayFont() const { return day_font_; }
+  void SetDayFont(const TFont& font) { SetFontProperty(day_font_, font); }
+  const TFont& HintFont() const { return hint_font_; }
+  void SetHintFont(const TFont& font) { hint_font_ = font; }
+  const TFont& MonthFont() const { return month_font_; }
+  void SetMonthFont(const TFont& font) { SetFontProperty(month_font_, font); }
+  const TFont& SelectionFont() const { return selection_font_; }
+  void SetSelectionFont(const TFont& font) { SetFontProperty(selection_font_, font); }
+  const TFont& YearFont() const { return year_font_; }
+  void SetYearFont(const TFont& font) { SetFontProperty(year_font_, font); }
   const QPen& GridPen() const { return grid_pen_; }
   void SetGridPen(const QPen& pen);
 
@@ -214,7 +206,7 @@ class TYearPlanner : public QWidget {
   // The cell of the date's month and day (year ignored) gets its own colour.
   void SetCellColor(TDateTime date, const QColor& color, bool repaint);
   // The same for the font; the font is referenced, not copied, and must outlive the cell's use.
-  void SetCellFont(TDateTime date, const TPlannerFont* font, bool repaint);
+  void SetCellFont(TDateTime date, const TFont* font, bool repaint);
   TDateTime GetSelectionStart() const { return start_date_; }
   TDateTime GetSelectionEnd() const { return end_date_; }
   // No cell selected: start and end cell (0, 0), both dates the current date and time.
@@ -279,7 +271,7 @@ class TYearPlanner : public QWidget {
   class THintWindow;
 
   void SetColorProperty(QColor& field, const QColor& value);
-  void SetFontProperty(TPlannerFont& field, const TPlannerFont& value);
+  void SetFontProperty(TFont& field, const TFont& value);
   void SetFlagProperty(bool& field, bool value);
   void BuildHeadings();
   void BuildDayNumbers();
@@ -289,7 +281,7 @@ class TYearPlanner : public QWidget {
   // nearest day of the row).
   TDateTime SelectionCellDate(QPoint cell) const;
   void WorkOutSelectionDates();
-  const TPlannerFont& CellFont(int col, int row) const;
+  const TFont& CellFont(int col, int row) const;
   void PaintCell(class QPainter& p, int col, int row, int x, int y, const QColor& color,
                  TDateTime today);
   void PaintArrow(QPainter& p, const QRect& r, bool left) const;
@@ -317,7 +309,7 @@ class TYearPlanner : public QWidget {
   QColor hint_color_{Qt::yellow};
   QColor today_circle_colour_{128, 0, 0};
   QColor today_text_colour_{Qt::white};
-  TPlannerFont day_font_, hint_font_, month_font_, selection_font_, year_font_;
+  TFont day_font_, hint_font_, month_font_, selection_font_, year_font_;
   QPen grid_pen_;
   bool draw_off_screen_ = true;
   bool end_ellipsis_ = false;

@@ -338,7 +338,7 @@ TEST_F(PlannerTest, ClearSelectionLeavesNoDaySelected) {
 }
 
 TEST_F(PlannerTest, ClearCellsResetsTheOwnersDecoration) {
-  TPlannerFont bold;
+  TFont bold;
   bold.Font.setBold(true);
   TYearCell& cell = planner.Cells[5][17];
   cell.Hint = "Trip";
@@ -429,7 +429,7 @@ TEST(PrintTitleTest, ChangesAreReported) {
   title.SetCaption("Year");
   title.SetCaption("Year");
   title.SetAlignment(Qt::AlignRight);
-  TPlannerFont font;
+  TFont font;
   title.SetFont(font);
   title.SetFont(title.Font());
   EXPECT_EQ(changes, 3);
@@ -452,7 +452,7 @@ TEST(PlannerScreenshot, FixedYearWithColouredCellsAndSelection) {
     planner.SetCellColor(EncodeDate(2024, 6, d), QColor(255, 200, 120), false);
   for (int d = 2; d <= 4; ++d)
     planner.SetCellColor(EncodeDate(2024, 11, d), QColor(150, 220, 150), false);
-  TPlannerFont marked;
+  TFont marked;
   marked.Font.setBold(true);
   marked.Color = Qt::red;
   planner.SetCellFont(EncodeDate(2024, 6, 12), &marked, false);
@@ -518,7 +518,7 @@ TEST(PlannerScreenshot, RaisedLook) {
   planner.SetEndEllipsis(true);
   planner.SetShowToday(true);
   planner.SetSelectionStyle(ypRectangle);
-  TPlannerFont white;
+  TFont white;
   white.Color = Qt::white;
   planner.SetSelectionFont(white);
   planner.resize(700, 330);
