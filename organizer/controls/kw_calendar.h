@@ -24,6 +24,7 @@
 
 class QPainter;
 
+// Weekday of the first day column of every month box.
 enum TKWCFirstWeekDay {
   fwdSunday,
   fwdMonday,
@@ -33,6 +34,8 @@ enum TKWCFirstWeekDay {
   fwdFriday,
   fwdSaturday
 };
+// What a mouse drag selects: nothing, one day, whole weeks, a range that grows to the whole
+// month under the mouse once it spans a week, or any range of days.
 enum TKWCSelectionKind { skNone, skSingleDay, skWeek, skProgressive, skFree };
 
 // One date of the multi-selection list.

@@ -127,6 +127,8 @@ class TTimeBoxConnect {
   bool visible_ = true;
 };
 
+// The time panel's behaviour: owns its five boxes and the minutes model, draws the time line
+// and turns drags, scroll arrows and keys into box changes. TTimePanel publishes it.
 class TCustomTimePanel : public QWidget {
   Q_OBJECT
 
