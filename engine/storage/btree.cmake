@@ -5,11 +5,13 @@ target_sources(solvane_storage PRIVATE
   btree_walk.cpp
   key_entry.cpp
   key_fields.cpp
-  record_layout.cpp)
+  record_layout.cpp
+  record_mgr.cpp)
 
 kestrum_test(solvane_btree_test
   SOURCES
     btree_test.cpp
     key_entry_test.cpp
     record_layout_test.cpp
+    record_mgr_test.cpp
   LIBS solvane_storage)

@@ -189,6 +189,12 @@ class TBTree {
   // the cursor entry's key. With reverse and a backward walk the lists come out ascending.
   void CollectKeyRange(const uint8_t* bound, int n, TCompoundList& list, bool reverse, int t,
                        uint32_t stop_address);
+  // Appends read-ahead items for entries of the cursor's leaf: mode 1 up to count entries
+  // ending with the cursor entry, mode 3 up to count div 2 before it and count div 2 from
+  // it, other modes up to count from it. Each item gets the entry's record address, its
+  // RecNo and a copy of the entry. Returns the number of items; 0 when not positioned.
+  // REQUIRES: the buffer's key buffers hold K bytes.
+  int FillReadAhead(int mode, int count, TReadAheadBuffer& buffer);
   // Adds the value of key field field_no of every entry from the cursor's leaf to the last
   // leaf (where present) to hash, with the entry's record address as data.
   void HashKeyField(int field_no, TQvoBaseHash& hash);

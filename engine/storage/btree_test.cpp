@@ -17,6 +17,7 @@
 #include "engine/storage/engine_lists.h"
 #include "engine/storage/key_compare.h"
 #include "engine/storage/key_test_support.h"
+#include "engine/storage/read_ahead_buffer.h"
 #include "engine/storage/record_layout.h"
 #include "engine/storage/storage_test_util.h"
 #include "platform/core/random.h"
@@ -455,6 +456,50 @@ TEST(BTreeWalks, HashKeyFieldVisitsEveryLeafFromTheCursor) {
   EXPECT_EQ(found.Count(), 100);
   // The cursor is where it was.
   EXPECT_EQ(index.tree.GetRecNo(), 1u);
+}
+
+TEST(BTreeWalks, ReadAheadStaysInTheCursorsLeaf) {
+  IndexTable table(4, false);  // K = 10 + 1 + 4 + 4 = 19: 214 entries to a node
+  TMemoryBlockStore store;
+  Index index(table, store.IO());
+  index.Create();
+  for (uint32_t i = 1; i <= 1000; ++i) ASSERT_TRUE(index.Add(static_cast<int>(i), "", i, i * 8));
+  ASSERT_EQ(index.depth, 2u);
+
+  struct Row {
+    int number;  // the cursor entry
+    int mode;
+    int count;
+    uint32_t first;    // number of the first item
+    int items;
+  };
+  // Numbers ascend with the record numbers, so the first leaf holds 1 .. its count.
+  const int second_leaf = static_cast<int>(ChildCounts(store.IO(), index.root)[0]) + 1;
+  const Row rows[] = {
+      {10, 0, 5, 10, 5},                         // forward from the cursor
+      {10, 1, 5, 6, 5},                          // ending with the cursor
+      {3, 1, 5, 1, 3},                           // cut at the leaf's start
+      {10, 3, 6, 7, 6},                          // three before, three from it
+      {second_leaf, 3, 6, uint32_t(second_leaf), 3},  // first entry of a leaf
+      {second_leaf - 1, 0, 10, uint32_t(second_leaf - 1), 1},  // cut at the leaf's end
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("number " + std::to_string(row.number) + " mode " + std::to_string(row.mode));
+    index.tree.SetSearchKeyFromVariants(Variant(row.number), {});
+    TSearchModifier modifier;
+    modifier.SetActive(true);
+    ASSERT_EQ(index.tree.SeekKey(stExact, &modifier), 0);
+    TReadAheadBuffer buffer;
+    buffer.Init(64, static_cast<uint32_t>(table.KeySize()), 10000);
+    ASSERT_EQ(index.tree.FillReadAhead(row.mode, row.count, buffer), row.items);
+    for (int i = 0; i < buffer.Count(); ++i) {
+      EXPECT_EQ(buffer.GetItem(i)->RecordAddress, (row.first + uint32_t(i)) * 8);
+      EXPECT_EQ(buffer.GetItem(i)->LogicalRecNo, row.first + uint32_t(i));
+      EXPECT_EQ(GetKeyDWord(buffer.GetItem(i)->KeyBuffer + kKeyAddressOffset),
+                (row.first + uint32_t(i)) * 8);
+    }
+    EXPECT_EQ(index.tree.GetCurrentRecAddr(), uint32_t(row.number) * 8) << "cursor kept";
+  }
 }
 
 TEST(BTreeErrors, CorruptNodesAndMisuseAreReported) {

@@ -4,10 +4,12 @@
 // the leaves. Walks follow the leaf links with the spare node and leave the path alone.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/storage/base_hash.h"
 #include "engine/storage/btree.h"
 #include "engine/storage/engine_lists.h"
+#include "engine/storage/read_ahead_buffer.h"
 #include "platform/core/exception.h"
 
 namespace {
@@ -109,6 +111,39 @@ void TBTree::CollectKeyRange(const uint8_t* bound, int n, TCompoundList& list, b
     ReverseList(list.Items());
     ReverseList(list.Companions());
   }
+}
+
+int TBTree::FillReadAhead(int mode, int count, TReadAheadBuffer& buffer) {
+  if (!OnEntry() || count <= 0) return 0;
+  const int cursor = positions_.back();
+  const int last = Leaf().Count() - 1;
+  int first = cursor, end = std::min(last, cursor + count - 1);
+  if (mode == 1) {
+    first = std::max(0, cursor - count + 1);
+    end = cursor;
+  } else if (mode == 3) {
+    first = std::max(0, cursor - count / 2);
+    end = std::min(last, cursor + count / 2 - 1);
+  }
+  const uint32_t first_recno = GetRecNo() - static_cast<uint32_t>(cursor - first);
+  int added = 0;
+  for (int slot = first; slot <= end; ++slot) {
+    const uint8_t* entry = Leaf().Entry(slot);
+    const TReadAheadBufferItem* previous = buffer.Last();
+    TReadAheadBufferItem* item = buffer.AddItem();
+    item->RecordAddress = GetKeyDWord(entry + kKeyAddressOffset);
+    item->LogicalRecNo = first_recno + static_cast<uint32_t>(slot - first);
+    std::memcpy(item->KeyBuffer, entry, static_cast<size_t>(key_size_));
+    if (previous != nullptr && added > 0) {
+      Assert(previous->RecordAddress != item->RecordAddress,
+             "Read ahead buffer has duplicate records", "btree");
+      Assert(previous->LogicalRecNo + 1 == item->LogicalRecNo,
+             "Read ahead buffer recno's are out of sync", "btree");
+    }
+    ++added;
+  }
+  Assert(positions_.back() == cursor, "CursorPos invalid", "btree");
+  return added;
 }
 
 void TBTree::HashKeyField(int field_no, TQvoBaseHash& hash) {

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/storage/binary_le.h"
+#include "engine/storage/common_routines.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/key_compare.h"
-#include "engine/storage/common_routines.h"
 #include "engine/storage/record_layout.h"
 
 namespace {
@@ -66,18 +67,10 @@ int MaximumKeySize(const TKeyFields& fields, int bitmap_size) {
   return size;
 }
 
-uint16_t GetKeyWord(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
-uint32_t GetKeyDWord(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
-         (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
-}
-void PutKeyWord(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-void PutKeyDWord(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
+uint16_t GetKeyWord(const uint8_t* at) { return GetLE16(at); }
+uint32_t GetKeyDWord(const uint8_t* at) { return GetLE32(at); }
+void PutKeyWord(uint8_t* at, uint16_t value) { PutLE16(at, value); }
+void PutKeyDWord(uint8_t* at, uint32_t value) { PutLE32(at, value); }
 
 bool KeyFieldPresent(const uint8_t* entry, int i) {
   return (entry[kKeyHeaderSize + i / 8] >> (7 - i % 8)) & 1;

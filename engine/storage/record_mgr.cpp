@@ -1,0 +1,81 @@
+// Record manager: whole records to and from the table's record blocks through the record
+// block interface, with a copy of the last record handled and the staged blobs of the
+// record's blob fields. Sits on the block interfaces, under the dataset core.
+#include "engine/storage/record_mgr.h"
+
+#include <cstring>
+
+#include "engine/storage/block_io.h"
+#include "engine/storage/engine_errors.h"
+#include "platform/core/exception.h"
+
+void TRecordMgr::SetRecordSize(int size) {
+  Assert(copy_.empty(), "Setting record size when buffers set", "record_mgr");
+  record_size_ = size;
+}
+
+void TRecordMgr::CheckOpen(const char* context) const {
+  if (copy_.empty() || io_ == nullptr)
+    RaiseEngineError(8576, context, "Record manager is not open");
+}
+
+void TRecordMgr::Open(TBaseIOInterface* io) {
+  if (record_size_ <= 0) RaiseEngineError(8576, "TRecordMgr.Open");
+  if (io == nullptr) RaiseEngineError(8576, "TRecordMgr.Open", "IO Interface is unassigned");
+  copy_.assign(static_cast<size_t>(record_size_), 0);
+  io_ = io;
+  fields_.BuildFieldMap();
+  fields_.SetRecordSize(record_size_);
+  blobs_.Clear();
+  for (int i = 0; i < fields_.Count(); ++i) {
+    const TInternalFieldItem& field = *fields_.GetItem(i);
+    if (!IsBlobFieldType(field.DataType())) continue;
+    TBlob* blob = blobs_.Add();
+    blob->FieldIndex = field.FieldIndex;
+    blob->State = kBlobStored;
+  }
+}
+
+void TRecordMgr::Close() {
+  fields_.Clear();
+  blobs_.Clear();
+  copy_.clear();
+  copy_.shrink_to_fit();
+  io_ = nullptr;
+}
+
+uint32_t TRecordMgr::AddRecord(const uint8_t* record) {
+  CheckOpen("TRecordMgr.AddRecord");
+  const uint32_t address = io_->AllocateNewAddress(static_cast<uint32_t>(record_size_), record);
+  std::memcpy(copy_.data(), record, copy_.size());
+  return address;
+}
+
+void TRecordMgr::ReadRecord(uint32_t address, uint8_t* destination, bool keep) {
+  CheckOpen("TRecordMgr.ReadRecord");
+  io_->ReadBlock(address, static_cast<uint32_t>(record_size_), destination);
+  if (!keep) return;
+  std::memcpy(copy_.data(), destination, copy_.size());
+  blobs_.ResetStates();
+}
+
+const uint8_t* TRecordMgr::ReadRecordRef(uint32_t address) {
+  CheckOpen("TRecordMgr.ReadRecordRef");
+  return io_->ReadBlockByRef(address, static_cast<uint32_t>(record_size_));
+}
+
+void TRecordMgr::WriteRecord(uint32_t address, const uint8_t* record) {
+  CheckOpen("TRecordMgr.WriteRecord");
+  io_->WriteBlock(address, static_cast<uint32_t>(record_size_), record);
+  std::memcpy(copy_.data(), record, copy_.size());
+}
+
+void TRecordMgr::DeleteRecord(uint32_t address) {
+  CheckOpen("TRecordMgr.DeleteRecord");
+  io_->ReleaseBlock(address, static_cast<uint32_t>(record_size_));
+  blobs_.ResetStates();
+}
+
+void TRecordMgr::CopyBuffer(uint8_t* destination) const {
+  if (!copy_.empty()) std::memcpy(destination, copy_.data(), copy_.size());
+}
