@@ -1,0 +1,11 @@
+# Expressions: the expression parser, the evaluator with its operator semantics, the
+# data-provider interface through which it reads records and sub-queries, and the result list
+# generator.
+target_sources(solvane_sql PRIVATE
+  expr_parser.cpp
+  expr_evaluator.cpp
+  result_list_generator.cpp)
+
+kestrum_test(solvane_sql_expr_test
+  SOURCES expr_parser_test.cpp expr_evaluator_test.cpp
+  LIBS solvane_sql)

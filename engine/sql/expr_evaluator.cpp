@@ -1,0 +1,536 @@
+// Expression evaluator: computes the trees the expression parser built, for the record a data
+// provider has loaded. It sits above the expression tree and the data-provider interface and
+// below everything that filters or computes rows (dataset filters, joins, result sets, data
+// statements). Field values come only through the provider; sub-queries run through the
+// providers the query side attaches to sub-query nodes; errors leave as engine errors.
+#include "engine/sql/expr_evaluator.h"
+
+#include <cmath>
+
+#include "engine/sql/expr_types.h"
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/like_match.h"
+#include "platform/db/field_type.h"
+
+namespace {
+
+bool HasValue(const Variant& value) { return !VarIsNullOrEmpty(value); }
+
+std::string AsciiUpper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool IsUtf8Lead(unsigned char c) { return (c & 0xC0) != 0x80; }
+
+// Byte offset of the character at 0-based position index (the text's size past its end).
+size_t Utf8Offset(const std::string& text, int64_t index) {
+  size_t offset = 0;
+  while (index > 0 && offset < text.size()) {
+    ++offset;
+    while (offset < text.size() && !IsUtf8Lead(static_cast<unsigned char>(text[offset])))
+      ++offset;
+    --index;
+  }
+  return offset;
+}
+
+int64_t Utf8Length(const std::string& text) {
+  int64_t count = 0;
+  for (unsigned char c : text)
+    if (IsUtf8Lead(c)) ++count;
+  return count;
+}
+
+// count characters from 1-based position start, as the class library copies: a start below
+// 1 counts as 1, a count past the end stops there.
+std::string CopyCharacters(const std::string& text, int64_t start, int64_t count) {
+  if (start < 1) start = 1;
+  if (count <= 0) return std::string();
+  const size_t from = Utf8Offset(text, start - 1);
+  const size_t to = from + Utf8Offset(text.substr(from), count);
+  return text.substr(from, to - from);
+}
+
+// The type an operand has for the string comparison rule: the node's type, or for a field
+// parsed without a table list, the type of the provider's field.
+TFieldType OperandType(const TExprEvaluatorNode* node) {
+  if (node == nullptr) return ftUnknown;
+  if (node->Expr->DataType() == ftUnknown && node->Field) return node->Field->DataType;
+  return node->Expr->DataType();
+}
+
+bool IsQuantifiedOrScalarSubquery(const TExprEvaluatorNode* node) {
+  return node && node->Expr->Kind() == enkSubquery && node->Expr->Token().Code != 3;
+}
+
+TExprSubQueryProvider* SubQueryOf(const TExprEvaluatorNode& node) {
+  auto* provider = dynamic_cast<TExprSubQueryProvider*>(node.Expr->SubQueryProvider());
+  Assert(provider != nullptr, "ExprNodeDataProvider is not assigned");
+  return provider;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TQvoOpEvaluator
+
+Variant TQvoOpEvaluator::EvaluateArithmetic(TExprOperator op, const Variant& first,
+                                            const Variant& second) const {
+  // Unassigned is what arithmetic on Null gave below: it stays unknown instead of counting
+  // as 0 one level up.
+  if (!HasValue(first) || !HasValue(second)) return Variant();
+  switch (op) {
+    case coADD: return first + second;
+    case coSUB:
+    case coMINUS: return first - second;
+    case coMUL: return first * second;
+    case coDIV: return first / second;
+    default: return Variant();
+  }
+}
+
+Variant TQvoOpEvaluator::EvaluateLogical(TExprOperator op, const Variant& first,
+                                         const Variant& second) const {
+  const bool has_first = HasValue(first);
+  const bool has_second = HasValue(second);
+  switch (op) {
+    case coISBLANK: return Variant(!has_first);
+    case coNOTBLANK: return Variant(has_first);
+    case coNOT:
+      if (!has_first) return Variant();
+      return Variant(!first.AsBoolean());
+    case coAND:
+      if (!has_first || !has_second) return Variant();
+      return Variant(first.AsBoolean() && second.AsBoolean());
+    case coOR:
+      if (has_first && has_second) return Variant(first.AsBoolean() || second.AsBoolean());
+      if (has_first) return Variant(first.AsBoolean());
+      if (has_second) return Variant(second.AsBoolean());
+      return Variant();
+    default: return Variant();
+  }
+}
+
+Variant TQvoOpEvaluator::EvaluateCompare(TExprOperator op, const Variant& first,
+                                         const Variant& second, bool sql_rules) const {
+  const bool has_first = HasValue(first);
+  const bool has_second = HasValue(second);
+  if (sql_rules && (!has_first || !has_second)) return Variant();
+  using R = TVariantRelationship;
+  R relation;
+  if (!has_first || !has_second) {
+    // Filter rules: a missing value sorts below every value and equals another missing one.
+    relation = has_first == has_second ? R::vrEqual : (has_first ? R::vrGreaterThan
+                                                                 : R::vrLessThan);
+    if (op == coLIKE && relation != R::vrEqual) return Variant(false);
+  } else {
+    relation = VarCompareValue(first, second);
+  }
+  switch (op) {
+    case coEQ:
+    case coLIKE: return Variant(relation == R::vrEqual);
+    case coNE: return Variant(relation != R::vrEqual);
+    case coGT: return Variant(relation == R::vrGreaterThan);
+    case coLT: return Variant(relation == R::vrLessThan);
+    case coGE: return Variant(relation == R::vrGreaterThan || relation == R::vrEqual);
+    case coLE: return Variant(relation == R::vrLessThan || relation == R::vrEqual);
+    default: return Variant(false);
+  }
+}
+
+bool TQvoOpEvaluator::CompareIsTrue(TExprOperator op, const Variant& first,
+                                    const Variant& second, bool sql_rules) const {
+  const Variant result = EvaluateCompare(op, first, second, sql_rules);
+  return result.VarType() == TVarType::varBoolean && result.AsBoolean();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TExprEvaluator: building
+
+TExprEvaluator::TExprEvaluator() : clock_([] { return Now(); }) {}
+
+// The chain is unlinked one node at a time so that a long one never recurses.
+TExprEvaluator::~TExprEvaluator() {
+  while (head_) head_ = std::move(head_->Next);
+}
+
+void TExprEvaluator::Prepare(TQvoExprDataProvider* provider, const TQvoExprNode* root) {
+  provider_ = provider;
+  root_.reset();
+  while (head_) head_ = std::move(head_->Next);
+  if (compare_ == nullptr && provider_) compare_ = provider_->CompareFunction();
+  statement_time_ = clock_();
+  if (root) root_ = Build(root);
+}
+
+TExprEvaluatorNode* TExprEvaluator::BuildChained(const TQvoExprNode* expr) {
+  if (expr == nullptr) return nullptr;
+  std::unique_ptr<TExprEvaluatorNode> node = Build(expr);
+  node->Next = std::move(head_);
+  head_ = std::move(node);
+  return head_.get();
+}
+
+std::unique_ptr<TExprEvaluatorNode> TExprEvaluator::Build(const TQvoExprNode* expr) {
+  auto node = std::make_unique<TExprEvaluatorNode>();
+  node->Expr = expr;
+  node->First = BuildChained(expr->FirstOperand());
+  node->Second = BuildChained(expr->SecondOperand());
+  for (const TQvoExprNode* arg : expr->Args())
+    if (arg) node->Args.push_back(Build(arg));
+  if (expr->Kind() == enField) {
+    const std::string name = VarToStr(expr->Value());
+    Assert(provider_ != nullptr, "Field not found in TExprEvaluator");
+    const TParserToken* table_token =
+        expr->TableTokens().empty() ? nullptr : expr->TableTokens().front();
+    if (table_token == nullptr) {
+      node->Provider = provider_;
+    } else {
+      node->Provider = provider_->FindSource(table_token->Text);
+      if (node->Provider == nullptr)
+        throw EAssertionFailed(
+            "The Evaluator node data provider could not be found: " + table_token->Text, "");
+    }
+    node->Field = node->Provider->FindField(table_token, name);
+    Assert(node->Field != nullptr, "Field not found in TExprEvaluator");
+  }
+  return node;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TExprEvaluator: evaluation
+
+bool TExprEvaluator::Evaluate() {
+  if (!root_) return false;
+  const Variant value = EvaluateNode(*root_);
+  return value.VarType() == TVarType::varBoolean && value.AsBoolean();
+}
+
+void TExprEvaluator::EvaluateValue(Variant& value) {
+  value = root_ ? EvaluateNode(*root_) : Variant();
+}
+
+void TExprEvaluator::ResetValues() {
+  if (root_) root_->Value = Variant::Null();
+  for (TExprEvaluatorNode* node = head_.get(); node; node = node->Next.get())
+    node->Value = Variant::Null();
+}
+
+Variant TExprEvaluator::EvaluateOperand(TExprEvaluatorNode* node) {
+  return node ? EvaluateNode(*node) : Variant::Null();
+}
+
+Variant TExprEvaluator::EvaluateNode(TExprEvaluatorNode& node) {
+  const TQvoExprNode& expr = *node.Expr;
+  Variant result;
+  switch (expr.Kind()) {
+    case enField:
+      result = EvaluateField(node);
+      break;
+    case enConst:
+    case enkParam:
+      result = EvaluateConstant(expr);
+      break;
+    case enkRelOperator:
+      result = EvaluateRelational(node);
+      break;
+    case enkArithOperator: {
+      const Variant first = EvaluateOperand(node.First);
+      const Variant second = EvaluateOperand(node.Second);
+      result = op_evaluator_.EvaluateArithmetic(expr.Operator(), first, second);
+      break;
+    }
+    case enkLogicalOperator: {
+      const Variant first = EvaluateOperand(node.First);
+      const Variant second = EvaluateOperand(node.Second);
+      result = op_evaluator_.EvaluateLogical(expr.Operator(), first, second);
+      break;
+    }
+    case enkFunc:
+      result = EvaluateFunction(node);
+      break;
+    case enkNonRelPredicate:
+      if (expr.Token().Kind == ustIn || expr.Token().Kind == ustNotIn) {
+        result = EvaluateIn(node);
+        if (expr.Token().Kind == ustNotIn) result = Variant(!result.AsBoolean());
+      } else {
+        result = EvaluateLike(node);
+      }
+      break;
+    case enkSubquery:
+      result = EvaluateSubqueryValue(node);
+      break;
+    default:
+      break;
+  }
+  node.Value = result;
+  return result;
+}
+
+Variant TExprEvaluator::EvaluateField(TExprEvaluatorNode& node) {
+  Variant value;
+  node.Provider->GetFieldValue(node.Field->FieldNo, value);
+  if (node.Expr->CaseInsensitive() && IsTextFieldType(node.Field->DataType) &&
+      value.VarType() == TVarType::varString)
+    value = Variant(AsciiUpper(value.AsString()));
+  return value;
+}
+
+// CURRENT_DATE, CURRENT_TIME and CURRENT_TIMESTAMP keep a value the preparation of the tree
+// gave them; otherwise they read the moment taken by Prepare.
+Variant TExprEvaluator::EvaluateConstant(const TQvoExprNode& expr) const {
+  if (expr.Kind() != enConst || expr.Operator() != coFUNC2 || !expr.Value().IsEmpty())
+    return expr.Value();
+  switch (expr.Token().Kind) {
+    case ustCurrentDate: return Variant::FromDateTime(DateOf(statement_time_));
+    case ustCurrentTime:
+      return Variant::FromDateTime(std::fabs(statement_time_ - DateOf(statement_time_)));
+    case ustCurrentTimestamp: return Variant::FromDateTime(statement_time_);
+    default: return expr.Value();
+  }
+}
+
+Variant TExprEvaluator::EvaluateRelational(TExprEvaluatorNode& node) {
+  const TExprOperator op = node.Expr->Operator();
+  if (node.First && node.Second) {
+    const bool left_sub = IsQuantifiedOrScalarSubquery(node.First);
+    const bool right_sub = IsQuantifiedOrScalarSubquery(node.Second);
+    if (left_sub && right_sub) return EvaluateDualSubqueries(node);
+    if (left_sub) return EvaluateSubqueryCompare(node, true);
+    if (right_sub) return EvaluateSubqueryCompare(node, false);
+  }
+  const Variant first = EvaluateOperand(node.First);
+  const Variant second = EvaluateOperand(node.Second);
+  if (node.First && node.Second && IsTextFieldType(OperandType(node.First)) &&
+      IsTextFieldType(OperandType(node.Second)) && HasValue(first) && HasValue(second))
+    return CompareStrings(node, first, second);
+  return op_evaluator_.EvaluateCompare(op, first, second, sql_rules_);
+}
+
+// Two texts through the provider's collation; partial lengths of constants such as Sm* cut
+// the field's text to the constant's length.
+Variant TExprEvaluator::CompareStrings(TExprEvaluatorNode& node, const Variant& first,
+                                       const Variant& second) {
+  Assert(compare_ != nullptr, "String Comparison method is not assigned");
+  const std::string text1 = VarToStr(first);
+  const std::string text2 = VarToStr(second);
+  const TQvoExprNode& a = *node.First->Expr;
+  const TQvoExprNode& b = *node.Second->Expr;
+  const bool partial = a.PartialLength() > 0 || b.PartialLength() > 0;
+  int length1 = a.PartialLength() > 0 ? a.PartialLength() : static_cast<int>(text1.size());
+  int length2 = b.PartialLength() > 0 ? b.PartialLength() : static_cast<int>(text2.size());
+  if (partial && a.Kind() == enField)
+    length1 = length2;
+  else if (partial && b.Kind() == enField)
+    length2 = length1;
+  // Never past the end of a text: a shorter field value simply is shorter.
+  length1 = std::min(length1, static_cast<int>(text1.size()));
+  length2 = std::min(length2, static_cast<int>(text2.size()));
+  const int order = compare_(text1.c_str(), text2.c_str(), length1, length2,
+                             node.Expr->CaseInsensitive(), partial);
+  return op_evaluator_.EvaluateCompare(node.Expr->Operator(), Variant(order), Variant(0),
+                                       sql_rules_);
+}
+
+Variant TExprEvaluator::EvaluateSubqueryCompare(TExprEvaluatorNode& node, bool sub_on_left) {
+  TExprEvaluatorNode& sub_node = sub_on_left ? *node.First : *node.Second;
+  TExprSubQueryProvider* sub = SubQueryOf(sub_node);
+  const Variant other = EvaluateOperand(sub_on_left ? node.Second : node.First);
+  if (!sub->Execute()) return Variant();
+  const TExprOperator op = node.Expr->Operator();
+  auto compare_row = [&](const Variant& row) {
+    return sub_on_left ? op_evaluator_.EvaluateCompare(op, row, other, sql_rules_)
+                       : op_evaluator_.EvaluateCompare(op, other, row, sql_rules_);
+  };
+  auto is_true = [](const Variant& v) {
+    return v.VarType() == TVarType::varBoolean && v.AsBoolean();
+  };
+  switch (sub_node.Expr->Token().Code) {
+    case 1:  // ANY, SOME
+      for (sub->First(); !sub->Eof(); sub->Next())
+        if (is_true(compare_row(sub->FirstFieldValue()))) return Variant(true);
+      return Variant(false);
+    case 2:  // ALL
+      for (sub->First(); !sub->Eof(); sub->Next())
+        if (!is_true(compare_row(sub->FirstFieldValue()))) return Variant(false);
+      return Variant(true);
+    default:
+      if (sub->RecordCount() > 1)
+        RaiseEngineError(9650, "TExprEvaluator.EvaluateLeftSubquery");
+      if (sub->RecordCount() == 1) return compare_row(sub->FirstFieldValue());
+      return Variant();
+  }
+}
+
+Variant TExprEvaluator::EvaluateDualSubqueries(TExprEvaluatorNode& node) {
+  TExprSubQueryProvider* left = SubQueryOf(*node.First);
+  TExprSubQueryProvider* right = SubQueryOf(*node.Second);
+  const bool left_ran = left->Execute();
+  const bool right_ran = right->Execute();
+  if ((left_ran && left->RecordCount() > 1) || (right_ran && right->RecordCount() > 1))
+    RaiseEngineError(9650, "TExprEvaluator.EvaluateDualSubqueries");
+  if (!left_ran || !right_ran || left->RecordCount() != 1 || right->RecordCount() != 1)
+    return Variant();
+  return op_evaluator_.EvaluateCompare(node.Expr->Operator(), left->FirstFieldValue(),
+                                       right->FirstFieldValue(), sql_rules_);
+}
+
+// A sub-query standing as a value: EXISTS (code 3) or a scalar (code 0); ANY and ALL only
+// have a meaning as comparison operands.
+Variant TExprEvaluator::EvaluateSubqueryValue(TExprEvaluatorNode& node) {
+  const int code = node.Expr->Token().Code;
+  if (code != 0 && code != 3) return Variant();
+  TExprSubQueryProvider* sub = SubQueryOf(node);
+  if (!sub->Execute()) return Variant();
+  if (code == 3) return Variant(sub->RecordCount() > 0);
+  if (sub->RecordCount() > 1) RaiseEngineError(9650, "TExprEvaluator.EvaluateSubqueryValue");
+  if (sub->FieldCount() > 1) RaiseEngineError(9656, "TExprEvaluator.EvaluateSubqueryValue");
+  if (sub->RecordCount() == 0 || sub->Eof()) return Variant::Null();
+  return sub->FirstFieldValue();
+}
+
+// The IN test: True when the value equals an item (or a row's first field of a sub-query)
+// under the current rules, else False.
+Variant TExprEvaluator::EvaluateIn(TExprEvaluatorNode& node) {
+  const Variant value = EvaluateOperand(node.First);
+  if (node.Args.size() == 1 && node.Args[0]->Expr->Token().Kind == stSelect) {
+    TExprSubQueryProvider* sub = SubQueryOf(*node.Args[0]);
+    if (!sub->Execute()) return Variant(false);
+    for (; !sub->Eof(); sub->Next())
+      if (op_evaluator_.CompareIsTrue(coEQ, value, sub->FirstFieldValue(), sql_rules_))
+        return Variant(true);
+    return Variant(false);
+  }
+  for (auto& arg : node.Args)
+    if (op_evaluator_.CompareIsTrue(coEQ, value, EvaluateNode(*arg), sql_rules_))
+      return Variant(true);
+  return Variant(false);
+}
+
+// LIKE and NOT LIKE. A missing value or pattern is unknown under SQL rules; under filter rules
+// it matches nothing, so NOT LIKE holds.
+Variant TExprEvaluator::EvaluateLike(TExprEvaluatorNode& node) {
+  const Variant value = EvaluateOperand(node.First);
+  const Variant pattern = EvaluateOperand(node.Second);
+  const bool negated = node.Expr->Token().Kind == ustNotLike;
+  if (!HasValue(value) || !HasValue(pattern)) {
+    if (sql_rules_) return Variant();
+    return Variant(negated);
+  }
+  const bool match = MatchLikePattern(VarToStr(value), VarToStr(pattern));
+  return Variant(match != negated);
+}
+
+Variant TExprEvaluator::EvaluateFunction(TExprEvaluatorNode& node) {
+  switch (node.Expr->Token().Kind) {
+    case ustStrFunc: return EvaluateStringFunction(node);
+    case ustCast: return EvaluateCast(node);
+    case ustExtract: return EvaluateExtract(node);
+    default: return Variant();  // aggregates and outer fields are filled in elsewhere
+  }
+}
+
+Variant TExprEvaluator::EvaluateStringFunction(TExprEvaluatorNode& node) {
+  const Variant first = EvaluateOperand(node.First);
+  const Variant second = EvaluateOperand(node.Second);
+  switch (node.Expr->Token().Code) {
+    case 1: {  // SUBSTRING: first = text, second = start, Args = [length]
+      if (!HasValue(first) || !HasValue(second)) return Variant::Null();
+      const std::string text = VarToStr(first);
+      int64_t length = Utf8Length(text);
+      if (!node.Args.empty()) {
+        const Variant count = EvaluateNode(*node.Args[0]);
+        if (!HasValue(count)) return Variant::Null();
+        length = count.AsInt64();
+      }
+      return Variant(CopyCharacters(text, second.AsInt64(), length));
+    }
+    case 2: return Variant(AsciiUpper(VarToStr(second)));
+    case 3: return Variant(AsciiLower(VarToStr(second)));
+    case 4:
+    case 5:
+    case 6:
+    case 7: {  // TRIM: first = text, second = trim character
+      if (!HasValue(first)) return Variant(std::string());
+      std::string trim = HasValue(second) ? VarToStr(second) : std::string(" ");
+      if (trim.empty()) return Variant(std::string());
+      trim = trim.substr(0, Utf8Offset(trim, 1));
+      std::string text = VarToStr(first);
+      const int code = node.Expr->Token().Code;
+      size_t begin = 0;
+      size_t end = text.size();
+      if (code != 6)
+        while (end - begin >= trim.size() && text.compare(begin, trim.size(), trim) == 0)
+          begin += trim.size();
+      if (code != 5)
+        while (end - begin >= trim.size() &&
+               text.compare(end - trim.size(), trim.size(), trim) == 0)
+          end -= trim.size();
+      return Variant(text.substr(begin, end - begin));
+    }
+    default: return Variant::Null();
+  }
+}
+
+Variant TExprEvaluator::EvaluateCast(TExprEvaluatorNode& node) {
+  const Variant value = EvaluateOperand(node.Second);
+  if (!HasValue(value)) return value;
+  const TFieldType type = node.Expr->DataType();
+  switch (type) {
+    case ftString:
+    case ftFixedChar: {
+      std::string text = value.AsString();
+      if (node.Expr->Size() > 0) text = CopyCharacters(text, 1, node.Expr->Size());
+      return Variant(text);
+    }
+    case ftSmallint: {
+      const int32_t number = value.AsInteger();
+      if (number < -32768 || number > 32767)
+        throw EVariantError("Could not convert variant of type (" +
+                            VarTypeName(value.VarType()) + ") into type (Smallint)");
+      return Variant(number);
+    }
+    case ftInteger: return Variant(value.AsInteger());
+    case ftBoolean: return Variant(value.AsBoolean());
+    case ftFloat: return Variant(value.AsDouble());
+    case ftCurrency: return Variant::FromCurrency(value.AsCurrency());
+    case ftDateTime: return Variant::FromDateTime(value.AsDateTime());
+    case ftDate: return Variant::FromDateTime(DateOf(value.AsDateTime()));
+    case ftTime: {
+      const TDateTime moment = value.AsDateTime();
+      return Variant::FromDateTime(std::fabs(moment - DateOf(moment)));
+    }
+    case ftMemo:
+    case ftFmtMemo: return Variant(value.AsString());
+    default:
+      RaiseEngineError(10000, "TExprEvaluator.EvaluateCastExpr", FieldTypeName(type));
+  }
+}
+
+Variant TExprEvaluator::EvaluateExtract(TExprEvaluatorNode& node) {
+  const Variant value = EvaluateOperand(node.Second);
+  const int field = node.Expr->Token().Code;
+  if (field < ustYear || field > ustSecond)
+    RaiseEngineError(10000, "TExprEvaluator.EvaluateExtractExpr",
+                     "Invalid extract field in EXTRACT expression");
+  if (!HasValue(value)) return value;
+  const TDateTime moment = value.AsDateTime();
+  if (field == ustYear || field == ustMonth || field == ustDay) {
+    int year = 0, month = 0, day = 0;
+    DecodeDate(moment, year, month, day);
+    return Variant(field == ustYear ? year : field == ustMonth ? month : day);
+  }
+  int hour = 0, minute = 0, second = 0, msec = 0;
+  DecodeTime(moment, hour, minute, second, msec);
+  if (field == ustHour) return Variant(hour);
+  if (field == ustMinute) return Variant(minute);
+  return Variant(second + msec / 1000.0);
+}

@@ -1,0 +1,24 @@
+// TExprResultListGenerator filters a list of record addresses through an expression: the
+// addresses whose record satisfies the condition make up the result list.
+#pragma once
+
+#include "engine/sql/expr_data_provider.h"
+#include "engine/sql/expr_tree.h"
+#include "engine/storage/engine_lists.h"
+#include "platform/core/date_time.h"
+
+class TExprResultListGenerator {
+ public:
+  // Clears result, then adds (address, companion) of every entry of source whose record, loaded
+  // through provider, satisfies root under the chosen NULL rules; without a root every entry
+  // of source. source is only read. Raises engine error 10065 when provider has no string comparison and 8710
+  // ("Record was not found") when a record of source cannot be loaded.
+  void CreateResultList(TQvoExprDataProvider& provider, const TQvoExprNode* root, bool sql_rules,
+                        TCompoundList& result, TCompoundList& source);
+  // The clock for CURRENT_DATE, CURRENT_TIME and CURRENT_TIMESTAMP; the system clock when
+  // not set.
+  void SetClock(TNowFunction clock) { clock_ = std::move(clock); }
+
+ private:
+  TNowFunction clock_;
+};
