@@ -18,6 +18,7 @@
 #include <cstdlib>
 
 #include "platform/gui/colors.h"
+#include "platform/gui/property.h"
 
 namespace {
 
@@ -127,116 +128,82 @@ TKWContactsTable::~TKWContactsTable() {
 // ---- settings ----
 
 void TKWContactsTable::SetCustomDrawing(bool value) {
-  if (value == custom_drawing_) return;
-  custom_drawing_ = value;
-  ItemsChanged();
+  if (StoreChanged(custom_drawing_, value)) ItemsChanged();
 }
 
 void TKWContactsTable::SetItemLineHeight(int value) {
-  if (value == item_line_height_) return;
-  item_line_height_ = value;
-  ItemsChanged();
+  if (StoreChanged(item_line_height_, value)) ItemsChanged();
 }
 
 void TKWContactsTable::SetCaptionHeight(int value) {
-  if (value == caption_height_) return;
-  caption_height_ = value;
+  if (!StoreChanged(caption_height_, value)) return;
   ArrangeItems();
   viewport()->update();
 }
 
 void TKWContactsTable::SetCaptionColor(const QColor& value) {
-  if (value == caption_color_) return;
-  caption_color_ = value;
-  viewport()->update();
+  if (StoreChanged(caption_color_, value)) viewport()->update();
 }
 
 void TKWContactsTable::SetCaptionFont(const TFont& value) {
-  if (value == caption_font_) return;
-  caption_font_ = value;
-  viewport()->update();
+  if (StoreChanged(caption_font_, value)) viewport()->update();
 }
 
 void TKWContactsTable::SetColumnWidth(int value) {
   value = std::max(value, 40);
-  if (value == column_width_) return;
-  column_width_ = value;
-  ItemsChanged();
+  if (StoreChanged(column_width_, value)) ItemsChanged();
 }
 
 void TKWContactsTable::SetItemTextWidth(int value) {
   value = std::min(value, column_width_);
-  if (value == item_text_width_) return;
-  item_text_width_ = value;
-  viewport()->update();
+  if (StoreChanged(item_text_width_, value)) viewport()->update();
 }
 
 void TKWContactsTable::SetBorderWidth(int value) {
-  if (value == border_width_) return;
-  border_width_ = value;
-  ItemsChanged();
+  if (StoreChanged(border_width_, value)) ItemsChanged();
 }
 
 void TKWContactsTable::SetBorderStyle(TBorderStyle value) {
-  if (value == border_style_) return;
-  border_style_ = value;
+  if (!StoreChanged(border_style_, value)) return;
   setFrameStyle(value == TBorderStyle::bsSingle ? (QFrame::StyledPanel | QFrame::Sunken)
                                                 : QFrame::NoFrame);
   ItemsChanged();
 }
 
 void TKWContactsTable::SetNoItemsText(const std::string& value) {
-  if (value == no_items_text_) return;
-  no_items_text_ = value;
-  viewport()->update();
+  if (StoreChanged(no_items_text_, value)) viewport()->update();
 }
 
 void TKWContactsTable::SetShowDividers(bool value) {
-  if (value == show_dividers_) return;
-  show_dividers_ = value;
-  viewport()->update();
+  if (StoreChanged(show_dividers_, value)) viewport()->update();
 }
 
 void TKWContactsTable::SetDividersColor(const QColor& value) {
-  if (value == dividers_color_) return;
-  dividers_color_ = value;
-  viewport()->update();
+  if (StoreChanged(dividers_color_, value)) viewport()->update();
 }
 
 void TKWContactsTable::SetSelectionColor(const QColor& value) {
-  if (value == selection_color_) return;
-  selection_color_ = value;
-  viewport()->update();
+  if (StoreChanged(selection_color_, value)) viewport()->update();
 }
 
 void TKWContactsTable::SetSelectionTextColor(const QColor& value) {
-  if (value == selection_text_color_) return;
-  selection_text_color_ = value;
-  viewport()->update();
+  if (StoreChanged(selection_text_color_, value)) viewport()->update();
 }
 
 void TKWContactsTable::SetHideSelection(bool value) {
-  if (value == hide_selection_) return;
-  hide_selection_ = value;
-  viewport()->update();
+  if (StoreChanged(hide_selection_, value)) viewport()->update();
 }
 
 void TKWContactsTable::SetSorted(bool value) {
-  if (value == sorted_) return;
-  sorted_ = value;
-  if (sorted_) items_->Sort();
+  if (StoreChanged(sorted_, value) && sorted_) items_->Sort();
 }
 
 void TKWContactsTable::SetReadOnly(bool value) {
-  if (value == read_only_) return;
-  read_only_ = value;
-  EndEdit(false);
+  if (StoreChanged(read_only_, value)) EndEdit(false);
 }
 
 void TKWContactsTable::SetColor(const QColor& value) {
-  if (value == color_) return;
-  color_ = value;
-  viewport()->update();
+  if (StoreChanged(color_, value)) viewport()->update();
 }
 
 // ---- selection and focus ----

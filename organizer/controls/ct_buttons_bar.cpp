@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/gui/canvas.h"
+#include "platform/gui/property.h"
 
 std::vector<std::string> TKWCTButtonsBar::LetterCaptions(int k) {
   std::vector<std::string> captions;
@@ -63,42 +64,30 @@ TKWCTButtonsBar::TKWCTButtonsBar(QWidget* parent)
 }
 
 void TKWCTButtonsBar::SetBarAlignment(TKWCTBarAlignment value) {
-  if (value == bar_alignment_) return;
-  bar_alignment_ = value;
-  LayoutButtons();
+  if (StoreChanged(bar_alignment_, value)) LayoutButtons();
 }
 
 void TKWCTButtonsBar::SetButtonWidth(int value) {
   value = std::max(value, 6);
-  if (value == button_width_) return;
-  button_width_ = value;
-  LayoutButtons();
+  if (StoreChanged(button_width_, value)) LayoutButtons();
 }
 
 void TKWCTButtonsBar::SetButtonHeight(int value) {
   value = std::max(value, 6);
-  if (value == button_height_) return;
-  button_height_ = value;
-  LayoutButtons();
+  if (StoreChanged(button_height_, value)) LayoutButtons();
 }
 
 void TKWCTButtonsBar::SetBorderWidth(int value) {
   value = std::max(value, 0);
-  if (value == border_width_) return;
-  border_width_ = value;
-  LayoutButtons();
+  if (StoreChanged(border_width_, value)) LayoutButtons();
 }
 
 void TKWCTButtonsBar::SetButtonColor(const QColor& value) {
-  if (value == button_color_) return;
-  button_color_ = value;
-  update();
+  if (StoreChanged(button_color_, value)) update();
 }
 
 void TKWCTButtonsBar::SetShow123Button(bool value) {
-  if (value == show_123_button_) return;
-  show_123_button_ = value;
-  LayoutButtons();
+  if (StoreChanged(show_123_button_, value)) LayoutButtons();
 }
 
 void TKWCTButtonsBar::LayoutButtons() {

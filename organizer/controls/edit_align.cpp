@@ -3,6 +3,8 @@
 // editor.
 #include "organizer/controls/edit_align.h"
 
+#include "platform/gui/property.h"
+
 namespace {
 
 Qt::Alignment ToQt(TEditAlign::TAlignment alignment) {
@@ -19,7 +21,5 @@ Qt::Alignment ToQt(TEditAlign::TAlignment alignment) {
 TEditAlign::TEditAlign(QWidget* parent) : QLineEdit(parent) { setAlignment(ToQt(alignment_)); }
 
 void TEditAlign::SetAlignment(TAlignment value) {
-  if (value == alignment_) return;
-  alignment_ = value;
-  setAlignment(ToQt(value));
+  if (StoreChanged(alignment_, value)) setAlignment(ToQt(value));
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "platform/core/exception.h"
+#include "platform/gui/property.h"
 
 namespace {
 
@@ -61,9 +62,7 @@ bool TFormMagnet::PlatformPlacesWindows() {
 }
 
 void TFormMagnet::SetActive(bool Value) {
-  if (Value == active_) return;
-  active_ = Value;
-  if (active_) SnapNow();
+  if (StoreChanged(active_, Value) && active_) SnapNow();
 }
 
 void TFormMagnet::SnapNow() { Snap(FrameOf(Form()), false); }

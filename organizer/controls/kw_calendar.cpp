@@ -275,8 +275,7 @@ void TKWCalendar::SetMonth(int month) {
 }
 
 void TKWCalendar::SetRebuild(int& field, int value, bool fire) {
-  if (field == value) return;
-  field = value;
+  if (!StoreChanged(field, value)) return;
   ClampShownMonths();
   UpdateSize();
   BuildMonths(fire);
@@ -292,8 +291,7 @@ void TKWCalendar::SetMonthsInHeight(int value) {
 }
 
 void TKWCalendar::SetFirstWeekDay(TKWCFirstWeekDay value) {
-  if (value == first_week_day_) return;
-  first_week_day_ = value;
+  if (!StoreChanged(first_week_day_, value)) return;
   BuildMonths(true);
   update();
 }
@@ -305,8 +303,7 @@ void TKWCalendar::SetDayWidth(int value) { SetResize(day_width_, value); }
 void TKWCalendar::SetDayHeight(int value) { SetResize(day_height_, value); }
 
 void TKWCalendar::SetBorderWidth(int value) {
-  if (value == border_width_) return;
-  border_width_ = value;
+  if (!StoreChanged(border_width_, value)) return;
   UpdateSize();
   update();
 }
@@ -316,15 +313,13 @@ void TKWCalendar::SetCaptionHeight(int value) { SetResize(caption_height_, value
 void TKWCalendar::SetTitlesHeight(int value) { SetResize(titles_height_, value); }
 
 void TKWCalendar::SetShowPrevMonth(bool value) {
-  if (value == show_prev_month_) return;
-  show_prev_month_ = value;
+  if (!StoreChanged(show_prev_month_, value)) return;
   BuildMonths(false);
   update();
 }
 
 void TKWCalendar::SetShowNextMonth(bool value) {
-  if (value == show_next_month_) return;
-  show_next_month_ = value;
+  if (!StoreChanged(show_next_month_, value)) return;
   BuildMonths(false);
   update();
 }
@@ -341,14 +336,11 @@ void TKWCalendar::SetWeekNumbersFont(const QFont& font) {
 }
 
 void TKWCalendar::SetBorderStyle(TBorderStyle value) {
-  if (value == border_style_) return;
-  border_style_ = value;
-  UpdateFrame();
+  if (StoreChanged(border_style_, value)) UpdateFrame();
 }
 
 void TKWCalendar::SetFlatBorder(bool value) {
-  if (value == flat_border_) return;
-  flat_border_ = value;
+  if (!StoreChanged(flat_border_, value)) return;
   if (value) {
     ctl3d_ = false;
     border_style_ = TBorderStyle::bsSingle;
@@ -357,9 +349,7 @@ void TKWCalendar::SetFlatBorder(bool value) {
 }
 
 void TKWCalendar::SetCtl3D(bool value) {
-  if (value == ctl3d_) return;
-  ctl3d_ = value;
-  UpdateFrame();
+  if (StoreChanged(ctl3d_, value)) UpdateFrame();
 }
 
 void TKWCalendar::SetCursor(const QCursor& cursor) {
@@ -369,9 +359,7 @@ void TKWCalendar::SetCursor(const QCursor& cursor) {
 
 void TKWCalendar::SetPopupListDays(int value) {
   value = std::max(value, 0);
-  if (value == popup_list_days_) return;
-  popup_list_days_ = value;
-  popup_->UpdateSize();
+  if (StoreChanged(popup_list_days_, value)) popup_->UpdateSize();
 }
 
 // ------------------------------------------------------------------ months and size

@@ -21,6 +21,7 @@
 #include "organizer/controls/calendar_months.h"
 #include "platform/core/date_time.h"
 #include "platform/gui/border_style.h"
+#include "platform/gui/property.h"
 
 class QPainter;
 
@@ -291,16 +292,12 @@ class TKWCalendar : public QFrame {
 
   template <typename T>
   void SetRepaint(T& field, const T& value) {
-    if (field == value) return;
-    field = value;
-    update();
+    if (StoreChanged(field, value)) update();
   }
   // Stores a value of the box size and applies the size rule.
   template <typename T>
   void SetResize(T& field, const T& value) {
-    if (field == value) return;
-    field = value;
-    UpdateSize();
+    if (StoreChanged(field, value)) UpdateSize();
   }
   void SetRebuild(int& field, int value, bool fire);
   void UpdateFrame();

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platform/gui/property.h"
+
 namespace {
 
 Qt::ScrollBarPolicy Policy(bool show) { return show ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff; }
@@ -20,15 +22,11 @@ TScrollbarListView::TScrollbarListView(QWidget* parent) : QTreeWidget(parent) {
 }
 
 void TScrollbarListView::SetShowHScroll(bool value) {
-  if (value == show_h_scroll_) return;
-  show_h_scroll_ = value;
-  setHorizontalScrollBarPolicy(Policy(value));
+  if (StoreChanged(show_h_scroll_, value)) setHorizontalScrollBarPolicy(Policy(value));
 }
 
 void TScrollbarListView::SetShowVScroll(bool value) {
-  if (value == show_v_scroll_) return;
-  show_v_scroll_ = value;
-  setVerticalScrollBarPolicy(Policy(value));
+  if (StoreChanged(show_v_scroll_, value)) setVerticalScrollBarPolicy(Policy(value));
 }
 
 void TScrollbarListView::AddColumn(const std::string& caption, int width) {

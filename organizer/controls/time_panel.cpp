@@ -16,6 +16,7 @@
 
 #include "platform/gui/canvas.h"
 #include "platform/gui/colors.h"
+#include "platform/gui/property.h"
 
 // An invisible control laid over a box: it catches the mouse for the box and hands its
 // moves to the panel.
@@ -77,15 +78,11 @@ void SetBoxMinutes(TTimeMinutes& m, TTimeBoxKind kind, int minutes) {
 // ---- boxes ----
 
 void TTimeBox::SetColor(const QColor& Value) {
-  if (Value == color_) return;
-  color_ = Value;
-  panel_->Invalidate();
+  if (StoreChanged(color_, Value)) panel_->Invalidate();
 }
 
 void TTimeBox::SetDisplayFormat(const std::string& Value) {
-  if (Value == display_format_) return;
-  display_format_ = Value;
-  panel_->Invalidate();
+  if (StoreChanged(display_format_, Value)) panel_->Invalidate();
 }
 
 uint8_t TTimeBox::GetHours() const {
@@ -155,9 +152,7 @@ std::string TTimeBox::Text() const {
 }
 
 void TPDTimeBox::SetVisible(bool Value) {
-  if (Value == visible_) return;
-  visible_ = Value;
-  panel_->Invalidate();
+  if (StoreChanged(visible_, Value)) panel_->Invalidate();
 }
 
 void TFTimeBox::SetDay(int Value) {
@@ -178,21 +173,15 @@ void TTimeBoxConnect::SetWidth(int Value) {
 }
 
 void TTimeBoxConnect::SetTopColor(const QColor& Value) {
-  if (Value == top_color_) return;
-  top_color_ = Value;
-  panel_->Invalidate();
+  if (StoreChanged(top_color_, Value)) panel_->Invalidate();
 }
 
 void TTimeBoxConnect::SetBottomColor(const QColor& Value) {
-  if (Value == bottom_color_) return;
-  bottom_color_ = Value;
-  panel_->Invalidate();
+  if (StoreChanged(bottom_color_, Value)) panel_->Invalidate();
 }
 
 void TTimeBoxConnect::SetVisible(bool Value) {
-  if (Value == visible_) return;
-  visible_ = Value;
-  panel_->Invalidate();
+  if (StoreChanged(visible_, Value)) panel_->Invalidate();
 }
 
 // ---- panel ----
@@ -260,39 +249,28 @@ void TCustomTimePanel::Change() { emit OnChange(); }
 
 // ---- property writers ----
 
-namespace {
-
-template <typename T>
-bool Store(T& field, const T& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-
-}  // namespace
-
-void TCustomTimePanel::SetTimeColor(const QColor& Value) { if (Store(time_color_, Value)) Invalidate(); }
-void TCustomTimePanel::SetWorkTimeColor(const QColor& Value) { if (Store(work_time_color_, Value)) Invalidate(); }
-void TCustomTimePanel::SetSelColor(const QColor& Value) { if (Store(sel_color_, Value)) Invalidate(); }
-void TCustomTimePanel::SetMarginColor(const QColor& Value) { if (Store(margin_color_, Value)) Invalidate(); }
-void TCustomTimePanel::SetColor(const QColor& Value) { if (Store(color_, Value)) Invalidate(); }
-void TCustomTimePanel::SetShowMargin(bool Value) { if (Store(show_margin_, Value)) Invalidate(); }
-void TCustomTimePanel::SetShowFocus(bool Value) { if (Store(show_focus_, Value)) Invalidate(); }
-void TCustomTimePanel::SetAlignment(Qt::Alignment Value) { if (Store(alignment_, Value)) Invalidate(); }
-void TCustomTimePanel::SetBevelInner(TPanelBevel Value) { if (Store(bevel_inner_, Value)) Invalidate(); }
-void TCustomTimePanel::SetBevelOuter(TPanelBevel Value) { if (Store(bevel_outer_, Value)) Invalidate(); }
-void TCustomTimePanel::SetBorderStyle(TBorderStyle Value) { if (Store(border_style_, Value)) Invalidate(); }
-void TCustomTimePanel::SetTopHour(int Value) { if (Store(top_hour_, std::clamp(Value, 0, 23))) Invalidate(); }
-void TCustomTimePanel::SetTopMin(int Value) { if (Store(top_min_, std::clamp(Value, 0, 59))) Invalidate(); }
-void TCustomTimePanel::SetTimeShift(int Value) { Store(time_shift_, std::clamp(Value, 2, 15)); }
+void TCustomTimePanel::SetTimeColor(const QColor& Value) { if (StoreChanged(time_color_, Value)) Invalidate(); }
+void TCustomTimePanel::SetWorkTimeColor(const QColor& Value) { if (StoreChanged(work_time_color_, Value)) Invalidate(); }
+void TCustomTimePanel::SetSelColor(const QColor& Value) { if (StoreChanged(sel_color_, Value)) Invalidate(); }
+void TCustomTimePanel::SetMarginColor(const QColor& Value) { if (StoreChanged(margin_color_, Value)) Invalidate(); }
+void TCustomTimePanel::SetColor(const QColor& Value) { if (StoreChanged(color_, Value)) Invalidate(); }
+void TCustomTimePanel::SetShowMargin(bool Value) { if (StoreChanged(show_margin_, Value)) Invalidate(); }
+void TCustomTimePanel::SetShowFocus(bool Value) { if (StoreChanged(show_focus_, Value)) Invalidate(); }
+void TCustomTimePanel::SetAlignment(Qt::Alignment Value) { if (StoreChanged(alignment_, Value)) Invalidate(); }
+void TCustomTimePanel::SetBevelInner(TPanelBevel Value) { if (StoreChanged(bevel_inner_, Value)) Invalidate(); }
+void TCustomTimePanel::SetBevelOuter(TPanelBevel Value) { if (StoreChanged(bevel_outer_, Value)) Invalidate(); }
+void TCustomTimePanel::SetBorderStyle(TBorderStyle Value) { if (StoreChanged(border_style_, Value)) Invalidate(); }
+void TCustomTimePanel::SetTopHour(int Value) { if (StoreChanged(top_hour_, std::clamp(Value, 0, 23))) Invalidate(); }
+void TCustomTimePanel::SetTopMin(int Value) { if (StoreChanged(top_min_, std::clamp(Value, 0, 59))) Invalidate(); }
+void TCustomTimePanel::SetTimeShift(int Value) { StoreChanged(time_shift_, std::clamp(Value, 2, 15)); }
 
 void TCustomTimePanel::SetTopDay(int Value) {
   if (Value < 1 || Value > show_days_) return;
-  if (Store(top_day_, Value)) Invalidate();
+  if (StoreChanged(top_day_, Value)) Invalidate();
 }
 
 void TCustomTimePanel::SetShowDays(int Value) {
-  if (simple_panel_ || Value < 1 || Value > 2 || !Store(show_days_, Value)) return;
+  if (simple_panel_ || Value < 1 || Value > 2 || !StoreChanged(show_days_, Value)) return;
   top_day_ = std::min(top_day_, show_days_);
   TTimeMinutes before = Minutes();
   TTimeMinutes after = before;
@@ -302,7 +280,7 @@ void TCustomTimePanel::SetShowDays(int Value) {
 }
 
 void TCustomTimePanel::SetSimplePanel(bool Value) {
-  if (!Store(simple_panel_, Value)) return;
+  if (!StoreChanged(simple_panel_, Value)) return;
   if (simple_panel_) {
     show_days_ = 1;
     top_day_ = 1;
@@ -311,13 +289,13 @@ void TCustomTimePanel::SetSimplePanel(bool Value) {
 }
 
 void TCustomTimePanel::SetWorkStart(int Value) {
-  if (!Store(work_start_, std::clamp(std::min(Value, work_finish_), 0, 23))) return;
+  if (!StoreChanged(work_start_, std::clamp(std::min(Value, work_finish_), 0, 23))) return;
   Invalidate();
   Change();
 }
 
 void TCustomTimePanel::SetWorkFinish(int Value) {
-  if (!Store(work_finish_, std::clamp(std::max(Value, work_start_), 0, 23))) return;
+  if (!StoreChanged(work_finish_, std::clamp(std::max(Value, work_start_), 0, 23))) return;
   Invalidate();
   Change();
 }
@@ -571,7 +549,7 @@ void TCustomTimePanel::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
   const QPoint p = event->position().toPoint();
   const int hot = up_arrow_.contains(p) ? kScrollUp : down_arrow_.contains(p) ? kScrollDown : kScrollIdle;
-  if (Store(hot_arrow_, hot)) update();
+  if (StoreChanged(hot_arrow_, hot)) update();
 }
 
 void TCustomTimePanel::keyPressEvent(QKeyEvent* event) {

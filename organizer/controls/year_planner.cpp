@@ -16,6 +16,7 @@
 
 #include "platform/gui/canvas.h"
 #include "platform/gui/colors.h"
+#include "platform/gui/property.h"
 
 namespace {
 
@@ -67,15 +68,11 @@ void TPrintTitle::Changed() {
 }
 
 void TPrintTitle::SetAlignment(Qt::Alignment value) {
-  if (value == alignment_) return;
-  alignment_ = value;
-  Changed();
+  if (StoreChanged(alignment_, value)) Changed();
 }
 
 void TPrintTitle::SetCaption(const std::string& value) {
-  if (value == caption_) return;
-  caption_ = value;
-  Changed();
+  if (StoreChanged(caption_, value)) Changed();
 }
 
 void TPrintTitle::SetFont(const TFont& font) {
@@ -139,9 +136,7 @@ QSize TYearPlanner::Measure(const QFont& font, const QString& text) const {
 // --- properties ---
 
 void TYearPlanner::SetColorProperty(QColor& field, const QColor& value) {
-  if (field == value) return;
-  field = value;
-  update();
+  if (StoreChanged(field, value)) update();
 }
 
 void TYearPlanner::SetFontProperty(TFont& field, const TFont& value) {
@@ -151,9 +146,7 @@ void TYearPlanner::SetFontProperty(TFont& field, const TFont& value) {
 }
 
 void TYearPlanner::SetFlagProperty(bool& field, bool value) {
-  if (field == value) return;
-  field = value;
-  update();
+  if (StoreChanged(field, value)) update();
 }
 
 void TYearPlanner::SetYear(int year) {
@@ -170,8 +163,7 @@ void TYearPlanner::SetYear(int year) {
 }
 
 void TYearPlanner::SetStartDayOfWeek(TypDOW value) {
-  if (value == start_day_) return;
-  start_day_ = value;
+  if (!StoreChanged(start_day_, value)) return;
   BuildHeadings();
   BuildDayNumbers();
   ResetCells();
@@ -185,14 +177,11 @@ void TYearPlanner::SetSelectionColor(const QColor& value) {
 }
 
 void TYearPlanner::SetSelectionStyle(TypSelSty value) {
-  if (value == selection_style_) return;
-  selection_style_ = value;
-  update();
+  if (StoreChanged(selection_style_, value)) update();
 }
 
 void TYearPlanner::SetUseFreeSpace(bool value) {
-  if (value == use_free_space_) return;
-  use_free_space_ = value;
+  if (!StoreChanged(use_free_space_, value)) return;
   UpdateLayout();
   update();
 }
