@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/storage/disk_test_support.h"
 #include "engine/storage/engine_errors.h"
 #include "platform/core/exception.h"
 
@@ -20,15 +21,6 @@ TInternalFieldItem* AddField(TInternalFields& fields, const std::string& name, i
   item->FieldIndex = fields.Count() - 1;
   item->FieldNo = fields.Count() - 1;
   return item;
-}
-
-int RaisedCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EQvoDatabaseError& error) {
-    return error.ErrorCode();
-  }
-  return 0;
 }
 
 TEST(RecordLayout, IntegerStringDateTimeLaysOutAsWorkedExample) {
@@ -83,7 +75,7 @@ TEST(RecordLayout, TypeSizesAndAcceptedTypes) {
       EXPECT_EQ(item.DataType(), row.type);
       EXPECT_EQ(item.FieldSize, row.data_size);
     } else {
-      EXPECT_EQ(RaisedCode([&] { item.SetDataType(row.type); }), 10000);
+      EXPECT_EQ(ErrorCodeOf([&] { item.SetDataType(row.type); }), 10000);
     }
   }
 }

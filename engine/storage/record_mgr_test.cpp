@@ -6,6 +6,7 @@
 
 #include "engine/storage/block_io.h"
 #include "engine/storage/btree_test_support.h"
+#include "engine/storage/disk_test_support.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/storage_test_util.h"
 
@@ -30,19 +31,10 @@ std::vector<uint8_t> Record(int size, uint8_t fill) {
   return record;
 }
 
-int RaisedCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EQvoDatabaseError& error) {
-    return error.ErrorCode();
-  }
-  return 0;
-}
-
 TEST(RecordMgr, OpenNeedsARecordSizeAndStagesOneBlobPerBlobField) {
   TMemoryIOInterface io;
   TRecordMgr manager;
-  EXPECT_EQ(RaisedCode([&] { manager.Open(&io); }), 8576);
+  EXPECT_EQ(ErrorCodeOf([&] { manager.Open(&io); }), 8576);
   DefineFields(manager);
   EXPECT_EQ(manager.RecordSize(), 14 + 4 + 4 + 8 + 2 + 11 + 8);
   manager.Open(&io);
