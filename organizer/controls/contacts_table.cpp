@@ -18,12 +18,11 @@
 #include <cstdlib>
 
 #include "platform/gui/colors.h"
+#include "platform/gui/hint_timing.h"
 #include "platform/gui/property.h"
 
 namespace {
 
-constexpr int kHintPause = 500;        // ms from entering a card to its hint
-constexpr int kHintHidePause = 2500;   // ms a hint stays up
 constexpr int kHintOffset = 32;        // hint placed this far below the cursor
 constexpr int kDividerGrip = 4;        // a divider reacts within this many pixels
 

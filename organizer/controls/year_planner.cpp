@@ -16,14 +16,8 @@
 
 #include "platform/gui/canvas.h"
 #include "platform/gui/colors.h"
+#include "platform/gui/hint_timing.h"
 #include "platform/gui/property.h"
-
-namespace {
-
-// The application's hint pause, used when HintDelay is 0.
-constexpr int kApplicationHintPause = 500;
-
-}  // namespace
 
 // The planner's own hint window: a borderless top-level box of one colour with lines of text.
 class TYearPlanner::THintWindow : public QWidget {
@@ -501,7 +495,7 @@ void TYearPlanner::ShowCellHint(int col, int row, const QPoint& global) {
   const QRect rect(global.x(), global.y() + zero_height + 3, widest + 5,
                    zero_height * static_cast<int>(lines.size()) + 3);
   hint_window_->Activate(rect, lines, hint_color_, hint_font_);
-  hint_timer_.start(hint_delay_ > 0 ? hint_delay_ : kApplicationHintPause);
+  hint_timer_.start(hint_delay_ > 0 ? hint_delay_ : kHintPause);  // 0: the application's pause
 }
 
 void TYearPlanner::HideHint() {
