@@ -93,34 +93,17 @@ void TTableHeader::ResizeHeader(uint32_t size, bool discard) {
 
 // ---- the map ----
 
-// Holds the disk manager's header lock while the map is read (read lock) or changed (write
-// lock); memory tables have no disk manager and need none.
-class TTableHeaderMgr::TMapLock {
- public:
-  TMapLock(TBaseIOInterface* io, bool write) : disk_(io ? io->DiskMgr() : nullptr) {
-    if (disk_ == nullptr || !disk_->IsOpen()) return;
-    if (write) {
-      scope_ = std::make_unique<TDiskMgr::THeaderWriteScope>(*disk_);
-    } else if (!disk_->HeaderLocked() && !disk_->HeaderWriteLocked()) {
-      disk_->LockHeaderForRead();
-      took_read_ = true;
-    }
-  }
-  ~TMapLock() {
-    if (!took_read_) return;
-    try {
-      disk_->UnlockHeader();
-    } catch (...) {
-    }
-  }
-  TMapLock(const TMapLock&) = delete;
-  TMapLock& operator=(const TMapLock&) = delete;
+namespace {
 
- private:
-  TDiskMgr* disk_;
-  std::unique_ptr<TDiskMgr::THeaderWriteScope> scope_;
-  bool took_read_ = false;
-};
+// The disk manager's header write lock, held while the map changes; memory tables have no
+// disk manager and need none.
+std::unique_ptr<TDiskMgr::THeaderWriteScope> LockMapForChange(TBaseIOInterface* io) {
+  TDiskMgr* disk = io != nullptr ? io->DiskMgr() : nullptr;
+  if (disk == nullptr || !disk->IsOpen()) return nullptr;
+  return std::make_unique<TDiskMgr::THeaderWriteScope>(*disk);
+}
+
+}  // namespace
 
 TTableHeaderMgr::TTableHeaderMgr() : map_(kTableMapSize, 0) {}
 
@@ -131,7 +114,6 @@ void TTableHeaderMgr::Open(TBaseIOInterface* io) {
     RaiseEngineError(8581, "TTableHeaderMgr.Open",
                      "Base address of table header mapper has not been set", this);
   io_ = io;
-  TMapLock lock(io_, false);
   InternalReadMap();
 }
 
@@ -176,7 +158,7 @@ uint32_t TTableHeaderMgr::StoredHeaderSize(uint32_t address) {
 }
 
 uint32_t TTableHeaderMgr::AddTableHeaderToMap(uint32_t address) {
-  TMapLock lock(io_, true);
+  const auto lock = LockMapForChange(io_);
   bool in_use[kTableMapEntries] = {};
   int free_entry = -1;
   for (int k = 0; k < kTableMapEntries; ++k) {
@@ -201,7 +183,7 @@ uint32_t TTableHeaderMgr::AddTableHeaderToMap(uint32_t address) {
 }
 
 uint32_t TTableHeaderMgr::AddTable(int index_count) {
-  TMapLock lock(io_, true);
+  const auto lock = LockMapForChange(io_);
   InternalReadMap();
   if (MapEntryID(kTableMapEntries - 1) != 0)
     RaiseEngineError(9601, "TTableHeaderMgr.AddTable", "", this);
@@ -220,7 +202,7 @@ uint32_t TTableHeaderMgr::AddTable(int index_count) {
 }
 
 void TTableHeaderMgr::DeleteTable(uint32_t table_id) {
-  TMapLock lock(io_, true);
+  const auto lock = LockMapForChange(io_);
   InternalReadMap();
   int position = 0;
   if (!FindMapEntry(table_id, &position))
@@ -244,7 +226,6 @@ TTableHeader* TTableHeaderMgr::OpenTable(uint32_t table_id) {
     open->SetOpenCount(open->OpenCount() + 1);
     return open;
   }
-  TMapLock lock(io_, false);
   InternalReadMap();
   int position = 0;
   if (!FindMapEntry(table_id, &position))

@@ -168,8 +168,6 @@ class TTableHeaderMgr : public TErrorSender {
   std::string ClassName() const override { return "TTableHeaderMgr"; }
 
  private:
-  class TMapLock;
-
   std::vector<uint8_t> map_;     // the map block, owned
   TBaseIOInterface* io_ = nullptr;  // not owned
   uint32_t map_address_ = 0;
