@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/storage/binary_le.h"
 #include "engine/storage/common_routines.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/key_compare.h"
@@ -66,11 +65,6 @@ int MaximumKeySize(const TKeyFields& fields, int bitmap_size) {
   }
   return size;
 }
-
-uint16_t GetKeyWord(const uint8_t* at) { return GetLE16(at); }
-uint32_t GetKeyDWord(const uint8_t* at) { return GetLE32(at); }
-void PutKeyWord(uint8_t* at, uint16_t value) { PutLE16(at, value); }
-void PutKeyDWord(uint8_t* at, uint32_t value) { PutLE32(at, value); }
 
 bool KeyFieldPresent(const uint8_t* entry, int i) {
   return (entry[kKeyHeaderSize + i / 8] >> (7 - i % 8)) & 1;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/binary_le.h"
 #include "engine/storage/key_fields.h"
 #include "platform/db/variant.h"
 
@@ -45,10 +46,10 @@ int KeyNullBitmapSize(int field_count);
 int MaximumKeySize(const TKeyFields& fields, int bitmap_size);
 
 // Little-endian access to entry and record bytes.
-uint16_t GetKeyWord(const uint8_t* at);
-uint32_t GetKeyDWord(const uint8_t* at);
-void PutKeyWord(uint8_t* at, uint16_t value);
-void PutKeyDWord(uint8_t* at, uint32_t value);
+inline uint16_t GetKeyWord(const uint8_t* at) { return GetLE16(at); }
+inline uint32_t GetKeyDWord(const uint8_t* at) { return GetLE32(at); }
+inline void PutKeyWord(uint8_t* at, uint16_t value) { PutLE16(at, value); }
+inline void PutKeyDWord(uint8_t* at, uint32_t value) { PutLE32(at, value); }
 
 // Whether key field i is present in the entry's bitmap, and setting it.
 bool KeyFieldPresent(const uint8_t* entry, int i);
