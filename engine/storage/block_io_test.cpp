@@ -383,6 +383,29 @@ TEST_F(BlobTest, BlobChainOnDiskBlocks) {
   TMemoryStream out;
   EXPECT_EQ(blob.ReadBlob(first, out), 5000u);
   EXPECT_EQ(out.Bytes(), value.Bytes());
+  // Shrinking to one block puts the other blocks on the interface's free list.
+  uint8_t block[512];
+  io.ReadBlock(first, 512, block);
+  const uint32_t second = GetLE32(block);
+  TMemoryStream small = Value(100);
+  EXPECT_EQ(blob.UpdateBlob(first, 5000, small), first);
+  EXPECT_NE(io.FirstEmpty(), 0u);
+  std::vector<uint32_t> freed;
+  uint32_t free_blocks = 0;
+  for (uint32_t at = io.FirstEmpty(); at != 0 && freed.size() < 20;) {
+    freed.push_back(at);
+    io.ReadBlock(at, 512, block);
+    free_blocks += GetLE32(block + 12);
+    at = GetLE32(block + 8);
+  }
+  // 5000 bytes took ten blocks of two pages: nine come back one by one, and the six never
+  // used stay one run.
+  EXPECT_EQ(freed.size(), 10u);
+  EXPECT_EQ(free_blocks, 15u);
+  EXPECT_NE(std::find(freed.begin(), freed.end(), second), freed.end());
+  TMemoryStream again;
+  blob.ReadBlob(first, again);
+  EXPECT_EQ(again.Bytes(), small.Bytes());
 }
 
 }  // namespace

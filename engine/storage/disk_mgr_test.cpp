@@ -329,6 +329,63 @@ TEST_F(MapTest, CorruptFreeChainRaisesInsteadOfLooping) {
   disk_->LockHeaderForWrite();
 }
 
+// Random allocations, frees and table releases against a model of the map: a run is taken
+// from the lowest free pages that are adjacent, else appended; every entry matches.
+TEST_F(DiskMgrTest, AllocationMapFollowsModel) {
+  const uint64_t seed = 20261214;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  auto disk = CreateAndOpen();
+  std::vector<uint16_t> model(6, 1);  // per page: 0x8000 free, else the owner value
+  model[5] = kUsageMapPage;
+  std::vector<std::pair<uint32_t, uint32_t>> runs;  // live allocations: first page, count
+  const std::vector<uint8_t> data(4 * kPage, 0x5C);
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const uint32_t action = random.Below(10);
+    if (action < 6 || runs.empty()) {
+      const uint32_t count = 1 + random.Below(4);
+      const uint32_t table = 1 + random.Below(3);
+      const uint16_t usage = random.Below(2) ? kUsageRecords : kUsageBlobs;
+      uint32_t expected = static_cast<uint32_t>(model.size());
+      for (uint32_t first = 0, length = 0; first + length < model.size();) {
+        length = model[first + length] == kMapEntryFree ? length + 1 : 0;
+        if (length == 0) ++first;
+        if (length == count) {
+          expected = first;
+          break;
+        }
+      }
+      const uint32_t got = disk->AllocatePages(table, 1, data.data(), count, usage) / kPage;
+      ASSERT_EQ(got, expected);
+      if (got + count > model.size()) model.resize(got + count, 0);
+      for (uint32_t i = 0; i < count; ++i) model[got + i] = static_cast<uint16_t>(table * 16 + usage);
+      runs.emplace_back(got, count);
+    } else if (action < 9) {
+      const size_t which = random.Below(static_cast<uint32_t>(runs.size()));
+      const auto [first, count] = runs[which];
+      runs.erase(runs.begin() + static_cast<ptrdiff_t>(which));
+      disk->FreePages(first * kPage, count);
+      for (uint32_t i = 0; i < count; ++i) model[first + i] = kMapEntryFree;
+    } else {
+      const uint32_t table = 1 + random.Below(3);
+      disk->ReleaseTablePages(table, 0, false);
+      for (uint16_t& value : model)
+        if (value != kMapEntryFree && value >> 4 == table) value = kMapEntryFree;
+      runs.erase(std::remove_if(runs.begin(), runs.end(),
+                                [&](const auto& run) { return model[run.first] == kMapEntryFree; }),
+                 runs.end());
+    }
+    disk->LockHeaderForRead();
+    for (uint32_t page = 0; page < model.size(); ++page) {
+      const uint16_t entry = disk->MapPageMgr()->MapEntry(page * kPage);
+      ASSERT_EQ(model[page] == kMapEntryFree ? (entry & kMapEntryFree) : entry, model[page])
+          << "page " << page;
+    }
+    disk->UnlockHeader();
+  }
+}
+
 // ---- transactions ----
 
 TEST_F(DiskMgrTest, FreedPageReusedInTransactionSurvivesCommitAndReopen) {
