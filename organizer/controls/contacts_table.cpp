@@ -84,7 +84,7 @@ TKWContactsTable::TKWContactsTable(QWidget* parent)
       dividers_color_(clSilver()),
       selection_color_(palette().color(QPalette::Highlight)),
       selection_text_color_(palette().color(QPalette::HighlightedText)),
-      color_(Qt::white) {
+      color_(clWhite()) {
   resize(120, 60);
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -21,6 +21,7 @@
 #include "organizer/controls/calendar_months.h"
 #include "platform/core/date_time.h"
 #include "platform/gui/border_style.h"
+#include "platform/gui/colors.h"
 #include "platform/gui/property.h"
 
 class QPainter;
@@ -346,14 +347,14 @@ class TKWCalendar : public QFrame {
   bool show_dividers_ = false;
   bool show_week_numbers_ = false;
   bool custom_cells_draw_ = false, custom_captions_draw_ = false, custom_titles_draw_ = false;
-  QColor color_{Qt::white};
-  QColor font_color_{Qt::black};
-  QColor prev_month_color_{192, 192, 192}, next_month_color_{192, 192, 192};
+  QColor color_ = clWhite();
+  QColor font_color_ = clBlack();
+  QColor prev_month_color_ = clSilver(), next_month_color_ = clSilver();
   QColor today_color_{Qt::red};
-  QColor titles_color_{Qt::black}, captions_color_{Qt::black};
+  QColor titles_color_ = clBlack(), captions_color_ = clBlack();
   QColor selection_color_, selection_text_color_;
-  QColor dividers_color_{192, 192, 192};
-  QColor lines_color_{Qt::black};
+  QColor dividers_color_ = clSilver();
+  QColor lines_color_ = clBlack();
   Qt::Alignment day_alignment_ = Qt::AlignHCenter;
   QFont week_numbers_font_;
   TBorderStyle border_style_ = TBorderStyle::bsSingle;

@@ -195,11 +195,11 @@ TCustomTimePanel::TCustomTimePanel(QWidget* parent) : QWidget(parent) {
     box->mins_ = static_cast<uint8_t>(mins);
     proxies_[kind] = new TTimeBoxProxy(this, kind);
   };
-  makeBox(simple_, tbSimple, QColor(0, 255, 255), "HH:mm", 9, 30);
-  makeBox(duration_, tbDuration, QColor(255, 255, 0), "D %2dh %.2dm", 0, 0);
-  makeBox(pause_, tbPause, QColor(0, 255, 255), "P %2dh %.2dm", 0, 30);
-  makeBox(start_, tbStart, QColor(0, 255, 0), "HH:mm", 9, 0);
-  makeBox(finish_, tbFinish, QColor(255, 0, 0), "HH:mm", 11, 30);
+  makeBox(simple_, tbSimple, clAqua(), "HH:mm", 9, 30);
+  makeBox(duration_, tbDuration, clYellow(), "D %2dh %.2dm", 0, 0);
+  makeBox(pause_, tbPause, clAqua(), "P %2dh %.2dm", 0, 30);
+  makeBox(start_, tbStart, clLime(), "HH:mm", 9, 0);
+  makeBox(finish_, tbFinish, clRed(), "HH:mm", 11, 30);
 
   color_ = palette().color(QPalette::Active, QPalette::Button);
   margin_color_ = color_;

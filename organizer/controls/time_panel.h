@@ -18,6 +18,7 @@
 #include "organizer/controls/time_panel_rules.h"
 #include "platform/core/date_time.h"
 #include "platform/gui/border_style.h"
+#include "platform/gui/colors.h"
 
 class TCustomTimePanel;
 class TTimeBoxProxy;
@@ -122,8 +123,8 @@ class TTimeBoxConnect {
  private:
   TCustomTimePanel* panel_;  // the owner
   int width_ = 4;
-  QColor top_color_{128, 128, 128};
-  QColor bottom_color_{0, 0, 0};
+  QColor top_color_ = clGray();
+  QColor bottom_color_ = clBlack();
   bool visible_ = true;
 };
 
@@ -267,9 +268,9 @@ class TCustomTimePanel : public QWidget {
   std::array<TTimeBoxProxy*, 5> proxies_{};  // by kind; children of the panel
   TTimeBoxConnect connect_{this};
 
-  QColor time_color_{128, 128, 128};
-  QColor work_time_color_{0, 0, 0};
-  QColor sel_color_{0, 128, 128};
+  QColor time_color_ = clGray();
+  QColor work_time_color_ = clBlack();
+  QColor sel_color_ = clTeal();
   QColor margin_color_;
   QColor color_;
   int top_day_ = 1;

@@ -86,7 +86,7 @@ TYearPlanner::TYearPlanner(QWidget* parent)
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(128, 128, 128));
+  pal.setColor(QPalette::Window, clGray());
   setPalette(pal);
   hint_timer_.setSingleShot(true);
   connect(&hint_timer_, &QTimer::timeout, this, [this] { HideHint(); });

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/date_time.h"
+#include "platform/gui/colors.h"
 #include "platform/gui/font.h"
 
 // Weekday of the first day column.
@@ -298,17 +299,17 @@ class TYearPlanner : public QWidget {
   bool allow_selections_ = true;
   TypSelSty selection_style_ = ypNormal;
   bool use_free_space_ = true;
-  QColor day_color_{Qt::white};
-  QColor heading_color_{128, 128, 128};
-  QColor month_color_{128, 128, 128};
-  QColor no_day_color_{192, 192, 192};
+  QColor day_color_ = clWhite();
+  QColor heading_color_ = clGray();
+  QColor month_color_ = clGray();
+  QColor no_day_color_ = clSilver();
   QColor selection_color_{Qt::blue};
-  QColor weekend_color_{128, 128, 128};
-  QColor weekend_heading_color_{192, 192, 192};
-  QColor year_color_{128, 128, 128};
+  QColor weekend_color_ = clGray();
+  QColor weekend_heading_color_ = clSilver();
+  QColor year_color_ = clGray();
   QColor hint_color_{Qt::yellow};
-  QColor today_circle_colour_{128, 0, 0};
-  QColor today_text_colour_{Qt::white};
+  QColor today_circle_colour_ = clMaroon();
+  QColor today_text_colour_ = clWhite();
   TFont day_font_, hint_font_, month_font_, selection_font_, year_font_;
   QPen grid_pen_;
   bool draw_off_screen_ = true;

@@ -8,9 +8,15 @@
 
 // Named colours.
 inline QColor clBlack() { return QColor(0, 0, 0); }
-inline QColor clGray() { return QColor(128, 128, 128); }
+inline QColor clMaroon() { return QColor(128, 0, 0); }
 inline QColor clNavy() { return QColor(0, 0, 128); }
+inline QColor clTeal() { return QColor(0, 128, 128); }
+inline QColor clGray() { return QColor(128, 128, 128); }
 inline QColor clSilver() { return QColor(192, 192, 192); }
+inline QColor clRed() { return QColor(255, 0, 0); }
+inline QColor clLime() { return QColor(0, 255, 0); }
+inline QColor clYellow() { return QColor(255, 255, 0); }
+inline QColor clAqua() { return QColor(0, 255, 255); }
 inline QColor clWhite() { return QColor(255, 255, 255); }
 
 // System colours of the classic look.
