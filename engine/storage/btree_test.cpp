@@ -363,6 +363,36 @@ TEST_F(SeekTypeTest, DuplicatesAcrossManyLeavesLandOnTheFirstAndLast) {
           << "number " << number << " type " << type;
 }
 
+TEST_F(SeekTypeTest, CompareModesOpenTheHiddenFieldAtEitherEnd) {
+  Fill({10, 20, 20, 20, 30});
+  index_.tree.SetSearchKeyFromVariants(Variant(20), {kModeCompare, kModeLow});
+  ASSERT_EQ(index_.tree.SeekKey(stFirstAtOrAbove), 0);
+  EXPECT_EQ(index_.tree.GetCurrentRecAddr(), 0x102u);
+  index_.tree.SetSearchKeyFromVariants(Variant(20), {kModeCompare, kModeHigh});
+  ASSERT_EQ(index_.tree.SeekKey(stLastAtOrBelow), 0);
+  EXPECT_EQ(index_.tree.GetCurrentRecAddr(), 0x104u);
+  ASSERT_EQ(index_.tree.SeekKey(stFirstAbove), 0);
+  EXPECT_EQ(index_.tree.GetCurrentRecAddr(), 0x105u);
+}
+
+TEST(BTreeSearch, OverLongSearchTextSeeksAsItsFullValue) {
+  IndexTable table(5);
+  TMemoryBlockStore store;
+  Index index(table, store.IO());
+  index.Create();
+  ASSERT_TRUE(index.Add(1, "abcde", 1, 8));
+  ASSERT_TRUE(index.Add(1, "abcdf", 2, 16));
+  TSearchModifier modifier;
+  modifier.SetActive(true);
+  const std::string typed = "abcde" + std::string(300, 'z');
+  index.tree.SetSearchKeyFromVariants(Variant(std::vector<Variant>{1, typed}), {});
+  ASSERT_EQ(index.tree.SeekKey(stFirstAtOrAbove, &modifier), 0);
+  EXPECT_EQ(index.tree.GetCurrentRecAddr(), 16u);
+  EXPECT_NE(index.tree.SeekKey(stExact, &modifier), 0);
+  ASSERT_EQ(index.tree.SeekKey(stLastBelow, &modifier), 0);
+  EXPECT_EQ(index.tree.GetCurrentRecAddr(), 8u);
+}
+
 TEST_F(SeekTypeTest, NextAtTheEndKeepsTheCursor) {
   Fill({1, 2, 3});
   ASSERT_EQ(Seek(3, stExact), 0x103u);

@@ -253,3 +253,39 @@ TEST(KeyBitmap, OneBitPerFieldEightToAByte) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyFieldList, LookupsCopiesAndTheHiddenField) {
+  TKeyFields keys;
+  TKeyFieldItem* name = keys.Add();
+  name->FieldName = "Name";
+  name->IndexName = "ByName";
+  name->DataType = ftString;
+  name->FieldSize = 21;
+  name->SizeMarkerOffset = 20;
+  AddHiddenKeyField(keys, "byname", true);
+  keys.SetNullBitmapSize(1);
+
+  EXPECT_EQ(keys.FindField("NAME"), name);
+  EXPECT_EQ(keys.FindField("City"), nullptr);
+  EXPECT_EQ(keys.CountForIndex("BYNAME"), 2);
+  const TKeyFieldItem& hidden = *keys.GetItem(1);
+  EXPECT_TRUE(hidden.Hidden);
+  EXPECT_TRUE(hidden.Descending);
+  EXPECT_EQ(hidden.RecBufOffset, 6);
+  EXPECT_EQ(hidden.NullFlagOffset, 0);
+  EXPECT_EQ(hidden.PhysicalFieldNo, -1);
+  EXPECT_EQ(hidden.KeyIndex, 1);
+
+  TKeyFields copy;
+  copy.Assign(keys);
+  ASSERT_EQ(copy.Count(), 2);
+  EXPECT_EQ(copy.NullBitmapSize(), 1);
+  EXPECT_EQ(copy.GetItem(0)->FieldSize, 21);
+
+  name->SizeMarkerOffset = 0;  // a string without a size marker is a broken definition
+  EXPECT_THROW(copy.Assign(keys), EAssertionFailed);
+}
+
+}  // namespace
