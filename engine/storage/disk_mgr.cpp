@@ -145,6 +145,8 @@ void TDiskMgr::Open() {
   const char* context = "TDiskMgr.Open";
   Close();
   if (page_size_ == 0) RaiseEngineError(8581, context, "PageSize is 0", this);
+  if (page_size_ != file_->PageSize())
+    RaiseEngineError(8581, context, "Invalid database page size", this);
   if (!FileExists(file_name_)) RaiseEngineError(11010, context, file_name_, this);
   shared_ = !IsReadOnlyFile(file_name_);
   file_->SetXORKeyBuf(keys_.WeakKey.data(), static_cast<uint32_t>(keys_.WeakKey.size()));

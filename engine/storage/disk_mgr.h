@@ -83,8 +83,9 @@ class TDiskMgr : public TErrorSender {
   // size other than the page file's, 11043 when the file exists and overwrite is false,
   // 8582 when it cannot be created.
   void CreateNewFile(bool overwrite);
-  // Opens the file named by the settings. Raises 8581 without a page size, 11010 when the
-  // file is missing, 8449 when it cannot be opened, 10249 when the lock file cannot be had.
+  // Opens the file named by the settings. Raises 8581 without a page size or for one other
+  // than the page file's, 11010 when the file is missing, 8449 when it cannot be opened,
+  // 10249 when the lock file cannot be had.
   void Open();
   // Writes a changed header, releases every lock, closes the monitor and the file.
   void Close();
