@@ -160,27 +160,29 @@ void TDiskMgr::Open() {
     user_monitor_ = std::make_unique<TDBUserMonitor>(file_->Handle(), LockFileNameFor(file_name_));
     user_monitor_->Open(GetLoginUserName(), GetLocalComputerName());
     const int lock_file = user_monitor_->Handle();
-    table_lock_mgr_ = std::make_unique<TWinLockMgr>(lock_file, 0x2000, 0x800000, random_);
-    table_lock_mgr_->SetRetryMaximum(lock_retry_maximum_);
-    table_lock_mgr_->SetRetryInterval(lock_retry_interval_);
-    table_lock_mgr_->SetReadLockMessage("A read lock could not be obtained on the table");
-    table_lock_mgr_->SetWriteLockMessage("A write lock could not be obtained on the table");
-    record_lock_mgr_ = std::make_unique<TWinLockMgr>(lock_file, 1, 0x2000000, random_);
-    record_lock_mgr_->SetRetryMaximum(lock_retry_maximum_);
-    record_lock_mgr_->SetRetryInterval(lock_retry_interval_);
-    record_lock_mgr_->SetReadLockMessage("A lock could not be obtained on the record");
-    record_lock_mgr_->SetWriteLockMessage("A lock could not be obtained on the record");
-    transaction_lock_mgr_ = std::make_unique<TWinLockMgr>(lock_file, 1, 0x1FFE000, random_);
-    transaction_lock_mgr_->SetRetryMaximum(20);
-    transaction_lock_mgr_->SetRetryInterval(80 + random_.Below(40));
-    transaction_lock_mgr_->SetReadLockMessage("A transaction lock could not be obtained");
-    transaction_lock_mgr_->SetWriteLockMessage("A transaction lock could not be obtained");
+    auto make_lock_mgr = [&](uint32_t region_size, uint64_t base, int retries, uint32_t interval,
+                             const char* read_text, const char* write_text) {
+      auto manager = std::make_unique<TWinLockMgr>(lock_file, region_size, base, random_);
+      manager->SetRetryMaximum(retries);
+      manager->SetRetryInterval(interval);
+      manager->SetReadLockMessage(read_text);
+      manager->SetWriteLockMessage(write_text);
+      return manager;
+    };
+    table_lock_mgr_ = make_lock_mgr(0x2000, 0x800000, lock_retry_maximum_, lock_retry_interval_,
+                                    "A read lock could not be obtained on the table",
+                                    "A write lock could not be obtained on the table");
+    record_lock_mgr_ = make_lock_mgr(1, 0x2000000, lock_retry_maximum_, lock_retry_interval_,
+                                     "A lock could not be obtained on the record",
+                                     "A lock could not be obtained on the record");
+    transaction_lock_mgr_ = make_lock_mgr(1, 0x1FFE000, 20, 80 + random_.Below(40),
+                                          "A transaction lock could not be obtained",
+                                          "A transaction lock could not be obtained");
   }
   file_->SetCacheEnabled(true);
   CreateHeaderObjects();
-  LockHeaderForRead();
   try {
-    if (!global_hdr_->Loaded()) ReadHeader();
+    LockHeaderForRead();  // reads the header
   } catch (...) {
     try {
       UnlockHeader();
