@@ -1,6 +1,8 @@
-// Small helpers shared by the clause parsers that hand work to a sub-parser (expression, data
-// type) and take its outcome back.
+// Small helpers shared by the clause parsers: handing work to a sub-parser (expression, data
+// type) and taking its outcome back, and reading a parenthesised list of names.
 #pragma once
+
+#include <functional>
 
 #include "engine/sql/base_parser.h"
 
@@ -14,3 +16,9 @@ inline void AdoptError(TBaseParser& to, const TBaseParser& from) {
 inline bool AtStatementEnd(const TBaseParser& parser) {
   return parser.CurrentKind() == stUnknown || parser.CurrentKind() == stEnd;
 }
+
+// Reads "(" name { "," name } ")" at the current token; "()" is an empty list. Every token
+// stands for a name and is handed to add. Errors: "Missing Left Parenthesis", "Column
+// specification is missing" (a "," where a name should be), "Missing Right Parenthesis".
+// Returns true when no error is recorded.
+bool ParseNameList(TBaseParser& parser, const std::function<void(const TParserToken&)>& add);

@@ -230,26 +230,9 @@ bool TQvoSchemaManipulationParser::ParseColumnType(TSchemaFieldItem& item) {
 }
 
 void TQvoSchemaManipulationParser::ParseIndexColumns() {
-  if (CurrentKind() != stLParen) {
-    SetError(CurrentToken(), "Missing Left Parenthesis");
-    return;
-  }
-  NextToken();
-  while (!HasError() && !AtStatementEnd(*this) && CurrentKind() != stRParen) {
-    if (CurrentKind() == stComma) {
-      SetError(CurrentToken(), "Column specification is missing");
-      return;
-    }
-    index_columns_.push_back({CurrentText(), *CurrentToken()});
-    NextToken();
-    if (CurrentKind() == stComma) NextToken();
-  }
-  if (HasError()) return;
-  if (CurrentKind() != stRParen) {
-    SetError(CurrentToken(), "Missing Right Parenthesis");
-    return;
-  }
-  NextToken();
+  ParseNameList(*this, [this](const TParserToken& token) {
+    index_columns_.push_back({token.Text, token});
+  });
 }
 
 std::string TQvoSchemaManipulationParser::IndexFieldsText() const {
