@@ -13,8 +13,9 @@ target_sources(kestrum_controls PRIVATE
   scrollbar_list_view.cpp
   scrollbar_list_view.h)
 
+find_package(Qt6 REQUIRED COMPONENTS Test)
 kestrum_test(controls_cards_test
   SOURCES contacts_table_items_test.cpp contacts_table_test.cpp ct_buttons_bar_test.cpp
     small_controls_test.cpp
-  LIBS kestrum_controls
+  LIBS kestrum_controls Qt6::Test
   QT)

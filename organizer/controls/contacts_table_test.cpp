@@ -11,12 +11,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 
 #include <string>
 #include <vector>
 
 #include "organizer/controls/contacts_table_layout.h"
-#include "platform/core/tick.h"
 
 namespace {
 
@@ -562,14 +562,13 @@ TEST_F(ContactsTableTest, HintShowsAfterThePauseWithTheEventsText) {
   SendMouse(table.viewport(), QEvent::MouseMove, QPoint(20, 10), Qt::NoButton);
   // Wait (without asserting any duration) until the hint pause has passed.
   QLabel* shown = nullptr;
-  for (int round = 0; round < 400 && !shown; ++round) {
-    SleepMilliseconds(10);
-    QApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&shown] {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       auto* label = qobject_cast<QLabel*>(widget);
       if (label && label->isVisible() && label->text() == "Contact 17") shown = label;
     }
-  }
+    return shown != nullptr;
+  }));
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(asked, std::vector<std::string>{"17 100"});
   // Leaving every card hides it again.

@@ -3,31 +3,18 @@
 #include "organizer/controls/form_magnet.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
 
-// Runs the event loop until `done` holds or a generous limit passes.
-bool ProcessUntil(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
 // Lets every pending event, and the end of a drag, pass.
-void Settle() {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < TFormMagnet::kDragEndDelay + 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+void Settle() { QTest::qWait(TFormMagnet::kDragEndDelay + 200); }
 
 struct MagnetWindow {
   std::unique_ptr<QWidget> form = std::make_unique<QWidget>();
@@ -58,7 +45,7 @@ TEST(FormMagnetWindows, DragCarriesTheGluedWindowAndSnapsToTheOther) {
 
   a.DragTo(QPoint(150, 160));
   const QPoint bAfter(150 + frame.width(), 180);
-  ASSERT_TRUE(ProcessUntil([&] { return b.Pos() == bAfter; })) << b.Pos().x() << "," << b.Pos().y();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return b.Pos() == bAfter; })) << b.Pos().x() << "," << b.Pos().y();
   Settle();
   EXPECT_EQ(a.Pos(), QPoint(150, 160));
   EXPECT_EQ(b.Pos(), bAfter);
@@ -69,7 +56,7 @@ TEST(FormMagnetWindows, DragCarriesTheGluedWindowAndSnapsToTheOther) {
   Settle();
   const int cHeight = c.form->frameGeometry().height();
   c.DragTo(QPoint(160, 160 - cHeight - 5));
-  ASSERT_TRUE(ProcessUntil([&] { return c.Pos() == QPoint(160, 160 - cHeight); }))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.Pos() == QPoint(160, 160 - cHeight); }))
       << c.Pos().x() << "," << c.Pos().y();
   Settle();
   EXPECT_EQ(a.Pos(), QPoint(150, 160));
@@ -104,11 +91,11 @@ TEST(FormMagnetWindows, AfterMovingSnapsOnlyWhenTheDragEnds) {
 
   // Dragged next to the area's left edge: the glued window follows at once, the snap waits.
   a.DragTo(QPoint(area.left() + 8, 300));
-  ASSERT_TRUE(ProcessUntil([&] { return drags == 1; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drags == 1; }));
   EXPECT_EQ(a.Pos(), QPoint(area.left() + 8, 300));
   EXPECT_EQ(b.Pos(), QPoint(area.left() + 8, 300 + frame.height()));
   // The glued window was placed by its partner and did not snap itself to the edge.
-  ASSERT_TRUE(ProcessUntil([&] { return a.Pos().x() == area.left(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.Pos().x() == area.left(); }));
   EXPECT_EQ(a.Pos(), QPoint(area.left(), 300));
   EXPECT_EQ(b.Pos(), QPoint(area.left(), 300 + frame.height()));
 }
@@ -127,7 +114,7 @@ TEST(FormMagnetWindows, VetoedGlueLeavesThePartnerBehind) {
                      allow = false;
                    });
   a.DragTo(QPoint(100, 300));
-  ASSERT_TRUE(ProcessUntil([&] { return a.Pos() == QPoint(100, 300); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.Pos() == QPoint(100, 300); }));
   Settle();
   EXPECT_EQ(b.Pos(), QPoint(100 + frame.width(), 100));
 }

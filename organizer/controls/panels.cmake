@@ -12,10 +12,11 @@ kestrum_test(controls_panels_rules_test
     ${CMAKE_CURRENT_LIST_DIR}/time_panel_rules_test.cpp
   LIBS kestrum_controls)
 
+find_package(Qt6 REQUIRED COMPONENTS Test)
 kestrum_test(controls_panels_widgets_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/form_magnet_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/time_panel_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tabs_design_test.cpp
-  LIBS kestrum_controls
+  LIBS kestrum_controls Qt6::Test
   QT)

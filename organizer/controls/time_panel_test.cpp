@@ -3,9 +3,9 @@
 #include "organizer/controls/time_panel.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,13 +19,6 @@ std::string HoursMins(TTimeBox& box) {
   char text[16];
   std::snprintf(text, sizeof text, "%d:%02d", box.GetHours(), box.GetMins());
   return text;
-}
-
-bool ProcessUntil(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
 }
 
 struct PanelFixture : testing::Test {
@@ -239,7 +232,7 @@ TEST_F(OrganizerPanel, PageDownScrollsFromATimerUntilReleased) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
   QApplication::sendEvent(&panel, &press);
   EXPECT_EQ(panel.ScrollState(), TCustomTimePanel::kScrollDown);
-  ASSERT_TRUE(ProcessUntil([&] { return panel.TopHour() * 60 + panel.TopMin() > top + 5; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.TopHour() * 60 + panel.TopMin() > top + 5; }));
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
   QApplication::sendEvent(&panel, &release);
   EXPECT_EQ(panel.ScrollState(), TCustomTimePanel::kScrollIdle);
