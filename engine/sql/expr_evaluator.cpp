@@ -171,38 +171,56 @@ void TExprEvaluator::Prepare(TQvoExprDataProvider* provider, const TQvoExprNode*
   if (root) root_ = Build(root);
 }
 
-TExprEvaluatorNode* TExprEvaluator::BuildChained(const TQvoExprNode* expr) {
-  if (expr == nullptr) return nullptr;
-  std::unique_ptr<TExprEvaluatorNode> node = Build(expr);
+TExprEvaluatorNode* TExprEvaluator::NewChained(const TQvoExprNode* expr) {
+  auto node = std::make_unique<TExprEvaluatorNode>();
+  node->Expr = expr;
   node->Next = std::move(head_);
   head_ = std::move(node);
   return head_.get();
 }
 
+// Built with a work list rather than recursion: a condition of many thousand ORs is a tree
+// far deeper than the call stack allows.
 std::unique_ptr<TExprEvaluatorNode> TExprEvaluator::Build(const TQvoExprNode* expr) {
-  auto node = std::make_unique<TExprEvaluatorNode>();
-  node->Expr = expr;
-  node->First = BuildChained(expr->FirstOperand());
-  node->Second = BuildChained(expr->SecondOperand());
-  for (const TQvoExprNode* arg : expr->Args())
-    if (arg) node->Args.push_back(Build(arg));
-  if (expr->Kind() == enField) {
-    const std::string name = VarToStr(expr->Value());
-    Assert(provider_ != nullptr, "Field not found in TExprEvaluator");
-    const TParserToken* table_token =
-        expr->TableTokens().empty() ? nullptr : expr->TableTokens().front();
-    if (table_token == nullptr) {
-      node->Provider = provider_;
-    } else {
-      node->Provider = provider_->FindSource(table_token->Text);
-      if (node->Provider == nullptr)
-        throw EAssertionFailed(
-            "The Evaluator node data provider could not be found: " + table_token->Text, "");
+  auto top = std::make_unique<TExprEvaluatorNode>();
+  top->Expr = expr;
+  std::vector<TExprEvaluatorNode*> work = {top.get()};
+  while (!work.empty()) {
+    TExprEvaluatorNode* node = work.back();
+    work.pop_back();
+    const TQvoExprNode* source = node->Expr;
+    if (source->Kind() == enField) ResolveField(*node);
+    if (source->FirstOperand()) node->First = NewChained(source->FirstOperand());
+    if (source->SecondOperand()) node->Second = NewChained(source->SecondOperand());
+    for (const TQvoExprNode* arg : source->Args()) {
+      if (arg == nullptr) continue;
+      node->Args.push_back(std::make_unique<TExprEvaluatorNode>());
+      node->Args.back()->Expr = arg;
     }
-    node->Field = node->Provider->FindField(table_token, name);
-    Assert(node->Field != nullptr, "Field not found in TExprEvaluator");
+    // Reversed onto the work list, so that subtrees are built in the order written.
+    for (auto arg = node->Args.rbegin(); arg != node->Args.rend(); ++arg)
+      work.push_back(arg->get());
+    if (node->Second) work.push_back(node->Second);
+    if (node->First) work.push_back(node->First);
   }
-  return node;
+  return top;
+}
+
+void TExprEvaluator::ResolveField(TExprEvaluatorNode& node) {
+  const TQvoExprNode& expr = *node.Expr;
+  const std::string name = VarToStr(expr.Value());
+  Assert(provider_ != nullptr, "Field not found in TExprEvaluator");
+  const TParserToken* table_token = expr.TableTokens().empty() ? nullptr : expr.TableTokens().front();
+  if (table_token == nullptr) {
+    node.Provider = provider_;
+  } else {
+    node.Provider = provider_->FindSource(table_token->Text);
+    if (node.Provider == nullptr)
+      throw EAssertionFailed(
+          "The Evaluator node data provider could not be found: " + table_token->Text, "");
+  }
+  node.Field = node.Provider->FindField(table_token, name);
+  Assert(node.Field != nullptr, "Field not found in TExprEvaluator");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -224,55 +242,57 @@ void TExprEvaluator::ResetValues() {
     node->Value = Variant::Null();
 }
 
-Variant TExprEvaluator::EvaluateOperand(TExprEvaluatorNode* node) {
-  return node ? EvaluateNode(*node) : Variant::Null();
+// Operands are computed before the node that uses them (first, then second), with a work list
+// instead of recursion so that very deep trees evaluate too. A sub-query that is a comparison
+// operand is left to the comparison, which runs it its own way. Each node's Value holds its
+// result for the node above it.
+Variant TExprEvaluator::EvaluateNode(TExprEvaluatorNode& root) {
+  struct Frame {
+    TExprEvaluatorNode* node;
+    bool operands_done;
+  };
+  std::vector<Frame> work = {{&root, false}};
+  while (!work.empty()) {
+    TExprEvaluatorNode* node = work.back().node;
+    if (!work.back().operands_done) {
+      work.back().operands_done = true;
+      const bool comparison = node->Expr->Kind() == enkRelOperator;
+      for (TExprEvaluatorNode* operand : {node->Second, node->First})
+        if (operand && !(comparison && IsQuantifiedOrScalarSubquery(operand)))
+          work.push_back({operand, false});
+      continue;
+    }
+    work.pop_back();
+    node->Value = Combine(*node);
+  }
+  return root.Value;
 }
 
-Variant TExprEvaluator::EvaluateNode(TExprEvaluatorNode& node) {
+Variant TExprEvaluator::OperandValue(const TExprEvaluatorNode* node) const {
+  return node ? node->Value : Variant::Null();
+}
+
+Variant TExprEvaluator::Combine(TExprEvaluatorNode& node) {
   const TQvoExprNode& expr = *node.Expr;
-  Variant result;
   switch (expr.Kind()) {
-    case enField:
-      result = EvaluateField(node);
-      break;
+    case enField: return EvaluateField(node);
     case enConst:
-    case enkParam:
-      result = EvaluateConstant(expr);
-      break;
-    case enkRelOperator:
-      result = EvaluateRelational(node);
-      break;
-    case enkArithOperator: {
-      const Variant first = EvaluateOperand(node.First);
-      const Variant second = EvaluateOperand(node.Second);
-      result = op_evaluator_.EvaluateArithmetic(expr.Operator(), first, second);
-      break;
-    }
-    case enkLogicalOperator: {
-      const Variant first = EvaluateOperand(node.First);
-      const Variant second = EvaluateOperand(node.Second);
-      result = op_evaluator_.EvaluateLogical(expr.Operator(), first, second);
-      break;
-    }
-    case enkFunc:
-      result = EvaluateFunction(node);
-      break;
+    case enkParam: return EvaluateConstant(expr);
+    case enkRelOperator: return EvaluateRelational(node);
+    case enkArithOperator:
+      return op_evaluator_.EvaluateArithmetic(expr.Operator(), OperandValue(node.First),
+                                              OperandValue(node.Second));
+    case enkLogicalOperator:
+      return op_evaluator_.EvaluateLogical(expr.Operator(), OperandValue(node.First),
+                                           OperandValue(node.Second));
+    case enkFunc: return EvaluateFunction(node);
     case enkNonRelPredicate:
-      if (expr.Token().Kind == ustIn || expr.Token().Kind == ustNotIn) {
-        result = EvaluateIn(node);
-        if (expr.Token().Kind == ustNotIn) result = Variant(!result.AsBoolean());
-      } else {
-        result = EvaluateLike(node);
-      }
-      break;
-    case enkSubquery:
-      result = EvaluateSubqueryValue(node);
-      break;
-    default:
-      break;
+      if (expr.Token().Kind == ustIn) return EvaluateIn(node);
+      if (expr.Token().Kind == ustNotIn) return Variant(!EvaluateIn(node).AsBoolean());
+      return EvaluateLike(node);
+    case enkSubquery: return EvaluateSubqueryValue(node);
+    default: return Variant();
   }
-  node.Value = result;
-  return result;
 }
 
 Variant TExprEvaluator::EvaluateField(TExprEvaluatorNode& node) {
@@ -307,8 +327,8 @@ Variant TExprEvaluator::EvaluateRelational(TExprEvaluatorNode& node) {
     if (left_sub) return EvaluateSubqueryCompare(node, true);
     if (right_sub) return EvaluateSubqueryCompare(node, false);
   }
-  const Variant first = EvaluateOperand(node.First);
-  const Variant second = EvaluateOperand(node.Second);
+  const Variant first = OperandValue(node.First);
+  const Variant second = OperandValue(node.Second);
   if (node.First && node.Second && IsTextFieldType(OperandType(node.First)) &&
       IsTextFieldType(OperandType(node.Second)) && HasValue(first) && HasValue(second))
     return CompareStrings(node, first, second);
@@ -343,7 +363,7 @@ Variant TExprEvaluator::CompareStrings(TExprEvaluatorNode& node, const Variant& 
 Variant TExprEvaluator::EvaluateSubqueryCompare(TExprEvaluatorNode& node, bool sub_on_left) {
   TExprEvaluatorNode& sub_node = sub_on_left ? *node.First : *node.Second;
   TExprSubQueryProvider* sub = SubQueryOf(sub_node);
-  const Variant other = EvaluateOperand(sub_on_left ? node.Second : node.First);
+  const Variant other = OperandValue(sub_on_left ? node.Second : node.First);
   if (!sub->Execute()) return Variant();
   const TExprOperator op = node.Expr->Operator();
   auto compare_row = [&](const Variant& row) {
@@ -400,7 +420,7 @@ Variant TExprEvaluator::EvaluateSubqueryValue(TExprEvaluatorNode& node) {
 // The IN test: True when the value equals an item (or a row's first field of a sub-query)
 // under the current rules, else False.
 Variant TExprEvaluator::EvaluateIn(TExprEvaluatorNode& node) {
-  const Variant value = EvaluateOperand(node.First);
+  const Variant value = OperandValue(node.First);
   if (node.Args.size() == 1 && node.Args[0]->Expr->Token().Kind == stSelect) {
     TExprSubQueryProvider* sub = SubQueryOf(*node.Args[0]);
     if (!sub->Execute()) return Variant(false);
@@ -418,8 +438,8 @@ Variant TExprEvaluator::EvaluateIn(TExprEvaluatorNode& node) {
 // LIKE and NOT LIKE. A missing value or pattern is unknown under SQL rules; under filter rules
 // it matches nothing, so NOT LIKE holds.
 Variant TExprEvaluator::EvaluateLike(TExprEvaluatorNode& node) {
-  const Variant value = EvaluateOperand(node.First);
-  const Variant pattern = EvaluateOperand(node.Second);
+  const Variant value = OperandValue(node.First);
+  const Variant pattern = OperandValue(node.Second);
   const bool negated = node.Expr->Token().Kind == ustNotLike;
   if (!HasValue(value) || !HasValue(pattern)) {
     if (sql_rules_) return Variant();
@@ -439,8 +459,8 @@ Variant TExprEvaluator::EvaluateFunction(TExprEvaluatorNode& node) {
 }
 
 Variant TExprEvaluator::EvaluateStringFunction(TExprEvaluatorNode& node) {
-  const Variant first = EvaluateOperand(node.First);
-  const Variant second = EvaluateOperand(node.Second);
+  const Variant first = OperandValue(node.First);
+  const Variant second = OperandValue(node.Second);
   switch (node.Expr->Token().Code) {
     case 1: {  // SUBSTRING: first = text, second = start, Args = [length]
       if (!HasValue(first) || !HasValue(second)) return Variant::Null();
@@ -481,7 +501,7 @@ Variant TExprEvaluator::EvaluateStringFunction(TExprEvaluatorNode& node) {
 }
 
 Variant TExprEvaluator::EvaluateCast(TExprEvaluatorNode& node) {
-  const Variant value = EvaluateOperand(node.Second);
+  const Variant value = OperandValue(node.Second);
   if (!HasValue(value)) return value;
   const TFieldType type = node.Expr->DataType();
   switch (type) {
@@ -516,7 +536,7 @@ Variant TExprEvaluator::EvaluateCast(TExprEvaluatorNode& node) {
 }
 
 Variant TExprEvaluator::EvaluateExtract(TExprEvaluatorNode& node) {
-  const Variant value = EvaluateOperand(node.Second);
+  const Variant value = OperandValue(node.Second);
   const int field = node.Expr->Token().Code;
   if (field < ustYear || field > ustSecond)
     RaiseEngineError(10000, "TExprEvaluator.EvaluateExtractExpr",

@@ -41,7 +41,7 @@ struct TExprEvaluatorNode {
   TExprEvaluatorNode* Second = nullptr;            // second operand's node, chained
   const TQvoExprNode* Expr = nullptr;              // the expression node, not owned
   const TInternalFieldItem* Field = nullptr;       // field nodes: the provider's field item
-  Variant Value = Variant::Null();                 // last computed value
+  Variant Value = Variant::Null();                 // value computed in the current pass
   std::vector<std::unique_ptr<TExprEvaluatorNode>> Args;  // owned, not chained
   TQvoExprDataProvider* Provider = nullptr;        // field nodes: where the value comes from
 };
@@ -79,9 +79,15 @@ class TExprEvaluator {
 
  private:
   std::unique_ptr<TExprEvaluatorNode> Build(const TQvoExprNode* expr);
-  TExprEvaluatorNode* BuildChained(const TQvoExprNode* expr);
+  // A node for expr at the head of the chain.
+  TExprEvaluatorNode* NewChained(const TQvoExprNode* expr);
+  void ResolveField(TExprEvaluatorNode& node);
+  // Computes node's subtree and returns (and keeps in node.Value) its value.
   Variant EvaluateNode(TExprEvaluatorNode& node);
-  Variant EvaluateOperand(TExprEvaluatorNode* node);
+  // The node's own step once its operands hold their values.
+  Variant Combine(TExprEvaluatorNode& node);
+  // The value an operand computed in this pass; Null when there is no operand.
+  Variant OperandValue(const TExprEvaluatorNode* node) const;
   Variant EvaluateField(TExprEvaluatorNode& node);
   Variant EvaluateConstant(const TQvoExprNode& expr) const;
   Variant EvaluateRelational(TExprEvaluatorNode& node);

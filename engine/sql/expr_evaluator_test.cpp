@@ -574,12 +574,13 @@ TEST(ExprEvaluatorTest, ValuesOfArithmetic) {
   EXPECT_TRUE(Evaluation("(c + 1) * 2").For(row).IsEmpty()) << "c is Null";
 }
 
-TEST(ExprEvaluatorTest, LongChainsEvaluate) {
+TEST(ExprEvaluatorTest, DeepTreeOfManyTermsEvaluatesWithoutExhaustingTheStack) {
+  constexpr int kTerms = 50000;
   std::string text = "i = 0";
-  for (int k = 1; k < 2000; ++k) text += " OR i = " + std::to_string(k);
+  for (int k = 1; k < kTerms; ++k) text += " OR i = " + std::to_string(k);
   Evaluation chain(text);
-  EXPECT_EQ(chain.TruthFor({Variant(1999)}), 'T');
-  EXPECT_EQ(chain.TruthFor({Variant(2000)}), 'F');
+  EXPECT_EQ(chain.TruthFor({Variant(kTerms - 1)}), 'T');
+  EXPECT_EQ(chain.TruthFor({Variant(kTerms)}), 'F');
 }
 
 TEST(ResultListGeneratorTest, KeepsTheAddressesWhoseRecordsPass) {

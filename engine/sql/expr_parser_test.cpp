@@ -436,4 +436,34 @@ TEST(ExprParserTest, CombineWithJoinsOrReplacesTrees) {
   EXPECT_THROW(first->parser.CombineWith(*second->parser.Expr(), false, coEQ), EAssertionFailed);
 }
 
+TEST(ExprParserTest, DeeplyNestedTextIsRefusedNotOverflowingTheStack) {
+  auto tables = MakeTables({{"t", ""}});
+  const std::string parentheses = std::string(90, '(') + "i = 1" + std::string(90, ')');
+  EXPECT_TRUE(ParseCondition(parentheses, kWhere, tables.get())->ok);
+  std::string functions = "s = ";
+  for (int k = 0; k < 190; ++k) functions += "UPPER(";
+  functions += "s" + std::string(190, ')');
+  EXPECT_TRUE(ParseCondition(functions, kWhere, tables.get())->ok);
+  struct Case {
+    std::string text;
+  } cases[] = {
+      {std::string(100000, '(') + "i = 1" + std::string(100000, ')')},
+      {[] {
+         std::string text = "s = ";
+         for (int k = 0; k < 100000; ++k) text += "UPPER(";
+         return text + "s" + std::string(100000, ')');
+       }()},
+      {[] {
+         std::string text = "i";
+         for (int k = 0; k < 100000; ++k) text += " IN (i";
+         return text + std::string(100000, ')');
+       }()},
+  };
+  for (const Case& c : cases) {
+    auto parsed = ParseCondition(c.text, kWhere, tables.get());
+    EXPECT_FALSE(parsed->ok);
+    EXPECT_EQ(parsed->Message(), "Expression is nested too deeply");
+  }
+}
+
 }  // namespace
