@@ -38,6 +38,24 @@ void TQvoDataChangeParser::Clear() {
   expr_.Clear();
 }
 
+bool TQvoDataChangeParser::ParseHead(TSQLTokenType verb, TSQLTokenType word, const char* syntax,
+                                     const char* terminated) {
+  if (CurrentKind() != verb || PeekKind(0) != word) {
+    if (CurrentKind() == verb) NextToken();
+    SetError(CurrentToken(), syntax);
+    return false;
+  }
+  NextToken();
+  NextToken();
+  if (AtEnd()) {
+    SetError(CurrentToken(), terminated);
+    return false;
+  }
+  table_name_ = CurrentText();
+  NextToken();
+  return true;
+}
+
 void TQvoDataChangeParser::HandOffSubQuery() {
   const TParserToken token = *CurrentToken();
   TQvoExprNode* node =
@@ -135,19 +153,8 @@ bool TQvoInsertParser::Parse(uint8_t options, TParserStack* stack) {
   no_column_list_ = false;
   insert_select_ = false;
   TBaseParser::Parse(options, stack);
-  if (CurrentKind() != ustInsert || PeekKind(0) != ustInto) {
-    if (CurrentKind() == ustInsert) NextToken();
-    SetError(CurrentToken(), "Insert statement syntax is incorrect");
+  if (!ParseHead(ustInsert, ustInto, "Insert statement syntax is incorrect", kInsertTerminated))
     return false;
-  }
-  NextToken();
-  NextToken();
-  if (AtEnd()) {
-    SetError(CurrentToken(), kInsertTerminated);
-    return false;
-  }
-  table_name_ = CurrentText();
-  NextToken();
   no_column_list_ = CurrentKind() != stLParen;
   if (!no_column_list_) ParseColumns();
   if (HasError()) return false;
@@ -241,20 +248,9 @@ bool TQvoDeleteParser::Parse(uint8_t options, TParserStack* stack) {
   Clear();
   has_where_ = false;
   TBaseParser::Parse(options, stack);
-  if (CurrentKind() != ustDelete || PeekKind(0) != stFrom) {
-    if (CurrentKind() == ustDelete) NextToken();
-    SetError(CurrentToken(), "Delete statement syntax is incorrect");
+  if (!ParseHead(ustDelete, stFrom, "Delete statement syntax is incorrect", kDeleteTerminated))
     return false;
-  }
-  NextToken();
-  NextToken();
-  if (AtEnd()) {
-    SetError(CurrentToken(), kDeleteTerminated);
-    return false;
-  }
-  table_name_ = CurrentText();
   if (tables_) tables_->Add().TableName = table_name_;
-  NextToken();
   if (CurrentKind() == stWhere) {
     has_where_ = true;
     HandOffSubQuery();

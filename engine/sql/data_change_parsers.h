@@ -33,6 +33,10 @@ class TQvoDataChangeParser : public TBaseParser {
   TQvoExpr& Expr() { return expr_; }
 
  protected:
+  // verb and word (INSERT INTO, DELETE FROM), else syntax; then the table name (any token),
+  // else terminated at the end of the statement. Returns success.
+  bool ParseHead(TSQLTokenType verb, TSQLTokenType word, const char* syntax,
+                 const char* terminated);
   // Records a sub-query node for the current token and lets the nested-select handler parse
   // the rest from it; afterwards the current token is where the handler left it.
   void HandOffSubQuery();

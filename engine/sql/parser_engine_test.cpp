@@ -335,12 +335,59 @@ TEST(ParserEngineTest, InSubSelectFollowedByOrderBy) {
   EXPECT_EQ(runner.NestedEngines()[0]->LastParser(), &runner.NestedEngines()[0]->FromParser());
 }
 
+TEST(ParserEngineTest, SubSelectsNestTwoDeep) {
+  TestStatementRunner runner(OrganizerCatalog());
+  ASSERT_TRUE(runner.Prepare(
+      "select ID from Tasks where ID in (select ID from Tasks where Priority = (select "
+      "max(Priority) from Tasks where ResourceID = 3)) and ResourceID = 3 order by ID desc"))
+      << runner.ErrorText();
+  ASSERT_EQ(runner.NestedEngines().size(), 2u);
+  EXPECT_EQ(runner.NestedAnalyser(1).Columns().GetItem(0).AggregateCode, 4);
+  ASSERT_EQ(runner.Engine().OrderByItems().size(), 1u);
+  EXPECT_TRUE(runner.Engine().OrderByItems()[0].Descending);
+  const TQvoExprNode* root = runner.Engine().WhereParser().Root();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->Operator(), coAND);
+  EXPECT_EQ(root->FirstOperand()->Operator(), coIN);
+  EXPECT_TRUE(runner.Engine().AllTokensConsumed());
+}
+
+TEST(ParserEngineTest, UpdateValueFromASubSelect) {
+  TestStatementRunner runner(OrganizerCatalog());
+  ASSERT_TRUE(runner.Prepare(
+      "update Tasks set Priority = (select max(Priority) from Tasks), PercentComplete = 0 "
+      "where ID = :id"))
+      << runner.ErrorText();
+  TQvoUpdateParser& update = runner.Engine().UpdateParser();
+  ASSERT_EQ(update.Assignments().Count(), 2);
+  EXPECT_EQ(update.Assignments().Items(1).ColumnName, "PercentComplete");
+  EXPECT_TRUE(update.HasWhere());
+  ASSERT_EQ(runner.NestedEngines().size(), 2u);  // the sub-select, then the WHERE
+  EXPECT_NE(runner.NestedEngines()[1]->WhereParser().Root(), nullptr);
+}
+
 TEST(ParserEngineTest, CorrelatedSubSelectResolvesTheOuterTable) {
   TestStatementRunner runner(OrganizerCatalog());
   ASSERT_TRUE(
       runner.Prepare("select m.Title from AnniversaryMaster m where 0 < (select count(*) from "
                      "AnniversaryDetail d where d.AnniversaryMasterID = m.ID)"))
       << runner.ErrorText();
+  ASSERT_EQ(runner.NestedEngines().size(), 1u);
+  const TQvoExprNode* condition = runner.NestedEngines()[0]->WhereParser().Root();
+  ASSERT_NE(condition, nullptr);
+  const TQvoExprNode* outer = condition->SecondOperand();
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(outer->Operator(), ueoOUTERFIELD);
+  EXPECT_EQ(outer->DataType(), ftAutoInc);
+  ASSERT_EQ(outer->Tables().Count(), 1);
+  EXPECT_EQ(outer->Tables().Items(0).TableName, "AnniversaryMaster");
+
+  TestStatementRunner unknown(OrganizerCatalog());
+  EXPECT_FALSE(unknown.Prepare(
+      "select m.Title from AnniversaryMaster m where 0 < (select count(*) from "
+      "AnniversaryDetail d where d.AnniversaryMasterID = x.ID)"));
+  EXPECT_EQ(unknown.ErrorText(),
+            "Table and/or field not found (x.ID) Line 1, Character 124. Token 'ID'");
 }
 
 struct FailureCase {
