@@ -77,10 +77,10 @@ class TQvoExprDataProvider {
   void SetFirstRecordNumber(int number) { first_record_number_ = number; }
 
  private:
-  TInternalFields fields_;              // owned
-  TKeyCompareFunc compare_ = nullptr;   // the table's or database's collation
-  bool record_filter_ = false;          // the dataset has an OnFilterRecord event
-  int first_record_number_ = 0;         // number of the first record of LoadRecordList
+  TInternalFields fields_;             // owned
+  TKeyCompareFunc compare_ = nullptr;  // the table's or database's collation
+  bool record_filter_ = false;         // the dataset has an OnFilterRecord event
+  int first_record_number_ = 0;        // number of the first record of LoadRecordList
 };
 
 // The sub-query provider as the evaluator uses it: Execute runs the sub-query and returns true

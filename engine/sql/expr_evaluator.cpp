@@ -35,8 +35,7 @@ size_t Utf8Offset(const std::string& text, int64_t index) {
   size_t offset = 0;
   while (index > 0 && offset < text.size()) {
     ++offset;
-    while (offset < text.size() && !IsUtf8Lead(static_cast<unsigned char>(text[offset])))
-      ++offset;
+    while (offset < text.size() && !IsUtf8Lead(static_cast<unsigned char>(text[offset]))) ++offset;
     --index;
   }
   return offset;
@@ -88,12 +87,17 @@ Variant TQvoOpEvaluator::EvaluateArithmetic(TExprOperator op, const Variant& fir
   // as 0 one level up.
   if (!HasValue(first) || !HasValue(second)) return Variant();
   switch (op) {
-    case coADD: return first + second;
+    case coADD:
+      return first + second;
     case coSUB:
-    case coMINUS: return first - second;
-    case coMUL: return first * second;
-    case coDIV: return first / second;
-    default: return Variant();
+    case coMINUS:
+      return first - second;
+    case coMUL:
+      return first * second;
+    case coDIV:
+      return first / second;
+    default:
+      return Variant();
   }
 }
 
@@ -102,8 +106,10 @@ Variant TQvoOpEvaluator::EvaluateLogical(TExprOperator op, const Variant& first,
   const bool has_first = HasValue(first);
   const bool has_second = HasValue(second);
   switch (op) {
-    case coISBLANK: return Variant(!has_first);
-    case coNOTBLANK: return Variant(has_first);
+    case coISBLANK:
+      return Variant(!has_first);
+    case coNOTBLANK:
+      return Variant(has_first);
     case coNOT:
       if (!has_first) return Variant();
       return Variant(!first.AsBoolean());
@@ -115,7 +121,8 @@ Variant TQvoOpEvaluator::EvaluateLogical(TExprOperator op, const Variant& first,
       if (has_first) return Variant(first.AsBoolean());
       if (has_second) return Variant(second.AsBoolean());
       return Variant();
-    default: return Variant();
+    default:
+      return Variant();
   }
 }
 
@@ -128,26 +135,33 @@ Variant TQvoOpEvaluator::EvaluateCompare(TExprOperator op, const Variant& first,
   R relation;
   if (!has_first || !has_second) {
     // Filter rules: a missing value sorts below every value and equals another missing one.
-    relation = has_first == has_second ? R::vrEqual : (has_first ? R::vrGreaterThan
-                                                                 : R::vrLessThan);
+    relation =
+        has_first == has_second ? R::vrEqual : (has_first ? R::vrGreaterThan : R::vrLessThan);
     if (op == coLIKE && relation != R::vrEqual) return Variant(false);
   } else {
     relation = VarCompareValue(first, second);
   }
   switch (op) {
     case coEQ:
-    case coLIKE: return Variant(relation == R::vrEqual);
-    case coNE: return Variant(relation != R::vrEqual);
-    case coGT: return Variant(relation == R::vrGreaterThan);
-    case coLT: return Variant(relation == R::vrLessThan);
-    case coGE: return Variant(relation == R::vrGreaterThan || relation == R::vrEqual);
-    case coLE: return Variant(relation == R::vrLessThan || relation == R::vrEqual);
-    default: return Variant(false);
+    case coLIKE:
+      return Variant(relation == R::vrEqual);
+    case coNE:
+      return Variant(relation != R::vrEqual);
+    case coGT:
+      return Variant(relation == R::vrGreaterThan);
+    case coLT:
+      return Variant(relation == R::vrLessThan);
+    case coGE:
+      return Variant(relation == R::vrGreaterThan || relation == R::vrEqual);
+    case coLE:
+      return Variant(relation == R::vrLessThan || relation == R::vrEqual);
+    default:
+      return Variant(false);
   }
 }
 
-bool TQvoOpEvaluator::CompareIsTrue(TExprOperator op, const Variant& first,
-                                    const Variant& second, bool sql_rules) const {
+bool TQvoOpEvaluator::CompareIsTrue(TExprOperator op, const Variant& first, const Variant& second,
+                                    bool sql_rules) const {
   const Variant result = EvaluateCompare(op, first, second, sql_rules);
   return result.VarType() == TVarType::varBoolean && result.AsBoolean();
 }
@@ -210,7 +224,8 @@ void TExprEvaluator::ResolveField(TExprEvaluatorNode& node) {
   const TQvoExprNode& expr = *node.Expr;
   const std::string name = VarToStr(expr.Value());
   Assert(provider_ != nullptr, "Field not found in TExprEvaluator");
-  const TParserToken* table_token = expr.TableTokens().empty() ? nullptr : expr.TableTokens().front();
+  const TParserToken* table_token =
+      expr.TableTokens().empty() ? nullptr : expr.TableTokens().front();
   if (table_token == nullptr) {
     node.Provider = provider_;
   } else {
@@ -275,23 +290,29 @@ Variant TExprEvaluator::OperandValue(const TExprEvaluatorNode* node) const {
 Variant TExprEvaluator::Combine(TExprEvaluatorNode& node) {
   const TQvoExprNode& expr = *node.Expr;
   switch (expr.Kind()) {
-    case enField: return EvaluateField(node);
+    case enField:
+      return EvaluateField(node);
     case enConst:
-    case enkParam: return EvaluateConstant(expr);
-    case enkRelOperator: return EvaluateRelational(node);
+    case enkParam:
+      return EvaluateConstant(expr);
+    case enkRelOperator:
+      return EvaluateRelational(node);
     case enkArithOperator:
       return op_evaluator_.EvaluateArithmetic(expr.Operator(), OperandValue(node.First),
                                               OperandValue(node.Second));
     case enkLogicalOperator:
       return op_evaluator_.EvaluateLogical(expr.Operator(), OperandValue(node.First),
                                            OperandValue(node.Second));
-    case enkFunc: return EvaluateFunction(node);
+    case enkFunc:
+      return EvaluateFunction(node);
     case enkNonRelPredicate:
       if (expr.Token().Kind == ustIn) return EvaluateIn(node);
       if (expr.Token().Kind == ustNotIn) return Variant(!EvaluateIn(node).AsBoolean());
       return EvaluateLike(node);
-    case enkSubquery: return EvaluateSubqueryValue(node);
-    default: return Variant();
+    case enkSubquery:
+      return EvaluateSubqueryValue(node);
+    default:
+      return Variant();
   }
 }
 
@@ -310,11 +331,14 @@ Variant TExprEvaluator::EvaluateConstant(const TQvoExprNode& expr) const {
   if (expr.Kind() != enConst || expr.Operator() != coFUNC2 || !expr.Value().IsEmpty())
     return expr.Value();
   switch (expr.Token().Kind) {
-    case ustCurrentDate: return Variant::FromDateTime(DateOf(statement_time_));
+    case ustCurrentDate:
+      return Variant::FromDateTime(DateOf(statement_time_));
     case ustCurrentTime:
       return Variant::FromDateTime(std::fabs(statement_time_ - DateOf(statement_time_)));
-    case ustCurrentTimestamp: return Variant::FromDateTime(statement_time_);
-    default: return expr.Value();
+    case ustCurrentTimestamp:
+      return Variant::FromDateTime(statement_time_);
+    default:
+      return expr.Value();
   }
 }
 
@@ -383,8 +407,7 @@ Variant TExprEvaluator::EvaluateSubqueryCompare(TExprEvaluatorNode& node, bool s
         if (!is_true(compare_row(sub->FirstFieldValue()))) return Variant(false);
       return Variant(true);
     default:
-      if (sub->RecordCount() > 1)
-        RaiseEngineError(9650, "TExprEvaluator.EvaluateLeftSubquery");
+      if (sub->RecordCount() > 1) RaiseEngineError(9650, "TExprEvaluator.EvaluateLeftSubquery");
       if (sub->RecordCount() == 1) return compare_row(sub->FirstFieldValue());
       return Variant();
   }
@@ -451,10 +474,14 @@ Variant TExprEvaluator::EvaluateLike(TExprEvaluatorNode& node) {
 
 Variant TExprEvaluator::EvaluateFunction(TExprEvaluatorNode& node) {
   switch (node.Expr->Token().Kind) {
-    case ustStrFunc: return EvaluateStringFunction(node);
-    case ustCast: return EvaluateCast(node);
-    case ustExtract: return EvaluateExtract(node);
-    default: return Variant();  // aggregates and outer fields are filled in elsewhere
+    case ustStrFunc:
+      return EvaluateStringFunction(node);
+    case ustCast:
+      return EvaluateCast(node);
+    case ustExtract:
+      return EvaluateExtract(node);
+    default:
+      return Variant();  // aggregates and outer fields are filled in elsewhere
   }
 }
 
@@ -473,8 +500,10 @@ Variant TExprEvaluator::EvaluateStringFunction(TExprEvaluatorNode& node) {
       }
       return Variant(CopyCharacters(text, second.AsInt64(), length));
     }
-    case 2: return Variant(AsciiUpper(VarToStr(second)));
-    case 3: return Variant(AsciiLower(VarToStr(second)));
+    case 2:
+      return Variant(AsciiUpper(VarToStr(second)));
+    case 3:
+      return Variant(AsciiLower(VarToStr(second)));
     case 4:
     case 5:
     case 6:
@@ -496,7 +525,8 @@ Variant TExprEvaluator::EvaluateStringFunction(TExprEvaluatorNode& node) {
           end -= trim.size();
       return Variant(text.substr(begin, end - begin));
     }
-    default: return Variant::Null();
+    default:
+      return Variant::Null();
   }
 }
 
@@ -514,22 +544,29 @@ Variant TExprEvaluator::EvaluateCast(TExprEvaluatorNode& node) {
     case ftSmallint: {
       const int32_t number = value.AsInteger();
       if (number < -32768 || number > 32767)
-        throw EVariantError("Could not convert variant of type (" +
-                            VarTypeName(value.VarType()) + ") into type (Smallint)");
+        throw EVariantError("Could not convert variant of type (" + VarTypeName(value.VarType()) +
+                            ") into type (Smallint)");
       return Variant(number);
     }
-    case ftInteger: return Variant(value.AsInteger());
-    case ftBoolean: return Variant(value.AsBoolean());
-    case ftFloat: return Variant(value.AsDouble());
-    case ftCurrency: return Variant::FromCurrency(value.AsCurrency());
-    case ftDateTime: return Variant::FromDateTime(value.AsDateTime());
-    case ftDate: return Variant::FromDateTime(DateOf(value.AsDateTime()));
+    case ftInteger:
+      return Variant(value.AsInteger());
+    case ftBoolean:
+      return Variant(value.AsBoolean());
+    case ftFloat:
+      return Variant(value.AsDouble());
+    case ftCurrency:
+      return Variant::FromCurrency(value.AsCurrency());
+    case ftDateTime:
+      return Variant::FromDateTime(value.AsDateTime());
+    case ftDate:
+      return Variant::FromDateTime(DateOf(value.AsDateTime()));
     case ftTime: {
       const TDateTime moment = value.AsDateTime();
       return Variant::FromDateTime(std::fabs(moment - DateOf(moment)));
     }
     case ftMemo:
-    case ftFmtMemo: return Variant(value.AsString());
+    case ftFmtMemo:
+      return Variant(value.AsString());
     default:
       RaiseEngineError(10000, "TExprEvaluator.EvaluateCastExpr", FieldTypeName(type));
   }

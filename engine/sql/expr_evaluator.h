@@ -36,14 +36,14 @@ class TQvoOpEvaluator {
 
 // The evaluation twin of one expression node.
 struct TExprEvaluatorNode {
-  TExprEvaluatorNode* First = nullptr;             // first operand's node, chained
-  std::unique_ptr<TExprEvaluatorNode> Next;        // evaluator's chain of operand nodes
-  TExprEvaluatorNode* Second = nullptr;            // second operand's node, chained
-  const TQvoExprNode* Expr = nullptr;              // the expression node, not owned
-  const TInternalFieldItem* Field = nullptr;       // field nodes: the provider's field item
-  Variant Value = Variant::Null();                 // value computed in the current pass
+  TExprEvaluatorNode* First = nullptr;                    // first operand's node, chained
+  std::unique_ptr<TExprEvaluatorNode> Next;               // evaluator's chain of operand nodes
+  TExprEvaluatorNode* Second = nullptr;                   // second operand's node, chained
+  const TQvoExprNode* Expr = nullptr;                     // the expression node, not owned
+  const TInternalFieldItem* Field = nullptr;              // field nodes: the provider's field item
+  Variant Value = Variant::Null();                        // value computed in the current pass
   std::vector<std::unique_ptr<TExprEvaluatorNode>> Args;  // owned, not chained
-  TQvoExprDataProvider* Provider = nullptr;        // field nodes: where the value comes from
+  TQvoExprDataProvider* Provider = nullptr;               // field nodes: where the value comes from
 };
 
 // Computes one expression tree for the record a provider has loaded. CURRENT_DATE,

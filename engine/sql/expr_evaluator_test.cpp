@@ -1,3 +1,5 @@
+#include "engine/sql/expr_evaluator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/sql/expr_evaluator.h"
 #include "engine/sql/expr_test_util.h"
 #include "engine/sql/result_list_generator.h"
 #include "engine/storage/engine_errors.h"
@@ -137,11 +138,11 @@ TEST(OpEvaluatorTest, ComparisonTruthTablesForBothRuleSets) {
   for (const Case& c : cases) {
     for (int i = 0; i < 6; ++i) {
       EXPECT_EQ(Truth(ops.EvaluateCompare(operators[i], c.first, c.second, true)), c.sql[i])
-          << VarToStr(c.first) << " " << ExprOperatorName(operators[i]) << " "
-          << VarToStr(c.second) << " (SQL rules)";
+          << VarToStr(c.first) << " " << ExprOperatorName(operators[i]) << " " << VarToStr(c.second)
+          << " (SQL rules)";
       EXPECT_EQ(Truth(ops.EvaluateCompare(operators[i], c.first, c.second, false)), c.filter[i])
-          << VarToStr(c.first) << " " << ExprOperatorName(operators[i]) << " "
-          << VarToStr(c.second) << " (filter rules)";
+          << VarToStr(c.first) << " " << ExprOperatorName(operators[i]) << " " << VarToStr(c.second)
+          << " (filter rules)";
     }
   }
   EXPECT_TRUE(ops.CompareIsTrue(coLIKE, Variant(3), Variant(3), true));
@@ -174,9 +175,9 @@ TEST(ExprEvaluatorTest, NullFieldUnderTheTwoRuleSets) {
       {"s < 'x'", 'U', 'T'},
       {"s IS NULL", 'T', 'T'},
       {"s IS NOT NULL", 'F', 'F'},
-      {"s = 'x' OR i = 1", 'T', 'T'},      // unknown OR true
-      {"s = 'x' AND i = 1", 'U', 'F'},     // unknown AND true
-      {"i = 2 OR s = 'x'", 'F', 'F'},      // false OR unknown
+      {"s = 'x' OR i = 1", 'T', 'T'},   // unknown OR true
+      {"s = 'x' AND i = 1", 'U', 'F'},  // unknown AND true
+      {"i = 2 OR s = 'x'", 'F', 'F'},   // false OR unknown
       {"NOT (i = 2 OR s = 'x')", 'T', 'T'},
       {"(f + 1) IS NULL", 'T', 'T'},
       {"((f + 1) + 1) IS NULL", 'T', 'T'},
@@ -285,10 +286,9 @@ TEST(ExprEvaluatorTest, LikeWithPercentAndUnderscore) {
     const char* pattern;
     bool match;
   } cases[] = {
-      {"abc", "a%", true},   {"abc", "%c", true},   {"abc", "%b%", true},
-      {"abc", "a_c", true},  {"abc", "_b", false},  {"abc", "___", true},
-      {"abc", "____", false}, {"abc", "A%", false}, {"", "%", true},
-      {"a%c", "a%c", true},
+      {"abc", "a%", true},  {"abc", "%c", true},  {"abc", "%b%", true},   {"abc", "a_c", true},
+      {"abc", "_b", false}, {"abc", "___", true}, {"abc", "____", false}, {"abc", "A%", false},
+      {"", "%", true},      {"a%c", "a%c", true},
   };
   for (const Case& c : cases) {
     const std::string like = std::string("s LIKE '") + c.pattern + "'";
@@ -301,7 +301,10 @@ TEST(ExprEvaluatorTest, LikeWithPercentAndUnderscore) {
 
 TEST(ExprEvaluatorTest, ExtractParts) {
   const TDateTime moment = EncodeDate(2021, 7, 4) + EncodeTime(10, 20, 30, 250);
-  const std::vector<Variant> row = {N, N, N, Variant::FromDateTime(DateOf(moment)),
+  const std::vector<Variant> row = {N,
+                                    N,
+                                    N,
+                                    Variant::FromDateTime(DateOf(moment)),
                                     Variant::FromDateTime(moment),
                                     Variant::FromDateTime(EncodeTime(10, 20, 30, 250))};
   EXPECT_DOUBLE_EQ(Evaluation("EXTRACT(SECOND FROM tm)").For(row).AsDouble(), 30.25);
@@ -316,8 +319,8 @@ TEST(ExprEvaluatorTest, ExtractParts) {
 
 TEST(ExprEvaluatorTest, CastConversions) {
   const TDateTime moment = EncodeDate(2021, 7, 4) + EncodeTime(18, 0, 0, 0);
-  const std::vector<Variant> row = {Variant(7), Variant(3.14159), Text("12"), N,
-                                    Variant::FromDateTime(moment), N, Variant(true)};
+  const std::vector<Variant> row = {
+      Variant(7), Variant(3.14159), Text("12"), N, Variant::FromDateTime(moment), N, Variant(true)};
   const Variant date = Evaluation("CAST(dt AS DATE)").For(row);
   EXPECT_EQ(date.VarType(), TVarType::varDate);
   EXPECT_DOUBLE_EQ(date.AsDouble(), EncodeDate(2021, 7, 4));
@@ -432,9 +435,9 @@ TEST(ExprEvaluatorTest, SubQueriesOverAnEmptyResult) {
     const char* text;
     char sql;
   } cases[] = {
-      {"i IN (SELECT i FROM t)", 'F'},      {"i NOT IN (SELECT i FROM t)", 'T'},
-      {"i = ANY (SELECT i FROM t)", 'F'},   {"i < SOME (SELECT i FROM t)", 'F'},
-      {"i > ALL (SELECT i FROM t)", 'T'},   {"EXISTS (SELECT i FROM t)", 'F'},
+      {"i IN (SELECT i FROM t)", 'F'},       {"i NOT IN (SELECT i FROM t)", 'T'},
+      {"i = ANY (SELECT i FROM t)", 'F'},    {"i < SOME (SELECT i FROM t)", 'F'},
+      {"i > ALL (SELECT i FROM t)", 'T'},    {"EXISTS (SELECT i FROM t)", 'F'},
       {"NOT EXISTS (SELECT i FROM t)", 'T'}, {"i = (SELECT i FROM t)", 'U'},
   };
   for (const Case& c : cases) {
@@ -457,9 +460,9 @@ TEST(ExprEvaluatorTest, SubQueriesWithRows) {
     int i;
     char expected;
   } cases[] = {
-      {"i IN (SELECT i FROM t)", 5, 'T'},    {"i IN (SELECT i FROM t)", 3, 'F'},
-      {"i = ANY (SELECT i FROM t)", 5, 'T'}, {"i = ANY (SELECT i FROM t)", 3, 'F'},
-      {"i > ALL (SELECT i FROM t)", 6, 'T'}, {"i > ALL (SELECT i FROM t)", 5, 'F'},
+      {"i IN (SELECT i FROM t)", 5, 'T'},     {"i IN (SELECT i FROM t)", 3, 'F'},
+      {"i = ANY (SELECT i FROM t)", 5, 'T'},  {"i = ANY (SELECT i FROM t)", 3, 'F'},
+      {"i > ALL (SELECT i FROM t)", 6, 'T'},  {"i > ALL (SELECT i FROM t)", 5, 'F'},
       {"i < SOME (SELECT i FROM t)", 4, 'T'}, {"EXISTS (SELECT i FROM t)", 0, 'T'},
   };
   for (const Case& c : cases) {
@@ -591,9 +594,11 @@ TEST(ResultListGeneratorTest, KeepsTheAddressesWhoseRecordsPass) {
   const Variant today = Variant::FromDateTime(EncodeDate(2024, 2, 29));
   const Variant tomorrow = Variant::FromDateTime(EncodeDate(2024, 3, 1));
   TCompoundList source;
-  const std::vector<std::vector<Variant>> rows = {
-      {Variant(1), N, N, today}, {Variant(2), N, N, today}, {Variant(3), N, N, tomorrow},
-      {N, N, N, today},          {Variant(5), N, N, today}};
+  const std::vector<std::vector<Variant>> rows = {{Variant(1), N, N, today},
+                                                  {Variant(2), N, N, today},
+                                                  {Variant(3), N, N, tomorrow},
+                                                  {N, N, N, today},
+                                                  {Variant(5), N, N, today}};
   for (size_t k = 0; k < rows.size(); ++k)
     source.Add(RecordAddressToItem(provider.AddRow(rows[k])),
                reinterpret_cast<void*>(static_cast<uintptr_t>(100 + k)));

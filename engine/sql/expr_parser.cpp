@@ -35,11 +35,16 @@ void SetBinaryScope(TQvoExprNode* node) {
 
 TExprOperator Mirrored(TExprOperator op) {
   switch (op) {
-    case coGT: return coLT;
-    case coLT: return coGT;
-    case coGE: return coLE;
-    case coLE: return coGE;
-    default: return op;
+    case coGT:
+      return coLT;
+    case coLT:
+      return coGT;
+    case coGE:
+      return coLE;
+    case coLE:
+      return coGE;
+    default:
+      return op;
   }
 }
 
@@ -124,8 +129,7 @@ void TQvoExprParser::CheckTermination(bool only_with_tokens_left) {
   if (HasError()) return;
   if (only_with_tokens_left) {
     if (Stack() == nullptr || Stack()->Count() == 0) return;
-    if (expr_terminators_.Contains(CurrentKind()) || Terminators().Contains(CurrentKind()))
-      return;
+    if (expr_terminators_.Contains(CurrentKind()) || Terminators().Contains(CurrentKind())) return;
     if (CurrentKind() == stEnd || (ParenTerminates() && CurrentKind() == stRParen)) return;
     SetError(CurrentToken(), "Expression incorrectly terminated");
     return;
@@ -197,8 +201,8 @@ TQvoExprNode* TQvoExprParser::NotTerm() {
   const TParserToken token = Current();
   NextToken();
   TQvoExprNode* operand = Predicate();
-  TQvoExprNode* node = expr_->NewNode(enkLogicalOperator, coNOT, Variant(), operand, nullptr,
-                                      &token);
+  TQvoExprNode* node =
+      expr_->NewNode(enkLogicalOperator, coNOT, Variant(), operand, nullptr, &token);
   node->SetDataType(ftBoolean);
   return node;
 }
@@ -233,8 +237,8 @@ TQvoExprNode* TQvoExprParser::Predicate() {
   }
 }
 
-TQvoExprNode* TQvoExprParser::Comparison(TExprOperator op, TQvoExprNode* left,
-                                         TQvoExprNode* right, const TParserToken& token) {
+TQvoExprNode* TQvoExprParser::Comparison(TExprOperator op, TQvoExprNode* left, TQvoExprNode* right,
+                                         const TParserToken& token) {
   const bool is_blank_test = op == coISBLANK || op == coNOTBLANK;
   if (left && right && right->Kind() == enField && left->Kind() != enField) {
     std::swap(left, right);
@@ -247,8 +251,8 @@ TQvoExprNode* TQvoExprParser::Comparison(TExprOperator op, TQvoExprNode* left,
       TypeLike(left, right->DataType(), right->Size());
   }
   if (left == nullptr) SetError(CurrentToken(), kTypesDoNotMatch);
-  if (!is_blank_test && ((left && IsBytesOrBlob(left->DataType())) ||
-                         (right && IsBytesOrBlob(right->DataType()))))
+  if (!is_blank_test &&
+      ((left && IsBytesOrBlob(left->DataType())) || (right && IsBytesOrBlob(right->DataType()))))
     SetError(CurrentToken(), kTypesDoNotMatch);
   TQvoExprNode* node = expr_->NewNode(is_blank_test ? enkLogicalOperator : enkRelOperator, op,
                                       Variant(), left, right, &token);
@@ -295,8 +299,7 @@ TQvoExprNode* TQvoExprParser::Like(TQvoExprNode* left) {
     NextToken();
     CharValue();  // accepted; matching knows no escape character
   }
-  TQvoExprNode* node =
-      expr_->NewNode(enkNonRelPredicate, coLIKE, Variant(), left, pattern, &token);
+  TQvoExprNode* node = expr_->NewNode(enkNonRelPredicate, coLIKE, Variant(), left, pattern, &token);
   SetBinaryScope(node);
   return node;
 }
@@ -316,12 +319,12 @@ TQvoExprNode* TQvoExprParser::Between(TQvoExprNode* left) {
   NextToken();
   TQvoExprNode* high = Additive();
   TQvoExprNode* copy = left ? expr_->CopyTree(left) : nullptr;
-  TQvoExprNode* lower = expr_->NewNode(enkRelOperator, negated ? coLT : coGE, Variant(), left,
-                                       low, &token);
-  TQvoExprNode* upper = expr_->NewNode(enkRelOperator, negated ? coGT : coLE, Variant(), copy,
-                                       high, &token);
-  TQvoExprNode* node = expr_->NewNode(enkLogicalOperator, negated ? coOR : coAND, Variant(),
-                                      lower, upper, &token);
+  TQvoExprNode* lower =
+      expr_->NewNode(enkRelOperator, negated ? coLT : coGE, Variant(), left, low, &token);
+  TQvoExprNode* upper =
+      expr_->NewNode(enkRelOperator, negated ? coGT : coLE, Variant(), copy, high, &token);
+  TQvoExprNode* node =
+      expr_->NewNode(enkLogicalOperator, negated ? coOR : coAND, Variant(), lower, upper, &token);
   SetBinaryScope(lower);
   SetBinaryScope(upper);
   SetBinaryScope(node);
@@ -443,9 +446,8 @@ TQvoExprNode* TQvoExprParser::Value(bool aggregate) {
   return node;
 }
 
-TQvoExprNode* TQvoExprParser::Arithmetic(TExprOperator op, TQvoExprNode* left,
-                                         TQvoExprNode* right, const TParserToken& token,
-                                         bool set_size) {
+TQvoExprNode* TQvoExprParser::Arithmetic(TExprOperator op, TQvoExprNode* left, TQvoExprNode* right,
+                                         const TParserToken& token, bool set_size) {
   TQvoExprNode* node = expr_->NewNode(enkArithOperator, op, Variant(), left, right, &token);
   SetBinaryScope(node);
   if (left && right) ApplyArithmeticTypes(node, token);
@@ -617,9 +619,9 @@ TQvoExprNode* TQvoExprParser::Field() {
     const TTableNameItem* item = tables_->FindByNameOrAlias(qualifier);
     if (item == nullptr) {
       const bool had_error = HasError();
-      SetError(field_token, table_token ? "Table and/or field not found (" + qualifier + "." +
-                                              name + ")"
-                                        : std::string("Field not found"));
+      SetError(field_token, table_token
+                                ? "Table and/or field not found (" + qualifier + "." + name + ")"
+                                : std::string("Field not found"));
       if (table_token && ParenTerminates() && NestedSelectHandler()) {
         Variant found;
         NestedSelectHandler()(2, *this, found, node, Stack());
@@ -684,7 +686,8 @@ TQvoExprNode* TQvoExprParser::Quantified() {
 
 TQvoExprNode* TQvoExprParser::Aggregate() {
   TParserToken token = Current();
-  const size_t start = ConsumedText().size() - std::min(ConsumedText().size(), token.RawText.size());
+  const size_t start =
+      ConsumedText().size() - std::min(ConsumedText().size(), token.RawText.size());
   const bool distinct =
       PeekKind(0) == stDistinct || (PeekKind(0) == stLParen && PeekKind(1) == stDistinct);
   NextToken();
@@ -746,8 +749,10 @@ TQvoExprNode* TQvoExprParser::StringFunction() {
       if (!Expect(stLParen, kMissingLeftParen)) return nullptr;
       token.Code = 7;
       if (CurrentKind() == stFieldName) {
-        if (CurrentTextIs("LEADING")) token.Code = 5;
-        else if (CurrentTextIs("TRAILING")) token.Code = 6;
+        if (CurrentTextIs("LEADING"))
+          token.Code = 5;
+        else if (CurrentTextIs("TRAILING"))
+          token.Code = 6;
         if (token.Code != 7 || CurrentTextIs("BOTH")) NextToken();
       }
       TQvoExprNode* value = CharValue();
@@ -766,8 +771,7 @@ TQvoExprNode* TQvoExprParser::StringFunction() {
       SetError(&token, kInvalidToken);
       return nullptr;
   }
-  TQvoExprNode* node =
-      expr_->NewNode(enkFunc, coFUNC2, Variant(token.Text), first, second, &token);
+  TQvoExprNode* node = expr_->NewNode(enkFunc, coFUNC2, Variant(token.Text), first, second, &token);
   if (length) node->Args().push_back(length);
   node->SetDataType(ftString);
   if (node->Size() <= 0 && text) node->SetSize(text->Size());
@@ -837,13 +841,11 @@ TQvoExprNode* TQvoExprParser::Extract() {
   if (!Expect(stFrom, "Missing FROM operator in Extract expression")) return nullptr;
   TQvoExprNode* value = Value(false);
   if (HasError()) return nullptr;
-  TQvoExprNode* node =
-      expr_->NewNode(enkFunc, coFUNC2, Variant("EXTRACT"), nullptr, value, &token);
+  TQvoExprNode* node = expr_->NewNode(enkFunc, coFUNC2, Variant("EXTRACT"), nullptr, value, &token);
   node->SetDataType(field == ustSecond ? ftFloat : ftInteger);
   const TFieldType type = value ? value->DataType() : ftUnknown;
   const bool time_field = field == ustHour || field == ustMinute || field == ustSecond;
-  const bool fits = time_field ? (type == ftTime || type == ftDateTime)
-                               : IsDateTimeFieldType(type);
+  const bool fits = time_field ? (type == ftTime || type == ftDateTime) : IsDateTimeFieldType(type);
   if (!fits) SetError(&token, "Extract value expression result type is invalid for extract field");
   if (paren && !HasError()) Expect(stRParen, kMissingRightParen);
   return node;

@@ -1,10 +1,11 @@
+#include "engine/sql/expr_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/sql/expr_parser.h"
 #include "engine/sql/expr_test_util.h"
 
 namespace {
@@ -42,8 +43,8 @@ TEST(ExprParserTest, ConstantOnTheLeftIsMirroredBehindTheField) {
   struct Case {
     const char* text;
     TExprOperator op;
-  } cases[] = {{"5 < i", coGT}, {"5 <= i", coGE}, {"5 > i", coLT},
-               {"5 >= i", coLE}, {"5 = i", coEQ}, {"5 <> i", coNE}};
+  } cases[] = {{"5 < i", coGT},  {"5 <= i", coGE}, {"5 > i", coLT},
+               {"5 >= i", coLE}, {"5 = i", coEQ},  {"5 <> i", coNE}};
   for (const Case& c : cases) {
     auto parsed = ParseCondition(c.text, kWhere, tables.get());
     ASSERT_TRUE(parsed->ok) << c.text << ": " << parsed->parser.GetErrorText();
@@ -319,13 +320,13 @@ TEST(ExprParserTest, FieldOfAnEnclosingQueryIsResolvedThroughTheCallback) {
   parser.SetTableList(inner.get());
   parser.SetParenTerminates(true);
   int asked = 0;
-  parser.SetNestedSelectHandler([&](int kind, TBaseParser&, Variant& result, TQvoExprNode* node,
-                                    TParserStack*) {
-    ++asked;
-    EXPECT_EQ(kind, 2);
-    node->Tables().Add().Assign(outer_table);
-    result = Variant(true);
-  });
+  parser.SetNestedSelectHandler(
+      [&](int kind, TBaseParser&, Variant& result, TQvoExprNode* node, TParserStack*) {
+        ++asked;
+        EXPECT_EQ(kind, 2);
+        node->Tables().Add().Assign(outer_table);
+        result = Variant(true);
+      });
   ASSERT_TRUE(parser.Parse(kWhere, pre->Stack(0))) << parser.GetErrorText();
   EXPECT_EQ(asked, 1);
   const TQvoExprNode* outer = parser.Root()->SecondOperand();
@@ -449,15 +450,15 @@ TEST(ExprParserTest, DeeplyNestedTextIsRefusedNotOverflowingTheStack) {
   } cases[] = {
       {std::string(100000, '(') + "i = 1" + std::string(100000, ')')},
       {[] {
-         std::string text = "s = ";
-         for (int k = 0; k < 100000; ++k) text += "UPPER(";
-         return text + "s" + std::string(100000, ')');
-       }()},
+        std::string text = "s = ";
+        for (int k = 0; k < 100000; ++k) text += "UPPER(";
+        return text + "s" + std::string(100000, ')');
+      }()},
       {[] {
-         std::string text = "i";
-         for (int k = 0; k < 100000; ++k) text += " IN (i";
-         return text + std::string(100000, ')');
-       }()},
+        std::string text = "i";
+        for (int k = 0; k < 100000; ++k) text += " IN (i";
+        return text + std::string(100000, ')');
+      }()},
   };
   for (const Case& c : cases) {
     auto parsed = ParseCondition(c.text, kWhere, tables.get());

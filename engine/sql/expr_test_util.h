@@ -23,9 +23,9 @@ struct TestField {
 // b boolean, m memo, c currency.
 inline const std::vector<TestField>& TestFields() {
   static const std::vector<TestField> fields = {
-      {"i", ftInteger, 4},  {"f", ftFloat, 8},  {"s", ftString, 21}, {"d", ftDate, 8},
-      {"dt", ftDateTime, 8}, {"tm", ftTime, 8}, {"b", ftBoolean, 2}, {"m", ftMemo, 8},
-      {"c", ftCurrency, 8}};
+      {"i", ftInteger, 4}, {"f", ftFloat, 8},     {"s", ftString, 21},
+      {"d", ftDate, 8},    {"dt", ftDateTime, 8}, {"tm", ftTime, 8},
+      {"b", ftBoolean, 2}, {"m", ftMemo, 8},      {"c", ftCurrency, 8}};
   return fields;
 }
 

@@ -14,8 +14,7 @@ const char kContext[] = "TExprResultListGenerator.CreateResultList";
 
 void TExprResultListGenerator::CreateResultList(TQvoExprDataProvider& provider,
                                                 const TQvoExprNode* root, bool sql_rules,
-                                                TCompoundList& result,
-                                                TCompoundList& source) {
+                                                TCompoundList& result, TCompoundList& source) {
   if (provider.CompareFunction() == nullptr) RaiseEngineError(10065, kContext);
   result.Clear();
   const TPointerList& items = source.Items();

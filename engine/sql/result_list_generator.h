@@ -11,7 +11,8 @@ class TExprResultListGenerator {
  public:
   // Clears result, then adds (address, companion) of every entry of source whose record, loaded
   // through provider, satisfies root under the chosen NULL rules; without a root every entry
-  // of source. source is only read. Raises engine error 10065 when provider has no string comparison and 8710
+  // of source. source is only read. Raises engine error 10065 when provider has no string
+  // comparison and 8710
   // ("Record was not found") when a record of source cannot be loaded.
   void CreateResultList(TQvoExprDataProvider& provider, const TQvoExprNode* root, bool sql_rules,
                         TCompoundList& result, TCompoundList& source);
