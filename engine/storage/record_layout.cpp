@@ -61,7 +61,10 @@ void TInternalFieldItem::Assign(const TInternalFieldItem& source) {
   NumDecimalPlaces = source.NumDecimalPlaces;
   NullFlagOffset = source.NullFlagOffset;
   DataOffset = source.DataOffset;
-  SetDataType(source.DataType());
+  if (source.DataType() == ftUnknown)
+    data_type_ = ftUnknown;  // a blank item copies as blank
+  else
+    SetDataType(source.DataType());
   FieldSize = source.FieldSize;
   FieldName = source.FieldName;
   FieldNo = source.FieldNo;

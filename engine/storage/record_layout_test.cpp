@@ -121,6 +121,11 @@ TEST(RecordLayout, AssignCopiesItemsButNotTheLayout) {
   EXPECT_EQ(copy.RecordSize(), 0);
   EXPECT_FALSE(copy.UsesBlobs());
   EXPECT_EQ(copy.AutoIncFieldIndex(), -1);
+
+  TInternalFieldItem blank, target;
+  target.SetDataType(ftInteger);
+  target.Assign(blank);
+  EXPECT_EQ(target.DataType(), ftUnknown);
 }
 
 }  // namespace
