@@ -239,6 +239,9 @@ TEST(ExprEvaluatorTest, FractionalConstantAgainstIntegerColumnMatchesNothing) {
   Evaluation below("i < 1.5");
   EXPECT_EQ(below.TruthFor({Variant(1)}), 'T');
   EXPECT_EQ(below.TruthFor({Variant(2)}), 'F');
+  Evaluation text("i = '1.5'");
+  EXPECT_EQ(text.TruthFor({Variant(1)}), 'F');
+  EXPECT_EQ(text.TruthFor({Variant(2)}), 'F');
   Evaluation mirrored("1.5 > i");
   EXPECT_EQ(mirrored.TruthFor({Variant(1)}), 'T');
   EXPECT_EQ(mirrored.TruthFor({Variant(2)}), 'F');

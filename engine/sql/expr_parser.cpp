@@ -63,6 +63,19 @@ bool IsBytesOrBlob(TFieldType type) {
   return type == ftBytes || (type >= ftBlob && type <= ftFmtMemo);
 }
 
+// A number, or a text read as one, with a fractional part.
+bool HasFraction(const Variant& value) {
+  if (value.VarType() != TVarType::varDouble && value.VarType() != TVarType::varCurrency &&
+      value.VarType() != TVarType::varString)
+    return false;
+  try {
+    const double number = value.AsDouble();
+    return std::isfinite(number) && std::trunc(number) != number;
+  } catch (const EVariantError&) {
+    return false;
+  }
+}
+
 std::string TrimBlanks(const std::string& text) {
   const char* blanks = " \t\r\n";
   const size_t first = text.find_first_not_of(blanks);
@@ -271,10 +284,8 @@ void TQvoExprParser::TypeLike(TQvoExprNode* node, TFieldType type, int size) {
   if (node == nullptr || type == ftUnknown) return;
   if (node->Kind() != enConst && node->Kind() != enkParam) return;
   const Variant value = node->Value();
-  // 1.5 next to an integer column keeps its value, so that i = 1.5 matches no row.
-  if (IsIntegerFieldType(type) && value.VarType() == TVarType::varDouble &&
-      std::trunc(value.AsDouble()) != value.AsDouble())
-    return;
+  // 1.5 (or '1.5') next to an integer column keeps its value, so that i = 1.5 matches no row.
+  if (IsIntegerFieldType(type) && HasFraction(value)) return;
   try {
     node->SetDataType(type);
     if (size >= 0) node->SetSize(size);
