@@ -17,6 +17,15 @@ const TInternalFieldItem& FieldAt(const Fields& fields, int index) {
     return fields.GetItem(index);
 }
 
+// Appends an item and returns it.
+template <typename Fields>
+TInternalFieldItem& AddFieldTo(Fields& fields) {
+  if constexpr (std::is_pointer_v<decltype(fields.Add())>)
+    return *fields.Add();
+  else
+    return fields.Add();
+}
+
 template <typename Item>
 TFieldType FieldTypeOf(const Item& item) {
   if constexpr (requires { item.DataType(); })

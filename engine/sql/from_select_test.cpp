@@ -244,7 +244,7 @@ TEST(SelectAnalyserTest, StarOverTablesWithSharedNamesNumbersTheRepeats) {
   const TSelectFields& columns = runner.Analyser().Columns();
   EXPECT_EQ(columns.GetItem(3).SourceField, "ID");
   EXPECT_EQ(columns.GetItem(3).Table->TableName, "Visits");
-  EXPECT_EQ(columns.GetItem(0).DataType, ftInteger);  // autoincrement reads as integer
+  EXPECT_EQ(FieldTypeOf(columns.GetItem(0)), ftInteger);  // autoincrement reads as integer
   EXPECT_EQ(columns.GetItem(1).FieldSize, 40);
   EXPECT_EQ(columns.FindColumn("Rooms", "Name"), &columns.GetItem(1));  // by name first
   EXPECT_EQ(columns.FindColumn("Rooms", "Date_1"), &columns.GetItem(8));
@@ -272,7 +272,7 @@ TEST(SelectAnalyserTest, ColumnsOfItems) {
   EXPECT_EQ(total.ValueNode->Value().AsString(), "PersonID");
   const TSelectFieldItem& count = columns.GetItem(4);
   EXPECT_TRUE(count.Distinct);
-  EXPECT_EQ(count.DataType, ftInteger);
+  EXPECT_EQ(FieldTypeOf(count), ftInteger);
   EXPECT_EQ(runner.Engine().GroupByItems()[2].ColumnIndex, 2);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sql/field_list_access.h"
 #include "engine/sql/parse_test_util.h"
 #include "platform/core/exception.h"
 #include "platform/core/string_list.h"
@@ -26,11 +27,14 @@ Parsed ParseSchema(const std::string& sql) {
   return result;
 }
 
-TInternalFields FieldsNamed(const std::vector<std::string>& names) {
+// A field list holding the names (types do not matter to the checks).
+struct FieldsNamed {
   TInternalFields fields;
-  for (const std::string& name : names) fields.Add().FieldName = name;
-  return fields;
-}
+  explicit FieldsNamed(const std::vector<std::string>& names) {
+    for (const std::string& name : names) AddFieldTo(fields).FieldName = name;
+  }
+  operator const TInternalFields&() const { return fields; }
+};
 
 TEST(SchemaParserTest, CreateTableWithPrimaryKey) {
   Parsed p = ParseSchema(
@@ -139,7 +143,7 @@ TEST(SchemaParserTest, SyntaxErrorsNameTheirToken) {
 }
 
 TEST(SchemaParserTest, ValidationAgainstTheTable) {
-  const TInternalFields fields = FieldsNamed({"ID", "Name", "A", "C"});
+  const FieldsNamed fields({"ID", "Name", "A", "C"});
   TIndexDefs indexes;
   indexes.Add("", "ID", ixPrimary);
   indexes.Add("ByName", "Name");

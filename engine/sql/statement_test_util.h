@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/sql/field_list_access.h"
 #include "engine/sql/parser_engine.h"
 #include "engine/sql/select_analyser.h"
 #include "platform/core/string_list.h"
@@ -26,10 +27,10 @@ class TestCatalog {
     TInternalFields& list = tables_[UpperCase(name)];
     list.Clear();
     for (size_t i = 0; i < fields.size(); ++i) {
-      TInternalFieldItem& item = list.Add();
+      TInternalFieldItem& item = AddFieldTo(list);
       item.FieldName = fields[i].name;
-      item.DataType = fields[i].type;
-      item.FieldSize = fields[i].type == ftString ? fields[i].size + 1 : fields[i].size;
+      SetFieldTypeOf(item, fields[i].type);
+      if (fields[i].type == ftString) item.FieldSize = fields[i].size + 1;
       item.FieldNo = static_cast<int>(i) + 1;
     }
     return *this;
