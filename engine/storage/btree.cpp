@@ -422,14 +422,14 @@ bool TBTree::Prior() {
 }
 
 int TBTree::SeekKey(int seek_type, const TSearchModifier* modifier) {
-  search_fields_ = SearchFieldCount(modifier);
+  const int fields = SearchFieldCount(modifier);
   const bool upper = seek_type == stLastAtOrBelow || seek_type == stFirstAbove;
-  int r = Search(search_fields_, upper);
+  int r = Search(fields, upper);
   if (r == -1 && LeafLevel() == 0 && Leaf().Count() == 0) return r;  // empty index
   bool on = OnEntry();
   if (!on && StepLeafForward()) {  // the bound is the first entry of the next leaf
     on = true;
-    r = CompareSearchKey(Leaf().Entry(positions_.back()), search_fields_);
+    r = CompareSearchKey(Leaf().Entry(positions_.back()), fields);
   }
   switch (seek_type) {
     case stLastBelow:

@@ -159,7 +159,8 @@ class TBTree {
   bool Prior();
 
   // Inserts the search key with its record address at the position of the last search of
-  // that key (a stExact seek). REQUIRES: that search was the last tree operation.
+  // that key (a stExact seek over all key fields). Raises engine error 8581 when no search
+  // went before. REQUIRES: that search was the last tree operation.
   void InsertKey();
   // Deletes the entry at the cursor. REQUIRES: positioned on an entry by a search.
   void DeleteKey();
@@ -200,7 +201,6 @@ class TBTree {
   void HashKeyField(int field_no, TQvoBaseHash& hash);
 
  private:
-
   // Loads the root into level 0 and sizes the path to the depth.
   void LoadPath();
   // Descends for the search key over n fields to the lower bound (first entry >= key) or
@@ -221,7 +221,7 @@ class TBTree {
   void ForgetCached(uint32_t address);
   // Points the prior (or next) link of the leaf at address to target.
   void RelinkLeaf(uint32_t address, bool prior_link, uint32_t target);
-  // Splits node (at level) into a new right node held by the spare; returns its address.
+  // Splits node into a new right node held by the spare; returns its address.
   uint32_t SplitNode(TNode& node);
   // Rebalances the under-full node at level with a sibling; returns the parent slot whose
   // entry is to be deleted (a merged-away sibling), or -1.
@@ -251,5 +251,4 @@ class TBTree {
   bool positioned_ = false;              // the path matches the cursor
   TKeyCompareFunc collation_ = nullptr;
   TOptimizedSearchKey optimized_;        // the search key decoded
-  int search_fields_ = 0;                // key fields compared by the last search
 };
