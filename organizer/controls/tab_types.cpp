@@ -1,5 +1,5 @@
 // Shared basics of the tab controls: the hand cursors made from the tab artwork and their
-// place among the stored cursor numbers, the sound routine and small canvas helpers. Sits
+// place among the stored cursor numbers and the sound routine. Sits
 // below the drawing library and the three tab controls; knows none of them.
 #include "organizer/controls/tab_types.h"
 
@@ -45,19 +45,4 @@ QCursor CursorFromSlot(TCursor Slot) {
 
 void PlayTabSound(TSoundSink& Sink, const std::string& FileName, uint16_t Flags) {
   Sink.PlaySound(FileName, Flags);
-}
-
-void SetBrush(QPainter& Canvas, Qt::BrushStyle Style, const QColor& Color) {
-  Canvas.setBrush(QBrush(Color, Style));
-}
-
-void SetPen(QPainter& Canvas, Qt::PenStyle Style, const QColor& Color, int Width) {
-  QPen pen(Color);
-  pen.setStyle(Style);
-  pen.setWidth(Width);
-  Canvas.setPen(pen);
-}
-
-bool PointInRect(int X, int Y, const QRect& Rect) {
-  return Rect.left() <= X && X <= Rect.right() && Rect.top() <= Y && Y <= Rect.bottom();
 }

@@ -3,14 +3,12 @@
 // that use these types are in tab_draw_lib.h.
 #pragma once
 
-#include <QColor>
 #include <QCursor>
-#include <QPainter>
-#include <QRect>
 
 #include <cstdint>
 #include <string>
 
+#include "platform/gui/canvas.h"
 #include "platform/gui/cursors.h"
 #include "platform/gui/sound_sink.h"
 
@@ -48,17 +46,3 @@ QCursor CursorFromSlot(TCursor Slot);
 // Plays FileName through Sink. All callers pass SND_ASYNC. The full name is passed on,
 // however long.
 void PlayTabSound(TSoundSink& Sink, const std::string& FileName, uint16_t Flags);
-
-// Brush colour, then brush style.
-void SetBrush(QPainter& Canvas, Qt::BrushStyle Style, const QColor& Color);
-// Pen colour, style and width.
-void SetPen(QPainter& Canvas, Qt::PenStyle Style, const QColor& Color, int Width);
-
-// A rectangle given by its edges, all of them inside (Right and Bottom included).
-inline QRect EdgeRect(int Left, int Top, int Right, int Bottom) {
-  return QRect(QPoint(Left, Top), QPoint(Right, Bottom));
-}
-
-// True when Left <= X <= Right and Top <= Y <= Bottom. An empty rect (Right < Left or
-// Bottom < Top) holds no point.
-bool PointInRect(int X, int Y, const QRect& Rect);

@@ -1,6 +1,22 @@
-// Drawing helpers of the widget layer for controls that paint their faces themselves: the
-// two-tone frame of raised and sunken edges. Knows no control.
+// Drawing helpers of the widget layer for controls that paint their faces themselves: point
+// tests, pen and brush set-up and the two-tone frame of raised and sunken edges. Knows no
+// control.
 #include "platform/gui/canvas.h"
+
+bool PointInRect(int X, int Y, const QRect& Rect) {
+  return Rect.left() <= X && X <= Rect.right() && Rect.top() <= Y && Y <= Rect.bottom();
+}
+
+void SetBrush(QPainter& Canvas, Qt::BrushStyle Style, const QColor& Color) {
+  Canvas.setBrush(QBrush(Color, Style));
+}
+
+void SetPen(QPainter& Canvas, Qt::PenStyle Style, const QColor& Color, int Width) {
+  QPen pen(Color);
+  pen.setStyle(Style);
+  pen.setWidth(Width);
+  Canvas.setPen(pen);
+}
 
 void DrawFrame(QPainter& Canvas, const QRect& Rect, const QColor& TopLeft, const QColor& BottomRight) {
   if (Rect.width() < 2 || Rect.height() < 2) return;

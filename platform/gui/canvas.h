@@ -1,4 +1,5 @@
-// Small drawing helpers shared by the controls that paint their own faces with QPainter.
+// Small drawing helpers shared by the controls that paint their own faces with QPainter:
+// rectangles by their edges, pen and brush set-up, and the two-tone frame.
 #pragma once
 
 #include <QColor>
@@ -10,6 +11,21 @@
 inline QRect Ltrb(int Left, int Top, int Right, int Bottom) {
   return QRect(Left, Top, Right - Left, Bottom - Top);
 }
+
+// Rectangle given by its edges, all of them inside (EdgeRect(0, 0, 10, 5) is 11 wide and
+// 6 high).
+inline QRect EdgeRect(int Left, int Top, int Right, int Bottom) {
+  return QRect(QPoint(Left, Top), QPoint(Right, Bottom));
+}
+
+// True when Left <= X <= Right and Top <= Y <= Bottom. An empty rect (Right < Left or
+// Bottom < Top) holds no point.
+bool PointInRect(int X, int Y, const QRect& Rect);
+
+// Brush colour, then brush style.
+void SetBrush(QPainter& Canvas, Qt::BrushStyle Style, const QColor& Color);
+// Pen colour, style and width.
+void SetPen(QPainter& Canvas, Qt::PenStyle Style, const QColor& Color, int Width);
 
 // Two-tone one-pixel frame on the edge pixels of Rect: TopLeft along the top and left edges,
 // BottomRight along the bottom and right edges (it owns both outer corners). Light over dark

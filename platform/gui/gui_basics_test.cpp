@@ -36,9 +36,25 @@ TEST(CursorsTest, WaitCursorShowsTheHourglassWhileItLives) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST(CanvasTest, LtrbLeavesRightAndBottomOutside) {
+TEST(CanvasTest, LtrbLeavesRightAndBottomOutsideEdgeRectKeepsThemInside) {
   EXPECT_EQ(Ltrb(2, 3, 12, 8), QRect(2, 3, 10, 5));
   EXPECT_TRUE(Ltrb(4, 4, 4, 9).isEmpty());
+  EXPECT_EQ(EdgeRect(2, 3, 12, 8), QRect(2, 3, 11, 6));
+  EXPECT_EQ(EdgeRect(4, 4, 4, 9).width(), 1);
+}
+
+TEST(CanvasTest, PointInRectCountsEveryEdgeAndNothingOfAnEmptyRect) {
+  const QRect r = EdgeRect(10, 20, 30, 40);
+  const struct {
+    int x, y;
+    bool inside;
+  } cases[] = {
+      {10, 20, true},  {30, 40, true},  {10, 40, true},  {20, 30, true}, {9, 30, false},
+      {31, 30, false}, {20, 19, false}, {20, 41, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PointInRect(c.x, c.y, r), c.inside) << c.x << "," << c.y;
+  EXPECT_FALSE(PointInRect(5, 5, EdgeRect(6, 5, 5, 5)));  // right < left
+  EXPECT_FALSE(PointInRect(5, 5, EdgeRect(5, 6, 5, 5)));  // bottom < top
 }
 
 // Paints a frame on a 6 x 5 image filled with blue, at the given rect.
