@@ -235,6 +235,36 @@ TEST(ExprParserTest, ValueExpressionKeepsItsSourceText) {
   EXPECT_EQ(parsed->expr.Head(), parsed->parser.Root());
 }
 
+TEST(ExprParserTest, JoinConditionParsedIntoTheCallersExpression) {
+  auto tables = MakeTables({{"m", "m"}, {"d", "d"}});
+  TSQLTokenTypes on_terminators{stEnd};
+  on_terminators.Include(stWhere);
+  struct Case {
+    const char* text;
+    bool ok;
+    TSQLTokenType stops_at;
+  } cases[] = {
+      {"m.i = d.i WHERE d.s = 'x'", true, stWhere},
+      {"m.i = d.i", true, stEnd},
+      {"m.i = d.i ORDER BY d.s", false, stOrderBy},
+  };
+  for (const Case& c : cases) {
+    auto pre = ParseFilter(c.text);
+    TQvoExpr condition;
+    TQvoExprParser parser;
+    parser.SetTableList(tables.get());
+    parser.SetExprTerminators(on_terminators);
+    EXPECT_EQ(parser.ParseInto(condition, 0x01, pre->Stack(0)), c.ok) << c.text;
+    EXPECT_EQ(parser.CurrentKind(), c.stops_at) << c.text;
+    if (!c.ok) {
+      EXPECT_EQ(MessageOf(parser), "Expression incorrectly terminated") << c.text;
+    }
+    ASSERT_NE(parser.Root(), nullptr);
+    EXPECT_EQ(condition.Head(), parser.Root()) << "the tree is built in the caller's expression";
+    EXPECT_EQ(parser.Root()->Operator(), coEQ);
+  }
+}
+
 TEST(ExprParserTest, AggregatesInTheSelectList) {
   auto tables = MakeTables({{"t", ""}});
   struct Case {
@@ -334,6 +364,15 @@ TEST(ExprParserTest, FieldOfAnEnclosingQueryIsResolvedThroughTheCallback) {
   EXPECT_EQ(outer->Operator(), ueoOUTERFIELD);
   EXPECT_EQ(outer->DataType(), ftDateTime);
   EXPECT_EQ(parser.CurrentKind(), stRParen);
+
+  // Unknown in the enclosing query too: the error stays.
+  auto unknown_pre = ParseFilter("d.d > q.Start)");
+  TQvoExprParser unknown;
+  unknown.SetTableList(inner.get());
+  unknown.SetParenTerminates(true);
+  unknown.SetNestedSelectHandler(SkipSubSelect);
+  EXPECT_FALSE(unknown.Parse(kWhere, unknown_pre->Stack(0)));
+  EXPECT_EQ(MessageOf(unknown), "Table and/or field not found (q.Start)");
 }
 
 TEST(ExprParserTest, SubQueryNodesCarryTheirQuantifier) {
