@@ -16,6 +16,15 @@ const TParserToken* TokenOrNull(const TParserToken& token) {
   return token.Kind == stUnknown && token.Text.empty() ? nullptr : &token;
 }
 
+// Position of the definition that the list's own lookup (exact name) finds, -1 when none.
+template <typename Defs>
+int PositionOf(const Defs& defs, const std::string& name) {
+  const auto* found = defs.Find(name);
+  for (int i = 0; found && i < defs.Count(); ++i)
+    if (defs.GetItem(i) == found) return i;
+  return -1;
+}
+
 }  // namespace
 
 TQvoSchemaManipulationParser::TQvoSchemaManipulationParser() {
@@ -303,30 +312,37 @@ bool TQvoSchemaManipulationParser::ValidateTableChanges(const TInternalFields& f
   return !HasError();
 }
 
-void TQvoSchemaManipulationParser::ApplyFieldChanges(TSchemaFieldDefsTarget& defs) const {
+void TQvoSchemaManipulationParser::ApplyFieldChanges(TRestructureFieldDefs& defs) const {
   if (kind_ != sskAlterTable) return;
   for (const TSchemaFieldItem& item : dropped_) {
-    const int index = defs.Find(item.FieldName);
+    const int index = PositionOf(defs, item.FieldName);
     if (index >= 0) defs.Delete(index);
   }
-  for (const TSchemaFieldItem& item : added_)
-    defs.Add(item.FieldName, item.DataType, item.FieldSize, item.NumDecimalPlaces, item.Required);
+  for (const TSchemaFieldItem& item : added_) {
+    TRestructureFieldDef* def = defs.AddFieldDef(item.FieldName, item.DataType, item.FieldSize);
+    def->SetPrecision(item.NumDecimalPlaces);
+    def->SetRequired(item.Required);
+  }
   for (const TSchemaFieldItem& item : altered_) {
     const bool rename = item.FieldGeneratorID == 4;
-    const int index = defs.Find(rename ? item.AuxText : item.FieldName);
-    if (index < 0) continue;
-    defs.SetName(index, item.FieldName);
-    if (rename)
-      defs.SetSourceName(index, item.AuxText);
-    else
-      defs.SetType(index, item.DataType, item.FieldSize, item.NumDecimalPlaces, item.Required);
+    TRestructureFieldDef* def = defs.Find(rename ? item.AuxText : item.FieldName);
+    if (def == nullptr) continue;
+    def->SetName(item.FieldName);
+    if (rename) {
+      def->SetSourceName(item.AuxText);
+    } else {
+      def->SetDataType(item.DataType);
+      def->SetSize(item.FieldSize);
+      def->SetPrecision(item.NumDecimalPlaces);
+      def->SetRequired(item.Required);
+    }
   }
 }
 
-void TQvoSchemaManipulationParser::ApplyIndexChanges(TSchemaIndexDefsTarget& defs) const {
+void TQvoSchemaManipulationParser::ApplyIndexChanges(TRestructureIndexDefs& defs) const {
   switch (kind_) {
     case sskDropIndex: {
-      const int index = defs.Find(index_name_);
+      const int index = PositionOf(defs, index_name_);
       if (index >= 0) defs.Delete(index);
       break;
     }

@@ -10,6 +10,7 @@
 
 #include "engine/sql/base_parser.h"
 #include "engine/sql/sql_internal_fields.h"
+#include "engine/storage/restructure_defs.h"
 #include "platform/db/field_type.h"
 #include "platform/db/index_defs.h"
 
@@ -31,36 +32,6 @@ using TSchemaFields = std::vector<TSchemaFieldItem>;
 struct TSchemaIndexColumn {
   std::string Name;
   TParserToken Token;
-};
-
-// What ALTER TABLE changes in the restructure field definitions of the table. The
-// restructure definitions of the storage side implement it.
-class TSchemaFieldDefsTarget {
- public:
-  virtual ~TSchemaFieldDefsTarget() = default;
-  // Position of the definition named name (exact, case-sensitive), -1 when none.
-  virtual int Find(const std::string& name) const = 0;
-  virtual void Delete(int index) = 0;
-  // Appends a new definition (no source field).
-  virtual void Add(const std::string& name, TFieldType type, int size, int precision,
-                   bool required) = 0;
-  virtual void SetName(int index, const std::string& name) = 0;
-  virtual void SetSourceName(int index, const std::string& source_name) = 0;
-  virtual void SetType(int index, TFieldType type, int size, int precision, bool required) = 0;
-};
-
-// What CREATE INDEX, DROP INDEX and ALTER TABLE change in the restructure index definitions.
-class TSchemaIndexDefsTarget {
- public:
-  virtual ~TSchemaIndexDefsTarget() = default;
-  // Position of the definition named name (exact; "" finds an unnamed one), -1 when none.
-  virtual int Find(const std::string& name) const = 0;
-  virtual void Delete(int index) = 0;
-  // Appends a definition; fields are ";"-separated.
-  virtual void AddIndexDef(const std::string& name, const std::string& fields,
-                           TIndexOptions options) = 0;
-  // Replaces old_name by new_name in every definition's field lists.
-  virtual void RenameField(const std::string& old_name, const std::string& new_name) = 0;
 };
 
 // Statement kinds of a schema statement.
@@ -86,12 +57,13 @@ class TQvoSchemaManipulationParser : public TBaseParser {
   // error is recorded. CREATE TABLE and DROP TABLE pass. REQUIRES: index_defs for CREATE INDEX
   // and DROP INDEX (else EAssertionFailed "IndexDefs = nil in ValidateTableChanges").
   bool ValidateTableChanges(const TInternalFields& fields, const TIndexDefs* index_defs);
-  // ALTER TABLE only: deletes the dropped columns, adds the new ones and applies renames and
-  // type changes (an altered column without a definition is skipped).
-  void ApplyFieldChanges(TSchemaFieldDefsTarget& defs) const;
-  // DROP INDEX deletes the index, CREATE INDEX adds it, ALTER TABLE carries renames into the
-  // index field lists.
-  void ApplyIndexChanges(TSchemaIndexDefsTarget& defs) const;
+  // ALTER TABLE only: deletes the dropped columns, adds the new ones and applies renames (the
+  // renamed definition takes the old name as its source) and type changes; an altered column
+  // without a definition (found by exact name) is skipped.
+  void ApplyFieldChanges(TRestructureFieldDefs& defs) const;
+  // DROP INDEX deletes the index (found by exact name; "" finds the unnamed primary index),
+  // CREATE INDEX adds it, ALTER TABLE carries renames into the index field lists.
+  void ApplyIndexChanges(TRestructureIndexDefs& defs) const;
   // The index columns joined with ";".
   std::string IndexFieldsText() const;
 

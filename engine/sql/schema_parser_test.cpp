@@ -197,100 +197,50 @@ TEST(SchemaParserTest, UnnamedIndexIsPrimaryOnlyWithTheOption) {
   EXPECT_EQ(p.parser->GetErrorText(), "Index not found");
 }
 
-// Restructure definitions as plain lists, standing in for the storage side's.
-struct FakeFieldDef {
-  std::string name, source;
-  TFieldType type;
-  int size, precision;
-  bool required;
-};
-
-class FakeFieldDefs : public TSchemaFieldDefsTarget {
- public:
-  std::vector<FakeFieldDef> defs;
-  int Find(const std::string& name) const override {
-    for (size_t i = 0; i < defs.size(); ++i)
-      if (defs[i].name == name) return static_cast<int>(i);
-    return -1;
-  }
-  void Delete(int index) override { defs.erase(defs.begin() + index); }
-  void Add(const std::string& name, TFieldType type, int size, int precision,
-           bool required) override {
-    defs.push_back({name, "", type, size, precision, required});
-  }
-  void SetName(int index, const std::string& name) override { defs[index].name = name; }
-  void SetSourceName(int index, const std::string& source) override { defs[index].source = source; }
-  void SetType(int index, TFieldType type, int size, int precision, bool required) override {
-    defs[index].type = type;
-    defs[index].size = size;
-    defs[index].precision = precision;
-    defs[index].required = required;
-  }
-};
-
-class FakeIndexDefs : public TSchemaIndexDefsTarget {
- public:
-  TIndexDefs defs;
-  int Find(const std::string& name) const override { return defs.IndexOf(name); }
-  void Delete(int index) override { defs.Delete(index); }
-  void AddIndexDef(const std::string& name, const std::string& fields,
-                   TIndexOptions options) override {
-    defs.Add(name, fields, options);
-  }
-  void RenameField(const std::string& old_name, const std::string& new_name) override {
-    for (int i = 0; i < defs.Count(); ++i) {
-      std::string fields = defs[i].Fields();
-      for (size_t at = fields.find(old_name); at != std::string::npos;
-           at = fields.find(old_name, at + new_name.size()))
-        fields.replace(at, old_name.size(), new_name);
-      defs[i].SetFields(fields);
-    }
-  }
-};
-
 TEST(SchemaParserTest, AlterTableChangesTheRestructureDefinitions) {
   Parsed p = ParseSchema("ALTER TABLE T DROP Old, ADD Notes CHAR(30) NOT NULL, ALTER A TO B, "
                          "ALTER C TYPE DECIMAL(8,3), ALTER Gone TYPE INT");
   ASSERT_TRUE(p.ok) << p.parser->GetErrorText();
-  FakeFieldDefs fields;
+  TRestructureFieldDefs fields;
   for (const char* name : {"ID", "Old", "A", "C"})
-    fields.defs.push_back({name, name, ftInteger, 0, 0, false});
+    fields.AddFieldDef(name, ftInteger, 0)->SetSourceName(name);
   p.parser->ApplyFieldChanges(fields);
-  ASSERT_EQ(fields.defs.size(), 4u);
-  EXPECT_EQ(fields.defs[0].name, "ID");
-  EXPECT_EQ(fields.defs[1].name, "B");
-  EXPECT_EQ(fields.defs[1].source, "A");
-  EXPECT_EQ(fields.defs[2].name, "C");
-  EXPECT_EQ(fields.defs[2].type, ftFloat);
-  EXPECT_EQ(fields.defs[2].size, 8);
-  EXPECT_EQ(fields.defs[2].precision, 3);
-  EXPECT_EQ(fields.defs[3].name, "Notes");
-  EXPECT_EQ(fields.defs[3].source, "");
-  EXPECT_EQ(fields.defs[3].size, 30);
-  EXPECT_TRUE(fields.defs[3].required);
+  ASSERT_EQ(fields.Count(), 4);
+  EXPECT_EQ(fields.GetItem(0)->Name(), "ID");
+  EXPECT_EQ(fields.GetItem(1)->Name(), "B");
+  EXPECT_EQ(fields.GetItem(1)->SourceName(), "A");
+  EXPECT_EQ(fields.GetItem(2)->Name(), "C");
+  EXPECT_EQ(fields.GetItem(2)->DataType(), ftFloat);
+  EXPECT_EQ(fields.GetItem(2)->Size(), 8);
+  EXPECT_EQ(fields.GetItem(2)->Precision(), 3);
+  EXPECT_EQ(fields.GetItem(3)->Name(), "Notes");
+  EXPECT_EQ(fields.GetItem(3)->SourceName(), "");
+  EXPECT_EQ(fields.GetItem(3)->DataType(), ftString);
+  EXPECT_EQ(fields.GetItem(3)->Size(), 30);
+  EXPECT_TRUE(fields.GetItem(3)->Required());
 
-  FakeIndexDefs indexes;
-  indexes.defs.Add("ByA", "ID;A");
+  TRestructureIndexDefs indexes;
+  indexes.AddIndexDef("ByA", "ID;A", 0);
   p.parser->ApplyIndexChanges(indexes);
-  EXPECT_EQ(indexes.defs[0].Fields(), "ID;B");
+  EXPECT_EQ(indexes.GetItem(0)->Fields(), "ID;B");
 }
 
 TEST(SchemaParserTest, IndexStatementsChangeTheIndexDefinitions) {
-  FakeIndexDefs indexes;
-  indexes.defs.Add("", "ID", ixPrimary);
+  TRestructureIndexDefs indexes;
+  indexes.AddIndexDef("", "ID", ixPrimary);
   Parsed create = ParseSchema("CREATE UNIQUE INDEX ByName ON T (Last, First)");
   ASSERT_TRUE(create.ok);
   create.parser->ApplyIndexChanges(indexes);
-  ASSERT_EQ(indexes.defs.Count(), 2);
-  EXPECT_EQ(indexes.defs[1].Name(), "ByName");
-  EXPECT_EQ(indexes.defs[1].Fields(), "Last;First");
-  EXPECT_EQ(indexes.defs[1].Options(), ixUnique);
+  ASSERT_EQ(indexes.Count(), 2);
+  EXPECT_EQ(indexes.GetItem(1)->Name(), "ByName");
+  EXPECT_EQ(indexes.GetItem(1)->Fields(), "Last;First");
+  EXPECT_EQ(indexes.GetItem(1)->Options(), ixUnique);
 
   Parsed drop = ParseSchema("DROP INDEX T PRIMARY");
   ASSERT_TRUE(drop.ok);
   drop.parser->ApplyIndexChanges(indexes);
-  ASSERT_EQ(indexes.defs.Count(), 1);
-  EXPECT_EQ(indexes.defs[0].Name(), "ByName");
+  ASSERT_EQ(indexes.Count(), 1);
+  EXPECT_EQ(indexes.GetItem(0)->Name(), "ByName");
 }
 
 }  // namespace
