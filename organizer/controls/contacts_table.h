@@ -235,7 +235,7 @@ class TKWContactsTable : public QAbstractScrollArea {
   QTimer hide_hint_timer_;
   TKWContactsTableItem* hover_item_ = nullptr;    // card under the mouse
   QPointer<TKWCTEditor> editor_;                  // child of the viewport; null when idle
-  TKWContactsTableItem* edited_item_ = nullptr;
+  TKWContactsTableItem* edited_item_ = nullptr;  // card being edited, in items_; not owned
   int edited_sub_item_ = -1;
   bool over_divider_ = false;                     // the mouse is over a divider
   bool sizing_ = false;                           // a divider is being dragged

@@ -1,6 +1,7 @@
-// Every header of the controls in one translation unit: a form that uses several controls
-// includes them all, so no two headers may define the same name. The controls take their
-// cursor numbers, colour names and border style from platform/gui.
+// Every header of the controls, and of the widget basics they share, in one translation
+// unit: a form that uses several controls includes them all, so no two headers may define
+// the same name. The controls take their cursor numbers, colour names, fonts, border style
+// and canvas helpers from platform/gui. A new header joins the list.
 #include "organizer/controls/alpha_tabs.h"
 #include "organizer/controls/calendar_months.h"
 #include "organizer/controls/contacts_table.h"
@@ -23,6 +24,14 @@
 #include "organizer/controls/time_panel.h"
 #include "organizer/controls/time_panel_rules.h"
 #include "organizer/controls/year_planner.h"
+#include "platform/gui/border_style.h"
+#include "platform/gui/canvas.h"
+#include "platform/gui/colors.h"
+#include "platform/gui/cursors.h"
+#include "platform/gui/font.h"
+#include "platform/gui/hint_timing.h"
+#include "platform/gui/property.h"
+#include "platform/gui/sound_sink.h"
 
 #include <gtest/gtest.h>
 

@@ -260,6 +260,7 @@ class TCustomTimePanel : public QWidget {
   void DrawArrow(QPainter& canvas, bool down, const QColor& color);
   QColor ArrowColor(bool down) const;
 
+  // The five boxes, owned; the simple box is used in the simple mode only.
   std::unique_ptr<TTimeBox> start_;
   std::unique_ptr<TFTimeBox> finish_;
   std::unique_ptr<TPDTimeBox> pause_;
