@@ -164,6 +164,22 @@ TEST_F(DiskMgrTest, SecurityHeaderChecksCrcAndMasterKey) {
             "The Security Header CRC is incorrect");
 }
 
+TEST_F(DiskMgrTest, CopiesOfTheFile) {
+  auto disk = CreateAndOpen();
+  const std::string copy = folder_.File("Copy.qvo");
+  disk->CopyDatabaseFile(copy);
+  EXPECT_EQ(FileBytes(copy), FileBytes(path_));
+  EXPECT_FALSE(CopyFileTo(path_, copy, false));
+  EXPECT_TRUE(CopyFileTo(path_, copy, true));
+  EXPECT_FALSE(CopyFileTo(folder_.File("none.qvo"), folder_.File("x.qvo"), true));
+}
+
+TEST_F(DiskMgrTest, FreeingPagesBeyondTheMapRaises) {
+  auto disk = CreateAndOpen();
+  EXPECT_EQ(ErrorCodeOf([&] { disk->FreePages(2038 * kPage, 1); }), 8581);
+  EXPECT_FALSE(disk->HeaderLocked());
+}
+
 TEST_F(DiskMgrTest, EmptyMasterKeyStandsForDefaultKey) {
   auto disk = MakeDisk(path_);
   disk->SetMasterKey("");
