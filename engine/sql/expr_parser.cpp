@@ -157,12 +157,14 @@ void TQvoExprParser::CombineWith(const TQvoExpr& other, bool replace, TExprOpera
     own_expr_ = std::make_unique<TQvoExpr>(case_insensitive_, partial_compare_);
     expr_ = own_expr_.get();
   }
-  if (replace) {
-    root_ = expr_->CopyTree(other.Head());
+  if (!replace) Assert(op == coAND || op == coOR, "Unsupported Expr assign operator");
+  TQvoExprNode* copy = expr_->CopyTree(other.Head());
+  // An empty side adds no condition: joining it would leave an operator without an operand,
+  // which no record passes.
+  if (replace || root_ == nullptr || copy == nullptr) {
+    if (replace || root_ == nullptr) root_ = copy;
     return;
   }
-  Assert(op == coAND || op == coOR, "Unsupported Expr assign operator");
-  TQvoExprNode* copy = expr_->CopyTree(other.Head());
   TQvoExprNode* node = expr_->NewNode(enkLogicalOperator, op, Variant(), root_, copy, nullptr);
   node->Token().Kind = op == coAND ? stAnd : stOr;
   root_ = node;

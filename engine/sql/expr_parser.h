@@ -41,7 +41,8 @@ class TQvoExprParser : public TBaseParser {
   // consumed text without the token that ended it.
   bool ParseValueInto(TQvoExpr& expr, uint8_t options, TParserStack* stack);
   // With replace: the tree becomes a copy of other's tree (its chain head). Otherwise a new
-  // coAND or coOR node joins Root and a copy of other's tree and becomes Root.
+  // coAND or coOR node joins Root and a copy of other's tree and becomes Root; when either
+  // side is empty the other one stands alone.
   // REQUIRES: op is coAND or coOR when !replace (else EAssertionFailed
   // "Unsupported Expr assign operator").
   void CombineWith(const TQvoExpr& other, bool replace, TExprOperator op);

@@ -476,6 +476,19 @@ TEST(ExprParserTest, CombineWithJoinsOrReplacesTrees) {
   EXPECT_THROW(first->parser.CombineWith(*second->parser.Expr(), false, coEQ), EAssertionFailed);
 }
 
+TEST(ExprParserTest, CombiningWithAnEmptyTreeKeepsTheOtherCondition) {
+  auto tables = MakeTables({{"t", ""}});
+  auto condition = ParseCondition("i = 1", kWhere, tables.get());
+  TQvoExprParser empty;  // a filter that was never set
+  empty.CombineWith(*condition->parser.Expr(), false, coAND);
+  ASSERT_NE(empty.Root(), nullptr);
+  EXPECT_EQ(empty.Root()->Operator(), coEQ);
+
+  const TQvoExpr nothing;
+  condition->parser.CombineWith(nothing, false, coAND);
+  EXPECT_EQ(condition->Root()->Operator(), coEQ);
+}
+
 TEST(ExprParserTest, DeeplyNestedTextIsRefusedNotOverflowingTheStack) {
   auto tables = MakeTables({{"t", ""}});
   const std::string parentheses = std::string(90, '(') + "i = 1" + std::string(90, ')');
