@@ -1,6 +1,7 @@
 # Restructure definitions, index definitions and the index manager, table definitions and
 # the table-definition managers.
 target_sources(solvane_storage PRIVATE
+  index_manager.cpp
   internal_index_defs.cpp
   restructure_defs.cpp
   table_def.cpp
@@ -8,6 +9,7 @@ target_sources(solvane_storage PRIVATE
 
 kestrum_test(solvane_tabledefs_test
   SOURCES
+    index_manager_test.cpp
     restructure_defs_test.cpp
     table_def_mgr_test.cpp
     table_def_test.cpp

@@ -1,0 +1,349 @@
+// Tests of the index manager on a memory table: building the working indexes from a
+// definition, maintaining them, moving, finding indexes by fields, roots in the table header
+// and the errors of a broken definition.
+#include "engine/storage/index_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/storage/table_def_mgr.h"
+#include "engine/storage/table_header.h"
+#include "engine/storage/tabledefs_test_support.h"
+
+namespace {
+
+using namespace tabledefs_test;
+
+template <class F>
+std::pair<int, std::string> EngineError(F&& action) {
+  try {
+    action();
+  } catch (const EQvoDatabaseError& e) {
+    return {e.ErrorCode(), e.CustomMessage()};
+  }
+  return {0, ""};
+}
+
+// The steps a dataset takes to open the indexes of its table.
+void OpenTableIndexes(TIndexManager& indexes, const TTableDef& def) {
+  indexes.SetCollation(SortOrderCollation(def.SortOrder()));
+  indexes.Assign(def.InternalIndexDefs());
+  indexes.AssignKeyFields(def.KeyFields());
+  indexes.SetIOInterface(def.IndexIO());
+  indexes.SetTableHeader(def.TableHeader());
+  indexes.Open();
+}
+
+// The People table as a memory table, opened by one dataset, with its indexes.
+class OpenPeople : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FillPeople(source_, "People", true);
+    mgr_.Reset();
+    mgr_.CreateTableDef("People", source_);
+    mgr_.OpenTableDefConnection("People", def_);
+    OpenIndexes(indexes_);
+  }
+
+  void OpenIndexes(TIndexManager& indexes) { OpenTableIndexes(indexes, def_); }
+
+  // Writes a record and adds its key to every index, as a post does.
+  uint32_t Add(int id, const char* name, const char* city) {
+    const std::vector<uint8_t> record = PeopleRecord(def_, ++recno_, id, name, city);
+    for (int i = 0; i < indexes_.Count(); ++i) {
+      indexes_.GetItem(i)->SetSearchKeyFromRecord(record.data());
+      EXPECT_NE(indexes_.GetItem(i)->SeekKey(stExact), 0) << "key violation";
+    }
+    const uint32_t address = def_.RecordIO()->AllocateNewAddress(
+        static_cast<uint32_t>(def_.RecordSize()), record.data());
+    for (int i = 0; i < indexes_.Count(); ++i) {
+      indexes_.GetItem(i)->SetSearchKeyFromRecord(record.data());
+      indexes_.GetItem(i)->SeekKey(stExact);
+      indexes_.GetItem(i)->InsertKey(address);
+    }
+    addresses_[id] = address;
+    return address;
+  }
+
+  // The IDs of the records in the order of index.
+  std::vector<int> Walk(TIndexItem& index) {
+    std::vector<int> ids;
+    index.SetSearchKeyFromVariants(Variant::Null(), {kModeLow});
+    if (index.SeekKey(stFirstAtOrAbove) != 0) return ids;
+    do {
+      std::vector<uint8_t> record(static_cast<size_t>(def_.RecordSize()));
+      def_.RecordIO()->ReadBlock(index.CurrentRecAddr(), static_cast<uint32_t>(record.size()),
+                                 record.data());
+      ids.push_back(static_cast<int>(GetKeyDWord(&record[static_cast<size_t>(
+          def_.InternalFields().FindField("ID")->DataOffset)])));
+    } while (index.Next());
+    return ids;
+  }
+
+  TMemoryTableDefMgr mgr_;
+  TTableDef source_;
+  TTableDef def_;
+  TIndexManager indexes_;
+  int recno_ = 0;
+  std::map<int, uint32_t> addresses_;
+};
+
+TEST_F(OpenPeople, BuildsOneIndexPerDefinitionWithItsKeyFields) {
+  ASSERT_EQ(indexes_.Count(), 2);
+  EXPECT_EQ(indexes_.VisibleCount(), 2);
+  TIndexItem* by_name = indexes_.FindIndex("bynamecity");
+  ASSERT_NE(by_name, nullptr);
+  ASSERT_EQ(by_name->KeyFields.Count(), 3);  // Name, City and the hidden record number
+  EXPECT_EQ(by_name->KeyFields.GetItem(0)->FieldName, "Name");
+  EXPECT_TRUE(by_name->KeyFields.GetItem(2)->Hidden);
+  EXPECT_EQ(by_name->Depth, 1u);
+  EXPECT_EQ(by_name->Root, def_.TableHeader()->IndexRoot(1));
+  EXPECT_EQ(indexes_.GetItem(0)->KeyFields.Count(), 1);
+  EXPECT_EQ(by_name->RecordCount(), 0u);
+}
+
+TEST_F(OpenPeople, MaintainsEveryIndexInItsOwnOrder) {
+  Add(3, "carol", "Oslo");
+  Add(1, "Bob", "Rome");
+  Add(2, "alice", "Paris");
+  Add(4, "bob", "Athens");  // same name as 1 without case: City decides
+  EXPECT_EQ(Walk(*indexes_.FindIndex("PK")), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(Walk(*indexes_.FindIndex("ByNameCity")), (std::vector<int>{2, 4, 1, 3}));
+  EXPECT_EQ(indexes_.GetItem(0)->RecordCount(), 4u);
+
+  // A second record with ID 2 is a key violation of the primary index.
+  const std::vector<uint8_t> clash = PeopleRecord(def_, 99, 2, "zed", "Bonn");
+  indexes_.GetItem(0)->SetSearchKeyFromRecord(clash.data());
+  EXPECT_EQ(indexes_.GetItem(0)->SeekKey(stExact), 0);
+}
+
+TEST_F(OpenPeople, MoveByStopsAtTheEndAndSaysSo) {
+  for (int id = 1; id <= 10; ++id) Add(id, "n", "c");
+  TIndexItem& pk = *indexes_.GetItem(0);
+  pk.SetSearchKeyFromVariants(Variant(8));  // the third-last entry
+  ASSERT_EQ(pk.SeekKey(stExact), 0);
+  EXPECT_FALSE(pk.MoveBy(5));
+  EXPECT_EQ(pk.CurrentRecAddr(), addresses_[10]);
+  EXPECT_TRUE(pk.MoveBy(0));
+  EXPECT_TRUE(pk.MoveBy(-3));
+  EXPECT_EQ(pk.CurrentRecAddr(), addresses_[7]);
+  EXPECT_EQ(pk.RecNo(), 7u);
+  EXPECT_FALSE(pk.MoveBy(-7));
+  EXPECT_EQ(pk.CurrentRecAddr(), addresses_[1]);
+}
+
+TEST_F(OpenPeople, FindIndexByLeadingFields) {
+  EXPECT_EQ(indexes_.FindIndexByFields({"Name"}, false), indexes_.FindIndex("ByNameCity"));
+  EXPECT_EQ(indexes_.FindIndexByFields({"NAME", "city"}, false), indexes_.FindIndex("ByNameCity"));
+  EXPECT_EQ(indexes_.FindIndexByFields({"ID"}, true), indexes_.FindIndex("PK"));
+  EXPECT_EQ(indexes_.FindIndexByFields({"City"}, false), nullptr);
+  EXPECT_EQ(indexes_.FindIndexByFields({"ID", "Name"}, false), nullptr);  // key is shorter
+  // Name compares without case in that index, so a case-sensitive search skips it.
+  EXPECT_EQ(indexes_.FindIndexByFields({"Name"}, true), nullptr);
+}
+
+TEST_F(OpenPeople, RootsGoThroughTheTableHeader) {
+  for (int id = 1; id <= 700; ++id) Add(id, "somebody with a long name", "Town");
+  TIndexItem& pk = *indexes_.GetItem(0);
+  ASSERT_GT(pk.Depth, 1u);  // the root has split
+  indexes_.SaveRoots();
+  TTableHeader& header = *def_.TableHeader();
+  EXPECT_EQ(header.IndexRoot(0), pk.Root);
+  EXPECT_EQ(header.IndexDepth(0), pk.Depth);
+
+  // A second dataset on the same table sees the same trees.
+  TIndexManager other;
+  OpenIndexes(other);
+  EXPECT_EQ(other.GetItem(0)->RecordCount(), 700u);
+  EXPECT_EQ(other.GetItem(1)->RecordCount(), 700u);
+
+  // LoadRoots takes what the header says.
+  header.SetIndexDepth(1, 9);
+  indexes_.LoadRoots(true);
+  EXPECT_EQ(indexes_.GetItem(1)->Depth, 9u);
+}
+
+TEST_F(OpenPeople, CreateEmptyIndexesLeavesOneEmptyLeafPerIndex) {
+  for (int id = 1; id <= 400; ++id) Add(id, "x", "y");
+  const uint32_t old_root = indexes_.GetItem(0)->Root;
+  // Emptying a table: new roots, close, and open again.
+  indexes_.CreateEmptyIndexes();
+  TTableHeader& header = *def_.TableHeader();
+  for (int i = 0; i < indexes_.Count(); ++i) {
+    EXPECT_EQ(indexes_.GetItem(i)->Depth, 1u);
+    EXPECT_EQ(header.IndexRoot(i), indexes_.GetItem(i)->Root);
+    EXPECT_EQ(header.IndexDepth(i), 1u);
+  }
+  EXPECT_NE(indexes_.GetItem(0)->Root, old_root);
+  indexes_.CloseAll();
+  EXPECT_EQ(indexes_.Count(), 0);
+  EXPECT_EQ(indexes_.IOInterface(), nullptr);
+  OpenIndexes(indexes_);
+  EXPECT_EQ(indexes_.GetItem(0)->RecordCount(), 0u);
+  EXPECT_EQ(indexes_.GetItem(1)->RecordCount(), 0u);
+  EXPECT_EQ(Add(5, "a", "b"), addresses_[5]);
+  EXPECT_EQ(Walk(*indexes_.GetItem(1)), (std::vector<int>{5}));
+}
+
+TEST_F(OpenPeople, CurrentIndexByName) {
+  indexes_.SetCurrentIndexName("bynamecity");
+  EXPECT_EQ(indexes_.CurrentIndex(), indexes_.GetItem(1));
+  indexes_.SetCurrentIndexName("Missing");
+  EXPECT_EQ(EngineError([&] { indexes_.CurrentIndex(); }), std::make_pair(9997, std::string("Missing")));
+}
+
+TEST_F(OpenPeople, BrokenDefinitionsAndSetUpsAreRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(TTableDef&, TIndexManager&)> act;
+    int code;
+    std::string text;
+  } cases[] = {
+      {"an index no key field names",
+       [](TTableDef& def, TIndexManager& m) {
+         def.InternalIndexDefs().Add()->IndexName = "Lonely";
+         m.Assign(def.InternalIndexDefs());
+         m.AssignKeyFields(def.KeyFields());
+       },
+       8581, "KeyBuffers invalid"},
+      {"a key field naming no index",
+       [](TTableDef& def, TIndexManager& m) {
+         def.KeyFields().GetItem(0)->IndexName = "Gone";
+         m.Assign(def.InternalIndexDefs());
+         m.AssignKeyFields(def.KeyFields());
+       },
+       9997, "Gone"},
+      {"a string key field without size marker",
+       [](TTableDef& def, TIndexManager& m) {
+         def.KeyFields().GetItem(1)->SizeMarkerOffset = 0;
+         m.Assign(def.InternalIndexDefs());
+         m.AssignKeyFields(def.KeyFields());
+       },
+       8581, "KeyBuffers invalid"},
+      {"no collation",
+       [](TTableDef& def, TIndexManager& m) {
+         m.Assign(def.InternalIndexDefs());
+         m.AssignKeyFields(def.KeyFields());
+         m.SetIOInterface(def.IndexIO());
+         m.SetTableHeader(def.TableHeader());
+         m.Open();
+       },
+       8581, "Sort function not assinged"},
+      {"no I/O interface",
+       [](TTableDef& def, TIndexManager& m) {
+         m.Assign(def.InternalIndexDefs());
+         m.AssignKeyFields(def.KeyFields());
+         m.SetCollation(SortOrderCollation(soANSI));
+         m.SetTableHeader(def.TableHeader());
+         m.Open();
+       },
+       8581, "IO Interface is unassigned"},
+      {"no root",
+       [](TTableDef& def, TIndexManager& m) {
+         m.Assign(def.InternalIndexDefs());
+         m.AssignKeyFields(def.KeyFields());
+         m.SetIOInterface(def.IndexIO());
+         m.GetItem(0)->Open();
+       },
+       8581, "Not initialized"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTableDef def;
+    def.Assign(def_);
+    def.BorrowObjects(def_);
+    TIndexManager manager;
+    EXPECT_EQ(EngineError([&] { c.act(def, manager); }), std::make_pair(c.code, c.text));
+  }
+}
+
+TEST(IndexManager, LoadRootsWithoutHeaderIsAnAssertion) {
+  TIndexManager manager;
+  manager.LoadRoots(false);  // nothing to load
+  TInternalIndexDefs defs;
+  defs.Add()->IndexName = "a";
+  manager.Assign(defs);
+  EXPECT_THROW(manager.LoadRoots(false), EAssertionFailed);
+}
+
+TEST(IndexManager, AssignCopiesItemsWithKeysRootsAndDepths) {
+  TInternalIndexDefs defs;
+  TInternalIndexDef* def = defs.Add();
+  def->IndexName = "ix";
+  def->Unique = true;
+  def->MaximumKeySize = 15;
+  def->KeyDataOffset = 1;
+  def->IndexSequence = 0;
+  def->IndexKeyType = ikMinStringLen;
+  TIndexManager first;
+  first.Assign(defs);
+  first.GetItem(0)->KeyFields.Add()->FieldName = "F";
+  first.GetItem(0)->Root = 4096;
+  first.GetItem(0)->Depth = 2;
+  EXPECT_EQ(first.GetItem(0)->IndexKeyType, ikMinStringLen);
+  TIndexManager second;
+  second.Assign(first);
+  ASSERT_EQ(second.Count(), 1);
+  EXPECT_TRUE(second.GetItem(0)->Unique);
+  EXPECT_EQ(second.GetItem(0)->Root, 4096u);
+  EXPECT_EQ(second.GetItem(0)->Depth, 2u);
+  EXPECT_EQ(second.GetItem(0)->KeyFields.Count(), 1);
+  // From definitions again: key fields cleared.
+  second.GetItem(0)->Assign(*def);
+  EXPECT_EQ(second.GetItem(0)->KeyFields.Count(), 0);
+}
+
+TEST(IndexManagerOnDisk, RowsAndIndexesWrittenThroughOneConnectionAreSeenByTheNext) {
+  TTestDatabase db;
+  TDiskTableDefMgr mgr_;
+  mgr_.SetHeaderIOInterface(&db.HeaderIO());
+  mgr_.SetMapAddress(TTestDatabase::UserMapAddress());
+  mgr_.Reset();
+  TTableDef people_;
+  FillPeople(people_, "People", false);
+  mgr_.CreateTableDef("People", people_);
+  auto ReadDefinition = [&people_](TTableDef& def) {
+    def.LoadFromText(people_.SaveToText());
+    def.SetTableID(people_.TableID());
+  };
+  TTableDef a;
+  ReadDefinition(a);
+  mgr_.OpenTableDefConnection("People", a);
+  TIndexManager indexes;
+  OpenTableIndexes(indexes, a);
+  for (int id = 1; id <= 50; ++id) {
+    const std::vector<uint8_t> record = PeopleRecord(a, id, id, "name", "city");
+    const uint32_t address =
+        a.RecordIO()->AllocateNewAddress(static_cast<uint32_t>(record.size()), record.data());
+    for (int i = 0; i < indexes.Count(); ++i) {
+      indexes.GetItem(i)->SetSearchKeyFromRecord(record.data());
+      indexes.GetItem(i)->SeekKey(stExact);
+      indexes.GetItem(i)->InsertKey(address);
+    }
+  }
+  indexes.SaveRoots();
+  a.TableHeader()->SetRecordChainHead(a.RecordIO()->FirstEmpty());
+  a.TableHeader()->WriteHeader();
+  indexes.CloseAll();
+  mgr_.CloseTableDefConnection(a.TableID());
+
+  TTableDef b;
+  ReadDefinition(b);
+  mgr_.OpenTableDefConnection("People", b);
+  TIndexManager again;
+  OpenTableIndexes(again, b);
+  EXPECT_EQ(again.GetItem(0)->RecordCount(), 50u);
+  EXPECT_EQ(again.GetItem(1)->RecordCount(), 50u);
+
+  // Emptying the indexes takes new roots from the file's index chain.
+  const uint32_t old_root = again.GetItem(0)->Root;
+  again.CreateEmptyIndexes();
+  again.CloseAll();
+  OpenTableIndexes(again, b);
+  EXPECT_NE(again.GetItem(0)->Root, old_root);
+  EXPECT_EQ(again.GetItem(0)->RecordCount(), 0u);
+  EXPECT_EQ(again.GetItem(1)->RecordCount(), 0u);
+  again.CloseAll();
+  mgr_.CloseTableDefConnection(b.TableID());
+}
+
+}  // namespace
