@@ -19,8 +19,11 @@
 //
 // Inside a transaction raw runs (headers, map pages, raw blocks) are read and written in
 // aligned 128-byte cells, so that runs of different sizes never overlap in the page file's
-// block cache; and a page freed inside a transaction is zeroed only at commit, and not at all
-// when it was handed out again, so its new content is what the commit leaves on disk.
+// block cache (raw blocks whose size is a multiple of 128 never share a cell with another
+// block). A page freed inside a transaction is zeroed only at commit, and not at all when it
+// was handed out again, so its new content is what the commit leaves on disk; a page written
+// raw in the transaction is not handed out for cached data before the commit, since the
+// commit writes the page cache before the raw runs.
 #pragma once
 
 #include <cstdint>
