@@ -357,6 +357,11 @@ TEST(ExprEvaluatorTest, CurrentValuesComeFromTheStatementClockWherever) {
   EXPECT_EQ(Evaluation("dt < CURRENT_DATE").TruthFor(row), 'T');
   EXPECT_EQ(Evaluation("dt + 1 > CURRENT_DATE").TruthFor(row), 'T');
   EXPECT_EQ(Evaluation("EXTRACT(HOUR FROM CURRENT_TIME) = 13").TruthFor(row), 'T');
+
+  // A value the preparation of the tree has given (the one the index search used) stands.
+  Evaluation prepared("CURRENT_DATE");
+  prepared.Root()->SetValue(Variant::FromDateTime(EncodeDate(2024, 1, 1)));
+  EXPECT_DOUBLE_EQ(prepared.For({}).AsDouble(), EncodeDate(2024, 1, 1));
 }
 
 TEST(ExprEvaluatorTest, CaseInsensitiveAndPartialStringComparison) {
@@ -479,6 +484,15 @@ TEST(ExprEvaluatorTest, SubQueriesWithRows) {
   FixedSubQuery higher({{Variant(5)}, {Variant(6)}});
   written_left.SubQuery()->SetSubQueryProvider(&higher);
   EXPECT_EQ(written_left.TruthFor({}), 'T');
+
+  // IN over a sub-query compares like IN over a list: a Null value finds a Null row only
+  // under filter rules.
+  for (const bool sql_rules : {true, false}) {
+    Evaluation with_null("i IN (SELECT i FROM t)", sql_rules);
+    FixedSubQuery null_row({{N}, {Variant(2)}});
+    with_null.SubQuery()->SetSubQueryProvider(&null_row);
+    EXPECT_EQ(with_null.TruthFor({N}), sql_rules ? 'F' : 'T');
+  }
 
   Evaluation single("i = (SELECT i FROM t)");
   FixedSubQuery one({{Variant(4)}});
