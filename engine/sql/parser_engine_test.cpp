@@ -418,6 +418,8 @@ TEST(ParserEngineTest, StatementErrors) {
       {"select ID from Tasks where ID = (select ID from Nowhere)", "Table not found"},
       {"select ID from (select ID from Tasks)",
        "Subqueries are not supported Line 1, Character 17. Token 'select'"},
+      {"select ID from Tasks where ID = (select from Tasks)",
+       "Invalid token Line 1, Character 40. Token 'from'"},
       {"select ID from Tasks where ID = 1 plan x",
        "Unrecognized tokens beyond end of statement:  Line 1, Character 39. Token 'x'"},
       {"grant all on Tasks", "Unrecognised SQL statement type  Line 1, Character 1. Token 'grant'"},
@@ -478,6 +480,39 @@ TEST(ParserEngineTest, ParameterNamesInOrderWithoutDuplicates) {
   EXPECT_THROW(engine.GetParamNames(nullptr), EAssertionFailed);
   // The engine's own stream is left where the steps put it.
   EXPECT_EQ(engine.FromParser().CurrentKind(), stWhere);
+}
+
+TEST(ParserEngineTest, OneEngineServesSeveralTextsInTurn) {
+  TQvoParserEngine engine;
+  engine.SetSQL("select ID from Tasks where ID = (select ID from Tasks) order by ID");
+  ASSERT_TRUE(engine.ParseSelectFrom());
+  ASSERT_TRUE(OrganizerCatalog().Load(engine.Tables()));
+  ASSERT_TRUE(engine.ParseSelectList()) << engine.ErrorText();
+  engine.SetOnNestedSelect([](int, TQvoParserEngine* nested, Variant&, TQvoExprNode*) {
+    nested->SetNested(true);
+    nested->ParseSelectFrom();
+    OrganizerCatalog().Load(nested->Tables());
+    nested->ParseSelectList();
+  });
+  ASSERT_TRUE(engine.ParseWhere()) << engine.ErrorText();
+  ASSERT_TRUE(engine.ParseOrderBy());
+  EXPECT_EQ(engine.OrderByItems().size(), 1u);
+
+  engine.SetSQL("select Description from Tasks");
+  EXPECT_EQ(engine.StatementKind(), skSelect);
+  ASSERT_TRUE(engine.ParseSelectFrom());
+  ASSERT_TRUE(OrganizerCatalog().Load(engine.Tables()));
+  ASSERT_TRUE(engine.ParseSelectList());
+  ASSERT_TRUE(engine.ParseWhere());
+  ASSERT_TRUE(engine.ParseGroupBy());
+  ASSERT_TRUE(engine.ParseHaving());
+  ASSERT_TRUE(engine.ParseOrderBy());
+  EXPECT_EQ(engine.WhereParser().Root(), nullptr);
+  EXPECT_TRUE(engine.OrderByItems().empty());
+  EXPECT_FALSE(engine.ClosedByParenthesis());
+  EXPECT_TRUE(engine.EndOfStatementReached());
+  EXPECT_TRUE(engine.AllTokensConsumed());
+  EXPECT_EQ(engine.NextTokenPosition(), "");
 }
 
 TEST(ParserEngineTest, SchemaStatementNamesItsTable) {
