@@ -11,6 +11,17 @@
 
 namespace {
 
+// Presses the left button at from, moves to to with it held, and releases it there.
+void DragWithLeftButton(TYearPlanner& planner, QPoint from, QPoint to) {
+  auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(p), QPointF(planner.mapToGlobal(p)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&planner, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
 // A planner of 2024 at 615 x 300 with a fixed today, fixed text metrics and English names.
 class PlannerTest : public testing::Test {
  protected:
@@ -37,29 +48,21 @@ class PlannerTest : public testing::Test {
   }
   QPoint DayCentre(int month, int day) const { return CellCentre(ColumnOf(month, day), month); }
 
+  // A press, a release, or a move with no button held.
   void Send(QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
-    const Qt::MouseButtons buttons =
-        type == QEvent::MouseButtonRelease ? Qt::NoButton
-        : type == QEvent::MouseMove        ? (dragging_ ? Qt::LeftButton : Qt::NoButton)
-                                           : button;
+    const bool press = type == QEvent::MouseButtonPress;
     QMouseEvent event(type, QPointF(pos), QPointF(planner.mapToGlobal(pos)),
-                      type == QEvent::MouseMove ? Qt::NoButton : button, buttons, Qt::NoModifier);
+                      type == QEvent::MouseMove ? Qt::NoButton : button,
+                      press ? Qt::MouseButtons(button) : Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&planner, &event);
   }
-  void Drag(QPoint from, QPoint to) {
-    Send(QEvent::MouseButtonPress, from);
-    dragging_ = true;
-    Send(QEvent::MouseMove, to);
-    dragging_ = false;
-    Send(QEvent::MouseButtonRelease, to);
-  }
+  void Drag(QPoint from, QPoint to) { DragWithLeftButton(planner, from, to); }
   void Click(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
     Send(QEvent::MouseButtonPress, at, button);
     Send(QEvent::MouseButtonRelease, at, button);
   }
 
   TYearPlanner planner;
-  bool dragging_ = false;
 };
 
 std::string HeadingRow(const TYearPlanner& planner) {
@@ -462,15 +465,7 @@ TEST(PlannerScreenshot, FixedYearWithColouredCellsAndSelection) {
     if (planner.DayAt(c, 8) == 19) col = c;
   int x = planner.ColWidth(0) + (col - 1) * planner.ColWidth(1) + 3;
   int y = planner.RowHeight(0) + 7 * planner.RowHeight(1) + 3;
-  auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(p), QPointF(planner.mapToGlobal(p)),
-                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                  Qt::NoModifier);
-    QApplication::sendEvent(&planner, &e);
-  };
-  send(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton);
-  send(QEvent::MouseMove, QPoint(x + 6 * planner.ColWidth(1), y), Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, QPoint(x + 6 * planner.ColWidth(1), y), Qt::NoButton);
+  DragWithLeftButton(planner, QPoint(x, y), QPoint(x + 6 * planner.ColWidth(1), y));
   EXPECT_EQ(planner.GetSelectionStart(), EncodeDate(2024, 8, 19));
   EXPECT_EQ(planner.GetSelectionEnd(), EncodeDate(2024, 8, 25));
   EXPECT_TRUE(planner.grab().save("/tmp/h-cal-planner.png"));
@@ -523,17 +518,9 @@ TEST(PlannerScreenshot, RaisedLook) {
   planner.SetSelectionFont(white);
   planner.resize(700, 330);
   planner.show();
-  auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(p), QPointF(planner.mapToGlobal(p)),
-                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                  Qt::NoModifier);
-    QApplication::sendEvent(&planner, &e);
-  };
   const int u = planner.ColWidth(1), v = planner.RowHeight(1);
   const QPoint from(planner.ColWidth(0) + 9 * u + 3, planner.RowHeight(0) + 3 * v + 3);
-  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-  send(QEvent::MouseMove, from + QPoint(4 * u, 2 * v), Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, from + QPoint(4 * u, 2 * v), Qt::NoButton);
+  DragWithLeftButton(planner, from, from + QPoint(4 * u, 2 * v));
   EXPECT_TRUE(planner.grab().save("/tmp/h-cal-planner-raised.png"));
 }
 
