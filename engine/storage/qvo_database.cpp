@@ -9,8 +9,12 @@
 
 #include <vector>
 
+#include "engine/storage/block_io.h"
 #include "engine/storage/common_routines.h"
 #include "engine/storage/disk_mgr.h"
+#include "engine/storage/global_header.h"
+#include "engine/storage/table_def_mgr.h"
+#include "engine/storage/table_header.h"
 #include "engine/storage/utf8_decode.h"
 #include "platform/core/format.h"
 
@@ -37,7 +41,8 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-TQvoDataBase::TQvoDataBase() : now_([] { return Now(); }) {
+TQvoDataBase::TQvoDataBase()
+    : memory_table_mgr_(std::make_unique<TMemoryTableDefMgr>()), now_([] { return Now(); }) {
   InitSystemHeader();
 }
 
@@ -46,6 +51,7 @@ TQvoDataBase::~TQvoDataBase() {
     SetConnected(false);
   } catch (...) {
   }
+  for (TQvoDataBaseClient* client : EngineClients()) client->DataBaseFreed();
 }
 
 // ---- properties
@@ -173,11 +179,32 @@ bool TQvoDataBase::CheckSystemHeaderCRC() const {
 // ---- connection
 
 void TQvoDataBase::InternalCreateDiskInterfaces() {
-  if (disk_mgr_) {
-    RaiseEngineError(8580, "TQvoDataBase.InternalCreateDiskInterfaces", "TDiskMgr", this);
-  }
+  const char* context = "TQvoDataBase.InternalCreateDiskInterfaces";
+  if (disk_mgr_) RaiseEngineError(8580, context, "TDiskMgr", this);
+  if (system_hdr_disk_interface_) RaiseEngineError(8580, context, "FSystemHdrDiskInterface", this);
+  if (table_hdr_disk_interface_) RaiseEngineError(8580, context, "FTableHdrDiskInterface", this);
+  if (system_table_mgr_) RaiseEngineError(8580, context, "FSystemTableMgr", this);
+  if (user_table_mgr_) RaiseEngineError(8580, context, "FUserTableMgr", this);
   disk_mgr_ = std::make_unique<TDiskMgr>();
   disk_mgr_->SetPageSize(kPageSize);
+  auto header_interface = [&](uint32_t header_item) {
+    auto io = std::make_unique<TDiskIOInterface>();
+    io->SetBlockSize(256);
+    io->SetHeaderItem(header_item);
+    io->SetDiskMgr(disk_mgr_.get());
+    io->SetTableNumber(0);
+    io->SetFlags(0);
+    io->SetUsage(1);
+    return io;
+  };
+  system_hdr_disk_interface_ = header_interface(kHdrSystemHdrFirstEmpty);
+  table_hdr_disk_interface_ = header_interface(kHdrUserHdrFirstEmpty);
+  system_table_mgr_ = std::make_unique<TDiskTableDefMgr>(true);
+  system_table_mgr_->SetHeaderIOInterface(system_hdr_disk_interface_.get());
+  system_table_mgr_->SetMapAddress(1 * kPageSize);
+  user_table_mgr_ = std::make_unique<TDiskTableDefMgr>(false);
+  user_table_mgr_->SetHeaderIOInterface(table_hdr_disk_interface_.get());
+  user_table_mgr_->SetMapAddress(3 * kPageSize);
 }
 
 void TQvoDataBase::InternalOpenDiskConnections() {
@@ -192,12 +219,67 @@ void TQvoDataBase::InternalOpenDiskConnections() {
   disk_mgr_->SetLockRetryMaximum(lock_retry_maximum_);
   disk_mgr_->SetLockRetryInterval(static_cast<uint32_t>(lock_retry_interval_));
   disk_mgr_->Open();
+  system_hdr_disk_interface_->SetFirstEmptyValid(false);
+  system_hdr_disk_interface_->Open();
+  system_table_mgr_->Reset();
+  table_hdr_disk_interface_->SetFirstEmptyValid(false);
+  table_hdr_disk_interface_->Open();
+  user_table_mgr_->Reset();
 }
 
 void TQvoDataBase::CloseDiskConnections() {
-  try {
-    if (disk_mgr_) disk_mgr_->Close();
-  } catch (...) {
+  const std::vector<std::function<void()>> steps = {
+      [&] { system_table_mgr_->ClearAll(); },
+      [&] { system_hdr_disk_interface_->Close(); },
+      [&] { user_table_mgr_->ClearAll(); },
+      [&] { table_hdr_disk_interface_->Close(); },
+      [&] { disk_mgr_->Close(); },
+  };
+  if (!disk_mgr_) return;
+  for (const auto& step : steps) {
+    try {
+      step();
+    } catch (...) {
+    }
+  }
+}
+
+std::vector<TQvoDataBaseClient*> TQvoDataBase::EngineClients() const {
+  std::vector<TQvoDataBaseClient*> clients;
+  for (int i = 0; i < DataSetCount(); ++i) {
+    if (auto* client = dynamic_cast<TQvoDataBaseClient*>(DataSets(i))) clients.push_back(client);
+  }
+  return clients;
+}
+
+// ---- table definitions
+
+void TQvoDataBase::OpenTableDef(const std::string& name, TTableDef& def) {
+  CheckConnected(true);
+  if (def.Memory()) {
+    memory_table_mgr_->OpenTableDefConnection(name, def);
+  } else {
+    CheckConnected(false);
+    if (!TableDefReader || !TableDefReader(name, def))
+      RaiseEngineError(10024, "TQvoDataBase.OpenTableDef", name, this);
+    def.SetMemory(false);
+    TDiskTableDefMgr& manager = def.InternalTable() ? *system_table_mgr_ : *user_table_mgr_;
+    manager.OpenTableDefConnection(name, def);
+  }
+  if (!secured_) {
+    def.SetTableRights(0xFFFFFFFFu);
+    for (int i = 0; i < def.InternalFields().Count(); ++i)
+      def.InternalFields().GetItem(i)->FieldRights = -1;
+  }
+}
+
+void TQvoDataBase::CloseTableDef(TTableDef& def) {
+  if (def.TableID() == 0 || !connected_) return;
+  if (def.Memory()) {
+    memory_table_mgr_->CloseTableDefConnection(def.TableID());
+  } else if (disk_mgr_) {
+    TDiskTableDefMgr& manager = def.InternalTable() ? *system_table_mgr_ : *user_table_mgr_;
+    manager.CloseTableDefConnection(def.TableID());
   }
 }
 
@@ -207,6 +289,7 @@ void TQvoDataBase::DoConnect() {
     RaiseEngineError(10118, "TQvoDataBase.DoConnect", directory_ + database_name_, this);
   }
   if (database_name_ == kMemoryDatabaseName) {
+    memory_table_mgr_->Reset();
     InitSystemHeader();
     secured_ = false;
     memory_ = true;
@@ -214,6 +297,7 @@ void TQvoDataBase::DoConnect() {
     return;
   }
   memory_ = false;
+  memory_table_mgr_->Reset();
   if (!disk_mgr_) InternalCreateDiskInterfaces();
   InternalOpenDiskConnections();
   connected_ = true;
@@ -287,7 +371,17 @@ void TQvoDataBase::DoDisconnect() {
     } catch (...) {
     }
   }
+  for (TQvoDataBaseClient* client : EngineClients()) {
+    try {
+      client->DataBaseClosing();
+    } catch (...) {
+    }
+  }
   if (!memory_) CloseDiskConnections();
+  try {
+    memory_table_mgr_->ClearAll();
+  } catch (...) {
+  }
   master_key_.clear();
   InitSystemHeader();
   connected_ = false;
@@ -307,6 +401,12 @@ void TQvoDataBase::Commit() {
 
 void TQvoDataBase::Rollback() {
   if (disk_mgr_ && disk_mgr_->IsOpen()) disk_mgr_->Rollback();
+  for (TQvoDataBaseClient* client : EngineClients()) {
+    try {
+      client->InvalidateIndexCursors();
+    } catch (...) {
+    }
+  }
   std::vector<TDataSet*> clients;
   for (int i = 0; i < DataSetCount(); ++i) clients.push_back(DataSets(i));
   for (TDataSet* dataset : clients) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/system_header.h"
@@ -22,8 +23,24 @@
 #include "platform/core/date_time.h"
 #include "platform/db/custom_connection.h"
 
+class TBaseIOInterface;
 class TDiskMgr;
+class TDiskTableDefMgr;
+class TMemoryTableDefMgr;
 class TQvoDataBase;
+
+// Implemented by the engine's datasets, which register as clients: the database tells them
+// when it disconnects and when a rollback made their cached index nodes stale.
+class TQvoDataBaseClient {
+ public:
+  virtual ~TQvoDataBaseClient() = default;
+  // Closes the client's table and frees its buffers.
+  virtual void DataBaseClosing() = 0;
+  // Marks every cached B-tree node of the client's indexes stale.
+  virtual void InvalidateIndexCursors() = 0;
+  // The database is being destroyed: the client forgets it.
+  virtual void DataBaseFreed() = 0;
+};
 
 // Hands over user name, password and master key before a login (values may be changed).
 using TBeforeLoginEvent = std::function<void(TQvoDataBase& sender, std::string& user_name,
@@ -32,6 +49,9 @@ using TBeforeLoginEvent = std::function<void(TQvoDataBase& sender, std::string& 
 using TUpdateProgressProc = std::function<void(int percent_done, bool& cancel)>;
 // The interactive login: asks for what mode says (bit 0 master key, bit 1 user name and
 // password) about database_name; false when the user cancelled.
+// Reads the stored definition of a disk table name into def (fields, keys, indexes,
+// TableID); false when there is no such table.
+using TTableDefReader = std::function<bool(const std::string& name, TTableDef& def)>;
 using TLoginDialogFunc =
     std::function<bool(const std::string& database_name, int mode, std::string& master_key,
                        std::string& user_name, std::string& password)>;
@@ -45,7 +65,7 @@ inline constexpr int kMaxMasterKeyLength = 100;
 class TQvoDataBase : public TCustomConnection, public TErrorSender {
  public:
   TQvoDataBase();
-  // Disconnects, errors swallowed.
+  // Disconnects (errors swallowed) and tells the engine clients that it is gone.
   ~TQvoDataBase() override;
 
   std::string Name() const override { return TCustomConnection::Name(); }
@@ -78,6 +98,8 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   // Runs when a login is needed and BeforeLogin is not assigned; unassigned means the login
   // is cancelled (10015).
   TLoginDialogFunc LoginDialog;
+  // Source of the stored definitions of disk tables (the system tables fill it).
+  TTableDefReader TableDefReader;
 
   // ---- master key. Refused while connected; a non-empty key must have 4 to 100 characters
   // (9602, the detail gives the key's length, never the key). Empty means no master key.
@@ -123,6 +145,19 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   void SetQueryInProgress(bool value) { query_in_progress_ = value; }
   bool QueryInProgress() const { return query_in_progress_; }
 
+  // ---- table definitions for the datasets
+  // Fills def for table name and opens its connection: memory tables (def.Memory()) from
+  // the memory manager, disk tables through TableDefReader and the user or system tables'
+  // manager. Without enforced rights every right is granted on the table and its fields.
+  // Raises 10024 "No such table" for an unknown disk table.
+  void OpenTableDef(const std::string& name, TTableDef& def);
+  // Ends the connection opened by OpenTableDef; nothing when def has no TableID.
+  void CloseTableDef(TTableDef& def);
+  // The managers (owned): memory tables always; disk ones from the first file connection.
+  TMemoryTableDefMgr* MemoryTableMgr() const { return memory_table_mgr_.get(); }
+  TDiskTableDefMgr* SystemTableMgr() const { return system_table_mgr_.get(); }
+  TDiskTableDefMgr* UserTableMgr() const { return user_table_mgr_.get(); }
+
   // ---- system header
   const TSystemHeader& SystemHeader() const { return system_header_; }
   TSystemHeader& SystemHeader() { return system_header_; }
@@ -155,10 +190,17 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   void InternalOpenDiskConnections();
   void CloseDiskConnections();
   void ApplyHeaderFlags(const uint8_t bytes[kSystemHeaderSize]);
+  // Every registered client that is an engine dataset.
+  std::vector<TQvoDataBaseClient*> EngineClients() const;
 
   TSystemHeader system_header_;           // mirror of the file's system header
   uint8_t header_bytes_[kSystemHeaderSize] = {};  // the header as last read or written
+  std::unique_ptr<TMemoryTableDefMgr> memory_table_mgr_;  // owned
   std::unique_ptr<TDiskMgr> disk_mgr_;    // owned; built by the first file connection
+  std::unique_ptr<TBaseIOInterface> system_hdr_disk_interface_;  // owned; system headers
+  std::unique_ptr<TBaseIOInterface> table_hdr_disk_interface_;   // owned; user headers
+  std::unique_ptr<TDiskTableDefMgr> system_table_mgr_;  // owned
+  std::unique_ptr<TDiskTableDefMgr> user_table_mgr_;    // owned
   std::string database_name_;
   std::string directory_;
   bool exclusive_ = false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/storage/binary_le.h"
+#include "engine/storage/dataset_test_support.h"
 #include "engine/storage/db_logger.h"
 #include "engine/storage/disk_mgr.h"
 #include "engine/storage/storage_test_util.h"
@@ -20,56 +21,15 @@
 
 namespace {
 
-// Code of the engine error fn raises; 0 when it raises nothing.
-int ErrorCodeOf(const std::function<void()>& fn, std::string* message = nullptr) {
-  try {
-    fn();
-  } catch (const EQvoDatabaseError& e) {
-    if (message) *message = e.what();
-    return e.ErrorCode();
-  }
-  return 0;
-}
-
-TSystemHeader SampleHeader() {
-  TSystemHeader header;
-  header.DatabaseName = "Book.qvo";
-  header.OSDescription = "XX:  0.6.1.0  Linux";
-  header.CreationDate = 46000.5;
-  header.UserName = "anna";
-  header.SortOrder = 1;
-  header.Version = "1.41.02";
-  header.SecurityLevel = 0;
-  return header;
-}
+using dataset_test::ErrorCodeOf;
+using dataset_test::MakeDatabaseFile;
+using dataset_test::SampleHeader;
 
 std::vector<uint8_t> FileBytes(const std::string& path, size_t count) {
   std::vector<uint8_t> bytes(count);
   std::ifstream in(path, std::ios::binary);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
   return bytes;
-}
-
-// Writes a new database file at path with the given header (its checksum computed unless
-// corrupt) and, for levels 1 and 2, a security header for master_key.
-void MakeDatabaseFile(const std::string& path, TSystemHeader header,
-                      const std::string& master_key = "", bool corrupt_crc = false) {
-  TDiskMgr disk;
-  disk.SetFileName(path);
-  disk.CreateNewFile(false);
-  disk.Open();
-  if (header.SecurityLevel > 0) {
-    disk.SetMasterKey(master_key);
-    uint8_t security[kSecurityHeaderSize];
-    disk.WriteSecurityHeader(security);
-  }
-  uint8_t bytes[kSystemHeaderSize];
-  header.Checksum = 0;
-  EncodeSystemHeader(header, bytes);
-  PutLE32(bytes + kSystemHeaderChecksumOffset,
-          SystemHeaderChecksum(bytes) + (corrupt_crc ? 1 : 0));
-  disk.WriteBytes(0, kSystemHeaderSize, bytes, 0, 0);
-  disk.Close();
 }
 
 class QvoDataBaseFileTest : public ::testing::Test {

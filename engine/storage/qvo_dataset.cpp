@@ -1,0 +1,846 @@
+// The dataset core: opening and closing one table of a database, the dataset's record
+// buffers with their trailer, bookmarks, and field access by raw bytes, Variants and
+// streams. It sits on the database component (which lends it the table definition and its
+// block interfaces) and on the record, index and blob layers below; the record operations
+// and the locking protocol are in record_operations.cpp.
+
+#include "engine/storage/qvo_dataset.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/storage/binary_le.h"
+#include "engine/storage/blob_mgr.h"
+#include "engine/storage/block_io.h"
+#include "engine/storage/index_manager.h"
+#include "engine/storage/qvo_database.h"
+#include "engine/storage/qvo_file.h"
+#include "engine/storage/read_ahead_buffer.h"
+#include "engine/storage/record_mgr.h"
+#include "engine/storage/table_header.h"
+#include "platform/core/exception.h"
+#include "platform/core/string_list.h"
+#include "platform/db/db_error.h"
+
+namespace {
+
+constexpr const char* kUnit = "qvo_dataset";
+
+bool IsBlobType(TFieldType type) { return type >= ftBlob && type <= ftFmtMemo; }
+
+}  // namespace
+
+TQvoDataSet::TQvoDataSet()
+    : table_def_(std::make_unique<TTableDef>()),
+      record_mgr_(std::make_unique<TRecordMgr>()),
+      index_manager_(std::make_unique<TIndexManager>()),
+      blob_interface_(std::make_unique<TBlobInterface>()),
+      read_ahead_(std::make_unique<TReadAheadBuffer>()),
+      collation_(SortOrderCollation(soANSI)) {}
+
+TQvoDataSet::~TQvoDataSet() {
+  try {
+    CloseDataSet();
+  } catch (...) {
+  }
+  if (database_ && registered_as_client_) {
+    try {
+      database_->UnRegisterClient(static_cast<TDataSet*>(this));
+    } catch (...) {
+    }
+  }
+}
+
+// ---- properties
+
+void TQvoDataSet::SetDataBase(TQvoDataBase* value) {
+  CheckClosed();
+  if (database_ && registered_as_client_) {
+    database_->UnRegisterClient(static_cast<TDataSet*>(this));
+    registered_as_client_ = false;
+  }
+  database_ = value;
+  if (value) {
+    if (!table_def_->InternalTable()) {
+      value->RegisterClient(static_cast<TDataSet*>(this));
+      registered_as_client_ = true;
+    }
+    sort_order_ = value->DefaultSortOrder();
+  }
+}
+
+void TQvoDataSet::DataBaseFreed() {
+  CloseCursorBuffers();
+  if (database_ && registered_as_client_) database_->UnRegisterClient(static_cast<TDataSet*>(this));
+  database_ = nullptr;
+  registered_as_client_ = false;
+}
+
+void TQvoDataSet::SetTableName(const std::string& value) {
+  CheckClosed();
+  table_name_ = value;
+}
+
+void TQvoDataSet::SetReadOnly(bool value) {
+  CheckClosed();
+  read_only_ = value;
+}
+
+void TQvoDataSet::SetMemory(bool value) {
+  CheckClosed();
+  memory_ = value;
+}
+
+void TQvoDataSet::SetEncryptionLevel(TEncryptionLevel value) {
+  CheckClosed();
+  encryption_level_ = value;
+}
+
+// ---- checks
+
+void TQvoDataSet::CheckConnected() const {
+  if (!database_) RaiseEngineError(10112, "TQvoDataSet.CheckConnected", "", this);
+}
+
+void TQvoDataSet::CheckOpen() const {
+  if (!is_open_) DatabaseError("Cannot perform this operation on a closed dataset", Name());
+}
+
+void TQvoDataSet::CheckClosed() const {
+  if (is_open_) DatabaseError("Cannot perform this operation on an open dataset", Name());
+}
+
+void TQvoDataSet::CheckIndexesPresent() const {
+  if (index_manager_->Count() == 0)
+    RaiseEngineError(9997, "TQvoDataSet.CheckIndexesPresent", "", this);
+}
+
+void TQvoDataSet::CheckPrivilegePresent(uint32_t granted, uint32_t needed) const {
+  if (!table_def_->InternalTable() && (granted & needed) == 0)
+    RaiseEngineError(10624, "TQvoDataSet.CheckPrivilegePresent", "", this);
+}
+
+bool TQvoDataSet::HasNoModifyRights() const {
+  return (table_def_->TableRights() &
+          (kPrivInsertData | kPrivDeleteData | kPrivUpdateData)) == 0;
+}
+
+// ---- opening and closing
+
+bool TQvoDataSet::DataSetOpen() {
+  CheckConnected();
+  if (table_name_.empty())
+    RaiseEngineError(10024, "TQvoDataSet.DataSetOpen", table_name_, this);
+  table_def_->Clear();
+  table_def_->SetMemory(memory_);
+  database_->OpenTableDef(table_name_, *table_def_);
+  try {
+    if (table_def_->EncryptionLevel() != encNone) {
+      std::string name = TableAltName(table_def_->AltName(), encWeak, TQvoKeySettings().WeakKey);
+      name = name.substr(0, name.find('\0'));
+      if (name != table_name_) {
+        RaiseEngineError(8961, "TQvoDataSet.DataSetOpen",
+                         "The encrpytion key is not valid or corrupted", this);
+      }
+    }
+    read_only_ = read_only_ || (database_->ReadOnly() && !memory_);
+    InternalOpenDataSet();
+    ResetReadAhead();
+    read_ahead_enabled_ = !memory_;
+    read_ahead_direction_ = 3;
+  } catch (...) {
+    CloseCursorBuffers();
+    database_->CloseTableDef(*table_def_);
+    throw;
+  }
+  return true;
+}
+
+void TQvoDataSet::InternalOpenDataSet() {
+  if (is_open_) RaiseEngineError(10031, "TQvoDataSet.InternalOpenDataSet", "", this);
+  // The lock is taken before the index manager exists; RefreshTableState then only reads the
+  // header.
+  const bool locked_here = !read_locked_;
+  if (locked_here) ReadLockTable();
+  try {
+    TTableDef& def = *table_def_;
+    encryption_level_ = def.EncryptionLevel();
+    change_counter_seen_ = 0;
+    change_counter_before_ = 1;
+    TInternalFields& def_fields = def.InternalFields();
+    for (int i = 0; i < def_fields.Count(); ++i)
+      def_fields.GetItem(i)->AuxText = def_fields.GetItem(i)->FieldName;
+
+    record_mgr_->Fields().Assign(def_fields);
+    record_mgr_->SetRecordSize(def.RecordSize());
+    if (def.RecordSize() == 0) {
+      RaiseEngineErrorFmt(8581, "TQvoDataSet.InternalOpenDataSet", this,
+                          "%s has not been set or is out of range", "RecordSize");
+    }
+    record_mgr_->Open(def.RecordIO());
+    // Rights travel with the field items of the definition.
+    for (int i = 0; i < def_fields.Count(); ++i)
+      record_mgr_->Fields().GetItem(i)->FieldRights = def_fields.GetItem(i)->FieldRights;
+
+    record_buffer_size_ = def.RecordSize() + kRecBufTrailerSize;
+    const size_t size = static_cast<size_t>(record_buffer_size_);
+    record_buffer_.assign(size, 0);
+    filter_record_buffer_.assign(size, 0);
+    table_stamp_ = def.TableID() * 16 + 9;
+    for (int i = 0; i < 2; ++i) {
+      range_record_buffers_[i].assign(size, 0);
+      range_key_buffers_[i].assign(kMaxKeyBufferSize, 0);
+      range_key_modes_[i].clear();
+      range_end_located_[i] = false;
+    }
+    range_active_ = false;
+    range_non_empty_ = false;
+    is_open_ = true;  // the buffers exist from here; CloseCursorBuffers frees them
+    InitRangeBuffer(0);
+    InitRangeBuffer(1);
+
+    sort_order_ = def.SortOrder();
+    collation_ = SortOrderCollation(sort_order_);
+    index_manager_->SetCollation(collation_);
+    def.RepairKeyIndexNames();
+    index_manager_->Assign(def.InternalIndexDefs());
+    index_manager_->AssignKeyFields(def.KeyFields());
+    index_manager_->SetIOInterface(def.IndexIO());
+    index_manager_->SetTableHeader(def.TableHeader());
+    index_manager_->Open();
+
+    if (record_mgr_->Fields().UsesBlobs() && (!def.UsesBlobs() || def.DefaultBlobSize() == 0)) {
+      RaiseEngineErrorFmt(8581, "TQvoDataSet.InternalOpenDataSet", this,
+                          "%s has not been set or is out of range", "DefaultBlobSize");
+    }
+    blob_interface_->SetIOInterface(def.BlobIO());
+    if (def.UsesBlobs()) {
+      blob_interface_->SetBlockSize(static_cast<uint32_t>(def.DefaultBlobSize()));
+      blob_interface_->Open();
+    }
+    default_blob_size_ = def.DefaultBlobSize();
+
+    Assert(index_manager_->Count() > 0, "No indexes exist", kUnit);
+    if (index_manager_->Count() == 1 && index_manager_->GetItem(0)->IndexName == "_LogicalRecNo") {
+      current_index_name_ = "_LogicalRecNo";
+    } else if (!index_manager_->FindIndex(current_index_name_)) {
+      for (int i = 0; i < index_manager_->Count(); ++i) {
+        if (!index_manager_->GetItem(i)->Hidden) {
+          current_index_name_ = index_manager_->GetItem(i)->IndexName;
+          break;
+        }
+      }
+    }
+    index_manager_->SetCurrentIndexName(current_index_name_);
+    version_ = def.Version();
+  } catch (...) {
+    if (locked_here) {
+      try {
+        UnlockTable();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  if (locked_here) UnlockTable();
+}
+
+bool TQvoDataSet::CloseDataSet() {
+  if (!is_open_) return false;
+  try {
+    if (read_locked_ || write_locked_) UnlockTable();
+  } catch (...) {
+    CloseCursorBuffers();
+    database_->CloseTableDef(*table_def_);
+    record_state_ = 0;
+    throw;
+  }
+  CloseCursorBuffers();
+  read_ahead_->Clear();
+  read_ahead_enabled_ = false;
+  database_->CloseTableDef(*table_def_);
+  record_state_ = 0;
+  return true;
+}
+
+void TQvoDataSet::CloseCursorBuffers() {
+  if (!is_open_) return;
+  index_manager_->CloseAll();
+  index_manager_->SetCurrentIndexName("");
+  blob_interface_->Close();
+  record_mgr_->Close();
+  record_mgr_->SetRecordSize(0);
+  record_buffer_.clear();
+  filter_record_buffer_.clear();
+  for (int i = 0; i < 2; ++i) {
+    range_record_buffers_[i].clear();
+    range_key_buffers_[i].clear();
+    range_key_modes_[i].clear();
+  }
+  range_active_ = false;
+  is_open_ = false;
+  record_state_ = 0;
+  table_stamp_ = 0;
+  created_by_.clear();
+  pending_blobs_.clear();
+}
+
+void TQvoDataSet::InternalSetIndexName(const std::string& name) {
+  current_index_name_ = name;
+  index_manager_->SetCurrentIndexName(name);
+  if (is_open_) ResetReadAhead();
+}
+
+void TQvoDataSet::ResetReadAhead() {
+  read_ahead_->Init(static_cast<uint32_t>(record_buffer_size_),
+                    static_cast<uint32_t>(index_manager_->CurrentIndex()->MaximumKeySize),
+                    10000);
+}
+
+void TQvoDataSet::ForgetReadAhead() {
+  read_ahead_->Clear();
+  read_ahead_->SetRecordCountValid(false);
+}
+
+void TQvoDataSet::InvalidateIndexCursors() {
+  if (is_open_) index_manager_->ResetAllNodes();
+}
+
+// ---- record buffers
+
+uint8_t* TQvoDataSet::ResolveBuffer(uint8_t* buffer) {
+  return buffer ? buffer : RecordBuffer();
+}
+
+const uint8_t* TQvoDataSet::ResolveBuffer(const uint8_t* buffer) const {
+  return buffer ? buffer : record_buffer_.data();
+}
+
+int TQvoDataSet::GetRecordBufferSize() const {
+  CheckOpen();
+  return record_buffer_size_;
+}
+
+void TQvoDataSet::SetTrailerDWord(uint8_t* buffer, int offset, uint32_t value) const {
+  PutLE32(buffer + table_def_->RecordSize() + offset, value);
+}
+
+uint32_t TQvoDataSet::TrailerDWord(const uint8_t* buffer, int offset) const {
+  return GetLE32(buffer + table_def_->RecordSize() + offset);
+}
+
+void TQvoDataSet::ClearRecordBuffer(uint8_t* buffer) {
+  const bool own = buffer == nullptr || buffer == RecordBuffer();
+  buffer = ResolveBuffer(buffer);
+  std::memset(buffer, 0, static_cast<size_t>(record_buffer_size_));
+  if (own) {
+    record_mgr_->Blobs().ResetStates();
+    record_state_ = 2;
+  }
+}
+
+void TQvoDataSet::CopyRecBufTo(uint8_t* dest) const {
+  std::memcpy(dest, record_buffer_.data(), static_cast<size_t>(record_buffer_size_));
+}
+
+void TQvoDataSet::CopyRecBufFrom(const uint8_t* source) {
+  std::memcpy(record_buffer_.data(), source, static_cast<size_t>(record_buffer_size_));
+  record_state_ = 2;
+}
+
+void TQvoDataSet::InitRecBuf(uint8_t* buffer, bool keys_low) {
+  buffer = ResolveBuffer(buffer);
+  std::memset(buffer, 0, static_cast<size_t>(record_buffer_size_));
+  if (!keys_low) return;
+  TIndexItem* index = index_manager_->CurrentIndex();
+  for (int k = 0; k < index->KeyFields.Count(); ++k) {
+    const TKeyFieldItem* key = index->KeyFields.GetItem(k);
+    if (key->Hidden) continue;
+    buffer[key->NullFlagOffset] = kNullFlagOpenLow;
+  }
+  SetTrailerDWord(buffer, 8, kNullFlagOpenLow);
+}
+
+void TQvoDataSet::InitKeyBuffer(uint8_t* buffer, uint8_t flag) {
+  ClearRecordBuffer(buffer);
+  buffer = ResolveBuffer(buffer);
+  TInternalFields& fields = record_mgr_->Fields();
+  for (int i = 0; i < fields.Count(); ++i) buffer[fields.GetItem(i)->NullFlagOffset] = flag;
+  SetTrailerDWord(buffer, 8, flag);
+}
+
+void TQvoDataSet::InitKeyLow(uint8_t* buffer) { InitKeyBuffer(buffer, kNullFlagOpenLow); }
+
+void TQvoDataSet::InitKeyHigh(uint8_t* buffer) { InitKeyBuffer(buffer, kNullFlagOpenHigh); }
+
+void TQvoDataSet::InitRangeBuffer(int i) {
+  TInternalFields& fields = record_mgr_->Fields();
+  const uint8_t flag = i == 0 ? kNullFlagOpenLow : kNullFlagOpenHigh;
+  for (int f = 0; f < fields.Count(); ++f)
+    range_record_buffers_[i][static_cast<size_t>(fields.GetItem(f)->NullFlagOffset)] = flag;
+}
+
+void TQvoDataSet::MarkUnsetKeyFields(uint8_t* buffer, const std::string& index_name,
+                                     const std::vector<std::string>& given_fields, bool high) {
+  buffer = ResolveBuffer(buffer);
+  TIndexItem* index = index_manager_->FindIndex(index_name);
+  if (!index) return;
+  const uint8_t flag = high ? kNullFlagOpenHigh : kNullFlagOpenLow;
+  for (int k = 0; k < index->KeyFields.Count(); ++k) {
+    const TKeyFieldItem* key = index->KeyFields.GetItem(k);
+    if (key->Hidden) continue;
+    const bool given = std::any_of(given_fields.begin(), given_fields.end(),
+                                   [&](const std::string& name) { return SameText(name, key->FieldName); });
+    if (!given && buffer[key->NullFlagOffset] == kNullFlagNull) {
+      buffer[key->NullFlagOffset] = flag;
+      SetTrailerDWord(buffer, 8, flag);
+    }
+  }
+}
+
+void TQvoDataSet::SetRecBufTrailer(uint8_t* buffer, uint32_t rec_no, uint32_t address) {
+  buffer = ResolveBuffer(buffer);
+  SetTrailerDWord(buffer, 0, address);
+  SetTrailerDWord(buffer, 4, rec_no);
+  SetTrailerDWord(buffer, 8, 0);
+}
+
+uint32_t TQvoDataSet::GetCurrentRecAddr() const { return TrailerDWord(record_buffer_.data(), 0); }
+
+uint32_t TQvoDataSet::GetRecBufRecNo(const uint8_t* buffer) const {
+  return TrailerDWord(ResolveBuffer(buffer), 4);
+}
+
+uint32_t TQvoDataSet::GetRecBufAddr(const uint8_t* buffer) const {
+  return TrailerDWord(ResolveBuffer(buffer), 0);
+}
+
+uint32_t TQvoDataSet::GetRecordVersion() const {
+  return GetLE32(record_buffer_.data() + kRecUpdateCountOffset);
+}
+
+void TQvoDataSet::GetBookmarkFromRecBuf(const uint8_t* buffer, uint8_t* bookmark) const {
+  buffer = ResolveBuffer(buffer);
+  PutLE32(bookmark, TrailerDWord(buffer, 0));
+  PutLE32(bookmark + 4, GetLE32(buffer + kRecLogicalRecNoOffset));
+}
+
+void TQvoDataSet::SetBookmarkToRecBuf(uint8_t* buffer, const uint8_t* bookmark) {
+  buffer = ResolveBuffer(buffer);
+  SetTrailerDWord(buffer, 0, GetLE32(bookmark));
+  PutLE32(buffer + kRecLogicalRecNoOffset, GetLE32(bookmark + 4));
+}
+
+void TQvoDataSet::ReadRecord(uint32_t address, uint8_t* buffer) {
+  CheckOpen();
+  record_mgr_->ReadRecord(address, ResolveBuffer(buffer), false);
+}
+
+void TQvoDataSet::LoadRecordAt(uint32_t address) {
+  ReadRecord(address, nullptr);
+  SetRecBufTrailer(nullptr, 0, address);
+}
+
+bool TQvoDataSet::IsBookmarkValid(const uint8_t* bookmark) {
+  if (!is_open_ || !bookmark) return false;
+  try {
+    std::vector<uint8_t> scratch(static_cast<size_t>(record_buffer_size_), 0);
+    record_mgr_->ReadRecord(GetLE32(bookmark), scratch.data(), false);
+    return GetLE32(scratch.data() + kRecLogicalRecNoOffset) == GetLE32(bookmark + 4);
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---- field and index metadata
+
+int TQvoDataSet::FieldCount() const { return record_mgr_->Fields().Count(); }
+
+TInternalFields& TQvoDataSet::GetInternalFields() const {
+  CheckOpen();
+  return record_mgr_->Fields();
+}
+
+TInternalFieldItem& TQvoDataSet::FieldItem(int i) const { return *record_mgr_->Fields().GetField(i); }
+
+int TQvoDataSet::FieldIndexByName(const std::string& name) const {
+  const TInternalFieldItem* item = record_mgr_->Fields().FindField(name);
+  return item ? item->FieldIndex : -1;
+}
+
+bool TQvoDataSet::IsBlobField(int i) const { return IsBlobType(FieldItem(i).DataType()); }
+
+bool TQvoDataSet::IsMemoField(int i) const {
+  const TFieldType type = FieldItem(i).DataType();
+  return type == ftMemo || type == ftFmtMemo;
+}
+
+bool TQvoDataSet::IsFieldNull(const uint8_t* buffer, int i) const {
+  return ResolveBuffer(buffer)[FieldItem(i).NullFlagOffset] == kNullFlagNull;
+}
+
+void TQvoDataSet::FieldDefFromInternalField(int i, TFieldDef& field_def) const {
+  const TInternalFieldItem& item = FieldItem(i);
+  field_def.SetDataType(item.DataType());
+  field_def.SetName(item.FieldName);
+  field_def.SetRequired(item.Required);
+  if (item.IsVariable) field_def.SetSize(item.GetMaxDataLength());
+}
+
+void TQvoDataSet::IndexDefFromIndexItem(int i, TIndexDef& index_def) const {
+  Assert(i >= 0 && i < index_manager_->Count(), "Index item not found", kUnit);
+  const TIndexItem& index = *index_manager_->GetItem(i);
+  Assert(!index.Hidden, "Attempting to access a hidden index", kUnit);
+  std::string fields, case_ins, desc;
+  auto join = [](std::string& list, const std::string& name) {
+    if (!list.empty()) list += ';';
+    list += name;
+  };
+  for (int k = 0; k < index.KeyFields.Count(); ++k) {
+    const TKeyFieldItem* key = index.KeyFields.GetItem(k);
+    if (key->Hidden) continue;
+    join(fields, key->FieldName);
+    if (key->CaseInsensitive) join(case_ins, key->FieldName);
+    if (key->Descending) join(desc, key->FieldName);
+  }
+  index_def.SetName(index.IndexName);
+  index_def.SetFields(fields);
+  index_def.SetCaseInsFields(case_ins);
+  index_def.SetDescFields(desc);
+  TIndexOptions options = 0;
+  if (index.Unique) options |= ixUnique;
+  if (index.Primary) options |= ixPrimary;
+  if (!case_ins.empty()) options |= ixCaseInsensitive;
+  if (!desc.empty()) options |= ixDescending;
+  index_def.SetOptions(options);
+}
+
+int TQvoDataSet::VisibleIndexCount() const {
+  int count = 0;
+  for (int i = 0; i < index_manager_->Count(); ++i)
+    if (!index_manager_->GetItem(i)->Hidden) ++count;
+  return count;
+}
+
+int TQvoDataSet::KeyFieldCount() const {
+  if (!is_open_) return 0;
+  const TIndexItem* index = index_manager_->CurrentIndex();
+  int count = 0;
+  for (int k = 0; k < index->KeyFields.Count(); ++k)
+    if (!index->KeyFields.GetItem(k)->Hidden) ++count;
+  return count;
+}
+
+std::string TQvoDataSet::FindIndexForFields(const std::string& fields) const {
+  CheckOpen();
+  TStringList list;
+  SemicolonTextToList(fields, list);
+  std::vector<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(list[i]);
+  const TIndexItem* index = index_manager_->FindIndexByFields(names, false);
+  if (!index) RaiseEngineError(9997, "TQvoDataSet.FindIndexForFields", fields, this);
+  return index->IndexName;
+}
+
+// ---- field values
+
+int TQvoDataSet::InternalGetFieldLength(int i, const uint8_t* buffer) const {
+  const TInternalFieldItem& item = FieldItem(i);
+  buffer = ResolveBuffer(buffer);
+  if (IsBlobType(item.DataType())) {
+    if (buffer[item.NullFlagOffset] != kNullFlagPresent) return 0;
+    return static_cast<int>(GetLE32(buffer + item.DataOffset + 4));
+  }
+  if (!item.IsVariable) return item.FieldSize;
+  if (buffer[item.NullFlagOffset] == kNullFlagNull) return 0;
+  if (item.SizeMarkerOffset == 0) {
+    RaiseEngineError(10000, "TQvoDataSet.InternalGetFieldLength", FieldTypeName(item.DataType()),
+                     this);
+  }
+  return GetLE16(buffer + item.SizeMarkerOffset);
+}
+
+int TQvoDataSet::GetFieldLength(int i) const { return InternalGetFieldLength(i, nullptr); }
+
+void TQvoDataSet::DataSetGetFieldDataPtrFromRecBuf(uint8_t* buffer, int i, int& length,
+                                                   uint8_t*& data, bool& is_null) const {
+  const TInternalFieldItem& item = FieldItem(i);
+  if (IsBlobType(item.DataType())) {
+    RaiseEngineErrorFmt(8581, "TQvoDataSet.DataSetGetFieldDataFromRecBuf", this,
+                        "Unable to use this method to access blob fields. Field : %d", i);
+  }
+  is_null = buffer[item.NullFlagOffset] == kNullFlagNull;
+  length = is_null ? 0 : InternalGetFieldLength(i, buffer);
+  data = buffer + item.DataOffset;
+}
+
+void TQvoDataSet::DataSetGetFieldData(int i, bool& is_null, int& length, uint8_t*& data) {
+  DataSetGetFieldDataPtrFromRecBuf(RecordBuffer(), i, length, data, is_null);
+}
+
+void TQvoDataSet::DataSetGetFieldDataFromRecBuf(int i, bool& is_null, void* dest,
+                                                const uint8_t* buffer) const {
+  const TInternalFieldItem& item = FieldItem(i);
+  buffer = ResolveBuffer(buffer);
+  if (IsBlobType(item.DataType())) {
+    RaiseEngineErrorFmt(8581, "TQvoDataSet.DataSetGetFieldDataFromRecBuf", this,
+                        "Unable to use this method to access blob fields. Field : %d", i);
+  }
+  is_null = buffer[item.NullFlagOffset] == kNullFlagNull;
+  if (is_null) return;
+  const int length = InternalGetFieldLength(i, buffer);
+  if (length < item.FieldSize) std::memset(dest, 0, static_cast<size_t>(item.FieldSize));
+  std::memcpy(dest, buffer + item.DataOffset, static_cast<size_t>(length));
+}
+
+void TQvoDataSet::DataSetReadFieldData(int i, bool& is_null, void* dest) const {
+  DataSetGetFieldDataFromRecBuf(i, is_null, dest, nullptr);
+}
+
+void TQvoDataSet::DataSetGetFieldDataFromRecBufAsVariant(const uint8_t* buffer, int i,
+                                                         Variant& value) const {
+  const TInternalFieldItem& item = FieldItem(i);
+  buffer = ResolveBuffer(buffer);
+  value = Variant::Null();
+  const TFieldType type = item.DataType();
+  if (IsBlobType(type) || !IsEngineFieldType(type)) {
+    RaiseEngineError(10000, "TQvoDataSet.DataSetGetFieldDataFromRecBufAsVariant",
+                     FieldTypeName(type), this);
+  }
+  if (buffer[item.NullFlagOffset] == kNullFlagNull) return;
+  const uint8_t* data = buffer + item.DataOffset;
+  double number;
+  switch (type) {
+    case ftString: {
+      const int length = InternalGetFieldLength(i, buffer);
+      const char* text = reinterpret_cast<const char*>(data);
+      value = Variant(std::string(text, strnlen(text, static_cast<size_t>(length))));
+      break;
+    }
+    case ftSmallint:
+      value = Variant(static_cast<int>(static_cast<int16_t>(GetLE16(data))));
+      break;
+    case ftWord:
+      value = Variant(static_cast<int>(GetLE16(data)));
+      break;
+    case ftInteger:
+    case ftAutoInc:
+      value = Variant(static_cast<int>(static_cast<int32_t>(GetLE32(data))));
+      break;
+    case ftBoolean:
+      value = Variant(data[0] != 0);
+      break;
+    case ftFloat:
+    case ftCurrency:
+      std::memcpy(&number, data, sizeof number);
+      value = Variant(number);
+      break;
+    default:  // ftDate, ftTime, ftDateTime
+      std::memcpy(&number, data, sizeof number);
+      value = Variant::FromDateTime(number);
+      break;
+  }
+}
+
+void TQvoDataSet::DataSetGetFieldDataAsVariant(int i, Variant& value) const {
+  DataSetGetFieldDataFromRecBufAsVariant(nullptr, i, value);
+}
+
+void TQvoDataSet::DataSetSetFieldDataToRecBuf(int i, int length, uint8_t* buffer,
+                                              const void* source, bool set_null) {
+  const TInternalFieldItem& item = FieldItem(i);
+  buffer = ResolveBuffer(buffer);
+  if (IsBlobType(item.DataType())) {
+    RaiseEngineError(8581, "TQvoDataSet.DataSetSetFieldDataToRecBuf",
+                     "Unable to use this method to access blob fields", this);
+  }
+  uint8_t* data = buffer + item.DataOffset;
+  if (set_null) {
+    buffer[item.NullFlagOffset] = kNullFlagNull;
+    std::memset(data, 0, static_cast<size_t>(item.FieldSize));
+    if (item.IsVariable) PutLE16(buffer + item.SizeMarkerOffset, 0);
+    return;
+  }
+  if (item.IsVariable) {
+    Assert(length >= 0, "Invalid data length in set field", kUnit);
+  } else if (length < 0) {
+    length = item.FieldSize;
+  }
+  // A string keeps room for its terminating zero: the longest value is one below the area.
+  if (length > item.GetMaxDataLength()) {
+    RaiseEngineError(8581, "TQvoDataSet.DataSetSetFieldDataToRecBuf",
+                     "Field data length is out of range", this);
+  }
+  if (item.IsVariable) PutLE16(buffer + item.SizeMarkerOffset, static_cast<uint16_t>(length));
+  buffer[item.NullFlagOffset] = kNullFlagPresent;
+  if (length < item.FieldSize) std::memset(data, 0, static_cast<size_t>(item.FieldSize));
+  std::memcpy(data, source, static_cast<size_t>(length));
+}
+
+void TQvoDataSet::DataSetSetFieldData(int i, int length, const void* source, bool set_null) {
+  CheckPrivilegePresent(static_cast<uint32_t>(FieldItem(i).FieldRights), kPrivUpdateData);
+  const TInternalFieldItem& item = FieldItem(i);
+  if (IsBlobType(item.DataType())) {
+    RaiseEngineError(8581, "TQvoDataSet.DataSetSetFieldData",
+                     "Unable to use this method to access blob fields", this);
+  }
+  if (!set_null && length > item.GetMaxDataLength()) {
+    RaiseEngineError(8581, "TQvoDataSet.DataSetSetFieldData", "Field data length is out of range",
+                     this);
+  }
+  DataSetSetFieldDataToRecBuf(i, length, nullptr, source, set_null);
+  record_state_ = 2;
+}
+
+void TQvoDataSet::DataSetSetFieldDataToRecBufAsVariant(uint8_t* buffer, int i,
+                                                       const Variant& value) {
+  const TInternalFieldItem& item = FieldItem(i);
+  if (value.IsNull()) {
+    DataSetSetFieldDataToRecBuf(i, 0, buffer, nullptr, true);
+    return;
+  }
+  const TFieldType type = item.DataType();
+  uint8_t scratch[8] = {};
+  int length = 0;
+  switch (type) {
+    case ftString: {
+      const std::string text = value.AsString();
+      if (static_cast<int>(text.size()) > item.GetMaxDataLength()) {
+        RaiseEngineError(8581, "TQvoDataSet.DataSetSetFieldDataToRecBufAsVariant",
+                         "Field data length is out of range", this);
+      }
+      DataSetSetFieldDataToRecBuf(i, static_cast<int>(text.size()), buffer, text.data(), false);
+      return;
+    }
+    case ftSmallint:
+    case ftWord:
+      PutLE16(scratch, static_cast<uint16_t>(value.AsInt64()));
+      length = 2;
+      break;
+    case ftInteger:
+    case ftAutoInc:
+      PutLE32(scratch, static_cast<uint32_t>(value.AsInteger()));
+      length = 4;
+      break;
+    case ftBoolean:
+      scratch[0] = value.AsBoolean() ? 1 : 0;
+      length = 1;
+      break;
+    case ftFloat:
+    case ftCurrency: {
+      const double number = value.AsDouble();
+      std::memcpy(scratch, &number, sizeof number);
+      length = 8;
+      break;
+    }
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+      const double number = value.AsDateTime();
+      std::memcpy(scratch, &number, sizeof number);
+      length = 8;
+      break;
+    }
+    default:
+      RaiseEngineError(10000, "TQvoDataSet.DataSetSetFieldDataToRecBufAsVariant",
+                       FieldTypeName(type), this);
+  }
+  DataSetSetFieldDataToRecBuf(i, length, buffer, scratch, false);
+}
+
+void TQvoDataSet::DataSetSetFieldDataAsVariant(int i, const Variant& value) {
+  DataSetSetFieldDataToRecBufAsVariant(nullptr, i, value);
+}
+
+TBlob* TQvoDataSet::FindRecordBlob(int i) const { return record_mgr_->Blobs().Find(0, i); }
+
+void TQvoDataSet::DataSetGetFieldStreamFromRecBuf(const uint8_t* buffer, int i, TStream& stream,
+                                                  bool& is_null) {
+  const TInternalFieldItem& item = FieldItem(i);
+  buffer = ResolveBuffer(buffer);
+  const char* context = "TQvoDataSet.DataSetGetFieldDataFromRecBuf";
+  if (!IsBlobType(item.DataType()))
+    RaiseEngineError(8581, context, "Unable to use this method to access non-blob fields", this);
+  TBlob* blob = FindRecordBlob(i);
+  if (!blob) RaiseEngineErrorFmt(8581, context, this, "Blob field can not be found %d", i);
+  if (blob->State == kBlobStaged) {
+    blob->Data.SetPosition(0);
+    stream.CopyFrom(blob->Data, 0);
+    is_null = blob->Data.Size() == 0;
+    return;
+  }
+  is_null = buffer[item.NullFlagOffset] == kNullFlagNull;
+  if (is_null) return;
+  const uint32_t address = GetLE32(buffer + item.DataOffset);
+  const uint32_t length = GetLE32(buffer + item.DataOffset + 4);
+  Assert(address != 0, "GetFieldStream. Blob address = 0", kUnit);
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
+    memory->SetSize(0);
+    memory->SetPosition(0);
+  }
+  const uint32_t read = blob_interface_->ReadBlob(address, stream);
+  Assert(read == length, "Unexpected error in reading blob data", kUnit);
+}
+
+void TQvoDataSet::DataSetGetFieldStream(int i, bool& is_null, TStream& stream) {
+  DataSetGetFieldStreamFromRecBuf(nullptr, i, stream, is_null);
+}
+
+void TQvoDataSet::DataSetSetFieldStreamFromRecBuf(const uint8_t* buffer, int i, TStream* stream,
+                                                  bool set_null) {
+  const TInternalFieldItem& item = FieldItem(i);
+  CheckPrivilegePresent(static_cast<uint32_t>(item.FieldRights), kPrivInsertData);
+  buffer = ResolveBuffer(buffer);
+  TBlob* blob = IsBlobType(item.DataType()) ? FindRecordBlob(i) : nullptr;
+  if (!blob)
+    RaiseEngineError(10753, "TQvoDataSet.DataSetSetFieldStreamFromRecBuf", item.FieldName, this);
+  const bool has_blob = buffer[item.NullFlagOffset] != kNullFlagNull;
+  if (!set_null && stream && stream->Size() > 0) {
+    blob->Data.Clear();
+    stream->SetPosition(0);
+    blob->Data.CopyFrom(*stream, 0);
+    blob->State = kBlobStaged;
+  } else if (has_blob) {
+    blob->Data.Clear();
+    blob->State = kBlobStaged;
+  }
+}
+
+void TQvoDataSet::DataSetSetFieldStream(int i, bool set_null, TStream* stream) {
+  DataSetSetFieldStreamFromRecBuf(nullptr, i, stream, set_null);
+}
+
+// ---- blob cache
+
+bool TQvoDataSet::GetPendingBlob(const uint8_t* buffer, int i, TStream& stream) const {
+  const auto found = pending_blobs_.find({TrailerDWord(ResolveBuffer(buffer), 0), i});
+  if (found == pending_blobs_.end()) return false;
+  stream.SetPosition(0);
+  if (!found->second.empty())
+    stream.WriteBuffer(found->second.data(), static_cast<int64_t>(found->second.size()));
+  return true;
+}
+
+void TQvoDataSet::SetPendingBlob(const uint8_t* buffer, int i, TStream* stream) {
+  std::string& content = pending_blobs_[{TrailerDWord(ResolveBuffer(buffer), 0), i}];
+  content.clear();
+  if (!stream) return;
+  content.resize(static_cast<size_t>(stream->Size()));
+  stream->SetPosition(0);
+  if (!content.empty()) stream->ReadBuffer(content.data(), static_cast<int64_t>(content.size()));
+}
+
+// ---- the platform hooks the base does not serve
+
+TGetResult TQvoDataSet::GetRecord(TRecordBuffer, TGetMode, bool) {
+  RaiseEngineError(8577, "TQvoDataSet.GetRecord", "", this);
+}
+void TQvoDataSet::InternalClose() { RaiseEngineError(8577, "TQvoDataSet.GetRecord", "", this); }
+void TQvoDataSet::InternalHandleException(const std::exception&) {
+  RaiseEngineError(8577, "TQvoDataSet.GetRecord", "", this);
+}
+void TQvoDataSet::InternalInitFieldDefs() {
+  RaiseEngineError(8577, "TQvoDataSet.GetRecord", "", this);
+}
+void TQvoDataSet::InternalOpen() { RaiseEngineError(8577, "TQvoDataSet.GetRecord", "", this); }
+bool TQvoDataSet::IsCursorOpen() { RaiseEngineError(8577, "TQvoDataSet.GetRecord", "", this); }

@@ -1,0 +1,291 @@
+// TQvoDataSet: the engine's dataset base. It binds one table of a TQvoDataBase to the
+// storage layer: it owns the table's definition, record manager, index manager and blob
+// interface while the table is open, keeps the dataset's own record buffer, and reads and
+// writes single field values in any record buffer of the table's layout, as raw bytes, as
+// Variants or as streams. The write side (record operations and the table locking protocol)
+// is declared here too and lives in record_operations.cpp.
+//
+// Record buffer: the stored record image (RecordSize bytes: 14-byte header, one null byte per
+// field, the field data) followed by a 12-byte trailer: dword record address (0 none), dword
+// record number (1-based position in the current index, 0 unset), dword key mode (0, 2 or 4).
+// A bookmark is 8 bytes: the record address, then the logical record number.
+//
+// The base is never opened as a platform dataset itself; TQvoBaseTable implements the record
+// buffer hooks of TDataSet on top of it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/key_entry.h"
+#include "engine/storage/qvo_database.h"
+#include "engine/storage/record_layout.h"
+#include "engine/storage/table_def.h"
+#include "platform/core/stream.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field_defs.h"
+#include "platform/db/index_defs.h"
+#include "platform/db/variant.h"
+
+struct TBlob;
+class TBlobInterface;
+class TIndexItem;
+class TIndexManager;
+class TReadAheadBuffer;
+class TRecordMgr;
+
+// Sizes of the buffer trailer and of a bookmark.
+inline constexpr int kRecBufTrailerSize = 12;
+inline constexpr int kQvoBookmarkSize = 8;
+// Size of a key buffer (the largest key entry).
+inline constexpr int kMaxKeyBufferSize = 500;
+
+// Privilege bits checked by the dataset.
+inline constexpr uint32_t kPrivInsertData = 256;
+inline constexpr uint32_t kPrivDeleteData = 1024;
+inline constexpr uint32_t kPrivReadData = 2048;
+inline constexpr uint32_t kPrivUpdateData = 4096;
+
+// A function of a record buffer deciding whether the record passes the dataset's filter.
+using TRecordFilterFunc = std::function<bool(const uint8_t* record_buffer)>;
+
+class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseClient {
+ public:
+  TQvoDataSet();
+  // Closes the table; unregisters from the database, errors ignored.
+  ~TQvoDataSet() override;
+
+  std::string Name() const override { return TDataSet::Name(); }
+  std::string ClassName() const override { return "TQvoDataSet"; }
+
+  // ---- properties (the setters raise the platform's "open dataset" error while open)
+  TQvoDataBase* DataBase() const { return database_; }
+  // Unregisters from the old database, registers with value (unless the table definition is
+  // internal) and takes its DefaultSortOrder.
+  void SetDataBase(TQvoDataBase* value);
+  const std::string& TableName() const { return table_name_; }
+  void SetTableName(const std::string& value);
+  bool ReadOnly() const { return read_only_; }
+  void SetReadOnly(bool value);
+  bool Memory() const { return memory_; }
+  void SetMemory(bool value);
+  TEncryptionLevel EncryptionLevel() const { return encryption_level_; }
+  void SetEncryptionLevel(TEncryptionLevel value);
+  const std::string& Version() const { return version_; }
+  void SetVersion(const std::string&) {}
+  int ReadAheadCount() const { return read_ahead_count_; }
+  void SetReadAheadCount(int count) { read_ahead_count_ = count; }
+  bool IsInternalTable() const { return table_def_->InternalTable(); }
+  bool IsOpen() const { return is_open_; }
+  int RecordState() const { return record_state_; }
+  const std::string& CurrentIndexName() const { return current_index_name_; }
+  int DefaultBlobSize() const { return default_blob_size_; }
+  int TableStamp() const { return table_stamp_; }
+  bool UsePendingBlobs() const { return use_pending_blobs_; }
+  void SetUsePendingBlobs(bool value) { use_pending_blobs_ = value; }
+  TRecordFilterFunc RecordFilter;  // installed by descendants; may be empty
+
+  // ---- checks
+  void CheckConnected() const;        // 10112 without a database
+  void CheckOpen() const;             // platform error when not open
+  void CheckClosed() const;           // platform error when open
+  void CheckIndexesPresent() const;   // 9997 without indexes
+  // 10624 when the table is not internal and granted has none of needed's bits.
+  void CheckPrivilegePresent(uint32_t granted, uint32_t needed) const;
+  // True when the table mask grants none of add, delete and update.
+  bool HasNoModifyRights() const;
+
+  // ---- opening and closing
+  bool DataSetOpen();
+  void InternalOpenDataSet();
+  bool CloseDataSet();
+  void CloseCursorBuffers();
+  void InternalSetIndexName(const std::string& name);
+  void InvalidateIndexCursors() override;
+  // Closes the table when the database disconnects.
+  void DataBaseClosing() override { CloseDataSet(); }
+  // Forgets the database when it is destroyed.
+  void DataBaseFreed() override;
+
+  // ---- record buffers (nullptr means the dataset's own record buffer where noted)
+  uint8_t* RecordBuffer() { return record_buffer_.empty() ? nullptr : record_buffer_.data(); }
+  int GetRecordBufferSize() const;
+  void ClearRecordBuffer(uint8_t* buffer);
+  void CopyRecBufTo(uint8_t* dest) const;
+  void CopyRecBufFrom(const uint8_t* source);
+  void InitRecBuf(uint8_t* buffer, bool keys_low);
+  void InitKeyLow(uint8_t* buffer);
+  void InitKeyHigh(uint8_t* buffer);
+  void InitRangeBuffer(int i);
+  void MarkUnsetKeyFields(uint8_t* buffer, const std::string& index_name,
+                          const std::vector<std::string>& given_fields, bool high);
+  void SetRecBufTrailer(uint8_t* buffer, uint32_t rec_no, uint32_t address);
+  uint32_t GetCurrentRecAddr() const;
+  uint32_t GetRecBufRecNo(const uint8_t* buffer) const;
+  uint32_t GetRecBufAddr(const uint8_t* buffer) const;
+  uint32_t GetRecordVersion() const;
+  void GetBookmarkFromRecBuf(const uint8_t* buffer, uint8_t* bookmark) const;
+  void SetBookmarkToRecBuf(uint8_t* buffer, const uint8_t* bookmark);
+  // Reads the stored record at address into buffer (own buffer when null) without making
+  // it the record manager's current image.
+  void ReadRecord(uint32_t address, uint8_t* buffer);
+  void LoadRecordAt(uint32_t address);
+  bool IsBookmarkValid(const uint8_t* bookmark);
+
+  // ---- field and index metadata (fields by their FieldIndex)
+  int FieldCount() const;
+  TInternalFields& GetInternalFields() const;
+  int FieldIndexByName(const std::string& name) const;
+  bool IsBlobField(int i) const;
+  bool IsMemoField(int i) const;
+  bool IsFieldNull(const uint8_t* buffer, int i) const;
+  void FieldDefFromInternalField(int i, TFieldDef& field_def) const;
+  void IndexDefFromIndexItem(int i, TIndexDef& index_def) const;
+  int VisibleIndexCount() const;
+  int KeyFieldCount() const;
+  std::string FindIndexForFields(const std::string& fields) const;
+  TIndexManager& IndexManager() const { return *index_manager_; }
+  TReadAheadBuffer& ReadAheadBuffer() const { return *read_ahead_; }
+  bool ReadAheadEnabled() const { return read_ahead_enabled_; }
+  int ReadAheadDirection() const { return read_ahead_direction_; }
+  TTableDef& TableDef() const { return *table_def_; }
+
+  // ---- field values
+  void DataSetGetFieldDataPtrFromRecBuf(uint8_t* buffer, int i, int& length, uint8_t*& data,
+                                        bool& is_null) const;
+  void DataSetGetFieldData(int i, bool& is_null, int& length, uint8_t*& data);
+  void DataSetGetFieldDataFromRecBuf(int i, bool& is_null, void* dest,
+                                     const uint8_t* buffer) const;
+  void DataSetReadFieldData(int i, bool& is_null, void* dest) const;
+  void DataSetGetFieldDataFromRecBufAsVariant(const uint8_t* buffer, int i, Variant& value) const;
+  void DataSetGetFieldDataAsVariant(int i, Variant& value) const;
+  void DataSetGetFieldStreamFromRecBuf(const uint8_t* buffer, int i, TStream& stream,
+                                       bool& is_null);
+  void DataSetGetFieldStream(int i, bool& is_null, TStream& stream);
+  int InternalGetFieldLength(int i, const uint8_t* buffer) const;
+  int GetFieldLength(int i) const;
+  void DataSetSetFieldDataToRecBuf(int i, int length, uint8_t* buffer, const void* source,
+                                   bool set_null);
+  void DataSetSetFieldData(int i, int length, const void* source, bool set_null);
+  void DataSetSetFieldDataToRecBufAsVariant(uint8_t* buffer, int i, const Variant& value);
+  void DataSetSetFieldDataAsVariant(int i, const Variant& value);
+  // stream may be null (no content).
+  void DataSetSetFieldStreamFromRecBuf(const uint8_t* buffer, int i, TStream* stream,
+                                       bool set_null);
+  void DataSetSetFieldStream(int i, bool set_null, TStream* stream);
+
+  // ---- blob cache (used while UsePendingBlobs and the state is dsBrowse)
+  bool GetPendingBlob(const uint8_t* buffer, int i, TStream& stream) const;
+  void SetPendingBlob(const uint8_t* buffer, int i, TStream* stream);
+  void ClearPendingBlobs() { pending_blobs_.clear(); }
+
+  // ---- locking (record_operations.cpp). Memory tables take no lock.
+  bool ReadLocked() const { return read_locked_; }
+  bool WriteLocked() const { return write_locked_; }
+  void ReadLockTable();
+  void WriteLockTable();
+  void UnlockTable();
+  void SetTableWriteLock(bool on);
+  void LockRecord(uint32_t address);
+  void UnlockRecord(uint32_t address);
+  bool TableChanged() const { return change_counter_seen_ != change_counter_before_; }
+  void RefreshTableState();
+  void FlushTable();
+
+  // ---- record operations (record_operations.cpp)
+  void AddRecord(bool new_auto_inc);
+  void UpdateRecord();
+  // 0 when deleted; -1 when compare_buffer is given and no longer matches the stored record.
+  int DeleteRecord(const uint8_t* compare_buffer);
+  void WriteBlobsToInterface(bool deleting);
+  bool CompareRecords(const uint8_t* a, const uint8_t* b, bool versions, bool header) const;
+  bool IsOwnRecord(const uint8_t* buffer) const;
+  void RefreshDataSetIndex(uint32_t address);
+  bool SetToRecord(uint32_t address, const uint8_t* source_buffer, bool re_seek, bool check);
+  bool SetToRecBuf(const uint8_t* buffer, bool check, bool re_seek);
+  bool GotoBookmarkAddr(const uint8_t* bookmark);
+  bool DataSetSetToFlags(uint32_t address, uint32_t version);
+  uint32_t SeekCurrentKey(int seek_type, uint8_t* buffer);
+  bool ReSeek(uint8_t* buffer, bool exact);
+
+ protected:
+  // The base is never opened by itself: these raise 8577.
+  TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool do_check) override;
+  void InternalClose() override;
+  void InternalHandleException(const std::exception& error) override;
+  void InternalInitFieldDefs() override;
+  void InternalOpen() override;
+  bool IsCursorOpen() override;
+
+  // Positions on the first record at (seek_type 3) or at-or-before (1) the record buffer's
+  // key in the current index; true when one was found and loaded.
+  bool FindNearest(int seek_type);
+
+ private:
+  // Runs body under the lock of the rule: taken (and released at the end) when not held.
+  class TLockScope;
+  // The table lock in read or write mode, then RefreshTableState; on failure released again.
+  void TakeTableLock(bool write);
+  // ClearRecordBuffer, then flag in every null byte and in the trailer's key mode.
+  void InitKeyBuffer(uint8_t* buffer, uint8_t flag);
+  TInternalFieldItem& FieldItem(int i) const;
+  uint8_t* ResolveBuffer(uint8_t* buffer);
+  const uint8_t* ResolveBuffer(const uint8_t* buffer) const;
+  TBlob* FindRecordBlob(int i) const;
+  void SetTrailerDWord(uint8_t* buffer, int offset, uint32_t value) const;
+  uint32_t TrailerDWord(const uint8_t* buffer, int offset) const;
+  // The index's key of record, sought exactly: true when found.
+  bool SeekRecordKey(TIndexItem& index, const uint8_t* record);
+  void ForgetRangeEnds() { range_end_located_[0] = range_end_located_[1] = false; }
+  void ClampToRange() {}
+  void RefreshFilter() {}
+  // Empties the read-ahead batch and forgets its record count.
+  void ForgetReadAhead();
+  // Empties the read-ahead buffer and sizes it for the current index.
+  void ResetReadAhead();
+
+  std::unique_ptr<TTableDef> table_def_;          // owned
+  std::unique_ptr<TRecordMgr> record_mgr_;        // owned
+  std::unique_ptr<TIndexManager> index_manager_;  // owned
+  std::unique_ptr<TBlobInterface> blob_interface_;  // owned
+  std::unique_ptr<TReadAheadBuffer> read_ahead_;    // owned
+  bool read_ahead_enabled_ = false;
+  int read_ahead_direction_ = 0;  // 0 none, 1 backward, 2 forward, 3 both ways
+  std::vector<uint8_t> record_buffer_;            // the dataset's own record buffer
+  int record_buffer_size_ = 0;                    // RecordSize + 12
+  std::vector<uint8_t> filter_record_buffer_;
+  std::vector<uint8_t> range_record_buffers_[2];  // range start and end
+  std::vector<uint8_t> range_key_buffers_[2];     // 500 bytes each
+  bool range_end_located_[2] = {false, false};
+  TModeList range_key_modes_[2];
+  bool range_active_ = false;
+  bool range_non_empty_ = false;
+  int table_stamp_ = 0;                           // TableID * 16 + 9
+  bool read_only_ = false;
+  bool memory_ = false;
+  bool is_open_ = false;
+  TQvoDataBase* database_ = nullptr;              // not owned
+  bool registered_as_client_ = false;
+  std::string table_name_;
+  bool read_locked_ = false;
+  bool write_locked_ = false;
+  int record_state_ = 0;  // 0 nothing loaded, 1 stored record loaded, 2 buffer changed
+  std::string current_index_name_;
+  int32_t change_counter_seen_ = 0;
+  int32_t change_counter_before_ = 0;
+  TKeyCompareFunc collation_;
+  TSortOrder sort_order_ = soANSI;
+  int default_blob_size_ = 512;
+  std::string created_by_;
+  std::string version_;
+  TEncryptionLevel encryption_level_ = encNone;
+  int read_ahead_count_ = 10;
+  bool use_pending_blobs_ = false;
+  // Blob contents read while browsing, by (record address, field index).
+  std::map<std::pair<uint32_t, int>, std::string> pending_blobs_;
+};

@@ -1,0 +1,575 @@
+// The write side of the dataset core and its locking protocol: table read and write locks,
+// the refresh of the table state after each lock (other programs' changes are seen through
+// the table header's update counter), adding, updating and deleting records with every
+// index kept in step, blob writes, and positioning on a record by its address.
+//
+// Every read or write operation follows one rule: when the lock it needs is not held at
+// entry it takes it and releases it when it ends, normally or by an exception; a lock held
+// at entry stays held.
+
+#include <cstring>
+
+#include "engine/storage/binary_le.h"
+#include "engine/storage/blob_mgr.h"
+#include "engine/storage/block_io.h"
+#include "engine/storage/db_logger.h"
+#include "engine/storage/index_manager.h"
+#include "engine/storage/lock_manager.h"
+#include "engine/storage/qvo_dataset.h"
+#include "engine/storage/read_ahead_buffer.h"
+#include "engine/storage/record_mgr.h"
+#include "engine/storage/table_header.h"
+#include "platform/core/exception.h"
+
+namespace {
+constexpr const char* kUnit = "record_operations";
+}  // namespace
+
+// Takes the lock an operation needs unless it is held; Release ends it on the normal path,
+// the destructor on the exceptional one (errors of that release are dropped so that the
+// first error travels on).
+class TQvoDataSet::TLockScope {
+ public:
+  TLockScope(TQvoDataSet& dataset, bool write) : dataset_(dataset) {
+    taken_ = write ? !dataset.write_locked_ : !dataset.read_locked_;
+    if (!taken_) return;
+    if (write)
+      dataset.WriteLockTable();
+    else
+      dataset.ReadLockTable();
+  }
+  ~TLockScope() {
+    if (!taken_) return;
+    try {
+      dataset_.UnlockTable();
+    } catch (...) {
+    }
+  }
+  TLockScope(const TLockScope&) = delete;
+  TLockScope& operator=(const TLockScope&) = delete;
+
+  bool HeldAtEntry() const { return !taken_; }
+  void Release() {
+    if (!taken_) return;
+    taken_ = false;
+    dataset_.UnlockTable();
+  }
+
+ private:
+  TQvoDataSet& dataset_;
+  bool taken_;
+};
+
+// ---- locking
+
+void TQvoDataSet::ReadLockTable() { TakeTableLock(false); }
+
+void TQvoDataSet::WriteLockTable() { TakeTableLock(true); }
+
+void TQvoDataSet::TakeTableLock(bool write) {
+  database_->LockTable(*table_def_, write ? kLockWrite : kLockRead);
+  read_locked_ = true;
+  write_locked_ = write_locked_ || write;
+  try {
+    RefreshTableState();
+  } catch (...) {
+    read_locked_ = false;
+    write_locked_ = false;
+    try {
+      database_->UnlockTable(*table_def_);
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void TQvoDataSet::UnlockTable() {
+  auto release = [&] {
+    database_->UnlockTable(*table_def_);
+    read_locked_ = false;
+    write_locked_ = false;
+    if (TBaseIOInterface* io = table_def_->RecordIO()) io->SetFirstEmptyValid(false);
+    if (TBaseIOInterface* io = table_def_->BlobIO()) io->SetFirstEmptyValid(false);
+  };
+  if (write_locked_) {
+    try {
+      FlushTable();
+    } catch (...) {
+      release();
+      throw;
+    }
+  }
+  release();
+}
+
+void TQvoDataSet::SetTableWriteLock(bool on) {
+  CheckActive();
+  if (write_locked_ == on) return;
+  if (on)
+    WriteLockTable();
+  else
+    UnlockTable();
+}
+
+void TQvoDataSet::LockRecord(uint32_t address) { database_->LockRecord(*table_def_, address); }
+
+void TQvoDataSet::UnlockRecord(uint32_t address) { database_->UnlockRecord(*table_def_, address); }
+
+void TQvoDataSet::RefreshTableState() {
+  TTableHeader* header = table_def_->TableHeader();
+  header->ReadHeader();
+  const int32_t counter = static_cast<int32_t>(header->UpdateCounter());
+  if (counter != change_counter_seen_) ForgetRangeEnds();
+  change_counter_before_ = change_counter_seen_;
+  change_counter_seen_ = counter;
+  index_manager_->LoadRoots(TableChanged());
+  if (TBaseIOInterface* io = table_def_->RecordIO()) {
+    io->SetFirstEmpty(header->RecordChainHead());
+    io->SetFirstEmptyValid(true);
+  }
+  if (table_def_->UsesBlobs() && table_def_->BlobIO()) {
+    table_def_->BlobIO()->SetFirstEmpty(header->BlobChainHead());
+    table_def_->BlobIO()->SetFirstEmptyValid(true);
+  }
+  if (TableChanged()) {
+    ForgetReadAhead();
+    ClearPendingBlobs();
+  }
+}
+
+void TQvoDataSet::FlushTable() {
+  if (!is_open_ || read_only_) return;
+  TTableHeader* header = table_def_->TableHeader();
+  header->SetRecordChainHead(table_def_->RecordIO()->FirstEmpty());
+  if (table_def_->UsesBlobs()) header->SetBlobChainHead(table_def_->BlobIO()->FirstEmpty());
+  index_manager_->SaveRoots();
+  if (header->Dirty()) {
+    header->WriteHeader();
+    ForgetReadAhead();
+    ClearPendingBlobs();
+  }
+}
+
+// ---- helpers
+
+bool TQvoDataSet::SeekRecordKey(TIndexItem& index, const uint8_t* record) {
+  index.SetSearchKeyFromRecord(record);
+  return index.SeekKey(stExact) == 0;
+}
+
+bool TQvoDataSet::CompareRecords(const uint8_t* a, const uint8_t* b, bool versions,
+                                 bool header) const {
+  bool result = true;
+  if (header) {
+    result = a[kRecStatusOffset] == 1 && b[kRecStatusOffset] == 1 &&
+             static_cast<int32_t>(GetLE32(a + kRecTableStampOffset)) == table_stamp_ &&
+             GetLE32(a + kRecLogicalRecNoOffset) == GetLE32(b + kRecLogicalRecNoOffset);
+  }
+  if (versions && result)
+    result = GetLE32(a + kRecUpdateCountOffset) == GetLE32(b + kRecUpdateCountOffset);
+  return result;
+}
+
+bool TQvoDataSet::IsOwnRecord(const uint8_t* buffer) const {
+  return buffer[kRecStatusOffset] == 1 &&
+         static_cast<int32_t>(GetLE32(buffer + kRecTableStampOffset)) == table_stamp_;
+}
+
+// ---- record operations
+
+void TQvoDataSet::AddRecord(bool new_auto_inc) {
+  CheckOpen();
+  CheckPrivilegePresent(table_def_->TableRights(), kPrivInsertData);
+  Assert(!record_buffer_.empty(), "Add record. RecBuf not assigned", kUnit);
+  TLockScope lock(*this, true);
+  TTableHeader* header = table_def_->TableHeader();
+  uint8_t* record = RecordBuffer();
+  try {
+    const TInternalFields& fields = record_mgr_->Fields();
+    const int auto_inc = fields.AutoIncFieldIndex();
+    int32_t counter = 0;
+    if (auto_inc >= 0) {
+      const int32_t next = static_cast<int32_t>(header->LastAutoIncValue()) + 1;
+      const TInternalFieldItem& field = FieldItem(auto_inc);
+      if (new_auto_inc) {
+        record[field.NullFlagOffset] = kNullFlagPresent;
+        PutLE32(record + field.DataOffset, static_cast<uint32_t>(next));
+        counter = next;
+      } else {
+        const int32_t value = static_cast<int32_t>(GetLE32(record + field.DataOffset));
+        counter = value >= next ? value : next - 1;
+      }
+    }
+    const uint32_t logical = header->LastRecNo() + 1;
+    PutLE32(record + kRecLogicalRecNoOffset, logical);
+    PutLE32(record + kRecTableStampOffset, static_cast<uint32_t>(table_stamp_));
+    record[kRecStatusOffset] = 1;
+
+    for (int i = 0; i < index_manager_->Count(); ++i) {
+      TIndexItem& index = *index_manager_->GetItem(i);
+      if (SeekRecordKey(index, record)) {
+        RaiseEngineErrorFmt(9729, "TQvoDataSet.AddRecord", this, "Index %s",
+                            index.IndexName.c_str());
+      }
+    }
+
+    WriteBlobsToInterface(false);
+    const uint32_t address = record_mgr_->AddRecord(record);
+    Assert(address != 0, "Add record. RecAddr = 0", kUnit);
+    // The numbers count as handed out from the first write on, so that a failure below
+    // never lets them be given twice.
+    if (auto_inc >= 0) header->SetLastAutoIncValue(static_cast<uint32_t>(counter));
+    header->SetLastRecNo(logical);
+
+    int inserted = 0;
+    try {
+      for (; inserted < index_manager_->Count(); ++inserted) {
+        TIndexItem& index = *index_manager_->GetItem(inserted);
+        SeekRecordKey(index, record);
+        index.InsertKey(address);
+      }
+    } catch (const std::exception&) {
+      // Take the record out again: the keys already in, then its blobs and its slot.
+      for (int i = 0; i < inserted; ++i) {
+        try {
+          TIndexItem& index = *index_manager_->GetItem(i);
+          if (SeekRecordKey(index, record)) index.DeleteKey();
+        } catch (...) {
+        }
+      }
+      try {
+        WriteBlobsToInterface(true);
+        record_mgr_->DeleteRecord(address);
+      } catch (...) {
+      }
+      RaiseEngineErrorFmt(8581, "TQvoDataSet.AddRecord", this, "Failed to add key to Index %s",
+                          index_manager_->GetItem(inserted)->IndexName.c_str());
+    }
+
+    record_state_ = 1;
+    ForgetRangeEnds();
+    RefreshDataSetIndex(address);
+    SetRecBufTrailer(record, index_manager_->CurrentIndex()->RecNo(), address);
+    ClampToRange();
+    if (lock.HeldAtEntry()) RefreshFilter();
+    ForgetReadAhead();
+  } catch (...) {
+    header->SetDirty(true);
+    throw;
+  }
+  header->SetDirty(true);
+  lock.Release();
+}
+
+void TQvoDataSet::UpdateRecord() {
+  CheckOpen();
+  CheckPrivilegePresent(table_def_->TableRights(), kPrivUpdateData);
+  if (record_state_ == 0) RaiseEngineError(8710, "TQvoDataSet.UpdateRecord", "", this);
+  std::vector<uint8_t> stored(static_cast<size_t>(record_buffer_size_), 0);
+  std::vector<uint8_t> old_key(kMaxKeyBufferSize, 0);
+  std::vector<uint8_t> new_key(kMaxKeyBufferSize, 0);
+  std::vector<int> changed;
+  TTableHeader* header = table_def_->TableHeader();
+  uint32_t stored_address = 0;
+  TLockScope lock(*this, true);
+  try {
+    uint8_t* record = RecordBuffer();
+    stored_address = SeekCurrentKey(stExact, stored.data());
+    if (stored_address == 0 || !CompareRecords(record, stored.data(), true, true))
+      RaiseEngineError(8708, "TQvoDataSet.UpdateRecord", "", this);
+
+    for (int i = 0; i < index_manager_->Count(); ++i) {
+      TIndexItem& index = *index_manager_->GetItem(i);
+      if (SeekRecordKey(index, record) && index.CurrentRecAddr() != stored_address) {
+        RaiseEngineErrorFmt(9729, "TQvoDataSet.UpdateRecord", this, "Index %s",
+                            index.IndexName.c_str());
+      }
+      std::fill(old_key.begin(), old_key.end(), 0);
+      std::fill(new_key.begin(), new_key.end(), 0);
+      index.BuildKeyFromRecord(old_key.data(), stored.data());
+      index.BuildKeyFromRecord(new_key.data(), record);
+      if (std::memcmp(old_key.data(), new_key.data(), static_cast<size_t>(index.MaximumKeySize)) != 0)
+        changed.push_back(i);
+    }
+
+    PutLE32(record + kRecUpdateCountOffset, GetLE32(record + kRecUpdateCountOffset) + 1);
+    WriteBlobsToInterface(false);
+    record_mgr_->WriteRecord(stored_address, record);
+
+    const char* context = "TQvoDataSet.UpdateRecord";
+    const int count = static_cast<int>(changed.size());
+    for (int i = 0; i < count; ++i) {
+      TIndexItem& index = *index_manager_->GetItem(changed[static_cast<size_t>(i)]);
+      if (!SeekRecordKey(index, stored.data())) {
+        RaiseEngineErrorFmt(8581, context, this, "Key not found in Index - %s. Index %d",
+                            index.IndexName.c_str(), i);
+      }
+    }
+    for (int i = 0; i < count; ++i) {
+      TIndexItem& index = *index_manager_->GetItem(changed[static_cast<size_t>(i)]);
+      try {
+        SeekRecordKey(index, stored.data());
+        index.DeleteKey();
+      } catch (const EQvoDatabaseError&) {
+        RaiseEngineErrorFmt(8581, context, this, "Failed to delete key from Index %s. Index %d",
+                            index.IndexName.c_str(), i);
+      }
+    }
+    for (int i = 0; i < count; ++i) {
+      TIndexItem& index = *index_manager_->GetItem(changed[static_cast<size_t>(i)]);
+      if (SeekRecordKey(index, record)) {
+        RaiseEngineErrorFmt(8581, context, this,
+                            "Unexpected key violation on update- Index %s. Index %d",
+                            index.IndexName.c_str(), i);
+      }
+    }
+    for (int i = 0; i < count; ++i) {
+      TIndexItem& index = *index_manager_->GetItem(changed[static_cast<size_t>(i)]);
+      try {
+        SeekRecordKey(index, record);
+        index.InsertKey(stored_address);
+      } catch (const EQvoDatabaseError&) {
+        RaiseEngineErrorFmt(8581, context, this, "Failed to add key to index - Index %s. Index %d",
+                            index.IndexName.c_str(), i);
+      }
+    }
+
+    ForgetRangeEnds();
+    RefreshDataSetIndex(stored_address);
+    SetRecBufTrailer(record, index_manager_->CurrentIndex()->RecNo(), stored_address);
+    ClampToRange();
+    if (lock.HeldAtEntry()) RefreshFilter();
+    ForgetReadAhead();
+    ClearPendingBlobs();
+  } catch (...) {
+    header->SetDirty(true);
+    if (stored_address != 0) {
+      try {
+        UnlockRecord(stored_address);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  header->SetDirty(true);
+  lock.Release();
+  UnlockRecord(stored_address);
+}
+
+int TQvoDataSet::DeleteRecord(const uint8_t* compare_buffer) {
+  CheckPrivilegePresent(table_def_->TableRights(), kPrivDeleteData);
+  Assert(!record_buffer_.empty(), "Delete record. RecBuf not assigned", kUnit);
+  TLockScope lock(*this, true);
+  TTableHeader* header = table_def_->TableHeader();
+  uint8_t* record = RecordBuffer();
+  try {
+    if (TableChanged() && GetCurrentRecAddr() != 0)
+      record_mgr_->ReadRecord(GetCurrentRecAddr(), record, true);
+    // The update counter counts too: a record another program changed since it was read
+    // is not deleted behind its back.
+    if (compare_buffer && !CompareRecords(record, compare_buffer, true, true)) return -1;
+
+    for (int i = 0; i < index_manager_->Count(); ++i) {
+      TIndexItem& index = *index_manager_->GetItem(i);
+      if (!SeekRecordKey(index, record)) {
+        RaiseEngineErrorFmt(8708, "TQvoDataSet.DeleteRecord", this, "Index %s",
+                            index.IndexName.c_str());
+      }
+    }
+    const uint32_t address = index_manager_->GetItem(0)->CurrentRecAddr();
+    // The keys go first, so no index entry ever points at a freed slot.
+    for (int i = 0; i < index_manager_->Count(); ++i) {
+      TIndexItem& index = *index_manager_->GetItem(i);
+      try {
+        index.DeleteKey();
+      } catch (const EQvoDatabaseError&) {
+        RaiseEngineErrorFmt(8581, "TQvoDataSet.DeleteRecord", this,
+                            "Failed to delete key from Index %s", index.IndexName.c_str());
+      }
+    }
+    WriteBlobsToInterface(true);
+    record_mgr_->DeleteRecord(address);
+
+    record_state_ = 0;
+    ForgetRangeEnds();
+    read_ahead_direction_ = 0;
+    ForgetReadAhead();
+    ClearPendingBlobs();
+    if (FindNearest(stFirstAtOrAbove) || FindNearest(stLastAtOrBelow)) ClampToRange();
+    if (lock.HeldAtEntry()) RefreshFilter();
+  } catch (...) {
+    header->SetDirty(true);
+    throw;
+  }
+  header->SetDirty(true);
+  lock.Release();
+  return 0;
+}
+
+void TQvoDataSet::WriteBlobsToInterface(bool deleting) {
+  TBlobMgr& blobs = record_mgr_->Blobs();
+  uint8_t* record = RecordBuffer();
+  for (int b = 0; b < blobs.Count(); ++b) {
+    TBlob* blob = blobs.GetItem(b);
+    TInternalFieldItem* field = record_mgr_->Fields().GetField(blob->FieldIndex);
+    if (!field)
+      RaiseEngineError(8581, "TQvoDataSet.WriteBlobsToInterface", "Blob field not found", this);
+    if (deleting) {
+      blob->Data.Clear();
+      blob->State = kBlobStaged;
+    }
+    if (blob->State != kBlobStaged) continue;
+    const bool has_old = record[field->NullFlagOffset] != kNullFlagNull;
+    uint32_t address = has_old ? GetLE32(record + field->DataOffset) : 0;
+    const uint32_t old_length = has_old ? GetLE32(record + field->DataOffset + 4) : 0;
+    uint32_t length = 0;
+    const uint32_t size = static_cast<uint32_t>(blob->Data.Size());
+    blob->Data.SetPosition(0);
+    if (has_old && address != 0 && size > 0) {
+      address = blob_interface_->UpdateBlob(address, old_length, blob->Data);
+      length = size;
+    } else if (has_old && address != 0) {
+      blob_interface_->FreeBlob(address);
+      address = 0;
+    } else if (size > 0) {
+      address = blob_interface_->WriteBlob(blob->Data);
+      length = size;
+    } else {
+      address = 0;
+    }
+    PutLE32(record + field->DataOffset, address);
+    PutLE32(record + field->DataOffset + 4, length);
+    record[field->NullFlagOffset] = length != 0 ? kNullFlagPresent : kNullFlagNull;
+  }
+}
+
+void TQvoDataSet::RefreshDataSetIndex(uint32_t address) {
+  CheckOpen();
+  TIndexItem& index = *index_manager_->CurrentIndex();
+  if (!SeekRecordKey(index, RecordBuffer()))
+    RaiseEngineError(8708, "TQvoDataSet.RefreshDataSetIndex", "", this);
+  if (index.CurrentRecAddr() != address) DBLogger().AddLog(table_name_, "RefreshDataSetIndex failed");
+}
+
+uint32_t TQvoDataSet::SeekCurrentKey(int seek_type, uint8_t* buffer) {
+  CheckOpen();
+  TIndexItem& index = *index_manager_->CurrentIndex();
+  std::vector<uint8_t> image(static_cast<size_t>(record_buffer_size_), 0);
+  record_mgr_->CopyBuffer(image.data());
+  index.SetSearchKeyFromRecord(image.data());
+  bool found;
+  if (seek_type == stNearest)
+    found = index.SeekKey(stFirstAtOrAbove) == 0 || index.SeekKey(stLastAtOrBelow) == 0;
+  else
+    found = index.SeekKey(seek_type) == 0;
+  if (!found) return 0;
+  const uint32_t address = index.CurrentRecAddr();
+  Assert(address != 0, "Address of 0 return from successful search", kUnit);
+  const bool own = buffer == nullptr || buffer == RecordBuffer();
+  buffer = ResolveBuffer(buffer);
+  record_mgr_->ReadRecord(address, buffer, own);
+  SetRecBufTrailer(buffer, index.RecNo(), address);
+  if (seek_type == stNearest) {
+    ForgetRangeEnds();
+    ClampToRange();
+  }
+  return address;
+}
+
+bool TQvoDataSet::ReSeek(uint8_t* buffer, bool exact) {
+  TLockScope lock(*this, false);
+  ForgetReadAhead();
+  const bool found = SeekCurrentKey(exact ? stExact : stNearest, buffer) != 0;
+  lock.Release();
+  return found;
+}
+
+bool TQvoDataSet::FindNearest(int seek_type) {
+  TIndexItem& index = *index_manager_->CurrentIndex();
+  index.SetSearchKeyFromRecord(RecordBuffer());
+  if (index.SeekKey(seek_type) != 0) return false;
+  const uint32_t address = index.CurrentRecAddr();
+  record_mgr_->ReadRecord(address, RecordBuffer(), true);
+  SetRecBufTrailer(nullptr, index.RecNo(), address);
+  record_state_ = 1;
+  return true;
+}
+
+bool TQvoDataSet::SetToRecord(uint32_t address, const uint8_t* source_buffer, bool re_seek,
+                              bool check) {
+  CheckOpen();
+  if (address == 0) {
+    RaiseEngineError(8581, "TQvoDataSet.SetToRecord", "Invalid address of 0 for SetToRecord",
+                     this);
+  }
+  TLockScope lock(*this, false);
+  uint8_t* record = RecordBuffer();
+  record_mgr_->ReadRecord(address, record, false);
+  int seek_type;
+  if (IsOwnRecord(record)) {
+    if (re_seek) record_mgr_->ReadRecord(address, record, true);
+    if (check && source_buffer && !CompareRecords(record, source_buffer, false, true))
+      RaiseEngineError(8708, "TQvoDataSet.SetToRecord", "", this);
+    seek_type = stExact;
+  } else {
+    if (source_buffer)
+      std::memcpy(record, source_buffer, static_cast<size_t>(record_buffer_size_));
+    else
+      record_mgr_->CopyBuffer(record);
+    seek_type = stNearest;
+  }
+  bool result = true;
+  if (re_seek) {
+    TIndexItem& index = *index_manager_->CurrentIndex();
+    index.SetSearchKeyFromRecord(record);
+    bool found;
+    if (seek_type == stNearest)
+      found = index.SeekKey(stFirstAtOrAbove) == 0 || index.SeekKey(stLastAtOrBelow) == 0;
+    else
+      found = index.SeekKey(seek_type) == 0;
+    if (!found) {
+      if (index.RecordCount() > 0) RaiseEngineError(8708, "TQvoDataSet.SetToRecord", "", this);
+      result = false;
+    } else {
+      uint32_t at = address;
+      if (seek_type == stNearest) {
+        at = index.CurrentRecAddr();
+        Assert(at != 0, "The record cannot be found - the address is invalid", kUnit);
+        record_mgr_->ReadRecord(at, record, true);
+      }
+      record_state_ = 1;
+      SetRecBufTrailer(record, index.RecNo(), at);
+    }
+  }
+  lock.Release();
+  return result;
+}
+
+bool TQvoDataSet::SetToRecBuf(const uint8_t* buffer, bool check, bool re_seek) {
+  CheckOpen();
+  if (!buffer) return false;
+  return SetToRecord(GetRecBufAddr(buffer), buffer, re_seek, check);
+}
+
+bool TQvoDataSet::GotoBookmarkAddr(const uint8_t* bookmark) {
+  CheckOpen();
+  if (!bookmark) return false;
+  try {
+    return SetToRecord(GetLE32(bookmark), nullptr, true, false);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TQvoDataSet::DataSetSetToFlags(uint32_t address, uint32_t version) {
+  bool ok = false;
+  try {
+    ok = SetToRecord(address, nullptr, true, false) && GetRecordVersion() == version;
+  } catch (const EQvoDatabaseError&) {
+    ok = false;
+  }
+  if (!ok) RaiseEngineError(8708, "TQvoDataSet.DataSetSetToFlags", "", this);
+  if (TRecordBuffer active = ActiveBuffer())
+    std::memcpy(active, RecordBuffer(), static_cast<size_t>(record_buffer_size_));
+  return true;
+}

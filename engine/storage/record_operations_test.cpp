@@ -1,0 +1,351 @@
+// Tests of the dataset's record operations: auto-increment values, key violations that leave
+// no trace, updates and deletes with their index maintenance, and the locking protocol with
+// two real processes on one database file, and rollback of a disk table.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/storage/binary_le.h"
+#include "engine/storage/dataset_test_support.h"
+#include "engine/storage/index_manager.h"
+#include "engine/storage/storage_test_util.h"
+#include "engine/storage/table_header.h"
+
+using dataset_test::ErrorCodeOf;
+using dataset_test::TTestQvoDataSet;
+
+namespace {
+
+// Counts of the table: records in each index and the header's last logical number.
+struct TableState {
+  std::vector<int> index_counts;
+  uint32_t last_rec_no = 0;
+  uint32_t last_auto_inc = 0;
+  bool operator==(const TableState& other) const {
+    return index_counts == other.index_counts && last_rec_no == other.last_rec_no &&
+           last_auto_inc == other.last_auto_inc;
+  }
+};
+
+TableState StateOf(TTestQvoDataSet& ds) {
+  TableState state;
+  ds.ReadLockTable();
+  for (int i = 0; i < ds.IndexManager().Count(); ++i)
+    state.index_counts.push_back(static_cast<int>(ds.IndexManager().GetItem(i)->RecordCount(true)));
+  state.last_rec_no = ds.TableDef().TableHeader()->LastRecNo();
+  state.last_auto_inc = ds.TableDef().TableHeader()->LastAutoIncValue();
+  ds.UnlockTable();
+  return state;
+}
+
+void AddItem(TTestQvoDataSet& ds, const char* name, int number) {
+  ds.NewRecord();
+  ds.Set("Name", Variant(name));
+  ds.Set("Int", Variant(number));
+  ds.AddRecord(true);
+}
+
+class MemoryRecordTest : public ::testing::Test, public dataset_test::TMemoryItems {
+ protected:
+  void SetLastAutoInc(uint32_t value) {
+    ds.WriteLockTable();
+    ds.TableDef().TableHeader()->SetLastAutoIncValue(value);
+    ds.UnlockTable();
+  }
+};
+
+}  // namespace
+
+TEST_F(MemoryRecordTest, AddRecordStampsHeaderAndNumbers) {
+  AddItem(ds, "one", 1);
+  AddItem(ds, "two", 2);
+  EXPECT_EQ(1, ds.RecordState());
+  EXPECT_EQ(2, ds.Get("ID").AsInteger());
+  const uint8_t* record = ds.RecordBuffer();
+  EXPECT_EQ(1, record[0]);
+  EXPECT_EQ(static_cast<uint32_t>(ds.TableStamp()), GetLE32(record + 2));
+  EXPECT_EQ(2u, GetLE32(record + 6));
+  EXPECT_EQ(0u, GetLE32(record + 10));
+  EXPECT_EQ(2u, ds.GetRecBufRecNo(nullptr));
+  EXPECT_TRUE(ds.IsOwnRecord(record));
+  EXPECT_EQ((TableState{{2, 2}, 2, 2}), StateOf(ds));
+}
+
+TEST_F(MemoryRecordTest, AutoIncrementCases) {
+  struct Case {
+    bool new_auto_inc;
+    int given;          // value in the buffer without new_auto_inc
+    int expected_field;
+    uint32_t expected_header;
+  } cases[] = {
+      {true, 0, 42, 42},
+      {false, 10, 10, 41},  // the counter never goes down
+      {false, 50, 50, 50},
+      {false, 42, 42, 42},  // equal to next: taken as the next value
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SetLastAutoInc(41);
+    ds.NewRecord();
+    ds.Set("Name", Variant("n" + std::to_string(n++)));
+    if (!c.new_auto_inc) ds.Set("ID", Variant(c.given));
+    if (c.given == 42 && !c.new_auto_inc) {
+      // 42 is taken by the first case: a key violation that changes nothing.
+      const TableState before = StateOf(ds);
+      EXPECT_EQ(9729, ErrorCodeOf([&] { ds.AddRecord(false); }));
+      EXPECT_EQ(before, StateOf(ds));
+      continue;
+    }
+    ds.AddRecord(c.new_auto_inc);
+    EXPECT_EQ(c.expected_field, ds.Get("ID").AsInteger()) << c.given;
+    EXPECT_EQ(c.expected_header, StateOf(ds).last_auto_inc) << c.given;
+  }
+}
+
+TEST_F(MemoryRecordTest, KeyViolationLeavesNoTraceInTableIndexesOrHeader) {
+  AddItem(ds, "first", 1);
+  const TableState before = StateOf(ds);
+  ds.NewRecord();
+  ds.Set("ID", Variant(1));
+  ds.Set("Name", Variant("second"));
+  std::string message;
+  EXPECT_EQ(9729, ErrorCodeOf([&] { ds.AddRecord(false); }, &message));
+  EXPECT_NE(std::string::npos, message.find("Index PK"));
+  EXPECT_EQ(before, StateOf(ds));
+  EXPECT_FALSE(ds.Find("ByName", "Name", Variant("second")));
+  // The next record gets the next numbers as if nothing had happened.
+  AddItem(ds, "third", 3);
+  EXPECT_EQ(2u, GetLE32(ds.RecordBuffer() + 6));
+  EXPECT_EQ(2, ds.Get("ID").AsInteger());
+}
+
+TEST_F(MemoryRecordTest, UpdateKeepsOrMovesKeysAndRaisesTheCounter) {
+  AddItem(ds, "alpha", 1);
+  AddItem(ds, "beta", 2);
+  ASSERT_TRUE(ds.Find("ByName", "Name", Variant("alpha")));
+  ds.Set("Int", Variant(100));  // no key field changes
+  ds.UpdateRecord();
+  EXPECT_EQ(1u, ds.GetRecordVersion());
+  EXPECT_EQ((TableState{{2, 2}, 2, 2}), StateOf(ds));
+  ASSERT_TRUE(ds.Find("ByName", "Name", Variant("alpha")));
+  EXPECT_EQ(100, ds.Get("Int").AsInteger());
+
+  ds.Set("Name", Variant("gamma"));  // a key change moves the key of ByName only
+  ds.UpdateRecord();
+  EXPECT_FALSE(ds.Find("ByName", "Name", Variant("alpha")));
+  ASSERT_TRUE(ds.Find("ByName", "Name", Variant("gamma")));
+  EXPECT_EQ(2u, ds.GetRecordVersion());
+  EXPECT_EQ((TableState{{2, 2}, 2, 2}), StateOf(ds));
+
+  ds.Set("Name", Variant("beta"));  // allowed: ByName takes duplicates
+  ds.Set("ID", Variant(2));         // refused: PK is unique
+  EXPECT_EQ(9729, ErrorCodeOf([&] { ds.UpdateRecord(); }));
+  ASSERT_TRUE(ds.Find("ByName", "Name", Variant("gamma")));
+
+  ds.ClearRecordBuffer(nullptr);
+  TTestQvoDataSet fresh;
+  EXPECT_EQ(0, fresh.RecordState());
+}
+
+TEST_F(MemoryRecordTest, DeleteRemovesKeysAndMovesToNeighbour) {
+  AddItem(ds, "a", 1);
+  AddItem(ds, "b", 2);
+  AddItem(ds, "c", 3);
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(2)));
+  EXPECT_EQ(0, ds.DeleteRecord(nullptr));
+  EXPECT_EQ(3, ds.Get("ID").AsInteger());  // the record after the deleted one
+  EXPECT_EQ(1, ds.RecordState());
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(3)));
+  EXPECT_EQ(0, ds.DeleteRecord(nullptr));
+  EXPECT_EQ(1, ds.Get("ID").AsInteger());  // the last one: the record before it
+  EXPECT_EQ((TableState{{1, 1}, 3, 3}), StateOf(ds));
+
+  // A compare buffer of another record refuses the delete.
+  AddItem(ds, "d", 4);
+  std::vector<uint8_t> other(static_cast<size_t>(ds.GetRecordBufferSize()));
+  ds.CopyRecBufTo(other.data());
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
+  EXPECT_EQ(-1, ds.DeleteRecord(other.data()));
+  EXPECT_EQ((TableState{{2, 2}, 4, 4}), StateOf(ds));
+}
+
+TEST_F(MemoryRecordTest, SetToRecordAndFlags) {
+  AddItem(ds, "a", 1);
+  const uint32_t address = ds.GetCurrentRecAddr();
+  AddItem(ds, "b", 2);
+  EXPECT_TRUE(ds.SetToRecord(address, nullptr, true, false));
+  EXPECT_EQ(1, ds.Get("ID").AsInteger());
+  EXPECT_EQ(1u, ds.GetRecBufRecNo(nullptr));
+  EXPECT_EQ(8581, ErrorCodeOf([&] { ds.SetToRecord(0, nullptr, true, false); }));
+  EXPECT_EQ(8708, ErrorCodeOf([&] { ds.DataSetSetToFlags(address, 1); }));
+  uint8_t bookmark[8];
+  ds.GetBookmarkFromRecBuf(nullptr, bookmark);
+  EXPECT_TRUE(ds.GotoBookmarkAddr(bookmark));
+  EXPECT_FALSE(ds.GotoBookmarkAddr(nullptr));
+}
+
+// ---- two processes on one database file
+
+namespace {
+
+void BuildDiskItems(TTableDef& def) {
+  dataset_test::FillItems(def, "Items", false);
+  def.SetTableID(1);
+}
+
+class DiskRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dataset_test::MakeDatabaseFile(folder.File("Book.qvo"), dataset_test::SampleHeader());
+    Connect(db);
+    TTableDef def;
+    dataset_test::FillItems(def, "Items", false);
+    db.SetHeaderLock(true);
+    db.UserTableMgr()->CreateTableDef("Items", def);
+    db.SetHeaderLock(false);
+    ASSERT_EQ(1, def.TableID());
+    Open(db, ds);
+  }
+  void Connect(TQvoDataBase& database) {
+    database.SetDirectory(folder.Path());
+    database.SetDataBaseName("Book.qvo");
+    database.SetLockRetryMaximum(3);
+    database.SetLockRetryInterval(5);
+    database.TableDefReader = [](const std::string& name, TTableDef& def) {
+      if (name != "Items") return false;
+      BuildDiskItems(def);
+      return true;
+    };
+    database.Open();
+  }
+  void Open(TQvoDataBase& database, TTestQvoDataSet& dataset) {
+    dataset.SetDataBase(&database);
+    dataset.SetTableName("Items");
+    dataset.DataSetOpen();
+  }
+  // Runs body in a child process with its own connection and dataset; the child waits for
+  // a byte before the body and reports the body's result.
+  int InChild(const std::function<int(TTestQvoDataSet&)>& body) {
+    TChildProcess child([&](TChildChannel&) {
+      TQvoDataBase other;
+      Connect(other);
+      TTestQvoDataSet other_ds;
+      Open(other, other_ds);
+      return body(other_ds);
+    });
+    return child.Wait();
+  }
+
+  TTempFolder folder;
+  TQvoDataBase db;
+  TTestQvoDataSet ds;
+};
+
+}  // namespace
+
+TEST_F(DiskRecordTest, ChangeByOneProcessIsSeenByTheOtherAtItsNextLock) {
+  AddItem(ds, "mine", 1);
+  EXPECT_EQ(0, InChild([](TTestQvoDataSet& other) {
+              if (!other.Find("ByName", "Name", Variant("mine"))) return 1;
+              AddItem(other, "theirs", 2);
+              return 0;
+            }));
+  EXPECT_TRUE(ds.Find("ByName", "Name", Variant("theirs")));
+  EXPECT_EQ(2, ds.Count());
+  EXPECT_EQ(2u, StateOf(ds).last_rec_no);
+  // Numbers handed out by the other program are not given again.
+  AddItem(ds, "third", 3);
+  EXPECT_EQ(3u, GetLE32(ds.RecordBuffer() + 6));
+  EXPECT_EQ(3, ds.Get("ID").AsInteger());
+}
+
+TEST_F(DiskRecordTest, UpdateAfterTheOthersUpdateIsAConflictAndKeepsItsData) {
+  AddItem(ds, "shared", 1);
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
+  EXPECT_EQ(0, InChild([](TTestQvoDataSet& other) {
+              if (!other.Find("PK", "ID", Variant(1))) return 1;
+              other.Set("Int", Variant(222));
+              other.UpdateRecord();
+              return 0;
+            }));
+  ds.Set("Int", Variant(111));
+  EXPECT_EQ(8708, ErrorCodeOf([&] { ds.UpdateRecord(); }));
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
+  EXPECT_EQ(222, ds.Get("Int").AsInteger());
+  EXPECT_EQ(1u, ds.GetRecordVersion());
+}
+
+TEST_F(DiskRecordTest, UpdateAfterTheOthersDeleteIsAConflict) {
+  AddItem(ds, "gone", 1);
+  AddItem(ds, "stays", 2);
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
+  EXPECT_EQ(0, InChild([](TTestQvoDataSet& other) {
+              if (!other.Find("PK", "ID", Variant(1))) return 1;
+              return other.DeleteRecord(nullptr) == 0 ? 0 : 2;
+            }));
+  ds.Set("Int", Variant(5));
+  EXPECT_EQ(8708, ErrorCodeOf([&] { ds.UpdateRecord(); }));
+  EXPECT_EQ(1, ds.Count());
+  EXPECT_TRUE(ds.Find("PK", "ID", Variant(2)));
+}
+
+TEST_F(DiskRecordTest, DeleteAfterTheOthersUpdateIsRefusedAndKeepsTheRecord) {
+  AddItem(ds, "kept", 1);
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
+  std::vector<uint8_t> as_read(static_cast<size_t>(ds.GetRecordBufferSize()));
+  ds.CopyRecBufTo(as_read.data());
+  EXPECT_EQ(0, InChild([](TTestQvoDataSet& other) {
+              if (!other.Find("PK", "ID", Variant(1))) return 1;
+              other.Set("Int", Variant(9));
+              other.UpdateRecord();
+              return 0;
+            }));
+  EXPECT_EQ(-1, ds.DeleteRecord(as_read.data()));
+  EXPECT_EQ(1, ds.Count());
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
+  EXPECT_EQ(9, ds.Get("Int").AsInteger());
+}
+
+TEST_F(DiskRecordTest, WriteLockOfOneProcessHoldsOffTheOthersReadsAndWrites) {
+  TChildProcess child([&](TChildChannel& channel) {
+    TQvoDataBase other;
+    Connect(other);
+    TTestQvoDataSet other_ds;
+    Open(other, other_ds);
+    channel.Send('o');
+    channel.Receive();  // the parent holds the write lock now
+    const int add = ErrorCodeOf([&] { AddItem(other_ds, "blocked", 1); });
+    const int read = ErrorCodeOf([&] { other_ds.Count(); });
+    channel.Send('t');
+    channel.Receive();  // released
+    AddItem(other_ds, "later", 2);
+    return add != 0 && read != 0 && !other_ds.WriteLocked() ? 0 : 1;
+  });
+  ASSERT_EQ('o', child.Receive());
+  ds.WriteLockTable();
+  child.Send('l');
+  EXPECT_EQ('t', child.Receive());
+  ds.UnlockTable();
+  child.Send('u');
+  EXPECT_EQ(0, child.Wait());
+  EXPECT_EQ(1, ds.Count());
+  EXPECT_TRUE(ds.Find("ByName", "Name", Variant("later")));
+}
+
+TEST_F(DiskRecordTest, RollbackRestoresTheDiskTable) {
+  AddItem(ds, "before", 1);
+  const TableState before = StateOf(ds);
+  db.StartTransaction();
+  AddItem(ds, "inside", 2);
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
+  EXPECT_EQ(0, ds.DeleteRecord(nullptr));
+  db.Rollback();
+  EXPECT_EQ(before, StateOf(ds));
+  EXPECT_TRUE(ds.Find("PK", "ID", Variant(1)));
+  EXPECT_FALSE(ds.Find("ByName", "Name", Variant("inside")));
+  // The table works on after the rollback.
+  AddItem(ds, "after", 2);
+  EXPECT_EQ(2, ds.Count());
+}
