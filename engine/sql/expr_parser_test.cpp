@@ -112,6 +112,7 @@ TEST(ExprParserTest, ErrorsOfTheGrammar) {
       {"i = 1 j", kWhere, "Invalid token"},
       {"i = 1 5", kWhere, "Expression incorrectly terminated"},
       {"i =", kWhere, "Expression incorrectly terminated"},
+      {"i = 1.2.3", kWhere, "Invalid token"},
       {"1 + d > 0", kWhere, "Expression data types do not match"},
       {"s + 1 = 'a'", kWhere, "Expression data types do not match"},
       {"m = 'x'", kWhere, "Expression data types do not match"},
