@@ -97,7 +97,8 @@ TSelectFieldItem& TSelectFields::AddFromField(const std::string& column_name,
   item.Table = table;
   item.FieldName = Trim(column_name);
   item.SourceField = Trim(source_name);
-  if (FieldTypeOf(field) == ftString) item.FieldSize = field.GetMaxDataLength();
+  const TFieldType type = FieldTypeOf(field);
+  if (type == ftString || type == ftWideString) item.FieldSize = field.GetMaxDataLength();
   return item;
 }
 

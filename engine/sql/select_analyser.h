@@ -49,7 +49,7 @@ class TSelectFields {
   // (ignoring case) and, when qualifier is given, whose table's name or alias equals it.
   TSelectFieldItem* FindColumn(const std::string& qualifier, const std::string& name) const;
   // A new column copied from field (its layout fields included), with FieldName column_name
-  // and SourceField source_name (both trimmed) and the table; a string column's size is the
+  // and SourceField source_name (both trimmed) and the table; a text column's size is the
   // longest text the field holds.
   TSelectFieldItem& AddFromField(const std::string& column_name, const std::string& source_name,
                                  const TTableNameItem* table, const TInternalFieldItem& field);
