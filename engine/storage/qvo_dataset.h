@@ -89,6 +89,10 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   bool UsePendingBlobs() const { return use_pending_blobs_; }
   void SetUsePendingBlobs(bool value) { use_pending_blobs_ = value; }
   TRecordFilterFunc RecordFilter;  // installed by descendants; may be empty
+  TUpdateProgressProc OnUpdateProgress;  // progress of long table operations
+  // Creator written into new table definitions.
+  const std::string& CreatedBy() const { return created_by_; }
+  void SetCreatedBy(const std::string& value) { created_by_ = value; }
 
   // ---- checks
   void CheckConnected() const;        // 10112 without a database

@@ -33,6 +33,8 @@ class TQvoDataSet::TLockScope {
   TLockScope(TQvoDataSet& dataset, bool write) : dataset_(dataset) {
     taken_ = write ? !dataset.write_locked_ : !dataset.read_locked_;
     if (!taken_) return;
+    // A write lock taken over a read lock gives the read lock back when it ends.
+    restore_read_ = write && dataset.read_locked_;
     if (write)
       dataset.WriteLockTable();
     else
@@ -42,6 +44,7 @@ class TQvoDataSet::TLockScope {
     if (!taken_) return;
     try {
       dataset_.UnlockTable();
+      if (restore_read_) dataset_.ReadLockTable();
     } catch (...) {
     }
   }
@@ -53,11 +56,13 @@ class TQvoDataSet::TLockScope {
     if (!taken_) return;
     taken_ = false;
     dataset_.UnlockTable();
+    if (restore_read_) dataset_.ReadLockTable();
   }
 
  private:
   TQvoDataSet& dataset_;
   bool taken_;
+  bool restore_read_ = false;
 };
 
 // ---- locking

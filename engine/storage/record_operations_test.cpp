@@ -349,3 +349,25 @@ TEST_F(DiskRecordTest, RollbackRestoresTheDiskTable) {
   AddItem(ds, "after", 2);
   EXPECT_EQ(2, ds.Count());
 }
+
+TEST_F(MemoryRecordTest, OperationsKeepALockHeldAtEntryAndReleaseTheirOwn) {
+  AddItem(ds, "free", 1);
+  EXPECT_FALSE(ds.ReadLocked());
+  EXPECT_FALSE(ds.WriteLocked());
+  ds.WriteLockTable();
+  AddItem(ds, "held", 2);
+  EXPECT_TRUE(ds.WriteLocked());
+  ds.UnlockTable();
+  ds.ReadLockTable();
+  AddItem(ds, "read held", 3);
+  EXPECT_TRUE(ds.ReadLocked());
+  EXPECT_FALSE(ds.WriteLocked());
+  ds.UnlockTable();
+  // A failing operation releases what it took.
+  ds.NewRecord();
+  ds.Set("ID", Variant(1));
+  EXPECT_EQ(9729, ErrorCodeOf([&] { ds.AddRecord(false); }));
+  EXPECT_FALSE(ds.WriteLocked());
+  EXPECT_FALSE(ds.ReadLocked());
+  EXPECT_EQ(3, ds.Count());
+}
