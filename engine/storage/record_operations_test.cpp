@@ -371,3 +371,25 @@ TEST_F(MemoryRecordTest, OperationsKeepALockHeldAtEntryAndReleaseTheirOwn) {
   EXPECT_FALSE(ds.ReadLocked());
   EXPECT_EQ(3, ds.Count());
 }
+
+TEST_F(DiskRecordTest, RecordLockKeepsTwoProgramsFromEditingOneRecord) {
+  AddItem(ds, "edited", 1);
+  const uint32_t address = ds.GetCurrentRecAddr();
+  ds.LockRecord(address);
+  TChildProcess child([&](TChildChannel& channel) {
+    TQvoDataBase other;
+    Connect(other);
+    TTestQvoDataSet other_ds;
+    Open(other, other_ds);
+    const int first = ErrorCodeOf([&] { other_ds.LockRecord(address); });
+    channel.Send('1');
+    channel.Receive();
+    const int second = ErrorCodeOf([&] { other_ds.LockRecord(address); });
+    other_ds.UnlockRecord(address);
+    return first != 0 && second == 0 ? 0 : 1;
+  });
+  EXPECT_EQ('1', child.Receive());
+  ds.UnlockRecord(address);
+  child.Send('u');
+  EXPECT_EQ(0, child.Wait());
+}
