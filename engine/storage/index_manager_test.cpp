@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 #include "engine/storage/table_def_mgr.h"
 #include "engine/storage/table_header.h"
 #include "engine/storage/tabledefs_test_support.h"
+#include "platform/core/random.h"
 
 namespace {
 
@@ -114,6 +119,82 @@ TEST_F(OpenPeople, MaintainsEveryIndexInItsOwnOrder) {
   const std::vector<uint8_t> clash = PeopleRecord(def_, 99, 2, "zed", "Bonn");
   indexes_.GetItem(0)->SetSearchKeyFromRecord(clash.data());
   EXPECT_EQ(indexes_.GetItem(0)->SeekKey(stExact), 0);
+}
+
+// Random adds, deletes and updates maintained the way the dataset does, checked after every
+// step against a model of both index orders.
+TEST_F(OpenPeople, MaintenanceMatchesAModel) {
+  const uint64_t seed = 20261214;
+  RandomSource random(seed);
+  struct Row {
+    int recno;
+    std::string name, city;
+    uint32_t address;
+  };
+  std::map<int, Row> rows;  // by ID
+  auto text = [&random](int length) {
+    std::string t;
+    for (int i = 0; i < length; ++i) t += static_cast<char>('a' + random.Below(3));
+    return t;
+  };
+  auto record_of = [this](int id, const Row& row) {
+    return PeopleRecord(def_, row.recno, id, row.name.c_str(), row.city.c_str());
+  };
+  for (int step = 0; step < 600; ++step) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+    const uint32_t op = random.Below(10);
+    if (op < 5 || rows.empty()) {  // add
+      const int id = static_cast<int>(random.Below(400));
+      if (rows.count(id)) continue;
+      Row row{recno_ + 1, text(1 + static_cast<int>(random.Below(3))), text(2), 0};
+      row.address = Add(id, row.name.c_str(), row.city.c_str());
+      rows[id] = row;
+    } else {
+      auto it = rows.begin();
+      std::advance(it, random.Below(static_cast<uint32_t>(rows.size())));
+      const std::vector<uint8_t> stored = record_of(it->first, it->second);
+      if (op < 8) {  // delete: seek the stored key in every index and delete at the cursor
+        for (int i = 0; i < indexes_.Count(); ++i) {
+          TIndexItem& index = *indexes_.GetItem(i);
+          index.SetSearchKeyFromRecord(stored.data());
+          ASSERT_EQ(index.SeekKey(stExact), 0);
+          ASSERT_EQ(index.CurrentRecAddr(), it->second.address);
+          index.DeleteKey();
+        }
+        rows.erase(it);
+      } else {  // update: only indexes whose key changed move the entry
+        Row changed = it->second;
+        changed.name = text(1 + static_cast<int>(random.Below(3)));
+        const std::vector<uint8_t> updated = record_of(it->first, changed);
+        for (int i = 0; i < indexes_.Count(); ++i) {
+          TIndexItem& index = *indexes_.GetItem(i);
+          std::vector<uint8_t> old_key(static_cast<size_t>(index.MaximumKeySize));
+          std::vector<uint8_t> new_key(static_cast<size_t>(index.MaximumKeySize));
+          index.BuildKeyFromRecord(old_key.data(), stored.data());
+          index.BuildKeyFromRecord(new_key.data(), updated.data());
+          if (index.CompareKeys(new_key.data(), {}, old_key.data(), nullptr) == 0) continue;
+          index.SetSearchKeyFromRecord(stored.data());
+          ASSERT_EQ(index.SeekKey(stExact), 0);
+          index.DeleteKey();
+          index.SetSearchKeyFromRecord(updated.data());
+          ASSERT_NE(index.SeekKey(stExact), 0);
+          index.InsertKey(changed.address);
+        }
+        def_.RecordIO()->WriteBlock(changed.address, static_cast<uint32_t>(updated.size()),
+                                    updated.data());
+        it->second = changed;
+      }
+    }
+    std::vector<int> by_id, by_name;
+    for (const auto& [id, row] : rows) by_id.push_back(id);
+    std::vector<std::pair<std::tuple<std::string, std::string, int>, int>> order;
+    for (const auto& [id, row] : rows) order.push_back({{row.name, row.city, row.recno}, id});
+    std::sort(order.begin(), order.end());
+    for (const auto& entry : order) by_name.push_back(entry.second);
+    ASSERT_EQ(Walk(*indexes_.GetItem(0)), by_id);
+    ASSERT_EQ(Walk(*indexes_.GetItem(1)), by_name);
+    ASSERT_EQ(indexes_.GetItem(1)->RecordCount(), rows.size());
+  }
 }
 
 TEST_F(OpenPeople, MoveByStopsAtTheEndAndSaysSo) {
