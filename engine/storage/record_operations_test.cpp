@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/storage/index_manager.h"
 #include "engine/storage/storage_test_util.h"
 #include "engine/storage/table_header.h"
+#include "platform/core/random.h"
 
 using dataset_test::ErrorCodeOf;
 using dataset_test::TTestQvoDataSet;
@@ -184,6 +186,62 @@ TEST_F(MemoryRecordTest, SetToRecordAndFlags) {
   ds.GetBookmarkFromRecBuf(nullptr, bookmark);
   EXPECT_TRUE(ds.GotoBookmarkAddr(bookmark));
   EXPECT_FALSE(ds.GotoBookmarkAddr(nullptr));
+}
+
+namespace {
+
+// Random adds, updates and deletes against a map of ID -> (Name, Int); after every step both
+// indexes hold exactly the model's records, and at the end each one reads back with its
+// values and every name is found through its index.
+void RunRecordModel(TTestQvoDataSet& t, uint64_t seed, int steps) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  std::map<int, std::pair<std::string, int>> model;
+  int next_id = t.Count() + 1;
+  auto any_id = [&] {
+    auto it = model.begin();
+    std::advance(it, random.Below(static_cast<uint32_t>(model.size())));
+    return it->first;
+  };
+  for (int step = 0; step < steps; ++step) {
+    const uint32_t op = random.Below(10);
+    const std::string name = "n" + std::to_string(random.Below(20));  // many duplicates
+    const int number = static_cast<int>(random.Below(1000));
+    if (op < 5 || model.empty()) {
+      AddItem(t, name.c_str(), number);
+      ASSERT_EQ(next_id, t.Get("ID").AsInteger()) << "step " << step;
+      model[next_id++] = {name, number};
+    } else if (op < 8) {
+      const int id = any_id();
+      ASSERT_TRUE(t.Find("PK", "ID", Variant(id))) << "step " << step;
+      t.Set("Name", Variant(name));
+      t.Set("Int", Variant(number));
+      t.UpdateRecord();
+      model[id] = {name, number};
+    } else {
+      const int id = any_id();
+      ASSERT_TRUE(t.Find("PK", "ID", Variant(id))) << "step " << step;
+      ASSERT_EQ(0, t.DeleteRecord(nullptr)) << "step " << step;
+      model.erase(id);
+    }
+    ASSERT_EQ(std::vector<int>(2, static_cast<int>(model.size())), StateOf(t).index_counts)
+        << "step " << step;
+  }
+  for (const auto& [id, values] : model) {
+    ASSERT_TRUE(t.Find("PK", "ID", Variant(id)));
+    EXPECT_EQ(values.first, t.Get("Name").AsString());
+    EXPECT_EQ(values.second, t.Get("Int").AsInteger());
+    EXPECT_TRUE(t.Find("ByName", "Name", Variant(values.first)));
+  }
+}
+
+}  // namespace
+
+TEST_F(MemoryRecordTest, ModelOfAddsUpdatesAndDeletes) {
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    dataset_test::TMemoryItems fresh;
+    RunRecordModel(fresh.ds, seed, 300);
+  }
 }
 
 // ---- two processes on one database file
@@ -370,6 +428,17 @@ TEST_F(MemoryRecordTest, OperationsKeepALockHeldAtEntryAndReleaseTheirOwn) {
   EXPECT_FALSE(ds.WriteLocked());
   EXPECT_FALSE(ds.ReadLocked());
   EXPECT_EQ(3, ds.Count());
+}
+
+TEST_F(DiskRecordTest, ModelOfAddsUpdatesAndDeletesReusingFreedSlots) {
+  RunRecordModel(ds, 7, 200);
+  // Reopened, the table reads the same.
+  const TableState state = StateOf(ds);
+  ds.CloseDataSet();
+  db.Close();
+  Connect(db);
+  Open(db, ds);
+  EXPECT_EQ(state, StateOf(ds));
 }
 
 TEST_F(DiskRecordTest, RecordLockKeepsTwoProgramsFromEditingOneRecord) {
