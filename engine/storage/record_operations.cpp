@@ -247,6 +247,8 @@ void TQvoDataSet::AddRecord(bool new_auto_inc) {
         record_mgr_->DeleteRecord(address);
       } catch (...) {
       }
+      // Cached nodes may hold what the failed write did not store.
+      index_manager_->ResetAllNodes();
       RaiseEngineErrorFmt(8581, "TQvoDataSet.AddRecord", this, "Failed to add key to Index %s",
                           index_manager_->GetItem(inserted)->IndexName.c_str());
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/storage/binary_le.h"
+#include "engine/storage/block_io.h"
 #include "engine/storage/dataset_test_support.h"
 #include "engine/storage/index_manager.h"
 #include "engine/storage/storage_test_util.h"
@@ -461,4 +462,78 @@ TEST_F(DiskRecordTest, RecordLockKeepsTwoProgramsFromEditingOneRecord) {
   ds.UnlockRecord(address);
   child.Send('u');
   EXPECT_EQ(0, child.Wait());
+}
+
+namespace {
+
+// An index block interface over another that refuses writes while armed, standing in for a
+// device that fails in the middle of an operation.
+class TFailingIndexIO : public TBaseIOInterface {
+ public:
+  explicit TFailingIndexIO(TBaseIOInterface* target) : target_(target) {
+    SetBlockSize(target->BlockSize());
+  }
+  bool armed = false;
+
+  uint32_t AllocateNewAddress(uint32_t length, const void* data) override {
+    Fail();
+    return target_->AllocateNewAddress(length, data);
+  }
+  void ReleaseBlock(uint32_t address, uint32_t length) override {
+    Fail();
+    target_->ReleaseBlock(address, length);
+  }
+  void WriteBlock(uint32_t address, uint32_t length, const void* data) override {
+    Fail();
+    target_->WriteBlock(address, length, data);
+  }
+  void WriteBlockHeader(uint32_t address, uint32_t length, const void* data) override {
+    Fail();
+    target_->WriteBlockHeader(address, length, data);
+  }
+  void ReadBlock(uint32_t address, uint32_t length, void* buffer) override {
+    target_->ReadBlock(address, length, buffer);
+  }
+  void ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) override {
+    target_->ReadBlockHeader(address, length, buffer);
+  }
+  uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) override {
+    return target_->ReadBlockByRef(address, length);
+  }
+  std::string ClassName() const override { return "TFailingIndexIO"; }
+
+ private:
+  void Fail() const {
+    if (armed) RaiseEngineError(8581, "TFailingIndexIO", "write refused", this);
+  }
+  TBaseIOInterface* target_;  // not owned
+};
+
+}  // namespace
+
+TEST_F(MemoryRecordTest, FailedIndexInsertTakesTheRecordOutAndNeverReusesItsNumbers) {
+  AddItem(ds, "before", 1);
+  // The second index writes through the failing interface from here on.
+  TIndexItem& by_name = *ds.IndexManager().FindIndex("ByName");
+  TFailingIndexIO failing(ds.IndexManager().IOInterface());
+  by_name.Tree().Close();
+  by_name.Tree().SetIOInterface(&failing);
+  by_name.Tree().Open();
+
+  failing.armed = true;
+  std::string message;
+  EXPECT_EQ(8581, ErrorCodeOf([&] { AddItem(ds, "failed", 2); }, &message));
+  EXPECT_NE(std::string::npos, message.find("Failed to add key to Index ByName"));
+  failing.armed = false;
+  // No key of the failed record is left in either index; its numbers count as used.
+  EXPECT_EQ((TableState{{1, 1}, 2, 2}), StateOf(ds));
+  EXPECT_FALSE(ds.Find("PK", "ID", Variant(2)));
+  EXPECT_FALSE(ds.Find("ByName", "Name", Variant("failed")));
+
+  AddItem(ds, "after", 3);
+  EXPECT_EQ(3, ds.Get("ID").AsInteger());
+  EXPECT_EQ(3u, GetLE32(ds.RecordBuffer() + 6));
+  EXPECT_EQ((TableState{{2, 2}, 3, 3}), StateOf(ds));
+  EXPECT_TRUE(ds.Find("ByName", "Name", Variant("after")));
+  by_name.Tree().Close();  // before the failing interface goes
 }
