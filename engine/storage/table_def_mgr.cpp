@@ -246,7 +246,9 @@ void TDiskTableDefMgr::CloseTableDefConnection(int table_id) {
 
 void TDiskTableDefMgr::OpenTableDefConnection(const std::string& name, TTableDef& def) {
   if (!header_mgr_) InternalInitHeaderMgr();
-  int index = IndexOfName(name);
+  // The table's number identifies it even when its name or structure changed since the
+  // managed definition was made.
+  int index = def.TableID() != 0 ? IndexOfTableID(def.TableID()) : IndexOfName(name);
   if (index < 0) {
     auto managed = std::make_unique<TTableDef>();
     managed->SetTableHeader(header_mgr_->OpenTable(def.TableID()));
@@ -257,6 +259,8 @@ void TDiskTableDefMgr::OpenTableDefConnection(const std::string& name, TTableDef
   }
   TTableDef& managed = *defs_[static_cast<size_t>(index)];
   if (!managed.InterfacesOpen()) {
+    // Nobody uses it yet: take the definition as just read from storage.
+    managed.Assign(def);
     if (!managed.TableHeader()) managed.SetTableHeader(header_mgr_->OpenTable(managed.TableID()));
     managed.InternalOpen(DiskMgr());
   }

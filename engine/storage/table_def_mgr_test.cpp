@@ -274,6 +274,33 @@ TEST_F(DiskMgr, RestructureOfNamesOnlyKeepsRootsAndRecords) {
             (ErrorSeen{8577, "TDiskTableDefMgr.RestructureTableDef"}));
 }
 
+TEST_F(DiskMgr, OpeningAfterARestructureUsesTheNewStructure) {
+  // The definition the manager made when it created the table is not used yet; a
+  // restructure then changes the stored definition (a wider field, a new name).
+  TTableDef changed;
+  changed.LoadFromText(people_.SaveToText());
+  changed.SetTableName("Persons");
+  changed.InternalFields().GetItem(1)->FieldSize = 61;
+  changed.InternalFields().SetDefaultOffsets();
+  changed.SetRecordSize(changed.InternalFields().RecordSize());
+  TRestructureFieldDefs fields;
+  TRestructureIndexDefs indexes;
+  fields.SetStatus(rsDataRequirementsChanged);
+  TRestructureDetails details;
+  details.NewFieldDefs = &fields;
+  details.NewIndexDefs = &indexes;
+  mgr_.RestructureTableDef(changed, details);
+
+  TTableDef opened;
+  opened.LoadFromText(changed.SaveToText());
+  mgr_.OpenTableDefConnection("Persons", opened);
+  EXPECT_EQ(mgr_.Count(), 1);
+  EXPECT_EQ(mgr_.GetOpenCount("Persons"), 1);
+  EXPECT_EQ(opened.RecordIO()->BlockSize(), static_cast<uint32_t>(changed.RecordSize()));
+  mgr_.CloseTableDefConnection(opened.TableID());
+  EXPECT_EQ(mgr_.Count(), 0);
+}
+
 TEST(DiskTableDefMgr, ResetNeedsHeaderInterfaceAndMapAddress) {
   TTestDatabase db;
   TDiskTableDefMgr mgr;
