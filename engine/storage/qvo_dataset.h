@@ -243,6 +243,14 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   TBlob* FindRecordBlob(int i) const;
   void SetTrailerDWord(uint8_t* buffer, int offset, uint32_t value) const;
   uint32_t TrailerDWord(const uint8_t* buffer, int offset) const;
+  // Moves the keys of the changed indexes (positions in the index manager) from the stored
+  // record's to the new record's, in the four passes of an update.
+  void MoveChangedKeys(const std::vector<int>& changed, const uint8_t* stored,
+                       const uint8_t* record, uint32_t address);
+  // After a failed update: every changed index holds the stored record's key again and not
+  // the new one. Errors are swallowed.
+  void RestoreChangedKeys(const std::vector<int>& changed, const uint8_t* stored,
+                          const uint8_t* record, uint32_t address);
   // The index's key of record, sought exactly: true when found.
   bool SeekRecordKey(TIndexItem& index, const uint8_t* record);
   void ForgetRangeEnds() { range_end_located_[0] = range_end_located_[1] = false; }

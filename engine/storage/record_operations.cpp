@@ -268,6 +268,60 @@ void TQvoDataSet::AddRecord(bool new_auto_inc) {
   lock.Release();
 }
 
+void TQvoDataSet::MoveChangedKeys(const std::vector<int>& changed, const uint8_t* stored,
+                                  const uint8_t* record, uint32_t address) {
+  const char* context = "TQvoDataSet.UpdateRecord";
+  const int count = static_cast<int>(changed.size());
+  auto index_at = [&](int i) -> TIndexItem& {
+    return *index_manager_->GetItem(changed[static_cast<size_t>(i)]);
+  };
+  for (int i = 0; i < count; ++i) {
+    if (!SeekRecordKey(index_at(i), stored)) {
+      RaiseEngineErrorFmt(8581, context, this, "Key not found in Index - %s. Index %d",
+                          index_at(i).IndexName.c_str(), i);
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    try {
+      SeekRecordKey(index_at(i), stored);
+      index_at(i).DeleteKey();
+    } catch (const EQvoDatabaseError&) {
+      RaiseEngineErrorFmt(8581, context, this, "Failed to delete key from Index %s. Index %d",
+                          index_at(i).IndexName.c_str(), i);
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    if (SeekRecordKey(index_at(i), record)) {
+      RaiseEngineErrorFmt(8581, context, this,
+                          "Unexpected key violation on update- Index %s. Index %d",
+                          index_at(i).IndexName.c_str(), i);
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    try {
+      SeekRecordKey(index_at(i), record);
+      index_at(i).InsertKey(address);
+    } catch (const EQvoDatabaseError&) {
+      RaiseEngineErrorFmt(8581, context, this, "Failed to add key to index - Index %s. Index %d",
+                          index_at(i).IndexName.c_str(), i);
+    }
+  }
+}
+
+void TQvoDataSet::RestoreChangedKeys(const std::vector<int>& changed, const uint8_t* stored,
+                                     const uint8_t* record, uint32_t address) {
+  index_manager_->ResetAllNodes();
+  for (int position : changed) {
+    TIndexItem& index = *index_manager_->GetItem(position);
+    try {
+      if (SeekRecordKey(index, record) && index.CurrentRecAddr() == address) index.DeleteKey();
+      if (!SeekRecordKey(index, stored)) index.InsertKey(address);
+    } catch (...) {
+      index_manager_->ResetAllNodes();
+    }
+  }
+}
+
 void TQvoDataSet::UpdateRecord() {
   CheckOpen();
   CheckPrivilegePresent(table_def_->TableRights(), kPrivUpdateData);
@@ -299,46 +353,18 @@ void TQvoDataSet::UpdateRecord() {
         changed.push_back(i);
     }
 
-    PutLE32(record + kRecUpdateCountOffset, GetLE32(record + kRecUpdateCountOffset) + 1);
-    WriteBlobsToInterface(false);
-    record_mgr_->WriteRecord(stored_address, record);
-
-    const char* context = "TQvoDataSet.UpdateRecord";
-    const int count = static_cast<int>(changed.size());
-    for (int i = 0; i < count; ++i) {
-      TIndexItem& index = *index_manager_->GetItem(changed[static_cast<size_t>(i)]);
-      if (!SeekRecordKey(index, stored.data())) {
-        RaiseEngineErrorFmt(8581, context, this, "Key not found in Index - %s. Index %d",
-                            index.IndexName.c_str(), i);
-      }
-    }
-    for (int i = 0; i < count; ++i) {
-      TIndexItem& index = *index_manager_->GetItem(changed[static_cast<size_t>(i)]);
-      try {
-        SeekRecordKey(index, stored.data());
-        index.DeleteKey();
-      } catch (const EQvoDatabaseError&) {
-        RaiseEngineErrorFmt(8581, context, this, "Failed to delete key from Index %s. Index %d",
-                            index.IndexName.c_str(), i);
-      }
-    }
-    for (int i = 0; i < count; ++i) {
-      TIndexItem& index = *index_manager_->GetItem(changed[static_cast<size_t>(i)]);
-      if (SeekRecordKey(index, record)) {
-        RaiseEngineErrorFmt(8581, context, this,
-                            "Unexpected key violation on update- Index %s. Index %d",
-                            index.IndexName.c_str(), i);
-      }
-    }
-    for (int i = 0; i < count; ++i) {
-      TIndexItem& index = *index_manager_->GetItem(changed[static_cast<size_t>(i)]);
-      try {
-        SeekRecordKey(index, record);
-        index.InsertKey(stored_address);
-      } catch (const EQvoDatabaseError&) {
-        RaiseEngineErrorFmt(8581, context, this, "Failed to add key to index - Index %s. Index %d",
-                            index.IndexName.c_str(), i);
-      }
+    // The indexes change first and the record last; a failure on the way puts the old keys
+    // back, so the stored record and its keys always agree.
+    const uint32_t version = GetLE32(record + kRecUpdateCountOffset);
+    try {
+      MoveChangedKeys(changed, stored.data(), record, stored_address);
+      PutLE32(record + kRecUpdateCountOffset, version + 1);
+      WriteBlobsToInterface(false);
+      record_mgr_->WriteRecord(stored_address, record);
+    } catch (...) {
+      PutLE32(record + kRecUpdateCountOffset, version);
+      RestoreChangedKeys(changed, stored.data(), record, stored_address);
+      throw;
     }
 
     ForgetRangeEnds();
@@ -384,12 +410,22 @@ int TQvoDataSet::DeleteRecord(const uint8_t* compare_buffer) {
       }
     }
     const uint32_t address = index_manager_->GetItem(0)->CurrentRecAddr();
-    // The keys go first, so no index entry ever points at a freed slot.
+    // The keys go first, so no index entry ever points at a freed slot; when one cannot be
+    // deleted, the keys already deleted are put back and the record stays whole.
     for (int i = 0; i < index_manager_->Count(); ++i) {
       TIndexItem& index = *index_manager_->GetItem(i);
       try {
         index.DeleteKey();
       } catch (const EQvoDatabaseError&) {
+        index_manager_->ResetAllNodes();
+        for (int j = 0; j < i; ++j) {
+          try {
+            TIndexItem& done = *index_manager_->GetItem(j);
+            if (!SeekRecordKey(done, record)) done.InsertKey(address);
+          } catch (...) {
+            index_manager_->ResetAllNodes();
+          }
+        }
         RaiseEngineErrorFmt(8581, "TQvoDataSet.DeleteRecord", this,
                             "Failed to delete key from Index %s", index.IndexName.c_str());
       }

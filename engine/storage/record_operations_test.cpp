@@ -537,3 +537,43 @@ TEST_F(MemoryRecordTest, FailedIndexInsertTakesTheRecordOutAndNeverReusesItsNumb
   EXPECT_TRUE(ds.Find("ByName", "Name", Variant("after")));
   by_name.Tree().Close();  // before the failing interface goes
 }
+
+TEST_F(MemoryRecordTest, FailedIndexChangeLeavesUpdateAndDeleteUndone) {
+  AddItem(ds, "old", 1);
+  AddItem(ds, "other", 2);
+  TIndexItem& by_name = *ds.IndexManager().FindIndex("ByName");
+  TFailingIndexIO failing(ds.IndexManager().IOInterface());
+  by_name.Tree().Close();
+  by_name.Tree().SetIOInterface(&failing);
+  by_name.Tree().Open();
+  const TableState before = StateOf(ds);
+
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
+  ds.Set("Name", Variant("new"));
+  failing.armed = true;
+  EXPECT_EQ(8581, ErrorCodeOf([&] { ds.UpdateRecord(); }));
+  EXPECT_EQ(0u, ds.GetRecordVersion());  // the buffer can be posted again
+  failing.armed = false;
+  EXPECT_EQ(before, StateOf(ds));
+  std::vector<uint8_t> edited(static_cast<size_t>(ds.GetRecordBufferSize()));
+  ds.CopyRecBufTo(edited.data());
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
+  EXPECT_EQ("old", ds.Get("Name").AsString());
+  EXPECT_EQ(0u, ds.GetRecordVersion());
+  EXPECT_TRUE(ds.Find("ByName", "Name", Variant("old")));
+  EXPECT_FALSE(ds.Find("ByName", "Name", Variant("new")));
+  ds.CopyRecBufFrom(edited.data());
+  ds.UpdateRecord();
+  EXPECT_TRUE(ds.Find("ByName", "Name", Variant("new")));
+
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(2)));
+  failing.armed = true;
+  EXPECT_EQ(8581, ErrorCodeOf([&] { ds.DeleteRecord(nullptr); }));
+  failing.armed = false;
+  EXPECT_EQ(before, StateOf(ds));
+  EXPECT_TRUE(ds.Find("PK", "ID", Variant(2)));
+  EXPECT_TRUE(ds.Find("ByName", "Name", Variant("other")));
+  EXPECT_EQ(0, ds.DeleteRecord(nullptr));
+  EXPECT_EQ((TableState{{1, 1}, 2, 2}), StateOf(ds));
+  by_name.Tree().Close();
+}
