@@ -258,6 +258,70 @@ TEST(TableDefText, EncryptedDefinitionRoundTripsWithScrambledAltName) {
   EXPECT_EQ(back.SaveToText(), text);
 }
 
+TEST(TableDefText, ReadsStoredTextWithWindowsLineEndsSplitStringsAndCodes) {
+  const std::string text =
+      "object TTableDef\r\n"
+      "  TableID = 12\r\n"
+      "  OwnerFlag = 192\r\n"
+      "  TableName = 'Notes'\r\n"
+      "  AltName = #5'Q'#0#127'x'''\r\n"
+      "  Version = '1.41.02'\r\n"
+      "  OS = \r\n"
+      "    'Windows NT 5.1 (Build 2600) Service Pack 2 ' +\r\n"
+      "    'with a very long description'\r\n"
+      "  CreationDate = 38421.6234567901\r\n"
+      "  LastModDate = 38422\r\n"
+      "  Encrypted = True\r\n"
+      "  SecurityLevel = 0\r\n"
+      "  Memory = False\r\n"
+      "  RecordSize = 20\r\n"
+      "  DefaultBlobSize = 1024\r\n"
+      "  UsesBlobs = True\r\n"
+      "  SortOrder = soASCII\r\n"
+      "  InternalTable = False\r\n"
+      "  EncryptionLevel = encStrong\r\n"
+      "  KeyFields = <>\r\n"
+      "  InternalFields = <\r\n"
+      "    item\r\n"
+      "      FieldName = 'Body'\r\n"
+      "      FieldNo = 1\r\n"
+      "      FieldIndex = 0\r\n"
+      "      DataType = ftMemo\r\n"
+      "      FieldSize = 8\r\n"
+      "      Required = False\r\n"
+      "      SizeMarkerOffset = 0\r\n"
+      "      DataOffset = 15\r\n"
+      "      NullFlagOffset = 14\r\n"
+      "      FieldGeneratorID = 2147483646\r\n"
+      "      Hidden = True\r\n"
+      "    end>\r\n"
+      "  InternalIndexDefs = <>\r\n"
+      "end\r\n";
+  TTableDef def;
+  def.LoadFromText(text);
+  EXPECT_EQ(def.TableID(), 12);
+  EXPECT_EQ(def.AltName(), std::string("\x05Q\0\x7fx'", 6));
+  EXPECT_EQ(def.OS(), "Windows NT 5.1 (Build 2600) Service Pack 2 with a very long description");
+  EXPECT_DOUBLE_EQ(def.CreationDate(), 38421.6234567901);
+  EXPECT_EQ(def.LastModDate(), 38422);
+  EXPECT_TRUE(def.Encrypted());
+  EXPECT_EQ(def.EncryptionLevel(), encStrong);
+  EXPECT_EQ(def.SortOrder(), soASCII);
+  EXPECT_EQ(def.KeyFields().Count(), 0);
+  ASSERT_EQ(def.InternalFields().Count(), 1);
+  EXPECT_EQ(def.InternalFields().GetItem(0)->DataType(), ftMemo);
+  EXPECT_EQ(def.InternalFields().GetItem(0)->FieldGeneratorID, 2147483646);
+  EXPECT_TRUE(def.InternalFields().GetItem(0)->Hidden);
+  EXPECT_EQ(def.InternalIndexDefs().Count(), 0);
+
+  // Written again and read back, nothing changes.
+  TTableDef again;
+  again.LoadFromText(def.SaveToText());
+  EXPECT_EQ(again.SaveToText(), def.SaveToText());
+  EXPECT_EQ(again.AltName(), def.AltName());
+  EXPECT_EQ(again.OS(), def.OS());
+}
+
 TEST(TableDefText, ReadingIntoAUsedDefinitionKeepsNothingOfTheOldOne) {
   TTableDef def;
   def.SetAltName("old");
