@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -296,71 +297,101 @@ void TCacheBlockMgr::StartTransaction() {
   in_transaction_ = true;
 }
 
-int TCacheBlockMgr::FindBlock(uint32_t address, uint32_t count, uint32_t owner) const {
-  const uint64_t end = uint64_t{address} + count;
-  for (size_t i = 0; i < blocks_.size(); ++i) {
-    const TCacheBlock& block = *blocks_[i];
-    if (block.Owner != owner) continue;
-    if (block.Address == address) return static_cast<int>(i);
-    // A run that overlaps the requested one without starting where it starts cannot be
-    // served from the buffer, and reading past it would return stale bytes.
-    if (block.Address < end && address < uint64_t{block.Address} + block.Size)
-      RaiseEngineError(8579, "TCacheBlockMgr.FindBlock", "", this);
-  }
-  return -1;
+TCacheBlockMgr::TRuns::iterator TCacheBlockMgr::FindBlock(uint32_t address, uint32_t owner,
+                                                         bool touching) {
+  auto it = blocks_.upper_bound(RunKey(owner, address));
+  if (it == blocks_.begin()) return it;
+  // Runs do not overlap, so only the last run starting at or before address can reach it.
+  const auto before = std::prev(it);
+  const TCacheBlock& run = before->second;
+  const uint64_t run_end = uint64_t{run.Address} + run.Size;
+  if (run.Owner == owner && (run_end > address || (touching && run_end == address)))
+    return before;
+  return it;
 }
 
-void TCacheBlockMgr::CheckMatches(int index, uint32_t table_number, uint32_t count,
-                                  const char* context) const {
-  const TCacheBlock& block = *blocks_[static_cast<size_t>(index)];
-  if (block.TableNumber != table_number || block.Size != count)
+void TCacheBlockMgr::CheckTable(const TCacheBlock& block, uint32_t table_number,
+                                const char* context) const {
+  if (block.TableNumber != table_number)
     RaiseEngineError(8581, context, "CacheBlock invalid", this);
 }
 
-int TCacheBlockMgr::AddBlock(uint32_t table_number, uint32_t count, uint32_t owner,
-                             uint32_t address) {
-  auto block = std::make_unique<TCacheBlock>();
-  block->SetBlockSize(count);
-  block->Open();
-  block->TableNumber = table_number;
-  block->Address = address;
-  block->Owner = owner;
-  blocks_.push_back(std::move(block));
-  return Count() - 1;
+TCacheBlock& TCacheBlockMgr::AddBlock(uint32_t table_number, uint32_t count, uint32_t owner,
+                                      uint32_t address) {
+  TCacheBlock& block = blocks_[RunKey(owner, address)];
+  block.SetBlockSize(count);
+  block.Open();
+  block.TableNumber = table_number;
+  block.Address = address;
+  block.Owner = owner;
+  return block;
 }
 
 void TCacheBlockMgr::ReadBlock(void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
                                uint32_t address, uint8_t) {
-  const int index = FindBlock(address, count, owner);
-  if (index < 0) {
-    ++misses_;
-    read_io_(static_cast<uint8_t*>(buffer), count, address);
-    return;
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  const uint64_t end = uint64_t{address} + count;
+  uint64_t at = address;  // first byte not yet copied
+  bool from_file = false;
+  auto read_gap = [&](uint64_t up_to) {
+    if (up_to <= at) return;
+    read_io_(out + (at - address), static_cast<uint32_t>(up_to - at), static_cast<uint32_t>(at));
+    from_file = true;
+    at = up_to;
+  };
+  for (auto it = FindBlock(address, owner, false); StartsBefore(it, owner, end); ++it) {
+    const TCacheBlock& run = it->second;
+    CheckTable(run, table_number, "TCacheBlockMgr.ReadBlock");
+    read_gap(run.Address);
+    const uint64_t stop = std::min<uint64_t>(end, uint64_t{run.Address} + run.Size);
+    std::memcpy(out + (at - address), run.Buffer.data() + (at - run.Address), stop - at);
+    at = stop;
   }
-  CheckMatches(index, table_number, count, "TCacheBlockMgr.ReadBlock");
-  ++hits_;
-  std::memcpy(buffer, blocks_[static_cast<size_t>(index)]->Buffer.data(), count);
+  read_gap(end);
+  if (from_file)
+    ++misses_;
+  else
+    ++hits_;
 }
 
 void TCacheBlockMgr::WriteBlock(const void* buffer, uint32_t table_number, uint32_t count,
                                 uint32_t owner, uint32_t address) {
-  int index = FindBlock(address, count, owner);
-  if (index < 0)
-    index = AddBlock(table_number, count, owner, address);
-  else
-    CheckMatches(index, table_number, count, "TCacheBlockMgr.WriteBlock");
-  TCacheBlock& block = *blocks_[static_cast<size_t>(index)];
-  std::memcpy(block.Buffer.data(), buffer, count);
-  block.State = TCacheState::Dirty;
+  if (count == 0) return;
+  const uint64_t end = uint64_t{address} + count;
+  Assert(end <= uint64_t{UINT32_MAX} + 1, "Block write beyond the address space", kUnit);
+  // The runs this write overlaps or touches: [first, last).
+  const auto first = FindBlock(address, owner, true);
+  auto last = first;
+  uint64_t stop = end;
+  for (; StartsBefore(last, owner, end + 1); ++last) {
+    CheckTable(last->second, table_number, "TCacheBlockMgr.WriteBlock");
+    stop = std::max<uint64_t>(stop, uint64_t{last->second.Address} + last->second.Size);
+  }
+  TCacheBlock* target;
+  auto absorb = first;  // runs copied into the target and then dropped
+  if (first != last && first->second.Address <= address) {
+    target = &first->second;  // grows in place
+    target->Buffer.resize(stop - target->Address);
+    ++absorb;
+  } else {
+    target = &AddBlock(table_number, static_cast<uint32_t>(stop - address), owner, address);
+  }
+  for (auto it = absorb; it != last; ++it)
+    std::memcpy(target->Buffer.data() + (it->second.Address - target->Address),
+                it->second.Buffer.data(), it->second.Size);
+  blocks_.erase(absorb, last);
+  target->Size = static_cast<uint32_t>(target->Buffer.size());
+  std::memcpy(target->Buffer.data() + (address - target->Address), buffer, count);
+  target->State = TCacheState::Dirty;
 }
 
 void TCacheBlockMgr::Commit() {
   if (!in_transaction_) RaiseEngineError(10257, "TCacheBlockMgr.Commit", "", this);
   try {
-    for (auto& block : blocks_) {
-      if (block->State != TCacheState::Dirty) continue;
-      write_io_(block->Buffer.data(), block->Size, block->Address);
-      block->State = TCacheState::Clean;
+    for (auto& [key, block] : blocks_) {
+      if (block.State != TCacheState::Dirty) continue;
+      write_io_(block.Buffer.data(), block.Size, block.Address);
+      block.State = TCacheState::Clean;
     }
   } catch (...) {
     Clear();

@@ -7,8 +7,9 @@
 // Rollback, after which it shrinks back to its size.
 //
 // TCacheBlockMgr exists only inside a transaction: it buffers raw byte runs (header and
-// definition blocks) until Commit and forgets them at Rollback. Reads of runs it does not
-// hold go straight to the file.
+// definition blocks) until Commit and forgets them at Rollback. Runs may overlap in any way:
+// a read takes each byte from the latest write of it, or from the file when the transaction
+// has not written it.
 //
 // Both caches move data through read and write routines given by their owner (the page
 // file), which do the actual I/O and, for pages, the encryption. A commit whose routine
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -182,46 +184,63 @@ class TCacheBlock {
   uint32_t Owner = 0;  // always 0
 };
 
-// The block cache of one transaction: owns its runs, kept and searched in insertion order.
+// The block cache of one transaction. Owns its runs, ordered by (owner, address); runs of
+// one owner never overlap or touch, since a write that reaches one or more of them merges
+// them into one. So any byte range may be read or written, whatever was buffered before.
 class TCacheBlockMgr : public TErrorSender {
  public:
   void SetReadIO(TBlockReadIO read) { read_io_ = std::move(read); }
   void SetWriteIO(TBlockWriteIO write) { write_io_ = std::move(write); }
   // Raises 10065 when a routine is missing; otherwise starts buffering.
   void StartTransaction();
-  // Copies count bytes at address out: from the buffered run starting there (which must
-  // have this table number and size, else 8581), otherwise straight from the file.
-  // Raises 8579 when a buffered run overlaps the requested one without starting at address.
+  // Copies count bytes at address out: the bytes buffered runs hold from them, the others
+  // straight from the file. Raises 8581 when a run holding some of the bytes was buffered
+  // for another table number.
   void ReadBlock(void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
                  uint32_t address, uint8_t flags);
-  // Buffers count bytes for address as Dirty (same checks as ReadBlock).
+  // Buffers count bytes for address as Dirty: they replace what the runs held there, and
+  // the runs they overlap or touch become one. Raises 8581 when such a run was buffered for
+  // another table number. REQUIRES: the range ends within the 32-bit address space.
   void WriteBlock(const void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
                   uint32_t address);
-  // Writes every Dirty run in insertion order, then forgets all. Raises 10257 without a
-  // transaction; a failed write forgets all runs and ends the transaction too.
+  // Writes every Dirty run once, in (owner, address) order, then forgets all. Raises 10257
+  // without a transaction; a failed write forgets all runs and ends the transaction too.
   void Commit();
   // Forgets every run. Raises 10257 without a transaction.
   void Rollback();
   // Forgets every run and ends the transaction.
   void Clear();
   bool InTransaction() const { return in_transaction_; }
+  // Number of separate runs buffered.
   int Count() const { return static_cast<int>(blocks_.size()); }
+  // Reads served wholly from the runs, and reads that needed the file.
   uint64_t Hits() const { return hits_; }
   uint64_t Misses() const { return misses_; }
 
   std::string ClassName() const override { return "TCacheBlockMgr"; }
 
  private:
+  using TRuns = std::map<uint64_t, TCacheBlock>;  // keyed by RunKey(owner, address)
+
+  static uint64_t RunKey(uint32_t owner, uint32_t address) {
+    return (uint64_t{owner} << 32) | address;
+  }
   void Open();
-  // Index of the run starting at address, -1 when none.
-  int FindBlock(uint32_t address, uint32_t count, uint32_t owner) const;
-  int AddBlock(uint32_t table_number, uint32_t count, uint32_t owner, uint32_t address);
-  void CheckMatches(int index, uint32_t table_number, uint32_t count, const char* context) const;
+  // The first run of owner that ends after address (or at it, when touching counts), or
+  // the first run after that point; the caller checks owner and start.
+  TRuns::iterator FindBlock(uint32_t address, uint32_t owner, bool touching);
+  // A new zero-filled run of count bytes at address.
+  TCacheBlock& AddBlock(uint32_t table_number, uint32_t count, uint32_t owner, uint32_t address);
+  // Whether it is a run of owner that starts before end.
+  bool StartsBefore(TRuns::const_iterator it, uint32_t owner, uint64_t end) const {
+    return it != blocks_.end() && it->second.Owner == owner && it->second.Address < end;
+  }
+  void CheckTable(const TCacheBlock& block, uint32_t table_number, const char* context) const;
 
   uint64_t misses_ = 0;
   uint64_t hits_ = 0;
   TBlockWriteIO write_io_;
   TBlockReadIO read_io_;
   bool in_transaction_ = false;
-  std::vector<std::unique_ptr<TCacheBlock>> blocks_;  // owned, in insertion order
+  TRuns blocks_;  // owned runs
 };

@@ -19,6 +19,7 @@ struct TFakeDisk {
   int writes_before_failure = -1;     // fail the write after this many more; -1 never
   std::vector<uint32_t> read_tables;  // table number of every page read
   std::vector<uint32_t> written_addresses;
+  std::vector<std::pair<uint32_t, uint32_t>> written_runs;  // (address, count) of run writes
 
   void Ensure(uint64_t end) {
     if (bytes.size() < end) bytes.resize(end, 0);
@@ -52,6 +53,7 @@ struct TFakeDisk {
       CountDownToFailure();
       ++run_writes;
       written_addresses.push_back(address);
+      written_runs.emplace_back(address, count);
       Ensure(uint64_t{address} + count);
       std::memcpy(bytes.data() + address, buffer, count);
     });
@@ -311,7 +313,7 @@ class CacheBlockMgrTest : public ::testing::Test {
   TCacheBlockMgr blocks_;
 };
 
-TEST_F(CacheBlockMgrTest, RunsAreBufferedUntilCommitInInsertionOrder) {
+TEST_F(CacheBlockMgrTest, RunsAreBufferedUntilCommitAndWrittenInAddressOrder) {
   const uint8_t a[16] = {1, 2, 3};
   const uint8_t b[8] = {4, 5};
   blocks_.WriteBlock(a, 0, 16, 0, 1000);
@@ -324,7 +326,7 @@ TEST_F(CacheBlockMgrTest, RunsAreBufferedUntilCommitInInsertionOrder) {
   EXPECT_EQ(disk_.run_reads, 1) << "unbuffered runs come from the file";
   EXPECT_EQ(disk_.run_writes, 0);
   blocks_.Commit();
-  EXPECT_EQ(disk_.written_addresses, (std::vector<uint32_t>{1000, 200}));
+  EXPECT_EQ(disk_.written_addresses, (std::vector<uint32_t>{200, 1000}));
   EXPECT_EQ(disk_.bytes[1002], 3);
   EXPECT_EQ(blocks_.Count(), 0);
   EXPECT_FALSE(blocks_.InTransaction());
@@ -338,27 +340,88 @@ TEST_F(CacheBlockMgrTest, RollbackWritesNothing) {
   EXPECT_EQ(blocks_.Count(), 0);
 }
 
-TEST_F(CacheBlockMgrTest, OverlappingAndMismatchedRunsAreErrors) {
+// Reads that cover a buffered run partly, wholly or not at all take each byte from the run
+// or from the file. Page 0 of the disk holds 1s; the run at 1000 holds 100..115.
+TEST_F(CacheBlockMgrTest, ReadsAssembleBytesFromRunsAndTheFile) {
+  uint8_t run[16];
+  for (int i = 0; i < 16; ++i) run[i] = static_cast<uint8_t>(100 + i);
+  blocks_.WriteBlock(run, 0, 16, 0, 1000);
+  struct Case {
+    uint32_t address, count;
+    bool needs_file;
+  };
+  for (const Case c : {Case{1008, 4, false},   // starts inside the run
+                       Case{1000, 8, false},   // same start, shorter
+                       Case{992, 16, true},    // ends inside it
+                       Case{990, 40, true},    // covers it with file bytes on both sides
+                       Case{1016, 8, true}}) {  // just after it
+    SCOPED_TRACE(c.address);
+    std::vector<uint8_t> out(c.count), expected(c.count);
+    for (uint32_t i = 0; i < c.count; ++i) {
+      const uint32_t at = c.address + i;
+      expected[i] = at >= 1000 && at < 1016 ? static_cast<uint8_t>(100 + at - 1000) : 1;
+    }
+    const int reads_before = disk_.run_reads;
+    blocks_.ReadBlock(out.data(), 0, c.count, 0, c.address, 0);
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(disk_.run_reads > reads_before, c.needs_file);
+  }
+  EXPECT_EQ(blocks_.Count(), 1);
+}
+
+TEST_F(CacheBlockMgrTest, RunOfAnotherTableNumberIsAnError) {
   const uint8_t a[16] = {};
   blocks_.WriteBlock(a, 0, 16, 0, 1000);
   uint8_t out[16];
-  struct Case {
-    uint32_t address, count;
-    int code;
-  };
-  for (const Case c : {Case{1008, 4, 8579},     // starts inside the buffered run
-                       Case{992, 16, 8579},     // ends inside it
-                       Case{1000, 8, 8581}}) {  // same start, other size
-    SCOPED_TRACE(c.address);
+  for (const uint32_t address : {1000u, 1008u, 990u}) {
+    SCOPED_TRACE(address);
     try {
-      blocks_.ReadBlock(out, 0, c.count, 0, c.address, 0);
+      blocks_.ReadBlock(out, 3, 16, 0, address, 0);
       FAIL();
     } catch (const EQvoDatabaseError& e) {
-      EXPECT_EQ(e.ErrorCode(), c.code);
+      EXPECT_EQ(e.ErrorCode(), 8581);
+      EXPECT_EQ(e.Context(), "TCacheBlockMgr.ReadBlock");
     }
   }
-  EXPECT_THROW(blocks_.WriteBlock(a, 0, 8, 0, 1000), EQvoDatabaseError);
-  blocks_.ReadBlock(out, 0, 8, 0, 1016, 0);  // adjacent: fine
+  EXPECT_THROW(blocks_.WriteBlock(a, 3, 8, 0, 1016), EQvoDatabaseError);  // touches the run
+  blocks_.WriteBlock(a, 3, 8, 0, 1017);  // a byte apart: a run of its own
+  EXPECT_EQ(blocks_.Count(), 2);
+}
+
+// A run written over runs of other offsets and sizes replaces exactly the bytes it covers;
+// commit writes each buffered byte once and nothing else.
+TEST_F(CacheBlockMgrTest, OverlappingRawRunsInOneTransactionReadBackAndCommit) {
+  auto filled = [](uint32_t count, uint8_t value) { return std::vector<uint8_t>(count, value); };
+  blocks_.WriteBlock(filled(16, 0xA1).data(), 0, 16, 0, 1000);  // 1000..1015
+  blocks_.WriteBlock(filled(8, 0xB2).data(), 0, 8, 0, 1020);    // 1020..1027
+  blocks_.WriteBlock(filled(12, 0xC3).data(), 0, 12, 0, 1010);  // 1010..1021, joins both
+  blocks_.WriteBlock(filled(4, 0xD4).data(), 0, 4, 0, 996);     // 996..999, touches the front
+  blocks_.WriteBlock(filled(128, 0xE5).data(), 0, 128, 0, 1024);  // a 128-byte header over the tail
+  EXPECT_EQ(blocks_.Count(), 1);
+  std::vector<uint8_t> expected(160, 1);  // bytes 990..1149 of page 0
+  auto put = [&](uint32_t from, uint32_t count, uint8_t value) {
+    std::fill_n(expected.begin() + (from - 990), count, value);
+  };
+  put(1000, 16, 0xA1);
+  put(1020, 8, 0xB2);
+  put(1010, 12, 0xC3);
+  put(996, 4, 0xD4);
+  put(1024, 128 - 2, 0xE5);  // 1024..1149 of the 128 bytes lie in the window
+  std::vector<uint8_t> out(160);
+  blocks_.ReadBlock(out.data(), 0, 160, 0, 990, 0);
+  EXPECT_EQ(out, expected);
+  const int reads_before = disk_.run_reads;
+  blocks_.ReadBlock(out.data(), 0, 12, 0, 1004, 0);
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 12),
+            std::vector<uint8_t>(expected.begin() + 14, expected.begin() + 26));
+  EXPECT_EQ(disk_.run_reads, reads_before) << "wholly buffered bytes need no file read";
+  blocks_.Commit();
+  EXPECT_EQ(disk_.run_writes, 1);
+  EXPECT_EQ(disk_.written_addresses, (std::vector<uint32_t>{996}));
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), disk_.bytes.begin() + 990));
+  EXPECT_EQ(disk_.bytes[1151], 0xE5);
+  EXPECT_EQ(disk_.bytes[1152], 1);
+  EXPECT_EQ(disk_.bytes[995], 1);
 }
 
 TEST_F(CacheBlockMgrTest, FailedCommitEndsTheTransaction) {
@@ -388,6 +451,61 @@ TEST(CacheBlockMgrOpenTest, MissingRoutinesRaise10065) {
   }
   TCacheBlock block;
   EXPECT_THROW(block.Open(), EQvoDatabaseError);
+}
+
+// Random overlapping raw reads and writes inside a transaction against a plain byte array,
+// then commit or rollback, checking what reaches the disk.
+TEST(CacheBlockMgrModelTest, MatchesAByteArrayUnderRandomOverlappingRuns) {
+  const uint64_t seed = 7734411;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  constexpr uint32_t kSpan = 3 * kPage;  // addresses used; runs cluster so that they overlap
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TFakeDisk disk;
+    disk.FillPages(4);
+    const std::vector<uint8_t> before = disk.bytes;
+    std::vector<uint8_t> model = disk.bytes;  // what reads inside the transaction must see
+    std::vector<bool> written(model.size());  // bytes the transaction wrote
+    TCacheBlockMgr blocks;
+    disk.Attach(blocks);
+    blocks.StartTransaction();
+    for (int step = 0; step < 300; ++step) {
+      const bool small = random.Below(4) != 0;
+      const uint32_t count = small ? 1 + random.Below(40) : 1 + random.Below(600);
+      const uint32_t address = (random.Below(8) == 0 ? random.Below(kSpan - count)
+                                                     : 900 + random.Below(400));
+      if (random.Below(2) == 0) {
+        std::vector<uint8_t> data(count);
+        for (auto& b : data) b = static_cast<uint8_t>(random.Next32());
+        blocks.WriteBlock(data.data(), 0, count, 0, address);
+        std::copy(data.begin(), data.end(), model.begin() + address);
+        std::fill_n(written.begin() + address, count, true);
+      } else {
+        std::vector<uint8_t> out(count);
+        blocks.ReadBlock(out.data(), 0, count, 0, address, 0);
+        ASSERT_TRUE(std::equal(out.begin(), out.end(), model.begin() + address))
+            << "step " << step << " read " << count << " at " << address;
+      }
+      ASSERT_EQ(disk.run_writes, 0) << "step " << step;
+    }
+    if (round % 2 == 0) {
+      blocks.Commit();
+      ASSERT_EQ(disk.bytes, model);
+      // Each byte the transaction wrote reaches the disk exactly once, and no other byte.
+      std::vector<int> times(model.size());
+      for (const auto& [address, count] : disk.written_runs)
+        for (uint32_t i = 0; i < count; ++i) ++times[address + i];
+      for (size_t i = 0; i < times.size(); ++i)
+        ASSERT_EQ(times[i], written[i] ? 1 : 0) << "byte " << i;
+    } else {
+      blocks.Rollback();
+      ASSERT_EQ(disk.run_writes, 0);
+      ASSERT_EQ(disk.bytes, before);
+    }
+    ASSERT_EQ(blocks.Count(), 0);
+    ASSERT_FALSE(blocks.InTransaction());
+  }
 }
 
 }  // namespace

@@ -23,7 +23,6 @@
 namespace {
 
 const char kUnit[] = "diskmgr";
-constexpr uint32_t kRawCell = 128;  // raw runs inside a transaction go in cells of this size
 constexpr uint64_t kInUseLockOffset = 0x0FF10000;
 constexpr uint64_t kInUseLockLength = 1000;
 constexpr uint32_t kFirstMapPageNumber = 5;
@@ -231,65 +230,22 @@ void TDiskMgr::Close() {
 
 // ---- raw runs ----
 
-namespace {
-
-// Calls visit(cell address, offset in the cell, byte count) for each cell the run touches.
-template <class Visit>
-void ForEachCell(uint32_t address, uint32_t length, Visit visit) {
-  uint64_t at = address;
-  const uint64_t end = uint64_t{address} + length;
-  while (at < end) {
-    const uint32_t cell = static_cast<uint32_t>(at & ~uint64_t{kRawCell - 1});
-    const uint32_t from = static_cast<uint32_t>(at - cell);
-    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(kRawCell - from, end - at));
-    visit(cell, from, count);
-    at += count;
-  }
-}
-
-}  // namespace
-
-void TDiskMgr::RawRead(uint32_t address, uint32_t length, void* buffer) {
-  if (!file_->InTransaction()) {
-    file_->ReadBytes(buffer, address, length);
-    return;
-  }
-  uint8_t* out = static_cast<uint8_t*>(buffer);
-  uint8_t bytes[kRawCell];
-  ForEachCell(address, length, [&](uint32_t cell, uint32_t from, uint32_t count) {
-    file_->ReadBytes(bytes, cell, kRawCell);
-    std::memcpy(out, bytes + from, count);
-    out += count;
-  });
+void TDiskMgr::NoteRawPages(uint32_t address, uint32_t length) {
+  if (!file_->InTransaction() || length == 0) return;
+  const uint64_t last = uint64_t{address} + length - 1;
+  for (uint64_t page = address & ~uint64_t{page_size_ - 1}; page <= last; page += page_size_)
+    raw_pages_.insert(static_cast<uint32_t>(page));
 }
 
 void TDiskMgr::RawWrite(uint32_t address, uint32_t length, const void* buffer) {
-  if (!file_->InTransaction()) {
-    file_->WriteBytes(buffer, address, length);
-    return;
-  }
-  const uint8_t* in = static_cast<const uint8_t*>(buffer);
-  uint8_t bytes[kRawCell];
-  ForEachCell(address, length, [&](uint32_t cell, uint32_t from, uint32_t count) {
-    if (count < kRawCell) file_->ReadBytes(bytes, cell, kRawCell);
-    std::memcpy(bytes + from, in, count);
-    file_->WriteBytes(bytes, cell, kRawCell);
-    raw_pages_.insert(cell & ~(page_size_ - 1));
-    in += count;
-  });
+  file_->WriteBytes(buffer, address, length);
+  NoteRawPages(address, length);
 }
 
 uint32_t TDiskMgr::RawAppend(const void* data, uint32_t length) {
-  if (!file_->InTransaction()) return file_->SeekAndAppendQvoFile(data, length, 0, 0);
-  Assert(length % kRawCell == 0, "Raw append of a partial cell", kUnit);
-  const uint8_t* in = static_cast<const uint8_t*>(data);
-  uint32_t first = 0;
-  for (uint32_t done = 0; done < length; done += kRawCell) {
-    const uint32_t at = file_->SeekAndAppendQvoFile(in + done, kRawCell, 0, 0);
-    if (done == 0) first = at;
-    raw_pages_.insert(at & ~(page_size_ - 1));
-  }
-  return first;
+  const uint32_t address = file_->SeekAndAppendQvoFile(data, length, 0, 0);
+  NoteRawPages(address, length);
+  return address;
 }
 
 void TDiskMgr::ZeroFreedPage(uint32_t address) {
@@ -323,7 +279,7 @@ void TDiskMgr::ReadBytes(uint32_t address, uint32_t length, void* buffer, uint8_
   if ((flags & kPageCached) != 0)
     file_->ReadData(buffer, address, flags, table, length);
   else
-    RawRead(address, length, buffer);
+    file_->ReadBytes(buffer, address, length);
 }
 
 void TDiskMgr::WriteBytes(uint32_t address, uint32_t length, const void* buffer, uint8_t flags,
@@ -437,7 +393,7 @@ void TDiskMgr::ListAllocatedFixedBlocks(uint32_t block_size, uint32_t table,
 void TDiskMgr::ReadHeader() {
   if (!header_locked_ && !header_write_locked_)
     RaiseEngineError(10248, "TDiskMgr.ReadHeader", "", this);
-  RawRead(global_hdr_->Offset(), global_hdr_->Size(), global_hdr_->Buffer());
+  file_->ReadBytes(global_hdr_->Buffer(), global_hdr_->Offset(), global_hdr_->Size());
   global_hdr_->SetDirty(false);
   global_hdr_->SetLoaded(true);
 }
@@ -582,7 +538,7 @@ void TDiskMgr::WriteSecurityHeader(uint8_t buffer[kSecurityHeaderSize]) {
 
 void TDiskMgr::ReadSecurityHeader(uint8_t buffer[kSecurityHeaderSize]) {
   const char* context = "TDiskMgr.ReadSecurityHeader";
-  RawRead(kSecurityHeaderOffset, kSecurityHeaderSize, buffer);
+  file_->ReadBytes(buffer, kSecurityHeaderOffset, kSecurityHeaderSize);
   const uint32_t stored = GetLE32(buffer + 36);
   PutLE32(buffer + 36, 0);
   const uint32_t computed = Crc32(buffer, kSecurityHeaderSize);

@@ -17,13 +17,11 @@
 // (the file is writable), owns the user monitor and the table, record and transaction lock
 // managers of the lock file beside it. The global header is guarded by the lock of table 0.
 //
-// Inside a transaction raw runs (headers, map pages, raw blocks) are read and written in
-// aligned 128-byte cells, so that runs of different sizes never overlap in the page file's
-// block cache (raw blocks whose size is a multiple of 128 never share a cell with another
-// block). A page freed inside a transaction is zeroed only at commit, and not at all when it
-// was handed out again, so its new content is what the commit leaves on disk; a page written
-// raw in the transaction is not handed out for cached data before the commit, since the
-// commit writes the page cache before the raw runs.
+// Inside a transaction raw runs (headers, map pages, raw blocks) wait in the page file's block
+// cache, which takes runs of any position and size. A page freed inside a transaction is
+// zeroed only at commit, and not at all when it was handed out again, so its new content is
+// what the commit leaves on disk; a page written raw in the transaction is not handed out for
+// cached data before the commit, since the commit writes the page cache before the raw runs.
 #pragma once
 
 #include <cstdint>
@@ -195,10 +193,11 @@ class TDiskMgr : public TErrorSender {
  private:
 
   void CreateHeaderObjects();
-  // Raw runs: straight on the file outside a transaction, in 128-byte cells inside one.
-  void RawRead(uint32_t address, uint32_t length, void* buffer);
+  // Raw writes and appends, noting inside a transaction the pages they touch.
   void RawWrite(uint32_t address, uint32_t length, const void* buffer);
   uint32_t RawAppend(const void* data, uint32_t length);
+  // Inside a transaction: records every page the run touches in raw_pages_.
+  void NoteRawPages(uint32_t address, uint32_t length);
   // Zeroes a freed page now, or at commit inside a transaction.
   void ZeroFreedPage(uint32_t address);
   // Forgets the transaction's page bookkeeping.

@@ -453,6 +453,43 @@ TEST_F(DiskMgrTest, RawBlocksOfNewPageWrittenInsideTransaction) {
   EXPECT_EQ(bytes[page], 0);
 }
 
+// Raw blocks of a size that is no multiple of 128 lie side by side on one raw page; a
+// transaction writes them out of order, rewrites a run spanning two of them and reads them
+// back. Commit leaves exactly those bytes on disk, rollback none of them.
+TEST_F(DiskMgrTest, RawBlocksOfOddSizeSideBySideInTransactionReadBackAndCommit) {
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "commit" : "rollback");
+    auto disk = CreateAndOpen();
+    const std::vector<uint8_t> zero = Filled(0);
+    const uint32_t page = disk->AllocatePages(0, 0, zero.data(), 1, kUsageHeader);
+    std::vector<uint8_t> expected = Filled(0);
+    auto write = [&](uint32_t offset, uint32_t length, uint8_t value) {
+      const std::vector<uint8_t> bytes(length, value);
+      disk->WriteBytes(page + offset, length, bytes.data(), 0, 0);
+      std::fill_n(expected.begin() + offset, length, value);
+    };
+    disk->StartTransaction();
+    constexpr uint32_t kBlock = 100;
+    for (const uint32_t slot : {3u, 0u, 2u, 1u, 4u})
+      write(slot * kBlock, kBlock, static_cast<uint8_t>(0x40 + slot));
+    write(150, 120, 0x5E);  // from the middle of block 1 into block 2
+    write(kPage - 30, 30, 0x7F);
+    std::vector<uint8_t> read(kPage);
+    disk->ReadBytes(page, kPage, read.data(), 0, 0);
+    EXPECT_EQ(read, expected);
+    read.assign(kBlock, 0);
+    disk->ReadBytes(page + 2 * kBlock, kBlock, read.data(), 0, 0);
+    EXPECT_EQ(read, std::vector<uint8_t>(expected.begin() + 2 * kBlock,
+                                         expected.begin() + 3 * kBlock));
+    if (commit)
+      disk->Commit();
+    else
+      disk->Rollback();
+    disk->Close();
+    EXPECT_EQ(FilePage(path_, page), commit ? expected : zero);
+  }
+}
+
 TEST_F(DiskMgrTest, RawPageFreedInTransactionServesCachedDataOnlyAfterCommit) {
   auto disk = CreateAndOpen();
   disk->StartTransaction();

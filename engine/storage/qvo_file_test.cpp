@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "engine/storage/blowfish.h"
 #include "engine/storage/db_logger.h"
@@ -39,6 +40,18 @@ std::vector<uint8_t> Pattern(uint32_t seed) {
 void MakeFile(const std::string& path, uint32_t pages) {
   std::ofstream out(path, std::ios::binary);
   for (uint32_t n = 0; n < pages; ++n) out << std::string(kPage, static_cast<char>(n + 1));
+}
+
+// Runs body in a child process that cannot grow a file beyond ten pages and returns the
+// child's exit code: body's result, or 10 when the limit cannot be set.
+int RunWithTenPageFileLimit(const std::function<int()>& body) {
+  TChildProcess child([&](TChildChannel&) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{10 * kPage, 10 * kPage};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    return body();
+  });
+  return child.Wait();
 }
 
 class QvoFileTest : public ::testing::Test {
@@ -242,15 +255,14 @@ TEST_F(QvoFileTest, RawRunsWaitInTheBlockCacheAndRawPagesDropTheirCachedCopy) {
   char out[16];
   file->ReadBytes(out, 1000, 16);
   EXPECT_EQ(std::string(out, 16), "0123456789abcdef");
-  try {
-    file->ReadBytes(out, 1008, 8);
-    FAIL();
-  } catch (const EQvoDatabaseError& e) {
-    EXPECT_EQ(e.ErrorCode(), 8579);
-  }
+  file->ReadBytes(out, 1008, 8);
+  EXPECT_EQ(std::string(out, 8), "89abcdef") << "a read inside a buffered run";
+  file->WriteBytes("XY", 1014, 2);  // overwrites the run's last two bytes
+  file->ReadBytes(out, 1012, 4);
+  EXPECT_EQ(std::string(out, 4), "cdXY");
   file->Commit();
   const std::vector<uint8_t> bytes = FileBytes(path_);
-  EXPECT_EQ(std::string(bytes.begin() + 1000, bytes.begin() + 1016), "0123456789abcdef");
+  EXPECT_EQ(std::string(bytes.begin() + 1000, bytes.begin() + 1016), "0123456789abcdXY");
   EXPECT_EQ(PageOf(bytes, 8), zero);
 }
 
@@ -367,10 +379,7 @@ TEST_F(QvoFileTest, ReadOnlyAttributeAndUnreadableAttributes) {
 // they were before the transaction. The write fails at the file size limit.
 TEST_F(QvoFileTest, FailedCommitRestoresTheFileAndEndsTheTransaction) {
   const std::vector<uint8_t> before = FileBytes(path_);
-  TChildProcess child([&](TChildChannel&) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{10 * kPage, 10 * kPage};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+  const int code = RunWithTenPageFileLimit([&] {
     auto file = OpenFile(path_);
     const std::vector<uint8_t> page = Pattern(9);
     file->StartTransaction();
@@ -394,7 +403,33 @@ TEST_F(QvoFileTest, FailedCommitRestoresTheFileAndEndsTheTransaction) {
     if (PageOf(FileBytes(path_), 3) != page) return 16;  // written through, not held back
     return 0;
   });
-  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(code, 0);
+}
+
+// Raw runs that overlap each other are written once each at commit; when a later one fails,
+// the runs written before it are undone as well.
+TEST_F(QvoFileTest, FailedCommitOfOverlappingRawRunsRestoresTheFile) {
+  const std::vector<uint8_t> before = FileBytes(path_);
+  const int code = RunWithTenPageFileLimit([&] {
+    auto file = OpenFile(path_);
+    const std::vector<uint8_t> page = Pattern(5);
+    file->StartTransaction();
+    file->WriteBytes(page.data(), 1000, 300);
+    file->WriteBytes(page.data() + 500, 2 * kPage + 100, 200);
+    file->WriteBytes("overlap", 1200, 7);
+    file->WriteBytes("straddles", 2 * kPage + 90, 9);  // joins the second run
+    file->SeekAndAppendQvoFile(page.data(), kPage, 0, 0);  // fails: beyond the limit
+    try {
+      file->Commit();
+      return 11;
+    } catch (const EQvoDatabaseError& e) {
+      if (e.ErrorCode() != 9218) return 12;
+    }
+    if (file->InTransaction() || file->BlockCache().InTransaction()) return 13;
+    if (FileBytes(path_) != before) return 14;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace
@@ -408,7 +443,7 @@ TEST_F(QvoFileTest, MatchesAModelUnderRandomUse) {
   const uint64_t seed = 4242;
   SCOPED_TRACE("seed " + std::to_string(seed));
   RandomSource random(seed);
-  constexpr uint32_t kRawSlot = 64;  // raw runs live in fixed slots of page 0
+  constexpr uint32_t kMaxRawRun = 300;  // raw runs live in page 0
   // Page p > 0 holds table (p % 7) + 1's data with flags 1, 3 or 5.
   auto flags_of = [](uint32_t p) { return static_cast<uint8_t>(1 + 2 * (p % 3)); };
   auto table_of = [](uint32_t p) { return p % 7 + 1; };
@@ -457,16 +492,18 @@ TEST_F(QvoFileTest, MatchesAModelUnderRandomUse) {
       file->WriteData(data.data(), address, flags_of(p), table_of(p), count);
       std::copy(data.begin(), data.end(), visible.begin() + address);
     } else if (op < 80) {
-      const uint32_t slot = random.Below(kPage / kRawSlot) * kRawSlot;
+      // Raw runs of any position and length in page 0, overlapping each other freely.
+      const uint32_t at = random.Below(kPage);
+      const uint32_t length = 1 + random.Below(std::min(kMaxRawRun, kPage - at));
       if (op < 75) {
-        std::vector<uint8_t> data(kRawSlot);
+        std::vector<uint8_t> data(length);
         for (auto& b : data) b = static_cast<uint8_t>(random.Next32());
-        file->WriteBytes(data.data(), slot, kRawSlot);
-        std::copy(data.begin(), data.end(), visible.begin() + slot);
+        file->WriteBytes(data.data(), at, length);
+        std::copy(data.begin(), data.end(), visible.begin() + at);
       } else {
-        std::vector<uint8_t> out(kRawSlot);
-        file->ReadBytes(out.data(), slot, kRawSlot);
-        ASSERT_TRUE(std::equal(out.begin(), out.end(), visible.begin() + slot)) << "step " << step;
+        std::vector<uint8_t> out(length);
+        file->ReadBytes(out.data(), at, length);
+        ASSERT_TRUE(std::equal(out.begin(), out.end(), visible.begin() + at)) << "step " << step;
       }
     } else if (op < 84 && pages < 40) {
       const uint32_t q = pages;
