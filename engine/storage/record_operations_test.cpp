@@ -509,22 +509,35 @@ class TFailingIndexIO : public TBaseIOInterface {
   TBaseIOInterface* target_;  // not owned
 };
 
+// Puts a failing interface under the tree of one index of an open dataset for its lifetime.
+class TFailingIndex {
+ public:
+  TFailingIndex(TTestQvoDataSet& ds, const std::string& index_name)
+      : tree_(ds.IndexManager().FindIndex(index_name)->Tree()),
+        io_(ds.IndexManager().IOInterface()) {
+    tree_.Close();
+    tree_.SetIOInterface(&io_);
+    tree_.Open();
+  }
+  ~TFailingIndex() { tree_.Close(); }
+  void Arm(bool armed) { io_.armed = armed; }
+
+ private:
+  TBTree& tree_;
+  TFailingIndexIO io_;
+};
+
 }  // namespace
 
 TEST_F(MemoryRecordTest, FailedIndexInsertTakesTheRecordOutAndNeverReusesItsNumbers) {
   AddItem(ds, "before", 1);
   // The second index writes through the failing interface from here on.
-  TIndexItem& by_name = *ds.IndexManager().FindIndex("ByName");
-  TFailingIndexIO failing(ds.IndexManager().IOInterface());
-  by_name.Tree().Close();
-  by_name.Tree().SetIOInterface(&failing);
-  by_name.Tree().Open();
-
-  failing.armed = true;
+  TFailingIndex failing(ds, "ByName");
+  failing.Arm(true);
   std::string message;
   EXPECT_EQ(8581, ErrorCodeOf([&] { AddItem(ds, "failed", 2); }, &message));
   EXPECT_NE(std::string::npos, message.find("Failed to add key to Index ByName"));
-  failing.armed = false;
+  failing.Arm(false);
   // No key of the failed record is left in either index; its numbers count as used.
   EXPECT_EQ((TableState{{1, 1}, 2, 2}), StateOf(ds));
   EXPECT_FALSE(ds.Find("PK", "ID", Variant(2)));
@@ -535,25 +548,20 @@ TEST_F(MemoryRecordTest, FailedIndexInsertTakesTheRecordOutAndNeverReusesItsNumb
   EXPECT_EQ(3u, GetLE32(ds.RecordBuffer() + 6));
   EXPECT_EQ((TableState{{2, 2}, 3, 3}), StateOf(ds));
   EXPECT_TRUE(ds.Find("ByName", "Name", Variant("after")));
-  by_name.Tree().Close();  // before the failing interface goes
 }
 
 TEST_F(MemoryRecordTest, FailedIndexChangeLeavesUpdateAndDeleteUndone) {
   AddItem(ds, "old", 1);
   AddItem(ds, "other", 2);
-  TIndexItem& by_name = *ds.IndexManager().FindIndex("ByName");
-  TFailingIndexIO failing(ds.IndexManager().IOInterface());
-  by_name.Tree().Close();
-  by_name.Tree().SetIOInterface(&failing);
-  by_name.Tree().Open();
+  TFailingIndex failing(ds, "ByName");
   const TableState before = StateOf(ds);
 
   ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
   ds.Set("Name", Variant("new"));
-  failing.armed = true;
+  failing.Arm(true);
   EXPECT_EQ(8581, ErrorCodeOf([&] { ds.UpdateRecord(); }));
   EXPECT_EQ(0u, ds.GetRecordVersion());  // the buffer can be posted again
-  failing.armed = false;
+  failing.Arm(false);
   EXPECT_EQ(before, StateOf(ds));
   std::vector<uint8_t> edited(static_cast<size_t>(ds.GetRecordBufferSize()));
   ds.CopyRecBufTo(edited.data());
@@ -567,13 +575,12 @@ TEST_F(MemoryRecordTest, FailedIndexChangeLeavesUpdateAndDeleteUndone) {
   EXPECT_TRUE(ds.Find("ByName", "Name", Variant("new")));
 
   ASSERT_TRUE(ds.Find("PK", "ID", Variant(2)));
-  failing.armed = true;
+  failing.Arm(true);
   EXPECT_EQ(8581, ErrorCodeOf([&] { ds.DeleteRecord(nullptr); }));
-  failing.armed = false;
+  failing.Arm(false);
   EXPECT_EQ(before, StateOf(ds));
   EXPECT_TRUE(ds.Find("PK", "ID", Variant(2)));
   EXPECT_TRUE(ds.Find("ByName", "Name", Variant("other")));
   EXPECT_EQ(0, ds.DeleteRecord(nullptr));
   EXPECT_EQ((TableState{{1, 1}, 2, 2}), StateOf(ds));
-  by_name.Tree().Close();
 }
