@@ -69,6 +69,10 @@ void TBaseParser::SetError(const TParserToken* token, const std::string& text) {
   if (token) error_token_ = *token;
 }
 
+void TBaseParser::AdoptError(const TBaseParser& from) {
+  if (from.HasError()) SetError(from.ErrorToken(), from.ErrorMessage());
+}
+
 void TBaseParser::ClearError() {
   has_error_ = false;
   error_text_.clear();

@@ -68,6 +68,13 @@ class TBaseParser {
   std::string GetErrorText() const;
   // The same with " Character %d. Token '%s'", for one-line filter texts.
   std::string GetShortErrorText() const;
+  // The first error's message without the position text; "" without an error.
+  const std::string& ErrorMessage() const { return error_text_; }
+  // The token the first error names (a copy kept by this parser), nullptr when none.
+  const TParserToken* ErrorToken() const { return error_token_ ? &*error_token_ : nullptr; }
+  // Makes from's first error this parser's error, message and token alike, so both error
+  // texts read as from's do. Nothing when from has no error; the first error still wins.
+  void AdoptError(const TBaseParser& from);
 
   // Reads a whole text as a 32-bit integer ("12", "-5"); false for anything else ("1.5",
   // "12a", "", out of range). Used for numbers that must be whole (column numbers, sizes).

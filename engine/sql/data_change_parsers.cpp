@@ -131,7 +131,7 @@ bool TQvoDataChangeParser::ReadValue(TQvoRowConstructorElement& element,
       if (node->Kind() == enField) field = node;
     if (field) SetError(&field->Token(), "Invalid token");
   }
-  if (!ok) AdoptError(*this, parser);
+  if (!ok) AdoptError(parser);
   return ok && !HasError();
 }
 

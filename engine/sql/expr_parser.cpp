@@ -11,7 +11,6 @@
 
 #include "engine/sql/data_type_parser.h"
 #include "engine/sql/expr_types.h"
-#include "platform/core/format.h"
 #include "platform/core/string_list.h"
 
 namespace {
@@ -807,26 +806,12 @@ TQvoExprNode* TQvoExprParser::Cast() {
   TQvoDataTypeParser types;
   types.TakeToken(*this);
   types.Parse(kExprFull, Stack());
-  types.ParseType();
-  if (types.HasError()) {
-    // The type parser records at its current token; its message is taken without the
-    // position text, which SetError adds again from the token.
-    std::string message = types.GetErrorText();
-    const TParserToken* at = types.CurrentToken();
-    if (at) {
-      const std::string position =
-          Format(" Line %d, Character %d. Token '%s'", at->Line, at->Column, at->Text.c_str());
-      if (message.size() >= position.size() &&
-          message.compare(message.size() - position.size(), position.size(), position) == 0)
-        message.resize(message.size() - position.size());
-      else
-        at = nullptr;
-    }
-    SetError(at, message);
-    TakeToken(types);
+  const bool typed = types.ParseType();
+  TakeToken(types);
+  if (!typed) {
+    AdoptError(types);
     return nullptr;
   }
-  TakeToken(types);
   TQvoExprNode* node = expr_->NewNode(enkFunc, coFUNC2, Variant("CAST"), nullptr, value, &token);
   node->SetDataType(types.DataType());
   node->SetSize(types.Size());

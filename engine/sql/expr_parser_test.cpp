@@ -159,6 +159,11 @@ TEST(ExprParserTest, ErrorTextsCarryThePosition) {
   auto sum = ParseCondition("1 + d > 0", kWhere, tables.get());
   EXPECT_EQ(sum->parser.GetShortErrorText(),
             "Expression data types do not match Character 2. Token '+'");
+  // The data type parser's error is taken over with its own token.
+  auto invalid = ParseCondition("i = 1 AND\nCAST(i AS AUTOINC) = 1", kWhere, tables.get());
+  EXPECT_EQ(invalid->parser.GetErrorText(),
+            "Data type is invalid Line 2, Character 10. Token 'AUTOINC'");
+  EXPECT_EQ(invalid->parser.GetShortErrorText(), "Data type is invalid Character 10. Token 'AUTOINC'");
 }
 
 TEST(ExprParserTest, TypesOfValueExpressions) {

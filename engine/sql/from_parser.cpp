@@ -152,7 +152,7 @@ void TQvoFromParser::ParseJoinCondition(TQvoTableRefNode& join) {
     condition.TakeToken(*this);
     const bool ok = condition.ParseInto(join.Condition, 0x01, Stack());
     TakeToken(condition);
-    if (!ok) AdoptError(*this, condition);
+    if (!ok) AdoptError(condition);
   } else if (CurrentKind() == ustUsing) {
     NextToken();
     ParseUsingColumns(join);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/sql/data_change_parsers.h"
 #include "engine/sql/from_parser.h"
 #include "engine/sql/parse_test_util.h"
+#include "engine/sql/schema_parser.h"
 #include "engine/sql/select_analyser.h"
 #include "engine/sql/select_parser.h"
 #include "engine/sql/statement_test_util.h"
@@ -327,6 +330,67 @@ TEST(SelectParserTest, SubSelectAsItemIsRefused) {
   EXPECT_FALSE(parser.Parse(0x01, pre->GetSection(stSelect, nullptr)));
   EXPECT_EQ(parser.GetErrorText(),
             "Subqueries are not supported Line 1, Character 9. Token 'select'");
+}
+
+// A statement parser that hands part of its text to a sub-parser (expression or data type)
+// shows the sub-parser's error with the sub-parser's token: the long text with line and
+// character, the short one with the character only.
+TEST(StatementParsersTest, SubParserErrorReadsTheSameFromTheStatementParser) {
+  struct Case {
+    const char* sql;
+    std::function<bool(TBaseParser*&, TQvoPreParser&)> run;  // sets the parser that read
+    const char* error;
+    const char* short_error;
+  };
+  TQvoSelectParser select;
+  TQvoFromParser from;
+  TQvoSchemaManipulationParser schema;
+  TQvoInsertParser insert;
+  TQvoUpdateParser update;
+  const Case cases[] = {
+      {"select ID,\n  CASE from t",
+       [&](TBaseParser*& p, TQvoPreParser& pre) {
+         p = &select;
+         return select.Parse(0x01, pre.GetSection(stSelect, nullptr));
+       },
+       "Invalid token Line 2, Character 11. Token 'CASE'",
+       "Invalid token Character 11. Token 'CASE'"},
+      {"select * from a JOIN b\nON a.x = = 1",
+       [&](TBaseParser*& p, TQvoPreParser& pre) {
+         p = &from;
+         return from.Parse(0x01, pre.GetSection(stFrom, nullptr));
+       },
+       "Invalid token Line 2, Character 9. Token '='", "Invalid token Character 9. Token '='"},
+      {"CREATE TABLE T (A INT,\n B REAL)",
+       [&](TBaseParser*& p, TQvoPreParser& pre) {
+         p = &schema;
+         return schema.Parse(0, pre.Stack(0));
+       },
+       "Unknown Datatype Line 2, Character 3. Token 'REAL'",
+       "Unknown Datatype Character 3. Token 'REAL'"},
+      {"INSERT INTO T (A)\nVALUES (1 + CASE)",
+       [&](TBaseParser*& p, TQvoPreParser& pre) {
+         p = &insert;
+         return insert.Parse(0, pre.Stack(0));
+       },
+       "Invalid token Line 2, Character 12. Token 'CASE'",
+       "Invalid token Character 12. Token 'CASE'"},
+      {"UPDATE T SET\nA = 1 + CASE",
+       [&](TBaseParser*& p, TQvoPreParser& pre) {
+         p = &update;
+         return update.Parse(0, pre.Stack(0));
+       },
+       "Invalid token Line 2, Character 8. Token 'CASE'",
+       "Invalid token Character 8. Token 'CASE'"},
+  };
+  for (const Case& c : cases) {
+    auto pre = ParseStatement(c.sql);
+    TBaseParser* parser = nullptr;
+    EXPECT_FALSE(c.run(parser, *pre)) << c.sql;
+    ASSERT_NE(parser, nullptr);
+    EXPECT_EQ(parser->GetErrorText(), c.error) << c.sql;
+    EXPECT_EQ(parser->GetShortErrorText(), c.short_error) << c.sql;
+  }
 }
 
 }  // namespace

@@ -1,16 +1,10 @@
-// Small helpers shared by the clause parsers: handing work to a sub-parser (expression, data
-// type) and taking its outcome back, and reading a parenthesised list of names.
+// Small helpers shared by the clause parsers: the end-of-statement test and reading a
+// parenthesised list of names.
 #pragma once
 
 #include <functional>
 
 #include "engine/sql/base_parser.h"
-
-// Makes from's first error this parser's error, unchanged as the caller reads it: the text
-// already carries the position of the token it names. Nothing when from has no error.
-inline void AdoptError(TBaseParser& to, const TBaseParser& from) {
-  if (from.HasError()) to.SetError(nullptr, from.GetErrorText());
-}
 
 // True when the current token ends the statement text (none, stEnd or ";").
 inline bool AtStatementEnd(const TBaseParser& parser) {

@@ -224,6 +224,44 @@ TEST(BaseParserTest, ErrorTextOutlivesTheTokens) {
   EXPECT_EQ(parser.GetErrorText(), "Invalid token Line 1, Character 1. Token 'x'");
 }
 
+TEST(BaseParserTest, AdoptedErrorKeepsMessageAndTokenOfTheSubParser) {
+  auto pre = ParseStatement("SELECT a\r\nFROM t WHERE ,");
+  TBaseParser outer;
+  outer.Parse(0, pre->Stack(0));
+  {
+    TBaseParser inner;
+    inner.TakeToken(outer);
+    inner.Parse(0, pre->Stack(0));
+    MoveTo(inner, ",");
+    inner.SetError(inner.CurrentToken(), "Invalid token");
+    EXPECT_EQ(inner.ErrorMessage(), "Invalid token");
+    ASSERT_NE(inner.ErrorToken(), nullptr);
+    EXPECT_EQ(inner.ErrorToken()->Text, ",");
+    outer.AdoptError(inner);
+  }
+  // The sub-parser and its tokens are gone; the outer parser reads as it did.
+  EXPECT_EQ(outer.GetErrorText(), "Invalid token Line 2, Character 13. Token ','");
+  EXPECT_EQ(outer.GetShortErrorText(), "Invalid token Character 13. Token ','");
+  EXPECT_EQ(outer.ErrorMessage(), "Invalid token");
+
+  // An error without a token stays without one; the outer parser's own first error wins; a
+  // sub-parser without an error changes nothing.
+  TBaseParser plain;
+  TBaseParser untokened;
+  untokened.SetError(nullptr, "No group by clause was specified");
+  plain.AdoptError(untokened);
+  EXPECT_EQ(plain.GetShortErrorText(), "No group by clause was specified");
+  EXPECT_EQ(plain.ErrorToken(), nullptr);
+  outer.AdoptError(untokened);
+  EXPECT_EQ(outer.ErrorMessage(), "Invalid token");
+  TBaseParser clean;
+  TBaseParser fresh;
+  fresh.AdoptError(clean);
+  EXPECT_FALSE(fresh.HasError());
+  EXPECT_EQ(fresh.ErrorMessage(), "");
+  EXPECT_EQ(fresh.ErrorToken(), nullptr);
+}
+
 TEST(BaseParserTest, AtEndCases) {
   struct Case {
     const char* text;

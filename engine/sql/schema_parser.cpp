@@ -228,7 +228,7 @@ bool TQvoSchemaManipulationParser::ParseColumnType(TSchemaFieldItem& item) {
   const bool ok = type_parser.ParseType();
   TakeToken(type_parser);
   if (!ok) {
-    AdoptError(*this, type_parser);
+    AdoptError(type_parser);
     return false;
   }
   item.DataType = type_parser.DataType();

@@ -4,7 +4,6 @@
 #include "engine/sql/select_parser.h"
 
 #include "engine/sql/expr_parser.h"
-#include "engine/sql/parser_handoff.h"
 #include "platform/core/string_list.h"
 
 TQvoSelectNode::~TQvoSelectNode() {
@@ -82,7 +81,7 @@ void TQvoSelectParser::ParseItem() {
   TakeToken(item);
   node->Text = item.Root() ? Trim(node->Expr->Text()) : node->StartToken.Text;
   if (!ok) {
-    AdoptError(*this, item);
+    AdoptError(item);
     return;
   }
   if (CurrentKind() == ustAS) NextToken();
