@@ -204,7 +204,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // ---- record operations (record_operations.cpp)
   void AddRecord(bool new_auto_inc);
   void UpdateRecord();
-  // 0 when deleted; -1 when compare_buffer is given and no longer matches the stored record.
+  // Deletes the record of the record buffer and returns 0. When compare_buffer is given and
+  // no longer matches the stored record (another program changed or removed it), raises
+  // 8708 and changes nothing.
   int DeleteRecord(const uint8_t* compare_buffer);
   void WriteBlobsToInterface(bool deleting);
   bool CompareRecords(const uint8_t* a, const uint8_t* b, bool versions, bool header) const;

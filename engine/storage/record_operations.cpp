@@ -395,13 +395,16 @@ int TQvoDataSet::DeleteRecord(const uint8_t* compare_buffer) {
   TLockScope lock(*this, true);
   TTableHeader* header = table_def_->TableHeader();
   uint8_t* record = RecordBuffer();
+  if (TableChanged() && GetCurrentRecAddr() != 0)
+    record_mgr_->ReadRecord(GetCurrentRecAddr(), record, true);
+  // The update counter counts too: a record another program changed or removed since it
+  // was read is not deleted behind its back, and the refusal is the conflict error, so that
+  // no caller takes it for a deletion. Nothing has changed, so the header stays as it is.
+  if (compare_buffer && !CompareRecords(record, compare_buffer, true, true)) {
+    lock.Release();
+    RaiseEngineError(8708, "TQvoDataSet.DeleteRecord", "", this);
+  }
   try {
-    if (TableChanged() && GetCurrentRecAddr() != 0)
-      record_mgr_->ReadRecord(GetCurrentRecAddr(), record, true);
-    // The update counter counts too: a record another program changed since it was read
-    // is not deleted behind its back.
-    if (compare_buffer && !CompareRecords(record, compare_buffer, true, true)) return -1;
-
     for (int i = 0; i < index_manager_->Count(); ++i) {
       TIndexItem& index = *index_manager_->GetItem(i);
       if (!SeekRecordKey(index, record)) {

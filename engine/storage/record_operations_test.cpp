@@ -170,8 +170,9 @@ TEST_F(MemoryRecordTest, DeleteRemovesKeysAndMovesToNeighbour) {
   std::vector<uint8_t> other(static_cast<size_t>(ds.GetRecordBufferSize()));
   ds.CopyRecBufTo(other.data());
   ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
-  EXPECT_EQ(-1, ds.DeleteRecord(other.data()));
+  EXPECT_EQ(8708, ErrorCodeOf([&] { ds.DeleteRecord(other.data()); }));
   EXPECT_EQ((TableState{{2, 2}, 4, 4}), StateOf(ds));
+  EXPECT_FALSE(ds.WriteLocked());
 }
 
 TEST_F(MemoryRecordTest, SetToRecordAndFlags) {
@@ -350,7 +351,7 @@ TEST_F(DiskRecordTest, UpdateAfterTheOthersDeleteIsAConflict) {
   EXPECT_TRUE(ds.Find("PK", "ID", Variant(2)));
 }
 
-TEST_F(DiskRecordTest, DeleteAfterTheOthersUpdateIsRefusedAndKeepsTheRecord) {
+TEST_F(DiskRecordTest, DeleteAfterTheOthersUpdateIsAConflictAndKeepsTheRecord) {
   AddItem(ds, "kept", 1);
   ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
   std::vector<uint8_t> as_read(static_cast<size_t>(ds.GetRecordBufferSize()));
@@ -361,7 +362,7 @@ TEST_F(DiskRecordTest, DeleteAfterTheOthersUpdateIsRefusedAndKeepsTheRecord) {
               other.UpdateRecord();
               return 0;
             }));
-  EXPECT_EQ(-1, ds.DeleteRecord(as_read.data()));
+  EXPECT_EQ(8708, ErrorCodeOf([&] { ds.DeleteRecord(as_read.data()); }));
   EXPECT_EQ(1, ds.Count());
   ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
   EXPECT_EQ(9, ds.Get("Int").AsInteger());
@@ -583,4 +584,19 @@ TEST_F(MemoryRecordTest, FailedIndexChangeLeavesUpdateAndDeleteUndone) {
   EXPECT_TRUE(ds.Find("ByName", "Name", Variant("other")));
   EXPECT_EQ(0, ds.DeleteRecord(nullptr));
   EXPECT_EQ((TableState{{1, 1}, 2, 2}), StateOf(ds));
+}
+
+TEST_F(DiskRecordTest, DeleteAfterTheOthersDeleteIsAConflict) {
+  AddItem(ds, "gone", 1);
+  AddItem(ds, "stays", 2);
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
+  std::vector<uint8_t> as_read(static_cast<size_t>(ds.GetRecordBufferSize()));
+  ds.CopyRecBufTo(as_read.data());
+  EXPECT_EQ(0, InChild([](TTestQvoDataSet& other) {
+              if (!other.Find("PK", "ID", Variant(1))) return 1;
+              return other.DeleteRecord(nullptr) == 0 ? 0 : 2;
+            }));
+  EXPECT_EQ(8708, ErrorCodeOf([&] { ds.DeleteRecord(as_read.data()); }));
+  EXPECT_EQ(1, ds.Count());
+  EXPECT_TRUE(ds.Find("PK", "ID", Variant(2)));
 }
