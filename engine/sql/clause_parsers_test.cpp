@@ -54,6 +54,30 @@ TEST(OrderByParserTest, FractionalColumnNumberIsReportedNotRaised) {
             "'1.5' is not a valid integer value Line 1, Character 25. Token '1.5'");
 }
 
+TEST(OrderByParserTest, InANestedSelectTheClosingParenthesisEndsTheList) {
+  const std::vector<OrderByCase> cases = {
+      {"SELECT x FROM t ORDER BY a DESC, b) AND y = 1", {{true, 0, "a"}, {false, 0, "b"}}},
+      {"SELECT x FROM t ORDER BY 2) ORDER BY 1", {{false, 2, ""}}},
+      {"SELECT x FROM t ORDER BY d.EventDate) ORDER BY 1", {{false, 0, "d.EventDate"}}},
+      {"SELECT x FROM t ORDER BY UPPER(Name) DESC) ORDER BY 1", {{true, 0, "UPPER(Name)"}}},
+  };
+  for (const OrderByCase& c : cases) {
+    auto pre = ParseStatement(c.sql);
+    TQvoOrderByParser parser;
+    parser.SetParenTerminates(true);
+    TOrderByItems items;
+    EXPECT_TRUE(parser.ParseItems(items, pre->GetSection(stOrderBy, nullptr))) << c.sql;
+    EXPECT_EQ(items, c.items) << c.sql;
+    EXPECT_EQ(parser.CurrentKind(), stRParen) << c.sql;
+  }
+  // Without the flag the parenthesis is part of the column text, as at the statement's end.
+  auto pre = ParseStatement("SELECT x FROM t ORDER BY a) b");
+  TQvoOrderByParser plain;
+  TOrderByItems items;
+  EXPECT_TRUE(plain.ParseItems(items, pre->GetSection(stOrderBy, nullptr)));
+  EXPECT_EQ(items, (TOrderByItems{{false, 0, "a) b"}}));
+}
+
 struct GroupByCase {
   const char* sql;
   bool ok;

@@ -20,7 +20,11 @@ TQvoOrderByParser::TQvoOrderByParser() {
 bool TQvoOrderByParser::Parse(uint8_t options, TParserStack* stack) {
   TBaseParser::Parse(options, stack);
   if (AtEnd()) return !HasError();
-  while (CurrentKind() != stUnknown && CurrentKind() != stEnd && !HasError()) {
+  // In a nested SELECT a ")" that closes no "(" of a column text ends the clause and stays
+  // the current token for the caller.
+  const bool paren_ends = ParenTerminates();
+  while (CurrentKind() != stUnknown && CurrentKind() != stEnd && !HasError() &&
+         !(paren_ends && CurrentKind() == stRParen)) {
     TOrderByItem item;
     if (CurrentKind() == stNumber) {
       // A column number must be a whole number; "1.5" is reported, not raised.
@@ -32,9 +36,19 @@ bool TQvoOrderByParser::Parse(uint8_t options, TParserStack* stack) {
     } else {
       // A lone token gives its text (quotes removed); a longer column text keeps the source
       // as written (d.EventDate).
-      std::string name = EndsOrderByColumn(PeekKind(0)) ? CurrentText() : CurrentToken()->RawText;
+      int depth = 0;  // "(" of this column text not closed yet
+      const auto ends_column = [&](TSQLTokenType kind) {
+        return EndsOrderByColumn(kind) || (paren_ends && kind == stRParen && depth == 0);
+      };
+      const auto count = [&](TSQLTokenType kind) {
+        if (kind == stLParen) ++depth;
+        if (kind == stRParen && depth > 0) --depth;
+      };
+      count(CurrentKind());
+      std::string name = ends_column(PeekKind(0)) ? CurrentText() : CurrentToken()->RawText;
       NextToken();
-      while (!EndsOrderByColumn(CurrentKind())) {
+      while (!ends_column(CurrentKind())) {
+        count(CurrentKind());
         name += CurrentToken()->RawText;
         NextToken();
       }

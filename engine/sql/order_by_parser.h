@@ -23,5 +23,7 @@ class TQvoOrderByParser : public TItemListParser<TOrderByItems> {
 
   // Reads the clause into Items() (through ParseItems, into the caller's list); true when no
   // error was recorded.
+  // With ParenTerminates set, a ")" that closes no "(" of a column text ends the list and
+  // is left as the current token.
   bool Parse(uint8_t options, TParserStack* stack) override;
 };

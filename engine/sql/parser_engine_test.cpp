@@ -335,6 +335,26 @@ TEST(ParserEngineTest, InSubSelectFollowedByOrderBy) {
   EXPECT_EQ(runner.NestedEngines()[0]->LastParser(), &runner.NestedEngines()[0]->FromParser());
 }
 
+TEST(ParserEngineTest, OrderByOfASubSelectEndsAtItsParenthesisAndLeavesTheOuterClauses) {
+  TestStatementRunner runner(OrganizerCatalog());
+  ASSERT_TRUE(runner.Prepare(
+      "select Description from EventMaster where ID in (select EventMasterID from EventDetail "
+      "order by EventDate desc) and Repeating = TRUE order by Description, 1 desc"))
+      << runner.ErrorText();
+  TQvoParserEngine& engine = runner.Engine();
+  EXPECT_EQ(engine.OrderByItems(),
+            (TOrderByItems{{false, 0, "Description"}, {true, 1, ""}}));
+  EXPECT_TRUE(engine.AllTokensConsumed());
+  const TQvoExprNode* root = engine.WhereParser().Root();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->Operator(), coAND) << "the condition after the sub-select is the outer one's";
+  ASSERT_EQ(runner.NestedEngines().size(), 1u);
+  TQvoParserEngine& nested = *runner.NestedEngines()[0];
+  EXPECT_EQ(nested.OrderByItems(), (TOrderByItems{{true, 0, "EventDate"}}));
+  EXPECT_TRUE(nested.ClosedByParenthesis());
+  EXPECT_EQ(nested.LastParser(), &nested.OrderByParser());
+}
+
 TEST(ParserEngineTest, SubSelectsNestTwoDeep) {
   TestStatementRunner runner(OrganizerCatalog());
   ASSERT_TRUE(runner.Prepare(
