@@ -600,3 +600,24 @@ TEST_F(DiskRecordTest, DeleteAfterTheOthersDeleteIsAConflict) {
   EXPECT_EQ(1, ds.Count());
   EXPECT_TRUE(ds.Find("PK", "ID", Variant(2)));
 }
+
+TEST_F(DiskRecordTest, SetToRecordOfARemovedRecordLandsOnItsNeighbour) {
+  AddItem(ds, "a", 1);
+  AddItem(ds, "b", 2);
+  const uint32_t address = ds.GetCurrentRecAddr();
+  std::vector<uint8_t> second(static_cast<size_t>(ds.GetRecordBufferSize()));
+  ds.CopyRecBufTo(second.data());
+  AddItem(ds, "c", 3);
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(2)));
+  ASSERT_EQ(0, ds.DeleteRecord(nullptr));
+  EXPECT_TRUE(ds.SetToRecord(address, second.data(), true, false));
+  EXPECT_EQ(3, ds.Get("ID").AsInteger());  // the first record at or after the removed key
+  EXPECT_EQ(2u, ds.GetRecBufRecNo(nullptr));
+  // Without a re-seek only the buffer is set.
+  EXPECT_TRUE(ds.SetToRecord(address, second.data(), false, false));
+  EXPECT_EQ(2, ds.Get("ID").AsInteger());
+  // ReSeek finds the key of the current image, or its neighbour.
+  ASSERT_TRUE(ds.Find("PK", "ID", Variant(1)));
+  EXPECT_TRUE(ds.ReSeek(nullptr, true));
+  EXPECT_EQ(1, ds.Get("ID").AsInteger());
+}
