@@ -299,7 +299,12 @@ void TQvoDataBase::DoConnect() {
   memory_ = false;
   memory_table_mgr_->Reset();
   if (!disk_mgr_) InternalCreateDiskInterfaces();
-  InternalOpenDiskConnections();
+  try {
+    InternalOpenDiskConnections();
+  } catch (...) {
+    CloseDiskConnections();
+    throw;
+  }
   connected_ = true;
   try {
     ConnectFile();
