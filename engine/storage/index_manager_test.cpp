@@ -38,6 +38,24 @@ void OpenTableIndexes(TIndexManager& indexes, const TTableDef& def) {
   indexes.Open();
 }
 
+// Adds rows with IDs first..last to the open table def through indexes, as a post does,
+// and saves the roots and the record chain in the header.
+void AddPeople(TTableDef& def, TIndexManager& indexes, int first, int last) {
+  for (int id = first; id <= last; ++id) {
+    const std::vector<uint8_t> record = PeopleRecord(def, id, id, "name", "city");
+    const uint32_t address =
+        def.RecordIO()->AllocateNewAddress(static_cast<uint32_t>(record.size()), record.data());
+    for (int i = 0; i < indexes.Count(); ++i) {
+      indexes.GetItem(i)->SetSearchKeyFromRecord(record.data());
+      indexes.GetItem(i)->SeekKey(stExact);
+      indexes.GetItem(i)->InsertKey(address);
+    }
+  }
+  indexes.SaveRoots();
+  def.TableHeader()->SetRecordChainHead(def.RecordIO()->FirstEmpty());
+  def.TableHeader()->WriteHeader();
+}
+
 // The People table as a memory table, opened by one dataset, with its indexes.
 class OpenPeople : public ::testing::Test {
  protected:
@@ -391,19 +409,7 @@ TEST(IndexManagerOnDisk, RowsAndIndexesWrittenThroughOneConnectionAreSeenByTheNe
   mgr_.OpenTableDefConnection("People", a);
   TIndexManager indexes;
   OpenTableIndexes(indexes, a);
-  for (int id = 1; id <= 50; ++id) {
-    const std::vector<uint8_t> record = PeopleRecord(a, id, id, "name", "city");
-    const uint32_t address =
-        a.RecordIO()->AllocateNewAddress(static_cast<uint32_t>(record.size()), record.data());
-    for (int i = 0; i < indexes.Count(); ++i) {
-      indexes.GetItem(i)->SetSearchKeyFromRecord(record.data());
-      indexes.GetItem(i)->SeekKey(stExact);
-      indexes.GetItem(i)->InsertKey(address);
-    }
-  }
-  indexes.SaveRoots();
-  a.TableHeader()->SetRecordChainHead(a.RecordIO()->FirstEmpty());
-  a.TableHeader()->WriteHeader();
+  AddPeople(a, indexes, 1, 50);
   indexes.CloseAll();
   mgr_.CloseTableDefConnection(a.TableID());
 
@@ -425,6 +431,73 @@ TEST(IndexManagerOnDisk, RowsAndIndexesWrittenThroughOneConnectionAreSeenByTheNe
   EXPECT_EQ(again.GetItem(1)->RecordCount(), 0u);
   again.CloseAll();
   mgr_.CloseTableDefConnection(b.TableID());
+}
+
+TEST(IndexManagerOnDisk, ChangesOfAnotherProcessAreSeenAfterReloadingTheRoots) {
+  TTestDatabase db;
+  TDiskTableDefMgr mgr;
+  mgr.SetHeaderIOInterface(&db.HeaderIO());
+  mgr.SetMapAddress(TTestDatabase::UserMapAddress());
+  mgr.Reset();
+  TTableDef people;
+  FillPeople(people, "People", false);
+  mgr.CreateTableDef("People", people);
+  const std::string stored = people.SaveToText();
+
+  TTableDef def;
+  def.LoadFromText(stored);
+  mgr.OpenTableDefConnection("People", def);
+  TIndexManager indexes;
+  OpenTableIndexes(indexes, def);
+  AddPeople(def, indexes, 1, 5);
+  ASSERT_EQ(indexes.GetItem(0)->RecordCount(), 5u);  // the parent's nodes are now cached
+
+  TChildProcess child([&](TChildChannel& channel) {
+    TDiskMgr disk;
+    disk.SetFileName(db.Disk().FileName());
+    disk.SetPageSize(4096);
+    disk.SetLockRetryInterval(1);
+    disk.Open();
+    TDiskIOInterface header_io;
+    header_io.SetDiskMgr(&disk);
+    header_io.SetBlockSize(256);
+    header_io.SetUsage(kUsageHeader);
+    header_io.SetHeaderItem(kHdrUserHdrFirstEmpty);
+    header_io.Open();
+    TDiskTableDefMgr other;
+    other.SetHeaderIOInterface(&header_io);
+    other.SetMapAddress(TTestDatabase::UserMapAddress());
+    other.Reset();
+    TTableDef mine;
+    mine.LoadFromText(stored);
+    other.OpenTableDefConnection("People", mine);
+    TIndexManager their_indexes;
+    OpenTableIndexes(their_indexes, mine);
+    AddPeople(mine, their_indexes, 6, 400);  // the roots split
+    const int code = their_indexes.GetItem(0)->Depth > 1 ? 0 : 1;
+    their_indexes.CloseAll();
+    other.CloseTableDefConnection(mine.TableID());
+    other.ClearAll();
+    header_io.Close();
+    disk.Close();
+    channel.Send('d');
+    return code;
+  });
+  ASSERT_EQ(child.Receive(), 'd');
+  ASSERT_EQ(child.Wait(), 0);
+
+  // Under its next table lock a dataset re-reads the header and reloads the roots.
+  def.TableHeader()->ReadHeader();
+  indexes.LoadRoots(true);
+  EXPECT_GT(indexes.GetItem(0)->Depth, 1u);
+  EXPECT_EQ(indexes.GetItem(0)->RecordCount(), 400u);
+  EXPECT_EQ(indexes.GetItem(1)->RecordCount(), 400u);
+  TIndexItem& pk = *indexes.GetItem(0);
+  pk.SetSearchKeyFromVariants(Variant(250));
+  ASSERT_EQ(pk.SeekKey(stExact), 0);
+  EXPECT_EQ(pk.RecNo(), 250u);
+  indexes.CloseAll();
+  mgr.CloseTableDefConnection(def.TableID());
 }
 
 }  // namespace
