@@ -125,6 +125,19 @@ bool TQvoDataSet::HasNoModifyRights() const {
           (kPrivInsertData | kPrivDeleteData | kPrivUpdateData)) == 0;
 }
 
+void TQvoDataSet::ApplyFieldRights() {
+  TFields& fields = Fields();
+  for (int i = 0; i < fields.Count(); ++i) {
+    TField& field = fields[i];
+    if (field.FieldNo() <= 0) continue;
+    const TInternalFieldItem* item = record_mgr_->Fields().FindField(field.FieldName());
+    if (!item) continue;
+    const uint32_t rights = static_cast<uint32_t>(item->FieldRights);
+    if ((rights & kPrivReadData) == 0) field.SetVisible(false);
+    if ((rights & kPrivUpdateData) == 0 && !field.ReadOnly()) field.SetReadOnly(true);
+  }
+}
+
 // ---- opening and closing
 
 bool TQvoDataSet::DataSetOpen() {

@@ -103,6 +103,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   void CheckPrivilegePresent(uint32_t granted, uint32_t needed) const;
   // True when the table mask grants none of add, delete and update.
   bool HasNoModifyRights() const;
+  // Fields (with a field number) whose field mask lacks read rights are hidden; those
+  // lacking update rights become read-only.
+  void ApplyFieldRights();
 
   // ---- opening and closing
   bool DataSetOpen();

@@ -264,3 +264,24 @@ TEST(QvoDataSet, OnlyLogicalRecNoIndexBecomesCurrent) {
   EXPECT_EQ(3, ds.Count());
   EXPECT_EQ(3u, ds.GetRecBufRecNo(nullptr));
 }
+
+TEST_F(MemoryDataSetTest, FieldRightsHideOrLockFields) {
+  TInternalFields& fields = ds.GetInternalFields();
+  fields.FindField("Name")->FieldRights = 0;                         // neither read nor update
+  fields.FindField("Int")->FieldRights = static_cast<int>(kPrivReadData);  // read only
+  for (const char* name : {"Name", "Int", "Small"}) {
+    TField& field = ds.Fields().Add(std::make_unique<TIntegerField>());
+    field.SetFieldName(name);
+    field.SetFieldNo(ds.Fields().Count());
+  }
+  ds.ApplyFieldRights();
+  EXPECT_FALSE(ds.FieldByName("Name").Visible());
+  EXPECT_TRUE(ds.FieldByName("Name").ReadOnly());
+  EXPECT_TRUE(ds.FieldByName("Int").Visible());
+  EXPECT_TRUE(ds.FieldByName("Int").ReadOnly());
+  EXPECT_TRUE(ds.FieldByName("Small").Visible());
+  EXPECT_FALSE(ds.FieldByName("Small").ReadOnly());
+  // Writing a field without update rights is refused.
+  const int name = ds.FieldIndexByName("Name");
+  EXPECT_EQ(10624, ErrorCodeOf([&] { ds.DataSetSetFieldData(name, 1, "x", false); }));
+}
