@@ -108,10 +108,19 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   void ApplyFieldRights();
 
   // ---- opening and closing
+  // Loads the definition of TableName through the database (10024 without a name; 8961 when
+  // an encrypted table's stored name does not match) and opens the table. True when open.
+  // REQUIRES: DataBase set (10112).
   bool DataSetOpen();
+  // Builds the runtime state from the loaded definition under a read lock: record manager,
+  // buffers, indexes (the current one chosen), blob interface. 10031 when already open.
   void InternalOpenDataSet();
+  // Releases any table lock, frees the buffers and ends the definition's connection; false
+  // when the table was not open.
   bool CloseDataSet();
+  // Closes the index manager, blob interface and record manager and frees every buffer.
   void CloseCursorBuffers();
+  // Makes name the current index (the read-ahead buffer is sized for it when open).
   void InternalSetIndexName(const std::string& name);
   void InvalidateIndexCursors() override;
   // Closes the table when the database disconnects.
@@ -119,18 +128,27 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // Forgets the database when it is destroyed.
   void DataBaseFreed() override;
 
-  // ---- record buffers (nullptr means the dataset's own record buffer where noted)
+  // ---- record buffers (nullptr means the dataset's own record buffer)
+  // The own record buffer; null while closed.
   uint8_t* RecordBuffer() { return record_buffer_.empty() ? nullptr : record_buffer_.data(); }
-  int GetRecordBufferSize() const;
+  int GetRecordBufferSize() const;  // RecordSize + 12; REQUIRES: open
+  // Zero-fills; the own buffer also resets the staged blobs and sets RecordState 2.
   void ClearRecordBuffer(uint8_t* buffer);
   void CopyRecBufTo(uint8_t* dest) const;
-  void CopyRecBufFrom(const uint8_t* source);
+  void CopyRecBufFrom(const uint8_t* source);  // RecordState 2
+  // Zero-fills; with keys_low the current index's key fields get null byte 2 and the
+  // trailer key mode 2.
   void InitRecBuf(uint8_t* buffer, bool keys_low);
+  // ClearRecordBuffer, then every null byte and the key mode 2 (low) or 4 (high).
   void InitKeyLow(uint8_t* buffer);
   void InitKeyHigh(uint8_t* buffer);
+  // Every null byte of range buffer i: 2 for the start (0), 4 for the end (1).
   void InitRangeBuffer(int i);
+  // Key fields of index_name not in given_fields and still NULL open towards the low (2)
+  // or high (4) end.
   void MarkUnsetKeyFields(uint8_t* buffer, const std::string& index_name,
                           const std::vector<std::string>& given_fields, bool high);
+  // Trailer := (address, rec_no, key mode 0).
   void SetRecBufTrailer(uint8_t* buffer, uint32_t rec_no, uint32_t address);
   uint32_t GetCurrentRecAddr() const;
   uint32_t GetRecBufRecNo(const uint8_t* buffer) const;
@@ -162,7 +180,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   int ReadAheadDirection() const { return read_ahead_direction_; }
   TTableDef& TableDef() const { return *table_def_; }
 
-  // ---- field values
+  // ---- field values. Raw forms refuse blob fields (8581) and lengths beyond the longest
+  // value the field holds (8581 "Field data length is out of range", buffer unchanged);
+  // stream forms refuse non-blob fields. Writes to the own buffer check the field's rights.
   void DataSetGetFieldDataPtrFromRecBuf(uint8_t* buffer, int i, int& length, uint8_t*& data,
                                         bool& is_null) const;
   void DataSetGetFieldData(int i, bool& is_null, int& length, uint8_t*& data);
@@ -205,20 +225,35 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   void FlushTable();
 
   // ---- record operations (record_operations.cpp)
+  // Adds the record buffer as a new record: auto-increment value (new_auto_inc: the next
+  // one), logical number, stamp; 9729 when a key exists in any index (nothing written).
   void AddRecord(bool new_auto_inc);
+  // Writes the record buffer over the stored record it was read from; 8708 when another
+  // program changed, removed or re-keyed it since; 9729 for a key taken by another record.
   void UpdateRecord();
   // Deletes the record of the record buffer and returns 0. When compare_buffer is given and
   // no longer matches the stored record (another program changed or removed it), raises
   // 8708 and changes nothing.
   int DeleteRecord(const uint8_t* compare_buffer);
+  // Writes, rewrites or frees the staged blobs of the record buffer (all freed when deleting)
+  // and stores their references in it.
   void WriteBlobsToInterface(bool deleting);
+  // header: both in use, a carries this table's stamp, same logical number; versions: same
+  // update counter.
   bool CompareRecords(const uint8_t* a, const uint8_t* b, bool versions, bool header) const;
   bool IsOwnRecord(const uint8_t* buffer) const;
+  // 8708 when the record buffer's key is not in the current index.
   void RefreshDataSetIndex(uint32_t address);
+  // Loads the record at address (or, when it is gone, source_buffer or the current image
+  // and with re_seek its nearest neighbour in the current index). 8708 when check finds
+  // another record there; false when re_seek finds nothing in an empty table.
   bool SetToRecord(uint32_t address, const uint8_t* source_buffer, bool re_seek, bool check);
   bool SetToRecBuf(const uint8_t* buffer, bool check, bool re_seek);
-  bool GotoBookmarkAddr(const uint8_t* bookmark);
+  bool GotoBookmarkAddr(const uint8_t* bookmark);  // false on any failure
+  // SetToRecord with the update counter checked: 8708 unless it equals version.
   bool DataSetSetToFlags(uint32_t address, uint32_t version);
+  // Seeks the current image's key in the current index with seek_type and loads the record
+  // found into buffer; its address, or 0.
   uint32_t SeekCurrentKey(int seek_type, uint8_t* buffer);
   bool ReSeek(uint8_t* buffer, bool exact);
 
