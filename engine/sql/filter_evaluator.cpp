@@ -138,6 +138,7 @@ bool TQvoBaseFilterEvaluator::Run() {
   accepted_.SortForSearch(ComparePointerValues);
   if (query_mode_) {
     filtered_list_.Assign(accepted_);
+    filtered_list_.Sort(ComparePointerValues);
   } else {
     for (int i = 0; i < master_list_.Count(); ++i)
       if (accepted_.IndexOf(master_list_.GetItem(i)) >= 0)

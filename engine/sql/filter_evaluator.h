@@ -16,10 +16,11 @@
 #include "engine/sql/pre_parser.h"
 #include "engine/sql/result_list_generator.h"
 #include "engine/storage/engine_lists.h"
+#include "engine/storage/filter_hook.h"
 
 // Filter option bits (the dataset's TFilterOptions).
-inline constexpr uint8_t foCaseInsensitive = 1;
-inline constexpr uint8_t foNoPartialCompare = 2;
+inline constexpr uint8_t foCaseInsensitive = kFilterCaseInsensitive;
+inline constexpr uint8_t foNoPartialCompare = kFilterNoPartialCompare;
 
 class TQvoBaseFilterEvaluator {
  public:

@@ -1,9 +1,12 @@
 # Dataset filters: the filter optimizer answering conditions from the table's indexes, the
-# filter evaluator, and the filter manager that binds them to a dataset.
+# filter evaluator, and the filter manager that binds them to a dataset. The dataset's side of
+# the hook (filter_hook.cpp) belongs to the storage library.
 target_sources(solvane_sql PRIVATE
   filter_optimizer.cpp
-  filter_evaluator.cpp)
+  filter_evaluator.cpp
+  filter_mgr.cpp)
+target_sources(solvane_storage PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../storage/filter_hook.cpp)
 
 kestrum_test(solvane_sql_filter_test
-  SOURCES filter_evaluator_test.cpp
+  SOURCES filter_evaluator_test.cpp filter_mgr_test.cpp
   LIBS solvane_sql)
