@@ -1,0 +1,361 @@
+// Join evaluation, the step between the provider tree and the rows it delivers. A join
+// provider hands its condition to the analyser when it opens and asks the evaluator for rows.
+// Hash joins keep, per equality, the inner table's key values ordered under the same value
+// comparison the expression evaluator uses (texts through the collation, numbers and dates by
+// value), so they find exactly the rows the nested loop finds by evaluating the condition.
+#include "engine/sql/join_evaluator.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "engine/sql/expr_types.h"
+#include "engine/sql/field_list_access.h"
+#include "engine/sql/join_providers.h"
+#include "engine/storage/engine_errors.h"
+#include "platform/core/exception.h"
+
+// ---------------------------------------------------------------------------------------------
+// TJoinAnalyser
+
+void TJoinAnalyser::SetJoinExpr(const TQvoExprNode* root) {
+  join_expr_.Clear();
+  if (root != nullptr) join_expr_.CopyTree(root);
+}
+
+TQvoBaseJoinDataProvider* TJoinAnalyser::ProviderOf(const TQvoExprNode* field,
+                                                    TQvoBaseJoinDataProvider* p1,
+                                                    TQvoBaseJoinDataProvider* p2) const {
+  std::string qualifier;
+  if (field->Tables().Count() > 0) {
+    const TTableNameItem& table = field->Tables().Items(0);
+    qualifier = table.Alias.empty() ? table.TableName : table.Alias;
+  } else if (!field->TableTokens().empty()) {
+    qualifier = field->TableTokens().front()->Text;
+  }
+  if (qualifier.empty()) return nullptr;
+  for (TQvoBaseJoinDataProvider* side : {p1, p2})
+    if (side != nullptr)
+      if (TQvoBaseJoinDataProvider* found = side->FindJoinProvider(qualifier)) return found;
+  return nullptr;
+}
+
+TJoinExprNode* TJoinAnalyser::Build(const TQvoExprNode* node) {
+  if (node == nullptr) return nullptr;
+  nodes_.push_back(std::make_unique<TJoinExprNode>());
+  TJoinExprNode* join = nodes_.back().get();
+  join->Node = node;
+  const TQvoExprNode* first = node->FirstOperand();
+  const TQvoExprNode* second = node->SecondOperand();
+  if (first == nullptr || second == nullptr) return join;
+  if (node->Kind() == enkRelOperator && node->Operator() == coEQ && first->Kind() == enField &&
+      second->Kind() == enField) {
+    join->LeftProvider = ProviderOf(first, provider2_, provider1_);
+    join->RightProvider = ProviderOf(second, provider1_, provider2_);
+    if (join->LeftProvider == nullptr || join->RightProvider == nullptr) return join;
+    const TParserToken* first_token =
+        first->TableTokens().empty() ? nullptr : first->TableTokens().front();
+    const TParserToken* second_token =
+        second->TableTokens().empty() ? nullptr : second->TableTokens().front();
+    join->LeftSourceField = join->LeftProvider->FindField(first_token, VarToStr(first->Value()));
+    join->RightSourceField =
+        join->RightProvider->FindField(second_token, VarToStr(second->Value()));
+    // Only a comparison of one field of each side can be answered from a key table; any other
+    // equality is left to the nested loop.
+    const bool across = (provider1_->Contains(join->LeftProvider) &&
+                         provider2_->Contains(join->RightProvider)) ||
+                        (provider2_->Contains(join->LeftProvider) &&
+                         provider1_->Contains(join->RightProvider));
+    join->Hashable = across && join->LeftSourceField != nullptr &&
+                     join->RightSourceField != nullptr;
+    return join;
+  }
+  if (node->Kind() == enkLogicalOperator && (node->Operator() == coAND || node->Operator() == coOR)) {
+    join->Left = Build(first);
+    join->Right = Build(second);
+    join->Hashable = join->Left->Hashable && join->Right->Hashable;
+  }
+  return join;
+}
+
+void TJoinAnalyser::Analyse() {
+  Assert(provider1_ != nullptr && provider2_ != nullptr, "Join providers are not assigned");
+  nodes_.clear();
+  root_ = Build(join_expr_.Head());
+  if (!IsHashable()) return;
+  if (join_type_ == kJoinLeft || join_type_ == kJoinRight || join_type_ == kJoinFull) return;
+  if (!provider1_->IsTableProvider() || !provider2_->IsTableProvider()) return;
+  const int count1 = provider1_->RecordCount();
+  const int count2 = provider2_->RecordCount();
+  if (count2 > count1 || (count2 == count1 && provider1_->SelectionRoot() == nullptr &&
+                          provider2_->SelectionRoot() != nullptr))
+    std::swap(provider1_, provider2_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJoinExprNodeEvaluator
+
+TJoinExprNodeEvaluator::TJoinExprNodeEvaluator(TJoinExprNode* source, TKeyCompareFunc compare)
+    : source_(source), compare_(compare) {}
+
+int TJoinExprNodeEvaluator::CompareKeys(const Variant& a, const Variant& b) const {
+  if (text_keys_) {
+    Assert(compare_ != nullptr, "String Comparison method is not assigned");
+    const std::string ta = VarToStr(a);
+    const std::string tb = VarToStr(b);
+    const int order = compare_(ta.c_str(), tb.c_str(), static_cast<int>(ta.size()),
+                               static_cast<int>(tb.size()), source_->Node->CaseInsensitive(),
+                               false);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+  }
+  switch (VarCompareValue(a, b)) {
+    case TVariantRelationship::vrLessThan:
+      return -1;
+    case TVariantRelationship::vrGreaterThan:
+      return 1;
+    case TVariantRelationship::vrEqual:
+      return 0;
+    default:
+      // Values that cannot be ordered against each other never match; order them by type.
+      return static_cast<int>(a.VarType()) < static_cast<int>(b.VarType()) ? -1 : 1;
+  }
+}
+
+void TJoinExprNodeEvaluator::BuildHash(TQvoNonJoinDataProvider* inner) {
+  Assert(source_ != nullptr, "TJoinExprNodeEvaluator - source node is not assigned");
+  Assert(inner != nullptr, "TJoinExprNodeEvaluator - InnerProvider is not assigned");
+  const TInternalFieldItem* key_field = nullptr;
+  if (source_->LeftProvider == inner) {
+    key_field = source_->LeftSourceField;
+    outer_provider_ = source_->RightProvider;
+    outer_field_ = source_->RightSourceField;
+  } else if (source_->RightProvider == inner) {
+    key_field = source_->RightSourceField;
+    outer_provider_ = source_->LeftProvider;
+    outer_field_ = source_->LeftSourceField;
+  }
+  Assert(key_field != nullptr && outer_field_ != nullptr,
+         "Hash table SourceFieldName could not be set");
+  text_keys_ = IsTextFieldType(FieldTypeOf(*source_->LeftSourceField)) &&
+               IsTextFieldType(FieldTypeOf(*source_->RightSourceField));
+  keys_.clear();
+  const int key_no = key_field->FieldNo;
+  inner->ForEachRow([&](TRecordAddress address) {
+    Variant value;
+    inner->GetFieldValue(key_no, value);
+    if (!VarIsNullOrEmpty(value)) keys_.emplace_back(value, address);
+  });
+  std::stable_sort(keys_.begin(), keys_.end(), [this](const auto& a, const auto& b) {
+    return CompareKeys(a.first, b.first) < 0;
+  });
+  built_ = true;
+}
+
+Variant TJoinExprNodeEvaluator::OuterValue() const {
+  Variant value;
+  outer_provider_->GetFieldValue(outer_field_->FieldNo, value);
+  return value;
+}
+
+void TJoinExprNodeEvaluator::Probe(const Variant& value) {
+  candidates_.clear();
+  if (VarIsNullOrEmpty(value)) return;  // NULL matches nothing
+  auto less = [this](const std::pair<Variant, TRecordAddress>& entry, const Variant& key) {
+    return CompareKeys(entry.first, key) < 0;
+  };
+  auto it = std::lower_bound(keys_.begin(), keys_.end(), value, less);
+  for (; it != keys_.end() && CompareKeys(it->first, value) == 0; ++it)
+    candidates_.push_back(it->second);
+  std::sort(candidates_.begin(), candidates_.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TJoinEvaluator
+
+TJoinEvaluator::TJoinEvaluator() = default;
+TJoinEvaluator::~TJoinEvaluator() = default;
+
+bool TJoinEvaluator::OuterJoin() const {
+  const int type = analyser_->JoinType();
+  return type == kJoinLeft || type == kJoinRight || type == kJoinFull;
+}
+
+void TJoinEvaluator::Reset() {
+  Assert(analyser_ != nullptr, "Join analyser is not assigned");
+  hash_mode_ = false;
+  evaluators_.clear();
+  inner_table_ = nullptr;
+  phase_ = 1;
+  matched_keys_.clear();
+  TQvoBaseJoinDataProvider* p1 = analyser_->Provider1();
+  TQvoBaseJoinDataProvider* p2 = analyser_->Provider2();
+  const int type = analyser_->JoinType();
+  if (type == kJoinRight) {
+    outer_ = p1;
+    inner_ = p2;
+  } else {
+    inner_ = p1;
+    outer_ = p2;
+  }
+  p1->SetNullRow(false);
+  p2->SetNullRow(false);
+  condition_.Prepare(nullptr, nullptr);
+  if (type == kJoinUnion) return;
+  if (analyser_->IsHashable() && inner_->IsTableProvider()) {
+    inner_table_ = static_cast<TQvoNonJoinDataProvider*>(inner_);
+    for (const auto& node : analyser_->Nodes()) {
+      if (node->Left != nullptr || node->LeftSourceField == nullptr || !node->Hashable) continue;
+      evaluators_.push_back(
+          std::make_unique<TJoinExprNodeEvaluator>(node.get(), analyser_->Owner()->CompareFunction()));
+      node->Evaluator = evaluators_.back().get();
+      node->Evaluator->BuildHash(inner_table_);
+    }
+    hash_mode_ = true;
+  } else if (analyser_->JoinExprRoot() != nullptr) {
+    condition_.SetSqlNullSemantics(true);
+    condition_.Prepare(analyser_->Owner(), analyser_->JoinExprRoot());
+  }
+}
+
+void TJoinEvaluator::CombineCandidates(TJoinExprNode* node) {
+  // Post-order over the AND/OR tree: each logical node's list from its children's.
+  std::vector<std::pair<TJoinExprNode*, std::vector<TRecordAddress>>> done;
+  std::vector<std::pair<TJoinExprNode*, bool>> stack{{node, false}};
+  while (!stack.empty()) {
+    auto [current, expanded] = stack.back();
+    stack.pop_back();
+    if (current->Evaluator != nullptr) {
+      done.emplace_back(current, current->Evaluator->Candidates());
+      continue;
+    }
+    if (!expanded) {
+      stack.push_back({current, true});
+      stack.push_back({current->Right, false});
+      stack.push_back({current->Left, false});
+      continue;
+    }
+    std::vector<TRecordAddress> right = std::move(done.back().second);
+    done.pop_back();
+    std::vector<TRecordAddress> left = std::move(done.back().second);
+    done.pop_back();
+    std::vector<TRecordAddress> combined;
+    if (current->Node->Operator() == coAND)
+      std::set_intersection(left.begin(), left.end(), right.begin(), right.end(),
+                            std::back_inserter(combined));
+    else if (current->Node->Operator() == coOR)
+      std::set_union(left.begin(), left.end(), right.begin(), right.end(),
+                     std::back_inserter(combined));
+    else
+      RaiseEngineError(8581, "TJoinEvaluator.InternalCombineRecordLists", "Invalid operator");
+    done.emplace_back(current, std::move(combined));
+  }
+  root_candidates_ = std::move(done.back().second);
+}
+
+void TJoinEvaluator::StartOuterRow() {
+  matched_ = false;
+  null_emitted_ = false;
+  inner_started_ = false;
+  probe_index_ = -1;
+  root_candidates_.clear();
+  if (!have_outer_ || phase_ == 2 || analyser_->JoinType() == kJoinUnion || !hash_mode_) return;
+  for (auto& evaluator : evaluators_) evaluator->Probe(evaluator->OuterValue());
+  CombineCandidates(analyser_->Root());
+}
+
+bool TJoinEvaluator::ConditionHolds() {
+  if (!condition_.HasRoot()) return true;
+  condition_.ResetValues();
+  return condition_.Evaluate();
+}
+
+bool TJoinEvaluator::NextInnerMatch() {
+  if (hash_mode_) {
+    while (++probe_index_ < static_cast<int>(root_candidates_.size()))
+      if (inner_table_->LoadRecord(root_candidates_[static_cast<size_t>(probe_index_)]))
+        return true;
+    return false;
+  }
+  bool found = inner_started_ ? inner_->Next() : inner_->First();
+  inner_started_ = true;
+  while (found && !ConditionHolds()) found = inner_->Next();
+  return found;
+}
+
+bool TJoinEvaluator::AdvanceOuter(bool first) {
+  bool found = first ? outer_->First() : outer_->Next();
+  if (phase_ == 2 && analyser_->JoinType() == kJoinFull)
+    while (found && matched_keys_.count(outer_->GetRowKey()) > 0) found = outer_->Next();
+  return found;
+}
+
+bool TJoinEvaluator::StartPhase2() {
+  const int type = analyser_->JoinType();
+  if (phase_ != 1 || (type != kJoinFull && type != kJoinUnion)) return false;
+  phase_ = 2;
+  analyser_->Provider1()->SetNullRow(false);
+  outer_ = analyser_->Provider1();
+  inner_ = analyser_->Provider2();
+  inner_->SetNullRow(true);
+  have_outer_ = AdvanceOuter(true);
+  StartOuterRow();
+  return true;
+}
+
+bool TJoinEvaluator::Step() {
+  const bool nulls_only = phase_ == 2 || analyser_->JoinType() == kJoinUnion;
+  for (;;) {
+    if (!have_outer_) {
+      if (StartPhase2()) return Step();
+      return false;
+    }
+    if (nulls_only) {
+      if (!null_emitted_) {
+        null_emitted_ = true;
+        return true;
+      }
+    } else {
+      if (inner_->NullRow()) inner_->SetNullRow(false);
+      if (!null_emitted_ && NextInnerMatch()) {
+        matched_ = true;
+        if (analyser_->JoinType() == kJoinFull) {
+          const std::string key = inner_->GetRowKey();
+          if (!key.empty()) matched_keys_.insert(key);
+        }
+        return true;
+      }
+      if (OuterJoin() && !matched_ && !null_emitted_) {
+        inner_->SetNullRow(true);
+        null_emitted_ = true;
+        return true;
+      }
+    }
+    have_outer_ = AdvanceOuter(false);
+    StartOuterRow();
+  }
+}
+
+bool TJoinEvaluator::First() {
+  Assert(analyser_ != nullptr && outer_ != nullptr, "Join evaluator is not reset");
+  if (phase_ == 2) {
+    // Back to the first phase's sides.
+    analyser_->Provider2()->SetNullRow(false);
+    phase_ = 1;
+    const bool right = analyser_->JoinType() == kJoinRight;
+    outer_ = right ? analyser_->Provider1() : analyser_->Provider2();
+    inner_ = right ? analyser_->Provider2() : analyser_->Provider1();
+  }
+  matched_keys_.clear();
+  inner_->SetNullRow(analyser_->JoinType() == kJoinUnion);
+  have_outer_ = AdvanceOuter(true);
+  StartOuterRow();
+  return Step();
+}
+
+bool TJoinEvaluator::Next() {
+  if (!have_outer_) return false;
+  if (phase_ == 2 || analyser_->JoinType() == kJoinUnion) {
+    have_outer_ = AdvanceOuter(false);
+    StartOuterRow();
+  }
+  return Step();
+}

@@ -1,0 +1,167 @@
+// Join evaluation: how a join provider finds, for each row of its outer side, the matching
+// rows of its inner side. TJoinAnalyser turns the join condition into a small tree of
+// TJoinExprNode and decides whether the join can run as a hash join (a tree of AND and OR over
+// equalities of fields of the two sides, with a table on the inner side) and which side is
+// hashed. TJoinEvaluator walks the outer side; per outer row it takes the inner rows either
+// from one key table per equality (TJoinExprNodeEvaluator), combined along the AND/OR tree, or
+// by evaluating the condition against every inner row (nested loop). Both ways give the same
+// rows. Outer joins add one NULL-extended row for an outer row that nothing matched; a full
+// join then delivers every right row that was never matched, once; a union join delivers each
+// side with NULLs for the other.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/sql/expr_data_provider.h"
+#include "engine/sql/expr_evaluator.h"
+#include "engine/sql/expr_tree.h"
+
+class TQvoBaseJoinDataProvider;
+class TQvoNonJoinDataProvider;
+class TQvoStdJoinDataProvider;
+class TJoinExprNodeEvaluator;
+
+// One node of the analysed join condition.
+struct TJoinExprNode {
+  bool Hashable = false;
+  TJoinExprNode* Left = nullptr;    // child join nodes (logical nodes)
+  TJoinExprNode* Right = nullptr;
+  const TQvoExprNode* Node = nullptr;  // the condition node it stands for (analyser's copy)
+  // Equalities: the providers and fields compared.
+  TQvoBaseJoinDataProvider* LeftProvider = nullptr;
+  TQvoBaseJoinDataProvider* RightProvider = nullptr;
+  const TInternalFieldItem* LeftSourceField = nullptr;
+  const TInternalFieldItem* RightSourceField = nullptr;
+  TJoinExprNodeEvaluator* Evaluator = nullptr;  // owned by the join evaluator
+};
+
+// Join types of providers, as the FROM parser numbers its join kinds.
+enum : int {
+  kJoinCross = 1,
+  kJoinUnion = 2,
+  kJoinInner = 3,
+  kJoinLeft = 4,
+  kJoinRight = 5,
+  kJoinFull = 6,
+};
+
+class TJoinAnalyser {
+ public:
+  // Provider1 starts as the join provider's right input, Provider2 as its left one.
+  void SetProvider1(TQvoBaseJoinDataProvider* provider) { provider1_ = provider; }
+  void SetProvider2(TQvoBaseJoinDataProvider* provider) { provider2_ = provider; }
+  void SetOwner(TQvoStdJoinDataProvider* owner) { owner_ = owner; }
+  void SetJoinType(int type) { join_type_ = type; }
+  // Copies root's subtree (nullptr clears).
+  void SetJoinExpr(const TQvoExprNode* root);
+  // Builds the node tree and, for a hashable condition of a join that may scan either side,
+  // makes Provider1 the larger table (the hashed inner side).
+  void Analyse();
+  bool IsHashable() const { return root_ != nullptr && root_->Hashable; }
+
+  TQvoBaseJoinDataProvider* Provider1() const { return provider1_; }
+  TQvoBaseJoinDataProvider* Provider2() const { return provider2_; }
+  TQvoStdJoinDataProvider* Owner() const { return owner_; }
+  int JoinType() const { return join_type_; }
+  TJoinExprNode* Root() const { return root_; }
+  const TQvoExprNode* JoinExprRoot() const { return join_expr_.Head(); }
+  const std::vector<std::unique_ptr<TJoinExprNode>>& Nodes() const { return nodes_; }
+
+ private:
+  TJoinExprNode* Build(const TQvoExprNode* node);
+  // The provider below p1 or p2 (tried in that order) that knows the field's qualifier.
+  TQvoBaseJoinDataProvider* ProviderOf(const TQvoExprNode* field, TQvoBaseJoinDataProvider* p1,
+                                       TQvoBaseJoinDataProvider* p2) const;
+
+  TQvoExpr join_expr_;  // owned copy of the join condition
+  TQvoBaseJoinDataProvider* provider1_ = nullptr;  // not owned
+  TQvoBaseJoinDataProvider* provider2_ = nullptr;  // not owned
+  TQvoStdJoinDataProvider* owner_ = nullptr;       // not owned
+  TJoinExprNode* root_ = nullptr;
+  std::vector<std::unique_ptr<TJoinExprNode>> nodes_;  // every node built; owned
+  int join_type_ = kJoinInner;
+};
+
+// The key table of one equality: the inner table's values of its key field, ordered under the
+// engine's comparison of values (texts through the collation), and the candidates of the
+// current outer row.
+class TJoinExprNodeEvaluator {
+ public:
+  TJoinExprNodeEvaluator(TJoinExprNode* source, TKeyCompareFunc compare);
+  // Loads the key field's value of every inner row that passes the inner table's selection.
+  // REQUIRES: the source node's field on the inner side (else EAssertionFailed).
+  void BuildHash(TQvoNonJoinDataProvider* inner);
+  // Candidates := the inner rows whose key equals value; none for a NULL value.
+  void Probe(const Variant& value);
+  // The value of the outer side's field of the current outer row.
+  Variant OuterValue() const;
+
+  TJoinExprNode* SourceNode() const { return source_; }
+  // Inner record addresses, ascending.
+  std::vector<TRecordAddress>& Candidates() { return candidates_; }
+  bool Built() const { return built_; }
+
+ private:
+  // -1, 0, 1 for a against b under the comparison of the key's type.
+  int CompareKeys(const Variant& a, const Variant& b) const;
+
+  TJoinExprNode* source_;  // not owned
+  TKeyCompareFunc compare_;
+  bool text_keys_ = false;  // both compared fields hold texts: the collation decides
+  TQvoBaseJoinDataProvider* outer_provider_ = nullptr;
+  const TInternalFieldItem* outer_field_ = nullptr;
+  std::vector<std::pair<Variant, TRecordAddress>> keys_;  // ordered by key
+  std::vector<TRecordAddress> candidates_;
+  bool built_ = false;
+};
+
+class TJoinEvaluator {
+ public:
+  TJoinEvaluator();
+  ~TJoinEvaluator();
+  void SetAnalyser(TJoinAnalyser* analyser) { analyser_ = analyser; }
+  // Chooses the outer and inner sides, builds the key tables of a hash join and prepares the
+  // condition for the nested loop. Call after TJoinAnalyser::Analyse, with both sides open.
+  void Reset();
+  // The first / next combined row; false when the join is exhausted.
+  bool First();
+  bool Next();
+
+  bool HashMode() const { return hash_mode_; }
+  TQvoBaseJoinDataProvider* Inner() const { return inner_; }
+  TQvoBaseJoinDataProvider* Outer() const { return outer_; }
+
+ private:
+  // Starts the outer row that is now current.
+  void StartOuterRow();
+  // The next inner row matching the current outer row.
+  bool NextInnerMatch();
+  // Moves the outer side on, skipping rows matched in the first phase of a full join.
+  bool AdvanceOuter(bool first);
+  // Finds the next row to deliver from the current state.
+  bool Step();
+  bool StartPhase2();
+  bool ConditionHolds();
+  void CombineCandidates(TJoinExprNode* node);
+  bool OuterJoin() const;
+
+  TJoinAnalyser* analyser_ = nullptr;  // not owned
+  TQvoBaseJoinDataProvider* inner_ = nullptr;
+  TQvoBaseJoinDataProvider* outer_ = nullptr;
+  TQvoNonJoinDataProvider* inner_table_ = nullptr;  // hash mode: the hashed table
+  std::vector<std::unique_ptr<TJoinExprNodeEvaluator>> evaluators_;  // owned
+  std::vector<TRecordAddress> root_candidates_;
+  TExprEvaluator condition_;  // nested loop: the join condition over the join provider
+  bool hash_mode_ = false;
+  int phase_ = 1;             // 2: unmatched rows of a full join, right rows of a union join
+  bool have_outer_ = false;   // the outer side is on a row
+  bool inner_started_ = false;
+  bool matched_ = false;      // the current outer row had a matching inner row
+  bool null_emitted_ = false; // the NULL-extended row of the current outer row was delivered
+  int probe_index_ = -1;
+  std::unordered_set<std::string> matched_keys_;  // row keys of matched right rows
+};

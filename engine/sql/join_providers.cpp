@@ -1,0 +1,359 @@
+// The provider tree of a SELECT, between the planner that builds it and the result set that
+// reads it. Table providers read their table through a row source and keep only the rows
+// their selection accepts; join providers combine two inputs through the join evaluator; the
+// manager owns them all and applies the conditions that need a whole combined row.
+#include "engine/sql/join_providers.h"
+
+#include <string>
+
+#include "engine/sql/field_list_access.h"
+#include "platform/core/exception.h"
+#include "platform/core/string_list.h"
+
+// ---------------------------------------------------------------------------------------------
+// TJoinFields
+
+void TJoinFieldItem::PrepareExpression(const TQvoExprNode* node) {
+  Assert(DataProvider != nullptr, "Join Field data provider is not yet assigned");
+  Evaluator = std::make_unique<TExprEvaluator>();
+  if (node == nullptr) return;
+  Evaluator->SetSqlNullSemantics(true);
+  Evaluator->Prepare(DataProvider, node);
+}
+
+void TJoinFields::Add(const TInternalFieldItem& source, const std::string& name,
+                      TQvoBaseJoinDataProvider* provider, int source_field_no) {
+  TInternalFieldItem& item = AddFieldTo(fields_);
+  CopyFieldItem(item, source);
+  item.FieldName = name;
+  item.FieldNo = Count();
+  links_.push_back(std::make_unique<TJoinFieldItem>());
+  links_.back()->DataProvider = provider;
+  links_.back()->SourceFieldNo = source_field_no;
+}
+
+void TJoinFields::Clear() {
+  fields_.Clear();
+  links_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQvoBaseJoinDataProvider
+
+TQvoBaseJoinDataProvider::~TQvoBaseJoinDataProvider() = default;
+
+TQvoBaseJoinDataProvider* TQvoBaseJoinDataProvider::FindJoinProvider(const std::string& name) {
+  if (SameText(name_, name)) return this;
+  if (right_ != nullptr)
+    if (TQvoBaseJoinDataProvider* found = right_->FindJoinProvider(name)) return found;
+  if (left_ != nullptr) return left_->FindJoinProvider(name);
+  return nullptr;
+}
+
+void TQvoBaseJoinDataProvider::SetSelection(const TQvoExprNode* node) {
+  selection_.reset();
+  if (node == nullptr) return;
+  selection_ = std::make_unique<TQvoExpr>();
+  selection_->CopyTree(node);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQvoNonJoinDataProvider
+
+TQvoNonJoinDataProvider::TQvoNonJoinDataProvider(TJoinRowSource* source) : source_(source) {
+  SetJoinType(3);
+}
+
+TQvoNonJoinDataProvider::~TQvoNonJoinDataProvider() = default;
+
+void TQvoNonJoinDataProvider::GetFieldValue(int field_no, Variant& value) {
+  if (NullRow() || !at_row_) {
+    value = Variant::Null();
+    return;
+  }
+  source_->GetFieldValue(field_no, value);
+}
+
+void TQvoNonJoinDataProvider::GetFieldData(int field_no, TDataHolder& holder) {
+  if (NullRow() || !at_row_) {
+    holder.IsNull = true;
+    holder.Size = 0;
+    holder.Data = nullptr;
+    holder.IsStream = false;
+    return;
+  }
+  source_->GetFieldData(field_no, holder);
+}
+
+bool TQvoNonJoinDataProvider::LoadRecord(TRecordAddress address) {
+  at_row_ = source_->LoadRecordAt(address);
+  return at_row_;
+}
+
+const TInternalFieldItem* TQvoNonJoinDataProvider::FindField(const TParserToken* table_token,
+                                                             const std::string& name) {
+  (void)table_token;
+  return source_->Fields().FindField(name);
+}
+
+void TQvoNonJoinDataProvider::SetName(const std::string& name) {
+  TQvoBaseJoinDataProvider::SetName(name);
+  source_->SetTableName(name);
+}
+
+TQvoBaseJoinDataProvider* TQvoNonJoinDataProvider::FindJoinProvider(const std::string& name) {
+  if (SameText(Name(), name) || (!name.empty() && SameText(Alias(), name))) return this;
+  return nullptr;
+}
+
+void TQvoNonJoinDataProvider::PrepareSelection() {
+  evaluator_.SetSqlNullSemantics(true);
+  evaluator_.Prepare(this, SelectionRoot());
+}
+
+void TQvoNonJoinDataProvider::SetSelection(const TQvoExprNode* node) {
+  TQvoBaseJoinDataProvider::SetSelection(node);
+  if (source_ != nullptr && source_->Active()) {
+    PrepareSelection();
+    at_row_ = false;
+  }
+}
+
+void TQvoNonJoinDataProvider::Open() {
+  Assert(source_ != nullptr, "The data bridge is not assigned");
+  if (!source_->Active()) source_->Open();
+  PrepareSelection();
+  at_row_ = false;
+  TQvoBaseJoinDataProvider::Open();
+}
+
+bool TQvoNonJoinDataProvider::SkipToSelected(bool found) {
+  at_row_ = found;
+  while (at_row_ && evaluator_.HasRoot()) {
+    evaluator_.ResetValues();
+    if (evaluator_.Evaluate()) break;
+    at_row_ = source_->Next();
+  }
+  return at_row_;
+}
+
+bool TQvoNonJoinDataProvider::First() {
+  if (!source_->Active()) Open();
+  return SkipToSelected(source_->First());
+}
+
+bool TQvoNonJoinDataProvider::Next() {
+  if (!at_row_) return false;
+  return SkipToSelected(source_->Next());
+}
+
+void TQvoNonJoinDataProvider::ForEachRow(const std::function<void(TRecordAddress)>& visit) {
+  for (bool found = First(); found; found = Next()) visit(source_->CurrentAddress());
+}
+
+int TQvoNonJoinDataProvider::RecordCount() {
+  const bool was_open = source_->Active();
+  if (!was_open) Open();
+  int count = 0;
+  if (!evaluator_.HasRoot())
+    count = source_->RecordCount();
+  else
+    ForEachRow([&count](TRecordAddress) { ++count; });
+  at_row_ = false;
+  if (!was_open) source_->Close();
+  return count;
+}
+
+std::string TQvoNonJoinDataProvider::GetRowKey() {
+  if (!source_->Active() || NullRow() || !at_row_) return "";
+  return std::to_string(source_->CurrentAddress());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQvoStdJoinDataProvider
+
+TQvoStdJoinDataProvider::TQvoStdJoinDataProvider() {
+  evaluator_.SetAnalyser(&analyser_);
+  analyser_.SetJoinType(3);
+}
+
+TQvoStdJoinDataProvider::~TQvoStdJoinDataProvider() = default;
+
+void TQvoStdJoinDataProvider::GetFieldValue(int field_no, Variant& value) {
+  if (NullRow()) {
+    value = Variant::Null();
+    return;
+  }
+  Assert(field_no >= 0 && field_no < fields_.Count(), "Join field number out of range");
+  TJoinFieldItem& link = fields_.Link(field_no);
+  link.DataProvider->GetFieldValue(link.SourceFieldNo, value);
+}
+
+void TQvoStdJoinDataProvider::GetFieldData(int field_no, TDataHolder& holder) {
+  if (NullRow()) {
+    holder.IsNull = true;
+    return;
+  }
+  Assert(field_no >= 0 && field_no < fields_.Count(), "Join field number out of range");
+  TJoinFieldItem& link = fields_.Link(field_no);
+  link.DataProvider->GetFieldData(link.SourceFieldNo, holder);
+}
+
+const TInternalFieldItem* TQvoStdJoinDataProvider::FindField(const TParserToken* table_token,
+                                                             const std::string& name) {
+  if (const TInternalFieldItem* item = fields_.Fields().FindField(name)) return item;
+  if (table_token != nullptr && table_token->Kind == stTableName)
+    if (const TInternalFieldItem* item = fields_.Fields().FindField(table_token->Text + "." + name))
+      return item;
+  if (Right() != nullptr)
+    if (const TInternalFieldItem* item = Right()->FindField(table_token, name)) return item;
+  return Left() != nullptr ? Left()->FindField(table_token, name) : nullptr;
+}
+
+bool TQvoStdJoinDataProvider::First() { return evaluator_.First(); }
+bool TQvoStdJoinDataProvider::Next() { return evaluator_.Next(); }
+
+void TQvoStdJoinDataProvider::BuildFields() {
+  fields_.Clear();
+  TInternalFields& left = Left()->GetFields();
+  for (int i = 0; i < left.Count(); ++i) {
+    const TInternalFieldItem& item = FieldAt(left, i);
+    fields_.Add(item, item.FieldName, Left(), item.FieldNo);
+  }
+  TInternalFields& right = Right()->GetFields();
+  for (int i = 0; i < right.Count(); ++i) {
+    const TInternalFieldItem& item = FieldAt(right, i);
+    std::string name = item.FieldName;
+    while (fields_.Fields().FindField(name) != nullptr) name = Right()->Name() + "." + name;
+    fields_.Add(item, name, Right(), item.FieldNo);
+  }
+}
+
+void TQvoStdJoinDataProvider::Open() {
+  Assert(JoinType() != 0, "Join type has not been set");
+  Assert(Right() != nullptr, "Right provider has not been set");
+  Assert(Left() != nullptr, "Left provider has not been set");
+  Right()->Open();
+  Left()->Open();
+  BuildFields();
+  analyser_.SetProvider1(Right());
+  analyser_.SetProvider2(Left());
+  analyser_.SetOwner(this);
+  analyser_.SetJoinExpr(join_expr_.Head());
+  analyser_.SetJoinType(JoinType());
+  analyser_.Analyse();
+  evaluator_.Reset();
+  TQvoBaseJoinDataProvider::Open();
+}
+
+std::string TQvoStdJoinDataProvider::GetRowKey() {
+  // The separator keeps "1" + "23" apart from "12" + "3".
+  return Left()->GetRowKey() + ";" + Right()->GetRowKey();
+}
+
+void TQvoStdJoinDataProvider::SetNullRow(bool value) {
+  TQvoBaseJoinDataProvider::SetNullRow(value);
+  if (Left() != nullptr) Left()->SetNullRow(value);
+  if (Right() != nullptr) Right()->SetNullRow(value);
+}
+
+bool TQvoStdJoinDataProvider::Contains(const TQvoBaseJoinDataProvider* provider) const {
+  return provider == this || (Left() != nullptr && Left()->Contains(provider)) ||
+         (Right() != nullptr && Right()->Contains(provider));
+}
+
+void TQvoStdJoinDataProvider::SetJoinExpr(const TQvoExprNode* node) {
+  join_expr_.Clear();
+  if (node != nullptr) join_expr_.CopyTree(node);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQvoJoinDataProviderMgr
+
+TQvoJoinDataProviderMgr::TQvoJoinDataProviderMgr() = default;
+TQvoJoinDataProviderMgr::~TQvoJoinDataProviderMgr() { Clear(); }
+
+void TQvoJoinDataProviderMgr::Clear() {
+  root_ = nullptr;
+  where_evaluator_.Prepare(nullptr, nullptr);
+  post_evaluator_.Prepare(nullptr, nullptr);
+  conditions_prepared_ = false;
+  post_selection_.Clear();
+  join_providers_.clear();
+  table_providers_.clear();
+  bridges_.clear();
+}
+
+TQvoNonJoinDataProvider* TQvoJoinDataProviderMgr::NewNonJoinProvider(const std::string& table_name,
+                                                                     const std::string& alias,
+                                                                     bool memory) {
+  Assert(static_cast<bool>(factory_), "Database is not assigned");
+  bridges_.push_back(factory_(table_name, memory));
+  table_providers_.push_back(std::make_unique<TQvoNonJoinDataProvider>(bridges_.back().get()));
+  TQvoNonJoinDataProvider* provider = table_providers_.back().get();
+  provider->SetCompareFunction(compare_);
+  provider->SetName(table_name);
+  provider->SetAlias(alias);
+  return provider;
+}
+
+TQvoStdJoinDataProvider* TQvoJoinDataProviderMgr::NewStdJoinProvider() {
+  join_providers_.push_back(std::make_unique<TQvoStdJoinDataProvider>());
+  join_providers_.back()->SetCompareFunction(compare_);
+  return join_providers_.back().get();
+}
+
+void TQvoJoinDataProviderMgr::SetCompareStrings(TKeyCompareFunc compare) {
+  compare_ = compare;
+  for (auto& provider : table_providers_) provider->SetCompareFunction(compare);
+  for (auto& provider : join_providers_) provider->SetCompareFunction(compare);
+  where_evaluator_.SetCompareFunction(compare);
+  post_evaluator_.SetCompareFunction(compare);
+}
+
+void TQvoJoinDataProviderMgr::SetWhere(const TQvoExprNode* node) {
+  where_ = node;
+  conditions_prepared_ = false;
+}
+
+void TQvoJoinDataProviderMgr::SetPostSelection(const TQvoExprNode* node) {
+  post_selection_.Clear();
+  if (node != nullptr) post_selection_.CopyTree(node);
+  conditions_prepared_ = false;
+}
+
+void TQvoJoinDataProviderMgr::PrepareConditions() {
+  if (conditions_prepared_) return;
+  for (TExprEvaluator* evaluator : {&where_evaluator_, &post_evaluator_}) {
+    evaluator->SetSqlNullSemantics(true);
+    if (compare_ != nullptr) evaluator->SetCompareFunction(compare_);
+  }
+  where_evaluator_.Prepare(root_, where_);
+  post_evaluator_.Prepare(root_, post_selection_.Head());
+  conditions_prepared_ = true;
+}
+
+bool TQvoJoinDataProviderMgr::Accepted() {
+  for (TExprEvaluator* evaluator : {&where_evaluator_, &post_evaluator_}) {
+    if (!evaluator->HasRoot()) continue;
+    evaluator->ResetValues();
+    if (!evaluator->Evaluate()) return false;
+  }
+  return true;
+}
+
+bool TQvoJoinDataProviderMgr::First() {
+  Assert(root_ != nullptr, "Root provider is not assigned");
+  if (!root_->Prepared()) root_->Open();
+  PrepareConditions();
+  bool found = root_->First();
+  while (found && !Accepted()) found = root_->Next();
+  return found;
+}
+
+bool TQvoJoinDataProviderMgr::Next() {
+  Assert(root_ != nullptr, "Root provider is not assigned");
+  bool found = root_->Next();
+  while (found && !Accepted()) found = root_->Next();
+  return found;
+}

@@ -1,0 +1,301 @@
+// The data providers of a SELECT: the rows of a statement come from a tree of providers. A
+// table provider (TQvoNonJoinDataProvider) reads one table through a row source and filters it
+// by the table's selection; a join provider (TQvoStdJoinDataProvider) combines a left and a
+// right provider into one row stream through its join evaluator. Every provider is a
+// TQvoExprDataProvider, so the expression evaluator reads the fields of the current combined
+// row through it. TQvoJoinDataProviderMgr owns all providers of one statement, knows the root
+// and applies the conditions that are evaluated on whole combined rows.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sql/expr_data_provider.h"
+#include "engine/sql/expr_evaluator.h"
+#include "engine/sql/expr_tree.h"
+#include "engine/sql/join_evaluator.h"
+#include "platform/core/stream.h"
+
+class TQvoBaseJoinDataProvider;
+
+// The raw value of one field.
+struct TDataHolder {
+  bool IsNull = true;
+  int Size = 0;                    // bytes
+  const uint8_t* Data = nullptr;   // into the source's record buffer; valid until it moves
+  bool IsStream = false;           // the value is in Stream (blob fields)
+  // Created on first use by GetStream.
+  TMemoryStream& GetStream() {
+    if (!stream_) stream_ = std::make_unique<TMemoryStream>();
+    return *stream_;
+  }
+
+ private:
+  std::unique_ptr<TMemoryStream> stream_;  // owned
+};
+
+// What a table provider needs of the table it reads: the bridge to the storage side's
+// datasets. Records are visited in table order; addresses identify them for repositioning.
+class TJoinRowSource {
+ public:
+  virtual ~TJoinRowSource() = default;
+  virtual void SetTableName(const std::string& name) = 0;
+  virtual void Open() = 0;
+  virtual void Close() = 0;
+  virtual bool Active() const = 0;
+  // The table's field list; valid while open. Field numbers are the items' FieldNo.
+  virtual TInternalFields& Fields() = 0;
+  // Moves to the first / next record; false when there is none (the source is then at its end).
+  virtual bool First() = 0;
+  virtual bool Next() = 0;
+  // Address of the current record, 0 at the end or when closed.
+  virtual TRecordAddress CurrentAddress() const = 0;
+  // Makes the record at address current; false when it cannot be read.
+  virtual bool LoadRecordAt(TRecordAddress address) = 0;
+  // The current record's value of field field_no (Null for an empty field).
+  virtual void GetFieldValue(int field_no, Variant& value) = 0;
+  // The current record's raw value of field field_no.
+  virtual void GetFieldData(int field_no, TDataHolder& holder) = 0;
+  // Number of records of the table.
+  virtual int RecordCount() = 0;
+};
+
+// Makes the row source of a table provider: (table name, memory table).
+using TJoinRowSourceFactory =
+    std::function<std::unique_ptr<TJoinRowSource>(const std::string&, bool)>;
+
+// One field of a join provider's combined list: where its value comes from.
+struct TJoinFieldItem {
+  int SourceFieldNo = -1;                          // FieldNo inside DataProvider
+  TQvoBaseJoinDataProvider* DataProvider = nullptr;  // not owned
+  std::unique_ptr<TExprEvaluator> Evaluator;       // for expression fields; owned
+
+  // Resets the evaluator and, for a node, prepares it over DataProvider with SQL NULL rules.
+  // REQUIRES: DataProvider (else EAssertionFailed "Join Field data provider is not yet
+  // assigned").
+  void PrepareExpression(const TQvoExprNode* node);
+};
+
+// A combined field list: the layout items (names, types, FieldNo = position) and, beside
+// each, its source.
+class TJoinFields {
+ public:
+  int Count() const { return static_cast<int>(links_.size()); }
+  TInternalFields& Fields() { return fields_; }
+  // REQUIRES: 0 <= index < Count().
+  TJoinFieldItem& Link(int index) { return *links_[static_cast<size_t>(index)]; }
+  // Appends a copy of source named name, FieldNo = its position, supplied by provider's
+  // field source_field_no.
+  void Add(const TInternalFieldItem& source, const std::string& name,
+           TQvoBaseJoinDataProvider* provider, int source_field_no);
+  void Clear();
+
+ private:
+  TInternalFields fields_;
+  std::vector<std::unique_ptr<TJoinFieldItem>> links_;  // owned, parallel to fields_
+};
+
+// The common part of table and join providers. Join types are those of the FROM parser:
+// 1 cross, 2 union, 3 inner, 4 left, 5 right, 6 full.
+class TQvoBaseJoinDataProvider : public TQvoExprDataProvider {
+ public:
+  ~TQvoBaseJoinDataProvider() override;
+
+  TQvoExprDataProvider* FindSource(const std::string& name) override {
+    return FindJoinProvider(name);
+  }
+  virtual void SetName(const std::string& name) { name_ = name; }
+  // The current row's raw value of field_no.
+  virtual void GetFieldData(int field_no, TDataHolder& holder) {
+    (void)field_no;
+    holder.IsNull = true;
+  }
+  // Move to the first / next row; false when there is none.
+  virtual bool First() { return false; }
+  virtual bool Next() { return false; }
+  virtual void Open() { prepared_ = true; }
+  // This provider when name equals Name ignoring case; else the right, then the left
+  // subtree's answer; nullptr when none knows name.
+  virtual TQvoBaseJoinDataProvider* FindJoinProvider(const std::string& name);
+  // Replaces Selection by a copy of node's subtree (nullptr clears).
+  virtual void SetSelection(const TQvoExprNode* node);
+  // Number of rows; -1 when not known.
+  virtual int RecordCount() { return -1; }
+  // Identifies the current row: "" when there is none.
+  virtual std::string GetRowKey() { return ""; }
+  // Makes the provider (and every provider below it) stand for a row of NULLs.
+  virtual void SetNullRow(bool value) { null_row_ = value; }
+  // Whether provider is this one or one below it.
+  virtual bool Contains(const TQvoBaseJoinDataProvider* provider) const {
+    return provider == this;
+  }
+  virtual bool IsTableProvider() const { return false; }
+
+  const std::string& Name() const { return name_; }
+  const std::string& Alias() const { return alias_; }
+  void SetAlias(const std::string& alias) { alias_ = alias; }
+  TQvoBaseJoinDataProvider* Left() const { return left_; }
+  TQvoBaseJoinDataProvider* Right() const { return right_; }
+  void SetLeft(TQvoBaseJoinDataProvider* provider) { left_ = provider; }
+  void SetRight(TQvoBaseJoinDataProvider* provider) { right_ = provider; }
+  int JoinType() const { return join_type_; }
+  void SetJoinType(int type) { join_type_ = type; }
+  const TQvoExprNode* SelectionRoot() const { return selection_ ? selection_->Head() : nullptr; }
+  bool Prepared() const { return prepared_; }
+  bool NullRow() const { return null_row_; }
+
+ protected:
+  std::unique_ptr<TQvoExpr> selection_;  // the provider's own filter condition; owned
+
+ private:
+  std::string name_;
+  std::string alias_;
+  TQvoBaseJoinDataProvider* left_ = nullptr;   // not owned
+  TQvoBaseJoinDataProvider* right_ = nullptr;  // not owned
+  int join_type_ = 0;
+  bool prepared_ = false;
+  bool null_row_ = false;
+};
+
+// Reads one table through its row source; only rows that pass the selection are visited.
+class TQvoNonJoinDataProvider : public TQvoBaseJoinDataProvider {
+ public:
+  // source is the table's bridge (not owned; the manager owns it).
+  explicit TQvoNonJoinDataProvider(TJoinRowSource* source);
+  ~TQvoNonJoinDataProvider() override;
+
+  TInternalFields& GetFields() override { return source_->Fields(); }
+  // Null when NullRow or the table (as filtered) has no current row.
+  void GetFieldValue(int field_no, Variant& value) override;
+  bool LoadRecord(TRecordAddress address) override;
+  const TInternalFieldItem* FindField(const TParserToken* table_token,
+                                      const std::string& name) override;
+  void SetName(const std::string& name) override;
+  void GetFieldData(int field_no, TDataHolder& holder) override;
+  bool First() override;
+  bool Next() override;
+  // REQUIRES: a row source (else EAssertionFailed "The data bridge is not assigned").
+  void Open() override;
+  // This provider when name equals Name or, for a non-empty name, Alias; else nullptr.
+  TQvoBaseJoinDataProvider* FindJoinProvider(const std::string& name) override;
+  void SetSelection(const TQvoExprNode* node) override;
+  // Rows that pass the selection (the source is opened for the count when it was closed).
+  int RecordCount() override;
+  // Decimal text of the current record's address; "" when closed, NullRow or at the end.
+  std::string GetRowKey() override;
+  bool IsTableProvider() const override { return true; }
+
+  // Calls visit (address) for every row that passes the selection, in table order; the row is
+  // current during the call.
+  void ForEachRow(const std::function<void(TRecordAddress)>& visit);
+  TJoinRowSource* Bridge() const { return source_; }
+
+ private:
+  // Moves on from the source's current record to the first one that passes the selection.
+  bool SkipToSelected(bool found);
+  void PrepareSelection();
+
+  TJoinRowSource* source_;     // not owned
+  TExprEvaluator evaluator_;   // the selection, prepared over this provider
+  bool at_row_ = false;        // the source is on a row that passed the selection
+};
+
+// Combines Left and Right into one row stream.
+class TQvoStdJoinDataProvider : public TQvoBaseJoinDataProvider {
+ public:
+  TQvoStdJoinDataProvider();
+  ~TQvoStdJoinDataProvider() override;
+
+  TInternalFields& GetFields() override { return fields_.Fields(); }
+  // Null when NullRow; else the value of the field's source.
+  void GetFieldValue(int field_no, Variant& value) override;
+  // The combined field of that name; for a table-name qualifier also "qualifier.name"; else
+  // the right, then the left provider's field.
+  const TInternalFieldItem* FindField(const TParserToken* table_token,
+                                      const std::string& name) override;
+  void GetFieldData(int field_no, TDataHolder& holder) override;
+  bool First() override;
+  bool Next() override;
+  // Opens both inputs, builds the combined field list and prepares the join evaluation.
+  // REQUIRES: a join type and both inputs (else EAssertionFailed).
+  void Open() override;
+  std::string GetRowKey() override;
+  void SetNullRow(bool value) override;
+  bool Contains(const TQvoBaseJoinDataProvider* provider) const override;
+
+  // Replaces the join condition by a copy of node's subtree (nullptr clears).
+  void SetJoinExpr(const TQvoExprNode* node);
+  const TQvoExprNode* JoinExprRoot() const { return join_expr_.Head(); }
+  TJoinFields& Fields() { return fields_; }
+  TJoinAnalyser& Analyser() { return analyser_; }
+  TJoinEvaluator& Evaluator() { return evaluator_; }
+
+ private:
+  void BuildFields();
+
+  TJoinFields fields_;
+  TQvoExpr join_expr_;  // the join condition
+  TJoinAnalyser analyser_;
+  TJoinEvaluator evaluator_;
+};
+
+// Owns the providers and row sources of one statement.
+class TQvoJoinDataProviderMgr {
+ public:
+  TQvoJoinDataProviderMgr();
+  ~TQvoJoinDataProviderMgr();
+  TQvoJoinDataProviderMgr(const TQvoJoinDataProviderMgr&) = delete;
+  TQvoJoinDataProviderMgr& operator=(const TQvoJoinDataProviderMgr&) = delete;
+
+  // Frees every provider and source; the root becomes nullptr.
+  void Clear();
+  // A new table provider over a new row source for table_name (type 3).
+  // REQUIRES: a row source factory (else EAssertionFailed "Database is not assigned").
+  TQvoNonJoinDataProvider* NewNonJoinProvider(const std::string& table_name,
+                                              const std::string& alias, bool memory);
+  TQvoStdJoinDataProvider* NewStdJoinProvider();
+
+  // How tables are opened: the database's tables, or test tables.
+  void SetRowSourceFactory(TJoinRowSourceFactory factory) { factory_ = std::move(factory); }
+  void SetRootProvider(TQvoBaseJoinDataProvider* root) { root_ = root; }
+  TQvoBaseJoinDataProvider* RootProvider() const { return root_; }
+  // The collation of texts, handed to every provider and the WHERE evaluator.
+  void SetCompareStrings(TKeyCompareFunc compare);
+  // The condition every delivered row must meet (nullptr: none); prepared over the root
+  // provider at the next First. The node must outlive the rows' walk.
+  void SetWhere(const TQvoExprNode* node);
+  // Conditions the planner could not push into the tables, such as selections of the tables
+  // an outer join may fill with NULLs; met by every delivered row like the WHERE condition.
+  // Copied; nullptr clears.
+  void SetPostSelection(const TQvoExprNode* node);
+
+  // The root's first / next row that meets the WHERE and post conditions.
+  // REQUIRES: a root (else EAssertionFailed "Root provider is not assigned").
+  bool First();
+  bool Next();
+
+  const std::vector<std::unique_ptr<TQvoNonJoinDataProvider>>& TableProviders() const {
+    return table_providers_;
+  }
+  const std::vector<std::unique_ptr<TQvoStdJoinDataProvider>>& JoinProviders() const {
+    return join_providers_;
+  }
+
+ private:
+  bool Accepted();
+  void PrepareConditions();
+
+  std::vector<std::unique_ptr<TJoinRowSource>> bridges_;  // owned
+  std::vector<std::unique_ptr<TQvoNonJoinDataProvider>> table_providers_;  // owned
+  std::vector<std::unique_ptr<TQvoStdJoinDataProvider>> join_providers_;   // owned
+  TJoinRowSourceFactory factory_;
+  TQvoBaseJoinDataProvider* root_ = nullptr;  // one of the providers above
+  TKeyCompareFunc compare_ = nullptr;
+  const TQvoExprNode* where_ = nullptr;       // not owned
+  TQvoExpr post_selection_;                   // owned copy
+  TExprEvaluator where_evaluator_;
+  TExprEvaluator post_evaluator_;
+  bool conditions_prepared_ = false;
+};
