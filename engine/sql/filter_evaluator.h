@@ -17,10 +17,7 @@
 #include "engine/sql/result_list_generator.h"
 #include "engine/storage/engine_lists.h"
 #include "engine/storage/filter_hook.h"
-
-// Filter option bits (the dataset's TFilterOptions).
-inline constexpr uint8_t foCaseInsensitive = kFilterCaseInsensitive;
-inline constexpr uint8_t foNoPartialCompare = kFilterNoPartialCompare;
+#include "platform/db/dataset.h"
 
 class TQvoBaseFilterEvaluator {
  public:
@@ -33,6 +30,7 @@ class TQvoBaseFilterEvaluator {
   void SetProvider(TQvoExprDataProvider* provider) { provider_ = provider; }
   void SetTables(TTableList* tables) { tables_ = tables; }
   void SetFilterText(const std::string& text) { filter_text_ = text; }
+  // TFilterOptions bits: foCaseInsensitive, foNoPartialCompare.
   void SetFilterOptions(uint8_t options) { filter_options_ = options; }
   void SetSqlNullSemantics(bool value) { sql_null_semantics_ = value; }
   void SetQueryMode(bool value) { query_mode_ = value; }

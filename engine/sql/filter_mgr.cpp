@@ -16,6 +16,18 @@ namespace {
 
 const char kNoFilter[] = "Filter allocation error. Current Filter has not been assigned";
 
+// Brackets one evaluation with the source's read calls, also when it fails.
+class TFilterReadScope {
+ public:
+  explicit TFilterReadScope(TFilterSource& source) : source_(source) { source_.BeginFilterRead(); }
+  ~TFilterReadScope() { source_.EndFilterRead(); }
+  TFilterReadScope(const TFilterReadScope&) = delete;
+  TFilterReadScope& operator=(const TFilterReadScope&) = delete;
+
+ private:
+  TFilterSource& source_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -114,7 +126,12 @@ bool TFilterMgr::AssignTableFilter(TFilterSource& table) {
   filter_text_ = table.FilterText();
   filter_options_ = table.FilterOptions();
   NewEvaluator(table);
-  if (!evaluator_->Evaluate()) {
+  bool parsed;
+  {
+    TFilterReadScope read(table);
+    parsed = evaluator_->Evaluate();
+  }
+  if (!parsed) {
     error_text_ = evaluator_->GetErrorText();
     return false;
   }
@@ -126,7 +143,10 @@ bool TFilterMgr::AssignTableFilter(TFilterSource& table) {
 
 void TFilterMgr::AssignExprFilter(TFilterSource& bridge, const TQvoExpr* expr, bool replace) {
   NewEvaluator(bridge);
-  evaluator_->AssignExpr(expr, replace, coAND);
+  {
+    TFilterReadScope read(bridge);
+    evaluator_->AssignExpr(expr, replace, coAND);
+  }
   IndexLists();
   active_ = true;
   error_text_ = evaluator_->GetErrorText();
@@ -142,7 +162,10 @@ void TFilterMgr::Deactivate() {
 void TFilterMgr::Refresh() {
   if (!evaluator_) return;
   evaluator_->Reset();
-  if (!evaluator_->Evaluate()) error_text_ = evaluator_->GetErrorText();
+  {
+    TFilterReadScope read(*evaluator_->DBProvider().Source());
+    if (!evaluator_->Evaluate()) error_text_ = evaluator_->GetErrorText();
+  }
   IndexLists();
 }
 

@@ -4,9 +4,10 @@
 target_sources(solvane_sql PRIVATE
   filter_optimizer.cpp
   filter_evaluator.cpp
-  filter_mgr.cpp)
+  filter_mgr.cpp
+  dataset_filter_source.cpp)
 target_sources(solvane_storage PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../storage/filter_hook.cpp)
 
 kestrum_test(solvane_sql_filter_test
-  SOURCES filter_evaluator_test.cpp filter_mgr_test.cpp
+  SOURCES filter_evaluator_test.cpp filter_mgr_test.cpp dataset_filter_test.cpp
   LIBS solvane_sql)

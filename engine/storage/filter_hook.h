@@ -16,10 +16,6 @@ class TCompoundList;
 class TIndexManager;
 class TPointerList;
 
-// Filter option bits of a dataset's FilterOptions.
-inline constexpr uint8_t kFilterCaseInsensitive = 1;   // foCaseInsensitive
-inline constexpr uint8_t kFilterNoPartialCompare = 2;  // foNoPartialCompare
-
 // What a filter reads of the table it filters. Field numbers are positions in the table's
 // field list.
 class TFilterSource {
@@ -27,7 +23,7 @@ class TFilterSource {
   virtual ~TFilterSource() = default;
 
   virtual std::string FilterTableName() const = 0;
-  // The dataset's Filter text and FilterOptions.
+  // The dataset's Filter text and FilterOptions (TFilterOptions bits of platform/db/dataset.h).
   virtual std::string FilterText() const = 0;
   virtual uint8_t FilterOptions() const = 0;
   virtual int FilterFieldCount() const = 0;
@@ -52,6 +48,10 @@ class TFilterSource {
   virtual bool CheckRecordFilter(uint32_t address) = 0;
   // The table's working indexes (open), nullptr when it has none.
   virtual TIndexManager* FilterIndexes() = 0;
+  // A whole evaluation (index walks and record reads) runs between these two calls, so it
+  // sees one state of the table; a source that needs a lock for that takes it here.
+  virtual void BeginFilterRead() {}
+  virtual void EndFilterRead() {}
 };
 
 // Seek modes of FindNearestRecAddr: the dataset's seek types.

@@ -1,0 +1,110 @@
+// Filter source over an engine dataset: the SQL side's filters read the dataset's records and
+// indexes through it (the dataset layer below knows nothing of filters beyond the hook).
+#include "engine/sql/dataset_filter_source.h"
+
+#include "engine/sql/expr_data_provider.h"
+#include "engine/storage/engine_lists.h"
+#include "engine/storage/index_manager.h"
+#include "engine/storage/qvo_dataset.h"
+#include "platform/core/stream.h"
+
+template <typename Read>
+void TDataSetFilterSource::UnderReadLock(Read read) {
+  if (dataset_.ReadLocked()) {
+    read();
+    return;
+  }
+  dataset_.ReadLockTable();
+  try {
+    read();
+  } catch (...) {
+    dataset_.UnlockTable();
+    throw;
+  }
+  dataset_.UnlockTable();
+}
+
+void TDataSetFilterSource::BeginFilterRead() {
+  locked_here_ = false;
+  if (dataset_.ReadLocked()) return;
+  dataset_.ReadLockTable();
+  locked_here_ = true;
+}
+
+void TDataSetFilterSource::EndFilterRead() {
+  if (!locked_here_) return;
+  locked_here_ = false;
+  dataset_.UnlockTable();
+}
+
+std::string TDataSetFilterSource::FilterTableName() const { return dataset_.TableName(); }
+
+std::string TDataSetFilterSource::FilterText() const { return dataset_.Filter(); }
+
+uint8_t TDataSetFilterSource::FilterOptions() const { return dataset_.FilterOptions(); }
+
+int TDataSetFilterSource::FilterFieldCount() const { return dataset_.FieldCount(); }
+
+void TDataSetFilterSource::FilterFieldInfo(int i, std::string& name, TFieldType& type,
+                                           int& size) const {
+  const TInternalFieldItem& item = *dataset_.GetInternalFields().GetField(i);
+  name = item.FieldName;
+  type = item.DataType();
+  size = item.FieldSize;
+}
+
+int TDataSetFilterSource::FilterRecordSize() const { return dataset_.GetRecordBufferSize(); }
+
+TKeyCompareFunc TDataSetFilterSource::FilterCollation() const {
+  return dataset_.IndexManager().Collation();
+}
+
+uint32_t TDataSetFilterSource::LoadFilterRecordList(TCompoundList& list) {
+  UnderReadLock([&] {
+    TIndexItem& index = *dataset_.IndexManager().CurrentIndex();
+    index.SetSearchKeyFromVariants(Variant::Null(), {kModeLow});
+    if (index.SeekKey(stFirstAtOrAbove) != 0) return;
+    uint32_t recno = index.RecNo();
+    do {
+      list.Add(RecordAddressToItem(index.CurrentRecAddr()),
+               reinterpret_cast<void*>(static_cast<uintptr_t>(recno++)));
+    } while (index.Next());
+  });
+  return 1;
+}
+
+bool TDataSetFilterSource::ReadFilterRecord(uint32_t address, uint8_t* buffer) {
+  dataset_.ReadRecord(address, buffer);
+  return true;
+}
+
+void TDataSetFilterSource::FilterFieldValue(const uint8_t* buffer, int i, Variant& value) {
+  if (!dataset_.IsMemoField(i)) {
+    dataset_.DataSetGetFieldDataFromRecBufAsVariant(buffer, i, value);
+    return;
+  }
+  TMemoryStream stream;
+  bool is_null = false;
+  dataset_.DataSetGetFieldStreamFromRecBuf(buffer, i, stream, is_null);
+  if (is_null) {
+    value = Variant::Null();
+    return;
+  }
+  const std::vector<uint8_t>& bytes = stream.Bytes();
+  value = Variant(std::string(bytes.begin(), bytes.end()));
+}
+
+const uint8_t* TDataSetFilterSource::FilterCurrentRecord() { return dataset_.RecordBuffer(); }
+
+bool TDataSetFilterSource::HasRecordFilter() const {
+  return static_cast<bool>(dataset_.RecordFilter);
+}
+
+bool TDataSetFilterSource::CheckRecordFilter(uint32_t address) {
+  if (!dataset_.RecordFilter) return true;
+  filter_buffer_.assign(static_cast<size_t>(dataset_.GetRecordBufferSize()), 0);
+  UnderReadLock([&] { dataset_.ReadRecord(address, filter_buffer_.data()); });
+  return dataset_.RecordFilter(filter_buffer_.data());
+}
+
+TIndexManager* TDataSetFilterSource::FilterIndexes() { return &dataset_.IndexManager(); }

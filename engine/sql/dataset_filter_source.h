@@ -1,0 +1,51 @@
+// TDataSetFilterSource lets a filter read an open engine dataset: its Filter settings, field
+// values of record images, the records of its current index and its OnFilterRecord verdict.
+// It stands between the filter manager and a TQvoDataSet until the dataset offers the filter
+// source itself; it does not know the dataset's key range, so the master list is always the
+// whole current index.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/storage/filter_hook.h"
+
+class TQvoDataSet;
+
+class TDataSetFilterSource : public TFilterSource {
+ public:
+  // dataset: not owned, open while the source is used.
+  explicit TDataSetFilterSource(TQvoDataSet& dataset) : dataset_(dataset) {}
+
+  std::string FilterTableName() const override;
+  std::string FilterText() const override;
+  uint8_t FilterOptions() const override;
+  int FilterFieldCount() const override;
+  void FilterFieldInfo(int i, std::string& name, TFieldType& type, int& size) const override;
+  int FilterRecordSize() const override;
+  TKeyCompareFunc FilterCollation() const override;
+  // Every record of the current index in key order (under a read lock), RecNos as companions;
+  // returns 1.
+  uint32_t LoadFilterRecordList(TCompoundList& list) override;
+  bool ReadFilterRecord(uint32_t address, uint8_t* buffer) override;
+  void FilterFieldValue(const uint8_t* buffer, int i, Variant& value) override;
+  const uint8_t* FilterCurrentRecord() override;
+  // The dataset's installed RecordFilter function.
+  bool HasRecordFilter() const override;
+  bool CheckRecordFilter(uint32_t address) override;
+  TIndexManager* FilterIndexes() override;
+  // Takes the table's read lock unless the dataset holds a lock already; EndFilterRead
+  // releases only a lock taken here.
+  void BeginFilterRead() override;
+  void EndFilterRead() override;
+
+ private:
+  // Runs read under the table's read lock, taken for it when the dataset holds none.
+  template <typename Read>
+  void UnderReadLock(Read read);
+
+  TQvoDataSet& dataset_;               // not owned
+  std::vector<uint8_t> filter_buffer_;  // the record judged by the record filter
+  bool locked_here_ = false;            // BeginFilterRead took the read lock
+};
