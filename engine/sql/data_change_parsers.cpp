@@ -6,7 +6,6 @@
 #include "engine/sql/data_change_parsers.h"
 
 #include "engine/sql/expr_parser.h"
-#include "engine/sql/field_list_access.h"
 #include "engine/sql/parser_handoff.h"
 #include "engine/sql/select_analyser.h"
 #include "platform/db/field_type.h"
@@ -203,7 +202,7 @@ void TQvoInsertParser::ParseValues() {
 bool TQvoInsertParser::ValidateColumns(int value_count, const TInternalFields& fields) {
   if (no_column_list_) {
     columns_.Clear();
-    for (int i = 0; i < fields.Count(); ++i) columns_.Add(FieldAt(fields, i).FieldName);
+    for (int i = 0; i < fields.Count(); ++i) columns_.Add(fields.GetItem(i)->FieldName);
     // Values beyond the table's fields would be lost without a word.
     if (value_count > columns_.Count()) SetError(nullptr, kCountMismatch);
   } else if (columns_.Count() == 0) {
@@ -226,8 +225,8 @@ bool TQvoInsertParser::ValidateInsertSelect(const TSelectFields& columns,
   if (!ValidateColumns(columns.Count(), fields)) return false;
   // Each insert column's field against the SELECT column at the same position.
   for (int i = 0; i < columns_.Count() && i < columns.Count() && !HasError(); ++i) {
-    const TFieldType target = FieldTypeOf(*fields.FindField(columns_[i]));
-    const TFieldType source = FieldTypeOf(columns.GetItem(i));
+    const TFieldType target = fields.FindField(columns_[i])->DataType();
+    const TFieldType source = columns.GetItem(i).DataType();
     if (target == ftUnknown || source == ftUnknown ||
         !TQvoDataConversionValidator::CanConvert(target, source))
       SetError(nullptr, "Cannot convert type " + FieldTypeName(target) + " -> " +

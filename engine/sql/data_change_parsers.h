@@ -11,8 +11,8 @@
 #include "engine/sql/base_parser.h"
 #include "engine/sql/expr_tree.h"
 #include "engine/sql/row_constructor.h"
-#include "engine/sql/sql_internal_fields.h"
 #include "engine/sql/table_list.h"
+#include "engine/storage/record_layout.h"
 #include "platform/core/date_time.h"
 #include "platform/core/string_list.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/sql/expr_tree.h"
-#include "engine/sql/sql_internal_fields.h"
 #include "engine/storage/engine_lists.h"
 #include "engine/storage/key_entry.h"
+#include "engine/storage/record_layout.h"
 #include "platform/db/variant.h"
 
 // A 32-bit record address (a byte offset in the database file, or a memory address for memory

@@ -62,7 +62,7 @@ std::string CopyCharacters(const std::string& text, int64_t start, int64_t count
 // parsed without a table list, the type of the provider's field.
 TFieldType OperandType(const TExprEvaluatorNode* node) {
   if (node == nullptr) return ftUnknown;
-  if (node->Expr->DataType() == ftUnknown && node->Field) return node->Field->DataType;
+  if (node->Expr->DataType() == ftUnknown && node->Field) return node->Field->DataType();
   return node->Expr->DataType();
 }
 
@@ -319,7 +319,7 @@ Variant TExprEvaluator::Combine(TExprEvaluatorNode& node) {
 Variant TExprEvaluator::EvaluateField(TExprEvaluatorNode& node) {
   Variant value;
   node.Provider->GetFieldValue(node.Field->FieldNo, value);
-  if (node.Expr->CaseInsensitive() && IsTextFieldType(node.Field->DataType) &&
+  if (node.Expr->CaseInsensitive() && IsTextFieldType(node.Field->DataType()) &&
       value.VarType() == TVarType::varString)
     value = Variant(AsciiUpper(value.AsString()));
   return value;

@@ -32,9 +32,9 @@ inline const std::vector<TestField>& TestFields() {
 inline void AddFields(TInternalFields& list, const std::vector<TestField>& fields) {
   int number = 0;
   for (const TestField& f : fields) {
-    TInternalFieldItem& item = list.Add();
+    TInternalFieldItem& item = *list.Add();
     item.FieldName = f.name;
-    item.DataType = f.type;
+    if (f.type != ftUnknown) item.SetDataType(f.type);
     item.FieldSize = f.size;
     item.FieldNo = number++;
   }

@@ -249,9 +249,9 @@ TTableNameItem& AddTable(TTableList& list, const std::string& name, const std::s
 }
 
 void AddField(TTableNameItem& table, const std::string& name, TFieldType type, int size) {
-  TInternalFieldItem& field = table.Fields.Add();
+  TInternalFieldItem& field = *table.Fields.Add();
   field.FieldName = name;
-  field.DataType = type;
+  field.SetDataType(type);
   field.FieldSize = size;
 }
 
@@ -281,6 +281,17 @@ TEST(TableListTest, FindsByNameAliasAndField) {
   EXPECT_EQ(detail.GetFieldType("NOTE"), ftString);
   EXPECT_EQ(detail.GetFieldType("ID"), ftUnknown);
 
+  // A copy owns copies of the field lists.
+  TTableList copy(list);
+  detail.Fields.Clear();
+  EXPECT_EQ(copy.Items(1).GetFieldSize("note"), 40);
+  EXPECT_EQ(copy.Items(1).GetFieldType("EventDate"), ftDate);
+  TTableNameItem assigned;
+  assigned = copy.Items(0);
+  EXPECT_EQ(assigned.Alias, "m");
+  EXPECT_EQ(assigned.GetFieldType("ID"), ftAutoInc);
+  EXPECT_NE(assigned.Fields.GetItem(0), copy.Items(0).Fields.GetItem(0));
+
   TTableList single;
   single.Add().TableName = "Tasks";
   EXPECT_EQ(single.FindByNameOrAlias(""), &single.Items(0));
@@ -302,7 +313,7 @@ TEST(TableListTest, LastMatchWinsAndMergeAddsMissingPairs) {
   TTableNameItem& extra = second.Add();
   extra.TableName = "b";
   extra.Memory = true;
-  extra.Fields.Add().FieldName = "f";
+  extra.Fields.Add()->FieldName = "f";
 
   TTableList merged;
   merged.Add().TableName = "stale";

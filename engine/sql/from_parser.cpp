@@ -6,7 +6,6 @@
 #include "engine/sql/from_parser.h"
 
 #include "engine/sql/expr_parser.h"
-#include "engine/sql/field_list_access.h"
 #include "engine/sql/parser_handoff.h"
 #include "platform/db/db_error.h"
 
@@ -281,7 +280,7 @@ bool TQvoFromParser::ResolveJoinConditions(const TTableList& tables) {
     } else {
       for (const TTableNameItem* table : left)
         for (int i = 0; i < table->Fields.Count(); ++i) {
-          const std::string& name = FieldAt(table->Fields, i).FieldName;
+          const std::string& name = table->Fields.GetItem(i)->FieldName;
           if (table_with(right, name) != nullptr && columns.IndexOf(name) < 0) columns.Add(name);
         }
     }

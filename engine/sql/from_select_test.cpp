@@ -247,10 +247,20 @@ TEST(SelectAnalyserTest, StarOverTablesWithSharedNamesNumbersTheRepeats) {
   const TSelectFields& columns = runner.Analyser().Columns();
   EXPECT_EQ(columns.GetItem(3).SourceField, "ID");
   EXPECT_EQ(columns.GetItem(3).Table->TableName, "Visits");
-  EXPECT_EQ(FieldTypeOf(columns.GetItem(0)), ftInteger);  // autoincrement reads as integer
+  EXPECT_EQ(columns.GetItem(0).DataType(), ftInteger);  // autoincrement reads as integer
   EXPECT_EQ(columns.GetItem(1).FieldSize, 40);
   EXPECT_EQ(columns.FindColumn("Rooms", "Name"), &columns.GetItem(1));  // by name first
   EXPECT_EQ(columns.FindColumn("Rooms", "Date_1"), &columns.GetItem(8));
+}
+
+TEST(SelectAnalyserTest, ItemOfUndeterminedTypeGivesAnUntypedColumnNotARaise) {
+  TestStatementRunner runner(SharedNamesCatalog());
+  ASSERT_TRUE(runner.Prepare("select NULL AS Nothing, ID from People")) << runner.ErrorText();
+  const TSelectFields& columns = runner.Analyser().Columns();
+  ASSERT_EQ(columns.Count(), 2);
+  EXPECT_EQ(columns.GetItem(0).FieldName, "Nothing");
+  EXPECT_EQ(columns.GetItem(0).DataType(), ftUnknown);
+  EXPECT_EQ(columns.GetItem(1).DataType(), ftInteger);
 }
 
 TEST(SelectAnalyserTest, ColumnsOfItems) {
@@ -275,7 +285,7 @@ TEST(SelectAnalyserTest, ColumnsOfItems) {
   EXPECT_EQ(total.ValueNode->Value().AsString(), "PersonID");
   const TSelectFieldItem& count = columns.GetItem(4);
   EXPECT_TRUE(count.Distinct);
-  EXPECT_EQ(FieldTypeOf(count), ftInteger);
+  EXPECT_EQ(count.DataType(), ftInteger);
   EXPECT_EQ(runner.Engine().GroupByItems()[2].ColumnIndex, 2);
 }
 

@@ -279,7 +279,7 @@ TEST(ParserEngineTest, CountWithoutParenthesesIsOneIntegerAggregate) {
   EXPECT_EQ(count.FieldName, "RecordCount");
   EXPECT_TRUE(count.Aggregate);
   EXPECT_EQ(count.AggregateCode, 1);
-  EXPECT_EQ(FieldTypeOf(count), ftInteger);
+  EXPECT_EQ(count.DataType(), ftInteger);
   ASSERT_NE(count.ValueNode, nullptr);
   EXPECT_EQ(count.ValueNode->Kind(), enField);
   EXPECT_EQ(count.ValueNode->Value().AsString(), "ID");
@@ -293,7 +293,7 @@ TEST(ParserEngineTest, MaxTakesTheTypeOfItsField) {
   const TSelectFieldItem& max = runner.Analyser().Columns().GetItem(0);
   EXPECT_TRUE(max.Aggregate);
   EXPECT_EQ(max.AggregateCode, 4);
-  EXPECT_EQ(FieldTypeOf(max), ftDateTime);
+  EXPECT_EQ(max.DataType(), ftDateTime);
 }
 
 TEST(ParserEngineTest, SubSelectInWhereIsConsumedAndOrderByStillFound) {

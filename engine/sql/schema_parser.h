@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/sql/base_parser.h"
-#include "engine/sql/sql_internal_fields.h"
+#include "engine/storage/record_layout.h"
 #include "engine/storage/restructure_defs.h"
 #include "platform/db/field_type.h"
 #include "platform/db/index_defs.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/sql/field_list_access.h"
 #include "engine/sql/parse_test_util.h"
 #include "platform/core/exception.h"
 #include "platform/core/string_list.h"
@@ -31,7 +30,7 @@ Parsed ParseSchema(const std::string& sql) {
 struct FieldsNamed {
   TInternalFields fields;
   explicit FieldsNamed(const std::vector<std::string>& names) {
-    for (const std::string& name : names) AddFieldTo(fields).FieldName = name;
+    for (const std::string& name : names) fields.Add()->FieldName = name;
   }
   operator const TInternalFields&() const { return fields; }
 };

@@ -4,7 +4,6 @@
 // the planner read the columns it builds.
 #include "engine/sql/select_analyser.h"
 
-#include "engine/sql/field_list_access.h"
 #include "platform/core/format.h"
 #include "platform/core/string_list.h"
 
@@ -50,6 +49,14 @@ std::string Unquoted(const std::string& text) {
   return text;
 }
 
+// Gives a column a type and keeps its size. A type the record layer does not store (an
+// expression whose type is not determined) leaves the column untyped.
+void SetColumnType(TSelectFieldItem& column, TFieldType type) {
+  const int size = column.FieldSize;
+  if (IsEngineFieldType(type)) column.SetDataType(type);
+  column.FieldSize = size;
+}
+
 bool IsDistinctRefused(TFieldType type) {
   return type == ftBytes || type == ftVarBytes || (type >= ftBlob && type <= ftCursor);
 }
@@ -93,11 +100,11 @@ TSelectFieldItem& TSelectFields::AddFromField(const std::string& column_name,
                                               const TTableNameItem* table,
                                               const TInternalFieldItem& field) {
   TSelectFieldItem& item = Add();
-  CopyFieldItem(item, field);
+  item.Assign(field);
   item.Table = table;
   item.FieldName = Trim(column_name);
   item.SourceField = Trim(source_name);
-  const TFieldType type = FieldTypeOf(field);
+  const TFieldType type = field.DataType();
   if (type == ftString || type == ftWideString) item.FieldSize = field.GetMaxDataLength();
   return item;
 }
@@ -127,8 +134,7 @@ bool TQvoSelectAnalyser::Analyse(TQvoSelectNode* first, const TTableList* tables
   }
   if (!error_text_.empty()) return false;
   for (int i = 0; i < columns_.Count(); ++i)
-    if (FieldTypeOf(columns_.GetItem(i)) == ftAutoInc)
-      SetFieldTypeOf(columns_.GetItem(i), ftInteger);
+    if (columns_.GetItem(i).DataType() == ftAutoInc) SetColumnType(columns_.GetItem(i), ftInteger);
   if (distinct_) CheckDistinct();
   return error_text_.empty();
 }
@@ -138,7 +144,7 @@ void TQvoSelectAnalyser::AddAllColumns() {
   for (int t = 0; t < tables_->Count(); ++t) {
     const TTableNameItem& table = tables_->Items(t);
     for (int f = 0; f < table.Fields.Count(); ++f) {
-      const TInternalFieldItem& field = FieldAt(table.Fields, f);
+      const TInternalFieldItem& field = *table.Fields.GetItem(f);
       std::string name = field.FieldName;
       for (int n = 1; columns_.FindByNameOrText(name) != nullptr; ++n)
         name = Format("%s_%d", field.FieldName.c_str(), n);
@@ -156,7 +162,7 @@ void TQvoSelectAnalyser::AddItemColumn(const TQvoSelectNode& node) {
     SetError("Select clause incorrectly terminated");
     return;
   }
-  SetFieldTypeOf(column, root->DataType());
+  SetColumnType(column, root->DataType());
   column.FieldSize = root->Size();
   TQvoExprNode* aggregate = FirstAggregate(root);
   column.Aggregate = node.Kind == snAggregate || aggregate != nullptr;
@@ -175,7 +181,7 @@ void TQvoSelectAnalyser::AddItemColumn(const TQvoSelectNode& node) {
       column.AggregateExpr = root;
     }
     column.AggregateCode = static_cast<uint8_t>(aggregate->Token().Code);
-    if (column.AggregateCode == 1) SetFieldTypeOf(column, ftInteger);
+    if (column.AggregateCode == 1) SetColumnType(column, ftInteger);
     return;
   }
   column.ValueNode = root;
@@ -206,7 +212,7 @@ void TQvoSelectAnalyser::CheckDistinct() {
   }
   for (int i = columns_.Count() - 1; i >= 0; --i) {
     const TSelectFieldItem& column = columns_.GetItem(i);
-    if (IsDistinctRefused(FieldTypeOf(column))) {
+    if (IsDistinctRefused(column.DataType())) {
       SetError("The column is not a valid data type for DISTINCT queries - " + column.FieldName);
       return;
     }
@@ -249,7 +255,7 @@ bool TQvoSelectAnalyser::CheckHaving(TQvoExpr* having) {
     node->SetKind(enField);
     node->SetOperator(coFIELD2);
     node->SetValue(Variant(text));
-    node->SetDataType(FieldTypeOf(*column));
+    node->SetDataType(column->DataType());
     node->SetSize(column->FieldSize);
     std::vector<TQvoExprNode*> work{node->FirstOperand(), node->SecondOperand(),
                                     node->Args().front()};

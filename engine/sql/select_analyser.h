@@ -11,8 +11,8 @@
 #include "engine/sql/expr_tree.h"
 #include "engine/sql/group_by_parser.h"
 #include "engine/sql/select_parser.h"
-#include "engine/sql/sql_internal_fields.h"
 #include "engine/sql/table_list.h"
+#include "engine/storage/record_layout.h"
 
 // One result column: the layout fields of a field item (FieldName, DataType, FieldSize ...)
 // plus where its value comes from.

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/sql/field_list_access.h"
 #include "engine/sql/parser_engine.h"
 #include "engine/sql/select_analyser.h"
 #include "platform/core/string_list.h"
@@ -27,9 +26,9 @@ class TestCatalog {
     TInternalFields& list = tables_[UpperCase(name)];
     list.Clear();
     for (size_t i = 0; i < fields.size(); ++i) {
-      TInternalFieldItem& item = AddFieldTo(list);
+      TInternalFieldItem& item = *list.Add();
       item.FieldName = fields[i].name;
-      SetFieldTypeOf(item, fields[i].type);
+      item.SetDataType(fields[i].type);
       if (fields[i].type == ftString) item.FieldSize = fields[i].size + 1;
       item.FieldNo = static_cast<int>(i) + 1;
     }

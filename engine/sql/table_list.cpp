@@ -4,15 +4,16 @@
 
 #include "platform/core/string_list.h"
 
-namespace sql_stand_in {
-
-const TInternalFieldItem* TInternalFields::FindField(const std::string& name) const {
-  for (const TInternalFieldItem& item : items_)
-    if (SameText(item.FieldName, name)) return &item;
-  return nullptr;
+void TTableNameItem::Assign(const TTableNameItem& source) {
+  if (&source == this) return;
+  Alias = source.Alias;
+  TableName = source.TableName;
+  Fields.Assign(source.Fields);
+  Memory = source.Memory;
+  Temporary = source.Temporary;
+  Resolved = source.Resolved;
+  OwnerId = source.OwnerId;
 }
-
-}  // namespace sql_stand_in
 
 int TTableNameItem::GetFieldSize(const std::string& field_name) const {
   const TInternalFieldItem* field = Fields.FindField(field_name);
@@ -21,7 +22,7 @@ int TTableNameItem::GetFieldSize(const std::string& field_name) const {
 
 TFieldType TTableNameItem::GetFieldType(const std::string& field_name) const {
   const TInternalFieldItem* field = Fields.FindField(field_name);
-  return field ? field->DataType : ftUnknown;
+  return field ? field->DataType() : ftUnknown;
 }
 
 TTableNameItem& TTableList::Add() {

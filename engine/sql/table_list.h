@@ -7,10 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/sql/sql_internal_fields.h"
+#include "engine/storage/record_layout.h"
 #include "platform/db/field_type.h"
 
 struct TTableNameItem {
+  TTableNameItem() = default;
+  TTableNameItem(const TTableNameItem& other) { Assign(other); }
+  TTableNameItem& operator=(const TTableNameItem& other) {
+    Assign(other);
+    return *this;
+  }
+
   std::string Alias;       // alias as written, "" when none
   std::string TableName;   // table name as written
   TInternalFields Fields;  // the table's field list, filled by the query side (owned)
@@ -24,7 +31,7 @@ struct TTableNameItem {
   // The field's type, ftUnknown when the field is absent.
   TFieldType GetFieldType(const std::string& field_name) const;
   // Copies every field, the field list included.
-  void Assign(const TTableNameItem& source) { *this = source; }
+  void Assign(const TTableNameItem& source);
 };
 
 class TTableList {
