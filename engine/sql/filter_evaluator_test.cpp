@@ -242,13 +242,41 @@ TEST_F(IndexedTable, EmptyFilterPassesEveryRecord) {
   EXPECT_EQ(Run("").size(), 60u);
 }
 
-TEST_F(IndexedTable, AssignedExpressionFiltersAndJoinsTheParsedText) {
+TEST_F(IndexedTable, ExpressionFilterAnsweredByIndexesWithoutTextKeepsOnlyMatchingRecords) {
+  // An expression filter under filter rules outside query mode, with no filter text, whose
+  // condition the indexes answer whole: the answer is the index result, not every record.
   auto parsed = ParseCondition("n = 4", kExprFull, &table.Tables());
   ASSERT_TRUE(parsed->ok);
   auto by_expr = table.Evaluator("", 0, false, table.AllIndexes());
   by_expr->AssignExpr(parsed->parser.Expr(), true, coAND);
-  EXPECT_EQ(Addresses(by_expr->FilteredList()).size(), 8u);
+  EXPECT_EQ(by_expr->Optimizer().RootState(), osFull);
+  const auto rows = Addresses(by_expr->FilteredList());
+  EXPECT_EQ(rows.size(), 8u);
+  for (TRecordAddress a : rows) EXPECT_EQ((a - 1) % 7, 4u);
+}
 
+TEST_F(IndexedTable, LikePrefixRangeStartsAtTheBarePrefix) {
+  // "Sm" matches 'Sm%' but sorts below the pattern text "Sm%".
+  const auto rows = Run("s LIKE 'Sm%'");
+  EXPECT_EQ(evaluator->Optimizer().RootState(), osPartial);
+  int bare = 0;
+  for (TRecordAddress a : rows) bare += (a - 1) % 6 == 4 ? 1 : 0;
+  EXPECT_EQ(bare, 10);
+  EXPECT_EQ(rows.size(), 30u);  // Smith, Smyth, Sm
+}
+
+TEST_F(IndexedTable, CaseInsensitiveInListIsNotAnsweredByACaseSensitiveIndex) {
+  // Field values and list items compare upper-cased, so 'Smith' and 'smith' both pass.
+  const auto rows = Run("s IN ('smith')", foCaseInsensitive);
+  EXPECT_EQ(rows.size(), 20u);
+  auto reference = table.Evaluator("s IN ('smith')", foCaseInsensitive, false, {});
+  ASSERT_TRUE(reference->Evaluate());
+  EXPECT_EQ(rows, Addresses(reference->FilteredList()));
+}
+
+TEST_F(IndexedTable, AssignedExpressionJoinsTheParsedText) {
+  auto parsed = ParseCondition("n = 4", kExprFull, &table.Tables());
+  ASSERT_TRUE(parsed->ok);
   // Joined with the text's own condition.
   auto joined = table.Evaluator("s = 'Jones'", 0, false, table.AllIndexes());
   ASSERT_TRUE(joined->Evaluate());
