@@ -175,14 +175,17 @@ inline void BindTestParams(TQvoExpr& expr, const std::map<std::string, Variant>&
 class PlannedQuery {
  public:
   PlannedQuery(TestRows& rows, const std::string& sql,
+               const std::map<std::string, Variant>& params = {})
+      : PlannedQuery(
+            [&rows](const std::string&, bool) { return std::make_unique<TestRowSource>(rows); },
+            sql, params) {}
+  PlannedQuery(TJoinRowSourceFactory factory, const std::string& sql,
                const std::map<std::string, Variant>& params = {}) {
     if (!runner_.Prepare(sql)) throw Exception("Statement does not parse: " + runner_.ErrorText());
     TQvoParserEngine& engine = runner_.Engine();
     if (TQvoExpr* where = engine.WhereParser().Expr()) BindTestParams(*where, params);
     analyser_.Analyse(&joins_, &selects_, &engine.Tables(), engine.WhereParser().Root());
-    mgr_.SetRowSourceFactory([&rows](const std::string&, bool) {
-      return std::make_unique<TestRowSource>(rows);
-    });
+    mgr_.SetRowSourceFactory(std::move(factory));
     mgr_.SetCompareStrings(CompareAsciiKeyText);
     plan_.SetTables(&engine.Tables());
     plan_.SetJoins(&joins_);

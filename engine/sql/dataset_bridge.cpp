@@ -1,0 +1,148 @@
+// The bridge between the SQL side's table providers and the storage side's datasets. Each
+// table provider of a statement owns one bridge dataset over its table; reading goes through
+// the same filter source the dataset filters use, so record lists and field values (memos
+// included) are read one way on the SQL side.
+#include "engine/sql/dataset_bridge.h"
+
+#include "engine/storage/engine_lists.h"
+#include "engine/storage/index_manager.h"
+#include "platform/core/exception.h"
+
+TDatasetRowSource::TDatasetRowSource(TQvoDataBase* database, bool memory) {
+  bridge_.SetDataBase(database);
+  bridge_.SetMemory(memory);
+}
+
+TDatasetRowSource::~TDatasetRowSource() = default;
+
+void TDatasetRowSource::SetTableName(const std::string& name) {
+  if (bridge_.IsOpen()) Close();
+  bridge_.SetTableName(name);
+}
+
+void TDatasetRowSource::Open() {
+  if (!bridge_.IsOpen()) bridge_.DataSetOpen();
+  Assert(bridge_.IndexManager().CurrentIndex() != nullptr, "The data bridge has no index");
+  TCompoundList list;
+  reader_.LoadFilterRecordList(list);
+  addresses_.clear();
+  addresses_.reserve(static_cast<size_t>(list.Count()));
+  positions_.clear();
+  for (int i = 0; i < list.Count(); ++i) {
+    addresses_.push_back(ItemToRecordAddress(list.GetItem(i)));
+    positions_[addresses_.back()] = i;
+  }
+  TInternalFields& fields = bridge_.GetInternalFields();
+  field_index_.clear();
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TInternalFieldItem& item = *fields.GetItem(i);
+    if (item.FieldNo < 0) continue;
+    if (static_cast<size_t>(item.FieldNo) >= field_index_.size())
+      field_index_.resize(static_cast<size_t>(item.FieldNo) + 1, -1);
+    field_index_[static_cast<size_t>(item.FieldNo)] = item.FieldIndex;
+  }
+  position_ = -1;
+  loaded_ = 0;
+}
+
+void TDatasetRowSource::Close() {
+  addresses_.clear();
+  positions_.clear();
+  position_ = -1;
+  loaded_ = 0;
+  if (bridge_.IsOpen()) bridge_.CloseDataSet();
+}
+
+bool TDatasetRowSource::LoadCurrent() {
+  if (position_ < 0 || position_ >= static_cast<int>(addresses_.size())) {
+    position_ = static_cast<int>(addresses_.size());
+    loaded_ = 0;
+    return false;
+  }
+  const TRecordAddress address = addresses_[static_cast<size_t>(position_)];
+  if (loaded_ == address) return true;
+  reader_.BeginFilterRead();
+  try {
+    bridge_.LoadRecordAt(address);
+  } catch (...) {
+    reader_.EndFilterRead();
+    throw;
+  }
+  reader_.EndFilterRead();
+  loaded_ = address;
+  return true;
+}
+
+bool TDatasetRowSource::First() {
+  position_ = 0;
+  return LoadCurrent();
+}
+
+bool TDatasetRowSource::Next() {
+  if (position_ < static_cast<int>(addresses_.size())) ++position_;
+  return LoadCurrent();
+}
+
+TRecordAddress TDatasetRowSource::CurrentAddress() const {
+  return position_ >= 0 && position_ < static_cast<int>(addresses_.size()) ? loaded_ : 0;
+}
+
+bool TDatasetRowSource::LoadRecordAt(TRecordAddress address) {
+  // Addresses come from this source's own list; Next goes on from the record's position.
+  auto it = positions_.find(address);
+  if (it == positions_.end()) return false;
+  position_ = it->second;
+  return LoadCurrent();
+}
+
+int TDatasetRowSource::FieldIndexOf(int field_no) const {
+  const int index = field_no >= 0 && static_cast<size_t>(field_no) < field_index_.size()
+                        ? field_index_[static_cast<size_t>(field_no)]
+                        : -1;
+  Assert(index >= 0, "Join field can not be found");
+  return index;
+}
+
+void TDatasetRowSource::GetFieldValue(int field_no, Variant& value) {
+  if (CurrentAddress() == 0) {
+    value = Variant::Null();
+    return;
+  }
+  reader_.FilterFieldValue(bridge_.RecordBuffer(), FieldIndexOf(field_no), value);
+}
+
+void TDatasetRowSource::GetFieldData(int field_no, TDataHolder& holder) {
+  holder.IsNull = true;
+  holder.Size = 0;
+  holder.Data = nullptr;
+  holder.IsStream = false;
+  if (CurrentAddress() == 0) return;
+  const int i = FieldIndexOf(field_no);
+  bool is_null = true;
+  if (bridge_.IsBlobField(i)) {
+    TMemoryStream& stream = holder.GetStream();
+    stream.Clear();
+    bridge_.DataSetGetFieldStream(i, is_null, stream);
+    stream.Seek(0, TSeekOrigin::soBeginning);
+    holder.IsNull = is_null;
+    holder.Size = static_cast<int>(stream.Size());
+    holder.IsStream = true;
+    return;
+  }
+  int length = 0;
+  uint8_t* data = nullptr;
+  bridge_.DataSetGetFieldData(i, is_null, length, data);
+  holder.IsNull = is_null;
+  holder.Size = length;
+  holder.Data = data;
+}
+
+int TDatasetRowSource::RecordCount() { return static_cast<int>(addresses_.size()); }
+
+TJoinRowSourceFactory DatasetRowSourceFactory(TQvoDataBase* database) {
+  return [database](const std::string& table_name, bool memory) {
+    auto source = std::make_unique<TDatasetRowSource>(database, memory);
+    source->SetTableName(table_name);
+    return source;
+  };
+}

@@ -1,0 +1,82 @@
+// TQvoDatasetBridge: the private dataset through which a table provider reads its table, and
+// TDatasetRowSource, the table provider's row source over it. The bridge is an engine dataset
+// that is never shown as a platform dataset; the row source walks its current index, loads
+// records by address and reads field values from its record buffer, taking the table's read
+// lock around each read unless the dataset already holds one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/sql/dataset_filter_source.h"
+#include "engine/sql/join_providers.h"
+#include "engine/storage/qvo_dataset.h"
+
+// An engine dataset with the platform dataset's record-buffer hooks left empty: the SQL side
+// drives it through the engine operations only.
+class TQvoDatasetBridge : public TQvoDataSet {
+ public:
+  ~TQvoDatasetBridge() override { CloseDataSet(); }
+  std::string ClassName() const override { return "TQvoDatasetBridge"; }
+
+ protected:
+  std::unique_ptr<uint8_t[]> AllocRecordBuffer() override {
+    return std::make_unique<uint8_t[]>(static_cast<size_t>(GetRecordBufferSize()));
+  }
+  void InternalFirst() override {}
+  void InternalLast() override {}
+  void InternalInitRecord(TRecordBuffer) override {}
+  void InternalSetToRecord(TRecordBuffer) override {}
+  void InternalGotoBookmark(const uint8_t*) override {}
+  void GetBookmarkData(TRecordBuffer, uint8_t*) override {}
+  void SetBookmarkData(TRecordBuffer, const uint8_t*) override {}
+  TBookmarkFlag GetBookmarkFlag(TRecordBuffer) override { return TBookmarkFlag::bfCurrent; }
+  void SetBookmarkFlag(TRecordBuffer, TBookmarkFlag) override {}
+  void InternalPost() override {}
+  void InternalDelete() override {}
+  bool GetFieldData(const TField*, void*) override { return false; }
+  void SetFieldData(TField*, const void*) override {}
+};
+
+// The rows of one table of a database, in the order of the table's current index.
+class TDatasetRowSource : public TJoinRowSource {
+ public:
+  // database: not owned, connected while the source is open.
+  TDatasetRowSource(TQvoDataBase* database, bool memory);
+  ~TDatasetRowSource() override;
+
+  void SetTableName(const std::string& name) override;
+  // Opens the bridge and reads the record addresses of its current index.
+  void Open() override;
+  void Close() override;
+  bool Active() const override { return bridge_.IsOpen(); }
+  TInternalFields& Fields() override { return bridge_.GetInternalFields(); }
+  bool First() override;
+  bool Next() override;
+  TRecordAddress CurrentAddress() const override;
+  bool LoadRecordAt(TRecordAddress address) override;
+  void GetFieldValue(int field_no, Variant& value) override;
+  void GetFieldData(int field_no, TDataHolder& holder) override;
+  int RecordCount() override;
+
+  TQvoDatasetBridge& Bridge() { return bridge_; }
+
+ private:
+  // The bridge's field index of the field numbered field_no.
+  int FieldIndexOf(int field_no) const;
+  bool LoadCurrent();
+
+  TQvoDatasetBridge bridge_;
+  TDataSetFilterSource reader_{bridge_};    // record lists and field values of the bridge
+  std::vector<TRecordAddress> addresses_;   // the table's records in index order
+  std::unordered_map<TRecordAddress, int> positions_;  // address -> index into addresses_
+  std::vector<int> field_index_;            // FieldNo -> field index, -1 when none
+  int position_ = -1;                       // index into addresses_
+  TRecordAddress loaded_ = 0;               // address of the record in the bridge's buffer
+};
+
+// The row source factory of a database's tables.
+TJoinRowSourceFactory DatasetRowSourceFactory(TQvoDataBase* database);

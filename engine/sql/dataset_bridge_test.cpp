@@ -1,0 +1,126 @@
+// Table providers over real engine tables: the event query over master and detail tables of
+// an in-memory database gives the rows it gives over plain rows in memory.
+#include "engine/sql/dataset_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/sql/join_test_util.h"
+#include "engine/storage/dataset_test_support.h"
+
+namespace {
+
+using dataset_test::TTestQvoDataSet;
+using tabledefs_test::AddField;
+using tabledefs_test::AddIndex;
+using tabledefs_test::LayOut;
+
+// An in-memory database holding EventMaster and EventDetail with the catalog's fields, each
+// also kept as TestRows.
+class EventTables : public ::testing::Test {
+ protected:
+  EventTables() {
+    db.SetDataBaseName("MEMORY");
+    db.Open();
+    for (const char* name : {"EventMaster", "EventDetail"}) {
+      TTableDef def;
+      def.SetTableName(name);
+      def.SetMemory(true);
+      def.SetVersion(kEngineVersion);
+      const TInternalFields& fields = *JoinTestCatalog().Find(name);
+      for (int i = 0; i < fields.Count(); ++i) {
+        const TInternalFieldItem& item = FieldAt(fields, i);
+        AddField(def, item.FieldName, FieldTypeOf(item), item.FieldSize - 1);
+      }
+      LayOut(def);
+      def.SetDefaultBlobSize(64);
+      AddIndex(def, {"PK", {"ID"}, true, true});
+      db.MemoryTableMgr()->CreateTableDef(name, def);
+    }
+  }
+
+  // Appends a row to the table and to its TestRows twin (ID given by the table).
+  void Add(const std::string& table, TestRow row) {
+    TTestQvoDataSet ds;
+    ds.SetDataBase(&db);
+    ds.SetTableName(table);
+    ds.SetMemory(true);
+    ds.DataSetOpen();
+    ds.InternalSetIndexName("PK");
+    ds.NewRecord();
+    const TInternalFields& fields = *JoinTestCatalog().Find(table);
+    for (int i = 1; i < fields.Count(); ++i)
+      if (!row[static_cast<size_t>(i)].IsNull())
+        ds.Set(FieldAt(fields, i).FieldName, row[static_cast<size_t>(i)]);
+    ds.AddRecord(true);
+    row[0] = ds.Get("ID");
+    rows.Table(table).push_back(row);
+  }
+
+  // The database's tables; all of them are memory tables.
+  TJoinRowSourceFactory Tables() {
+    TJoinRowSourceFactory factory = DatasetRowSourceFactory(&db);
+    return [factory](const std::string& name, bool) { return factory(name, true); };
+  }
+
+  TQvoDataBase db;
+  TestRows rows;
+};
+
+TEST_F(EventTables, EventQueryOverEngineTablesMatchesTheRowsInMemory) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> resource(1, 3), master_of(1, 12), day(0, 40);
+  for (int i = 0; i < 12; ++i)
+    Add("EventMaster", {Variant(0), Variant(resource(random)), Variant("event " + std::to_string(i)),
+                        Variant::FromDateTime(46000.25), Variant(30),
+                        Variant::Null(), Variant(-1), Variant(false),
+                        Variant(0), Variant(i % 2 == 0)});
+  for (int i = 0; i < 60; ++i)
+    Add("EventDetail", {Variant(0), i % 11 == 0 ? Variant::Null() : Variant(master_of(random)),
+                        Variant::FromDateTime(46000 + day(random))});
+  const std::map<std::string, Variant> params = {{"parm1", Variant(2)},
+                                                 {"parm2", Variant::FromDateTime(46010)},
+                                                 {"parm3", Variant::FromDateTime(46030)}};
+  PlannedQuery engine_tables(Tables(), EventQueryText(), params);
+  PlannedQuery memory_rows(rows, EventQueryText(), params);
+  const std::vector<std::string> expected = memory_rows.SortedRows();
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(engine_tables.SortedRows(), expected);
+  EXPECT_TRUE(static_cast<TQvoStdJoinDataProvider*>(engine_tables.Mgr().RootProvider())
+                  ->Evaluator()
+                  .HashMode());
+}
+
+TEST_F(EventTables, OuterJoinsOverEngineTablesMatchTheRowsInMemory) {
+  for (int i = 0; i < 5; ++i)
+    Add("EventMaster", {Variant(0), Variant(1), Variant("m"), Variant::Null(), Variant(i),
+                        Variant::Null(), Variant(0), Variant(true), Variant(0), Variant(false)});
+  for (int i = 0; i < 8; ++i)
+    Add("EventDetail", {Variant(0), Variant(i % 4 == 3 ? 99 : i % 3 + 1), Variant::Null()});
+  for (const char* sql :
+       {"select * from EventMaster m left join EventDetail d on m.ID = d.EventMasterID",
+        "select * from EventMaster m full join EventDetail d on m.ID = d.EventMasterID",
+        "select * from EventMaster m right join EventDetail d on m.ID = d.EventMasterID "
+        "where m.Duration > 0"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(PlannedQuery(Tables(), sql).SortedRows(),
+              PlannedQuery(rows, sql).SortedRows());
+  }
+}
+
+TEST_F(EventTables, RawFieldDataOfAnEmptyFilteredTableIsNull) {
+  Add("EventDetail", {Variant(0), Variant(1), Variant::FromDateTime(46000)});
+  PlannedQuery query(Tables(),
+                     "select * from EventDetail where EventMasterID = 5");
+  EXPECT_FALSE(query.Mgr().First());
+  TDataHolder holder;
+  holder.IsNull = false;
+  query.Mgr().RootProvider()->GetFieldData(1, holder);
+  EXPECT_TRUE(holder.IsNull);
+  Variant value;
+  query.Mgr().RootProvider()->GetFieldValue(1, value);
+  EXPECT_TRUE(value.IsNull());
+}
+
+}  // namespace
