@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/filter_hook.h"
 #include "engine/storage/key_entry.h"
 #include "engine/storage/qvo_database.h"
 #include "engine/storage/record_layout.h"
@@ -257,7 +258,91 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   uint32_t SeekCurrentKey(int seek_type, uint8_t* buffer);
   bool ReSeek(uint8_t* buffer, bool exact);
 
+  // ---- navigation, ranges and counts (dataset_navigation.cpp). Seek types as TSeekType;
+  // range sides 0 start, 1 end. Moves return true when a record was loaded.
+  // Seeks the record buffer's key in the named index (9997 when it does not exist) and
+  // loads the record found; the trailer then holds its position in the current index.
+  bool InternalFind(int seek_type, const std::string& index_name,
+                    const TSearchModifier* modifier);
+  // Seeks buffer's key in the named index without loading; the B-tree's seek result.
+  int InternalSearchOnly(const uint8_t* buffer, int seek_type, const TSearchModifier* modifier,
+                         const std::string& index_name);
+  // InternalFind, then the range and the filter have their say.
+  bool DataSetFind(int seek_type, const std::string& index_name,
+                   const TSearchModifier* modifier);
+  // Finds search_buffer's key; when nothing is found and nearest_fallback, stays near the
+  // previous record.
+  bool FindByRecBuf(const uint8_t* search_buffer, int seek_type, bool nearest_fallback,
+                    const TSearchModifier* modifier, const std::string& index_name);
+  bool SeekIndexEnd(bool first);
+  bool DataSetFirst();
+  bool DataSetLast();
+  bool DataSetNext();
+  bool DataSetPrior();
+  void ClearRange();
+  // Builds the range keys from the range record buffers (active) or clears the range.
+  void ApplyRange(bool active);
+  bool RangeActive() const { return range_active_; }
+  bool RangeNonEmpty() const { return range_non_empty_; }
+  bool MoveToRangeEnd(int side);
+  // Moves to the nearer range end when the cursor left the range; false then.
+  bool ClampToRange();
+  // Whether key_buffer lies inside the range on side's end.
+  bool CompareWithRangeBound(const uint8_t* key_buffer, int side) const;
+  // Position in the whole index of the range's first (0) or last (1) record; 0 none.
+  uint32_t GetRangeEndRecNo(int side);
+  uint8_t* GetRangeRecBuf(int side);
+  int DataSetRecordCount();
+  // Records within the range and filter.
+  int GetRangedRecordCount();
+  // The record number of buffer (null: own buffer), relative to the range start.
+  int GetRecNoOfRecBuf(const uint8_t* buffer);
+  // Loads record number n of the range (or index); its address, -1 when there is none.
+  int64_t MoveToRecNo(int n);
+  // Collects up to count records around the cursor (direction 1 back, 2 forward, 3 both).
+  void FillReadAhead(int count, int direction);
+  bool ReadAheadMove(int direction);
+  void PushNavigationMode(int mode);
+  void PopNavigationMode();
+  void ResetNavigationMode();
+  int NavigationMode() const { return navigation_mode_; }
+  // Millisecond tick source of the read-ahead lifetime (tests inject one).
+  void SetTickSource(std::function<uint64_t()> tick) { tick_ = std::move(tick); }
+  void Resync(TResyncMode mode) override;
+  bool IsSequenced() override;
+
+  // ---- filters. The hook (the SQL side's filter manager, or the table's own record
+  // filter) is owned by the dataset.
+  void SetFilterHook(std::unique_ptr<TDataSetFilterHook> hook);
+  TDataSetFilterHook* FilterHook() const { return filter_hook_.get(); }
+  bool FilterActive() const;
+  void ResetFilter();
+  // Re-evaluates an active filter keeping the record buffer.
+  void RefreshFilter();
+  // mode 0 first, 1 last, 2 from the current record by step.
+  bool FilteredMove(int mode, int step);
+  bool CheckRecordFilter(uint32_t address);
+  void SetRecordFilterCallback(TRecordFilterFunc callback);
+  // Lists the addresses (record numbers as companions) of the range or index; returns the
+  // first record number.
+  uint32_t LoadRecordList(TCompoundList& list);
+
+  // ---- locate (locate_lookup.cpp)
+  bool DoLocate(const std::string& index_name, uint8_t* search_buffer, bool go_to,
+                bool use_index, TLocateOptions options, std::vector<std::string> field_names,
+                uint8_t* result_buffer);
+  int LocateScan(const uint8_t* search_buffer, uint8_t* result_buffer, bool partial,
+                 bool case_insensitive, TIndexItem& index, const TSearchFields& fields);
+  int InternalCompareRecords(const uint8_t* search_buffer, const uint8_t* record,
+                             int& field_index, bool partial, bool case_insensitive,
+                             const TSearchFields& fields) const;
+
  protected:
+  bool GetNextRecord() override;
+  bool GetPriorRecord() override;
+  int GetNextRecords() override;
+  int GetPriorRecords() override;
+
   // The base is never opened by itself: these raise 8577.
   TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool do_check) override;
   void InternalClose() override;
@@ -294,13 +379,36 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // The index's key of record, sought exactly: true when found.
   bool SeekRecordKey(TIndexItem& index, const uint8_t* record);
   void ForgetRangeEnds() { range_end_located_[0] = range_end_located_[1] = false; }
-  void ClampToRange() {}
-  void RefreshFilter() {}
   // Empties the read-ahead batch and forgets its record count.
   void ForgetReadAhead();
   // Empties the read-ahead buffer and sizes it for the current index.
   void ResetReadAhead();
 
+  // ---- navigation helpers (dataset_navigation.cpp)
+  class TReadScope;
+  uint64_t Now() const;
+  TIndexItem& IndexNamed(const std::string& name, const char* context) const;
+  TModeList KeyModesOf(const TIndexItem& index, const uint8_t* buffer, int hidden_mode) const;
+  void SetSearchKey(TIndexItem& index, const uint8_t* buffer) const;
+  void LoadCursorRecord(TIndexItem& index);
+  bool CursorBeforeRangeStart() const;
+  bool CursorAfterRangeEnd() const;
+  bool IndexFirst();
+  bool IndexLast();
+  bool IndexStep(int direction);
+  bool IndexNext();
+  bool IndexPrior();
+  bool SeekRangeEnd(int side);
+  uint32_t RangeStartRecNo();
+  template <class Fn>
+  auto InNavigationMode(Fn fn) -> decltype(fn());
+  bool PrefixDiffersInCaseOnly(const uint8_t* search_buffer, const uint8_t* record,
+                               const TSearchFieldItem& field) const;
+
+  int navigation_mode_ = 0;   // 0 none, 1 sequential read, 2 cursor on the loaded record
+  int navigation_depth_ = 0;  // nested PushNavigationMode calls
+  std::function<uint64_t()> tick_;  // read-ahead clock; engine tick when empty
+  std::unique_ptr<TDataSetFilterHook> filter_hook_;  // owned; may be null
   std::unique_ptr<TTableDef> table_def_;          // owned
   std::unique_ptr<TRecordMgr> record_mgr_;        // owned
   std::unique_ptr<TIndexManager> index_manager_;  // owned

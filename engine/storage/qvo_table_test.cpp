@@ -1,0 +1,283 @@
+// Tests of the table components on the in-memory database: walks, record numbers and counts,
+// ranges, key searches, record filters, locate and lookup, bookmarks, new-record values,
+// master-detail ranges and blob streams.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/storage/tables_test_support.h"
+#include "platform/db/data_source.h"
+
+using dataset_test::ErrorCodeOf;
+using tables_test::AddContact;
+
+namespace {
+
+class MemoryTableTest : public ::testing::Test, public tables_test::TMemoryContacts {
+ protected:
+  // Ten contacts with Int 1..10; Last "L01".."L10", First "F", City "C" + (n % 3).
+  void AddTen() {
+    table.Open();
+    for (int n = 1; n <= 10; ++n) {
+      char last[16];
+      std::snprintf(last, sizeof last, "L%02d", n);
+      AddContact(table, Variant(last), Variant("F"), Variant("C" + std::to_string(n % 3)), n);
+    }
+    table.First();
+  }
+  std::vector<int> Walk() {
+    std::vector<int> values;
+    for (table.First(); !table.Eof(); table.Next())
+      values.push_back(table.FieldByName("Int").AsInteger());
+    return values;
+  }
+};
+
+TEST_F(MemoryTableTest, WalkCountsAndRecordNumbersFollowTheCurrentIndex) {
+  AddTen();
+  EXPECT_EQ(10, table.RecordCount());
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), Walk());
+  table.SetIndexName("ByCity");
+  // C0: 3 6 9, C1: 1 4 7 10, C2: 2 5 8 (insertion order inside one city).
+  EXPECT_EQ((std::vector<int>{3, 6, 9, 1, 4, 7, 10, 2, 5, 8}), Walk());
+  table.Last();
+  EXPECT_EQ(10, table.RecNo());
+  table.SetRecNo(4);
+  EXPECT_EQ(1, table.FieldByName("Int").AsInteger());
+  EXPECT_EQ(4, table.RecNo());
+  EXPECT_EQ("ByCity", table.GetIndexName());
+}
+
+TEST_F(MemoryTableTest, RangePositionsCountsAndRecordNumbers) {
+  AddTen();
+  table.SetRange({Variant(5)}, {Variant(9)});
+  EXPECT_EQ(5, table.RecordCount());
+  EXPECT_EQ((std::vector<int>{5, 6, 7, 8, 9}), Walk());
+  table.First();
+  table.MoveBy(2);
+  EXPECT_EQ(7, table.FieldByName("Int").AsInteger());
+  EXPECT_EQ(3, table.RecNo());
+  table.SetRecNo(6);  // beyond the range: no move
+  EXPECT_EQ(7, table.FieldByName("Int").AsInteger());
+  table.SetRecNo(5);
+  EXPECT_EQ(9, table.FieldByName("Int").AsInteger());
+  table.Last();
+  EXPECT_EQ(5, table.RecNo());
+  table.CancelRange();
+  EXPECT_EQ(10, table.RecordCount());
+}
+
+TEST_F(MemoryTableTest, RangeWhoseStartSortsAfterItsEndIsEmpty) {
+  AddTen();
+  table.SetRange({Variant(8)}, {Variant(3)});
+  EXPECT_EQ(0, table.RecordCount());
+  EXPECT_TRUE(table.IsEmpty());
+  EXPECT_TRUE(table.Eof());
+  EXPECT_EQ(0, table.RecNo());
+}
+
+TEST_F(MemoryTableTest, RangeOnLeadingFieldsCoversEveryValueOfTheOthers) {
+  AddTen();
+  table.SetIndexName("ByCity");
+  table.SetRange({Variant("c1")}, {Variant("C1")});
+  EXPECT_EQ((std::vector<int>{1, 4, 7, 10}), Walk());
+  EXPECT_EQ(4, table.RecordCount());
+  // A find outside the range: exact fails, at-or-before moves to the range's last record.
+  EXPECT_FALSE(table.FindKey({Variant("C2")}));
+}
+
+TEST_F(MemoryTableTest, FindKeyAndGotoKeyOnLeadingFields) {
+  AddTen();
+  table.SetIndexName("ByName");
+  EXPECT_TRUE(table.FindKey({Variant("L07")}));
+  EXPECT_EQ(7, table.FieldByName("Int").AsInteger());
+  EXPECT_FALSE(table.FindKey({Variant("L99")}));
+  EXPECT_EQ(7, table.FieldByName("Int").AsInteger());  // stays near its record
+  table.SetKey();
+  table.FieldByName("Last").SetAsString("L03");
+  table.FieldByName("First").SetAsString("F");
+  EXPECT_TRUE(table.GotoKey());
+  EXPECT_EQ(3, table.FieldByName("Int").AsInteger());
+  EXPECT_EQ(TDataSetState::dsBrowse, table.State());
+}
+
+TEST_F(MemoryTableTest, FilterCountsAndRecordNumbersWithinFilteredRecords) {
+  AddTen();
+  table.SetOnFilterRecord([](TDataSet& ds, bool& accept) {
+    const int n = ds.FieldByName("Int").AsInteger();
+    accept = n == 2 || n == 5 || n == 9;
+  });
+  table.SetFiltered(true);
+  EXPECT_EQ(3, table.RecordCount());
+  EXPECT_EQ((std::vector<int>{2, 5, 9}), Walk());
+  table.First();
+  table.Next();
+  EXPECT_EQ(5, table.FieldByName("Int").AsInteger());
+  EXPECT_EQ(5, table.RecNo());  // positions in the whole index
+  table.Last();
+  table.Prior();
+  EXPECT_EQ(5, table.FieldByName("Int").AsInteger());
+  table.SetFiltered(false);
+  EXPECT_EQ(10, table.RecordCount());
+}
+
+TEST_F(MemoryTableTest, FilterInsideARangeCountsOnlyRecordsOfTheRange) {
+  AddTen();
+  table.SetRange({Variant(3)}, {Variant(8)});
+  table.SetOnFilterRecord(
+      [](TDataSet& ds, bool& accept) { accept = ds.FieldByName("Int").AsInteger() % 2 == 0; });
+  table.SetFiltered(true);
+  EXPECT_EQ((std::vector<int>{4, 6, 8}), Walk());
+  EXPECT_EQ(3, table.RecordCount());
+}
+
+TEST_F(MemoryTableTest, FilterTextWithoutFilterManagerRaisesAClearError) {
+  AddTen();
+  table.SetFilter("Int > 3");
+  std::string message;
+  EXPECT_EQ(10051, ErrorCodeOf([&] { table.SetFiltered(true); }, &message));
+  EXPECT_NE(std::string::npos, message.find("no filter expression manager"));
+}
+
+TEST_F(MemoryTableTest, FindFirstSearchesThroughTheFilterAndLeavesTheTableUnfiltered) {
+  AddTen();
+  table.SetOnFilterRecord(
+      [](TDataSet& ds, bool& accept) { accept = ds.FieldByName("Int").AsInteger() > 6; });
+  EXPECT_TRUE(table.FindFirst());
+  EXPECT_EQ(7, table.FieldByName("Int").AsInteger());
+  EXPECT_TRUE(table.FindNext());
+  EXPECT_EQ(8, table.FieldByName("Int").AsInteger());
+  EXPECT_FALSE(table.Filtered());
+  EXPECT_EQ(10, table.RecordCount());
+}
+
+TEST_F(MemoryTableTest, LocateCases) {
+  table.Open();
+  AddContact(table, Variant("Smith"), Variant("Anna"), Variant("Oslo"), 1);
+  AddContact(table, Variant("smith"), Variant("Bert"), Variant("Rome"), 2);
+  AddContact(table, Variant("Jones"), Variant("Carl"), Variant::Null(), 3);
+  AddContact(table, Variant("Smythe"), Variant("Dora"), Variant("Oslo"), 4);
+  struct Case {
+    const char* fields;
+    Variant values;
+    TLocateOptions options;
+    int expected;  // Int of the record found, 0 for none
+  };
+  const Case cases[] = {
+      {"Last;First", VarArrayOf({Variant("Smith"), Variant("Anna")}), 0, 1},
+      {"First;Last", VarArrayOf({Variant("Bert"), Variant("smith")}), 0, 2},
+      {"Last", Variant("SMITH"), 0, 0},
+      {"Last", Variant("SMITH"), loCaseInsensitive, 1},
+      {"Last;First", VarArrayOf({Variant("SMITH"), Variant("bert")}), loCaseInsensitive, 2},
+      {"Last", Variant("Smy"), loPartialKey, 4},
+      {"Last", Variant("Sm"), loPartialKey, 1},
+      {"City", Variant::Null(), 0, 3},
+      {"City;Int", VarArrayOf({Variant("Oslo"), Variant(4)}), 0, 4},
+      {"Int", Variant(3), 0, 3},
+      {"Int", Variant(99), 0, 0},
+  };
+  for (const Case& c : cases) {
+    table.First();
+    const bool found = table.Locate(c.fields, c.values, c.options);
+    EXPECT_EQ(c.expected != 0, found) << c.fields << " " << c.values.AsString() << " " << int(c.options);
+    EXPECT_EQ(c.expected != 0 ? c.expected : 1, table.FieldByName("Int").AsInteger()) << c.fields;
+  }
+}
+
+TEST_F(MemoryTableTest, LookupLeavesThePositionWhereItWas) {
+  AddTen();
+  table.SetRecNo(4);
+  EXPECT_EQ("L07", table.Lookup("Int", Variant(7), "Last").AsString());
+  EXPECT_TRUE(VarIsNull(table.Lookup("Int", Variant(70), "Last")));
+  EXPECT_EQ(4, table.FieldByName("Int").AsInteger());
+  EXPECT_EQ(TDataSetState::dsBrowse, table.State());
+}
+
+TEST_F(MemoryTableTest, BookmarkOfADeletedRecordRaises) {
+  AddTen();
+  table.SetRecNo(3);
+  const TBookmark mark = table.GetBookmark();
+  table.Delete();
+  EXPECT_EQ(10021, ErrorCodeOf([&] { table.GotoBookmark(mark); }));
+  table.SetRecNo(5);
+  const TBookmark other = table.GetBookmark();
+  table.First();
+  table.GotoBookmark(other);
+  EXPECT_EQ(6, table.FieldByName("Int").AsInteger());
+  EXPECT_EQ(1, table.CompareBookmarks(mark, other));
+  EXPECT_EQ(1, table.CompareBookmarks(other, mark));
+}
+
+TEST_F(MemoryTableTest, NewRecordTakesDefaultExpressions) {
+  table.Open();
+  table.FieldByName("City").SetDefaultExpression("Bergen");
+  table.FieldByName("Int").SetDefaultExpression("42");
+  table.Append();
+  EXPECT_EQ("Bergen", table.FieldByName("City").AsString());
+  EXPECT_EQ(42, table.FieldByName("Int").AsInteger());
+  table.FieldByName("Last").SetAsString("Berg");
+  table.Post();
+  table.First();
+  EXPECT_EQ("Bergen", table.FieldByName("City").AsString());
+}
+
+TEST_F(MemoryTableTest, DatesKeepTheirValueThroughTheNativeFormat) {
+  table.Open();
+  table.Append();
+  table.FieldByName("Born").SetAsDateTime(45000.0);
+  table.Post();
+  table.First();
+  EXPECT_DOUBLE_EQ(45000.0, table.FieldByName("Born").AsDateTime());
+}
+
+TEST_F(MemoryTableTest, MasterDetailRangeFollowsTheMaster) {
+  AddTen();
+  TQvoTable master;
+  Attach(master);
+  master.Open();
+  master.SetIndexName("PK");
+  TDataSource source;
+  source.SetDataSet(&master);
+  TQvoTable detail;
+  Attach(detail);
+  detail.SetIndexName("ByCity");
+  detail.SetMasterSource(&source);
+  detail.SetMasterFields("City");
+  detail.Open();
+  master.First();  // Int 1, City C1
+  EXPECT_EQ(4, detail.RecordCount());
+  master.Next();  // Int 2, City C2
+  EXPECT_EQ(3, detail.RecordCount());
+  detail.First();
+  EXPECT_EQ("C2", detail.FieldByName("City").AsString());
+  // A new detail record takes the master's value.
+  detail.Append();
+  EXPECT_EQ("C2", detail.FieldByName("City").AsString());
+  detail.Cancel();
+}
+
+TEST_F(MemoryTableTest, BlobStreamOpenedForReadAndWriteKeepsWhatIsWritten) {
+  table.Open();
+  table.Append();
+  {
+    auto stream = table.CreateBlobStream(&table.FieldByName("Notes"), TBlobStreamMode::bmWrite);
+    stream->WriteBuffer("first", 5);
+  }
+  table.Post();
+  table.First();
+  table.Edit();
+  {
+    auto stream =
+        table.CreateBlobStream(&table.FieldByName("Notes"), TBlobStreamMode::bmReadWrite);
+    EXPECT_EQ(5, stream->Size());
+    stream->Seek(0, TSeekOrigin::soEnd);
+    stream->WriteBuffer(" and more", 9);
+  }
+  table.Post();
+  table.First();
+  EXPECT_EQ("first and more", table.FieldByName("Notes").AsString());
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+# Dataset navigation, ranges and counts, locate and lookup, the base table and table
+# components and the blob stream.
+target_sources(solvane_storage PRIVATE
+  dataset_navigation.cpp
+  locate_lookup.cpp
+  qvo_base_table.cpp
+  qvo_table.cpp)
+
+kestrum_test(solvane_tables_test
+  SOURCES
+    qvo_table_test.cpp
+  LIBS solvane_storage)
