@@ -62,6 +62,8 @@ class TQvoFilterEvaluator : public TQvoBaseFilterEvaluator {
   TTableList tables_;
 };
 
+// The filter of one dataset, plugged into it as its filter hook. A new filter always gets a
+// new evaluator; the result is a snapshot until Refresh. Owns its evaluator.
 class TFilterMgr : public TDataSetFilterHook {
  public:
   TFilterMgr() = default;
