@@ -90,13 +90,18 @@ TEST(InsertParserTest, ExpressionsAndParameters) {
   EXPECT_EQ(value.AsDouble(), 42.0);
 }
 
-struct ErrorCase {
-  const char* sql;
-  const char* error;
-};
+// Parses each statement with Parser and expects the case's error text.
+template <typename Parser>
+void ExpectParseErrors(const std::vector<SqlErrorCase>& cases) {
+  for (const SqlErrorCase& c : cases) {
+    Parsed<Parser> p(c.sql);
+    EXPECT_FALSE(p.ok) << c.sql;
+    EXPECT_EQ(p.parser.GetErrorText(), c.error) << c.sql;
+  }
+}
 
 TEST(InsertParserTest, SyntaxErrors) {
-  const std::vector<ErrorCase> cases = {
+  const std::vector<SqlErrorCase> cases = {
       {"INSERT T VALUES (1)",
        "Insert statement syntax is incorrect Line 1, Character 7. Token 'T'"},
       {"INSERT INTO", "Insert statement incorrectly terminated Line 1, Character 12. Token ''"},
@@ -116,16 +121,12 @@ TEST(InsertParserTest, SyntaxErrors) {
        "Insert statement incorrectly terminated Line 1, Character 25. Token 'x'"},
       {"INSERT INTO T VALUES (1.2.3)", "Invalid token Line 1, Character 23. Token '1.2.3'"},
   };
-  for (const ErrorCase& c : cases) {
-    Parsed<TQvoInsertParser> p(c.sql);
-    EXPECT_FALSE(p.ok) << c.sql;
-    EXPECT_EQ(p.parser.GetErrorText(), c.error) << c.sql;
-  }
+  ExpectParseErrors<TQvoInsertParser>(cases);
 }
 
 TEST(InsertParserTest, ValidationOfTheValuesRow) {
   const TInternalFields& fields = *Catalog().Find("T");
-  const std::vector<ErrorCase> cases = {
+  const std::vector<SqlErrorCase> cases = {
       {"INSERT INTO T (A, B) VALUES (1)",
        "Number of insert columns does not match number of insert values"},
       {"INSERT INTO T (A) VALUES (1, 2)",
@@ -136,7 +137,7 @@ TEST(InsertParserTest, ValidationOfTheValuesRow) {
       {"INSERT INTO T VALUES (1)", ""},
       {"INSERT INTO T VALUES (1, 'x', FALSE)", ""},
   };
-  for (const ErrorCase& c : cases) {
+  for (const SqlErrorCase& c : cases) {
     Parsed<TQvoInsertParser> p(c.sql);
     ASSERT_TRUE(p.ok) << c.sql << ": " << p.parser.GetErrorText();
     EXPECT_EQ(p.parser.ValidateInsertValues(fields), *c.error == '\0') << c.sql;
@@ -203,17 +204,13 @@ TEST(DeleteParserTest, Statements) {
   EXPECT_EQ(plain.parser.TableName(), "T");
   EXPECT_FALSE(plain.parser.HasWhere());
 
-  const std::vector<ErrorCase> cases = {
+  const std::vector<SqlErrorCase> cases = {
       {"DELETE T", "Delete statement syntax is incorrect Line 1, Character 7. Token 'T'"},
       {"DELETE FROM", "Delete statement incorrectly terminated Line 1, Character 12. Token ''"},
       {"DELETE FROM T U",
        "Delete statement incorrectly terminated Line 1, Character 14. Token 'U'"},
   };
-  for (const ErrorCase& c : cases) {
-    Parsed<TQvoDeleteParser> p(c.sql);
-    EXPECT_FALSE(p.ok) << c.sql;
-    EXPECT_EQ(p.parser.GetErrorText(), c.error) << c.sql;
-  }
+  ExpectParseErrors<TQvoDeleteParser>(cases);
 
   TestStatementRunner runner(Catalog());
   EXPECT_FALSE(runner.Prepare("DELETE FROM T WHERE A = 1 B"));
@@ -244,7 +241,7 @@ TEST(UpdateParserTest, Assignments) {
 }
 
 TEST(UpdateParserTest, Errors) {
-  const std::vector<ErrorCase> cases = {
+  const std::vector<SqlErrorCase> cases = {
       {"UPDATE", "Update statement incorrectly terminated Line 1, Character 7. Token ''"},
       {"UPDATE T A = 1", "Update statement syntax is incorrect Line 1, Character 9. Token 'A'"},
       {"UPDATE T SET X.A = 1", "Table and/or field not found Line 1, Character 13. Token 'X'"},
@@ -258,11 +255,7 @@ TEST(UpdateParserTest, Errors) {
       {"UPDATE Nowhere SET A = 1",
        "Table and/or field not found Line 1, Character 7. Token 'Nowhere'"},
   };
-  for (const ErrorCase& c : cases) {
-    TestStatementRunner runner(Catalog());
-    EXPECT_FALSE(runner.Prepare(c.sql)) << c.sql;
-    EXPECT_EQ(runner.ErrorText(), c.error) << c.sql;
-  }
+  ExpectPrepareErrors(Catalog(), cases);
   TestStatementRunner qualified(Catalog());
   EXPECT_TRUE(qualified.Prepare("UPDATE T SET T.A = 1")) << qualified.ErrorText();
 }

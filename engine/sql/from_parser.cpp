@@ -88,25 +88,17 @@ TQvoTableRefNode* TQvoFromParser::ParseJoinedTable() {
   TQvoTableRefNode* result = ParseTablePrimary();
   while (!HasError() && (IsJoinWord(CurrentKind()) ||
                          (CurrentKind() == stLParen && IsJoinWord(PeekKind(1))))) {
-    TQvoTableRefNode* join = nullptr;
-    if (CurrentKind() == ustCross) {
+    const bool cross = CurrentKind() == ustCross;
+    bool natural = false;
+    TTableRefKind kind = jtCrossJoin;
+    if (cross) {
       NextToken();
-      if (CurrentKind() != ustJoin) {
-        NextToken();
-        SetError(CurrentToken(), "Invalid cross join syntax - expected CROSS");
-        break;
-      }
-      join = NewNode(jtCrossJoin);
-      join->Left = result;
-      NextToken();
-      join->Right = ParseTablePrimary();
     } else {
-      bool natural = false;
       if (CurrentKind() == ustNatural) {
         natural = true;
         NextToken();
       }
-      TTableRefKind kind = jtInnerJoin;
+      kind = jtInnerJoin;
       switch (CurrentKind()) {
         case stUnion:
           kind = jtUnionJoin;
@@ -123,19 +115,20 @@ TQvoTableRefNode* TQvoFromParser::ParseJoinedTable() {
         default:
           break;
       }
+      // INNER, UNION or a lone OUTER.
       if (CurrentKind() != ustJoin) NextToken();
-      if (CurrentKind() != ustJoin) {
-        NextToken();
-        SetError(CurrentToken(), "Invalid cross join syntax - expected CROSS");
-        break;
-      }
-      join = NewNode(kind);
-      join->Left = result;
-      join->Natural = natural;
-      NextToken();
-      join->Right = ParseTablePrimary();
-      if (!HasError()) ParseJoinCondition(*join);
     }
+    if (CurrentKind() != ustJoin) {
+      NextToken();
+      SetError(CurrentToken(), "Invalid cross join syntax - expected CROSS");
+      break;
+    }
+    TQvoTableRefNode* join = NewNode(kind);
+    join->Left = result;
+    join->Natural = natural;
+    NextToken();
+    join->Right = ParseTablePrimary();
+    if (!cross && !HasError()) ParseJoinCondition(*join);
     last_join_ = join;
     result = join;
   }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,13 +129,8 @@ TEST(FromParserTest, TableNamesAndAliases) {
   EXPECT_EQ(quoted_alias.parser.Tables().Items(0).Alias, "");
 }
 
-struct FromErrorCase {
-  const char* sql;
-  const char* error;
-};
-
 TEST(FromParserTest, Errors) {
-  const std::vector<FromErrorCase> cases = {
+  const std::vector<SqlErrorCase> cases = {
       {"select * from a CROSS b where x = 1",
        "Invalid cross join syntax - expected CROSS Line 1, Character 24. Token 'where'"},
       {"select * from a LEFT b where x = 1",
@@ -154,7 +148,7 @@ TEST(FromParserTest, Errors) {
       {"select * from a JOIN b ON a.x = ",
        "Expression incorrectly terminated Line 1, Character 32. Token ''"},
   };
-  for (const FromErrorCase& c : cases) {
+  for (const SqlErrorCase& c : cases) {
     FromParse from(c.sql);
     EXPECT_FALSE(from.ok) << c.sql;
     EXPECT_EQ(from.parser.GetErrorText(), c.error) << c.sql;
@@ -293,7 +287,7 @@ TEST(SelectAnalyserTest, Errors) {
   std::string many = "select distinct ";
   for (int i = 0; i < 33; ++i) many += (i ? ", ID + " : "ID + ") + std::to_string(i);
   many += " from People";
-  const std::vector<FromErrorCase> cases = {
+  const std::vector<SqlErrorCase> cases = {
       {many.c_str(), "Result set colummn count exceeds DISTINCT query limit (32)"},
       {"select distinct ID, Notes, Name from People",
        "The column is not a valid data type for DISTINCT queries - Notes"},
@@ -304,11 +298,7 @@ TEST(SelectAnalyserTest, Errors) {
       {"select ID Name Name2 from People",
        "Select clause incorrectly terminated Line 1, Character 15. Token 'Name2'"},
   };
-  for (const FromErrorCase& c : cases) {
-    TestStatementRunner runner(SharedNamesCatalog());
-    EXPECT_FALSE(runner.Prepare(c.sql)) << c.sql;
-    EXPECT_EQ(runner.ErrorText(), c.error) << c.sql;
-  }
+  ExpectPrepareErrors(SharedNamesCatalog(), cases);
 }
 
 TEST(SelectParserTest, ItemsAliasesAndDistinct) {
@@ -346,60 +336,42 @@ TEST(SelectParserTest, SubSelectAsItemIsRefused) {
 // shows the sub-parser's error with the sub-parser's token: the long text with line and
 // character, the short one with the character only.
 TEST(StatementParsersTest, SubParserErrorReadsTheSameFromTheStatementParser) {
-  struct Case {
-    const char* sql;
-    std::function<bool(TBaseParser*&, TQvoPreParser&)> run;  // sets the parser that read
-    const char* error;
-    const char* short_error;
-  };
   TQvoSelectParser select;
   TQvoFromParser from;
   TQvoSchemaManipulationParser schema;
   TQvoInsertParser insert;
   TQvoUpdateParser update;
+  struct Case {
+    const char* sql;
+    TBaseParser* parser;    // reads the section, or the whole statement for stUnknown
+    TSQLTokenType section;
+    const char* error;
+    const char* short_error;
+  };
   const Case cases[] = {
-      {"select ID,\n  CASE from t",
-       [&](TBaseParser*& p, TQvoPreParser& pre) {
-         p = &select;
-         return select.Parse(0x01, pre.GetSection(stSelect, nullptr));
-       },
+      {"select ID,\n  CASE from t", &select, stSelect,
        "Invalid token Line 2, Character 11. Token 'CASE'",
        "Invalid token Character 11. Token 'CASE'"},
-      {"select * from a JOIN b\nON a.x = = 1",
-       [&](TBaseParser*& p, TQvoPreParser& pre) {
-         p = &from;
-         return from.Parse(0x01, pre.GetSection(stFrom, nullptr));
-       },
+      {"select * from a JOIN b\nON a.x = = 1", &from, stFrom,
        "Invalid token Line 2, Character 9. Token '='", "Invalid token Character 9. Token '='"},
-      {"CREATE TABLE T (A INT,\n B REAL)",
-       [&](TBaseParser*& p, TQvoPreParser& pre) {
-         p = &schema;
-         return schema.Parse(0, pre.Stack(0));
-       },
+      {"CREATE TABLE T (A INT,\n B REAL)", &schema, stUnknown,
        "Unknown Datatype Line 2, Character 3. Token 'REAL'",
        "Unknown Datatype Character 3. Token 'REAL'"},
-      {"INSERT INTO T (A)\nVALUES (1 + CASE)",
-       [&](TBaseParser*& p, TQvoPreParser& pre) {
-         p = &insert;
-         return insert.Parse(0, pre.Stack(0));
-       },
+      {"INSERT INTO T (A)\nVALUES (1 + CASE)", &insert, stUnknown,
        "Invalid token Line 2, Character 12. Token 'CASE'",
        "Invalid token Character 12. Token 'CASE'"},
-      {"UPDATE T SET\nA = 1 + CASE",
-       [&](TBaseParser*& p, TQvoPreParser& pre) {
-         p = &update;
-         return update.Parse(0, pre.Stack(0));
-       },
+      {"UPDATE T SET\nA = 1 + CASE", &update, stUnknown,
        "Invalid token Line 2, Character 8. Token 'CASE'",
        "Invalid token Character 8. Token 'CASE'"},
   };
   for (const Case& c : cases) {
     auto pre = ParseStatement(c.sql);
-    TBaseParser* parser = nullptr;
-    EXPECT_FALSE(c.run(parser, *pre)) << c.sql;
-    ASSERT_NE(parser, nullptr);
-    EXPECT_EQ(parser->GetErrorText(), c.error) << c.sql;
-    EXPECT_EQ(parser->GetShortErrorText(), c.short_error) << c.sql;
+    const uint8_t options = c.section == stUnknown ? 0 : 0x01;
+    TParserStack* stack =
+        c.section == stUnknown ? pre->Stack(0) : pre->GetSection(c.section, nullptr);
+    EXPECT_FALSE(c.parser->Parse(options, stack)) << c.sql;
+    EXPECT_EQ(c.parser->GetErrorText(), c.error) << c.sql;
+    EXPECT_EQ(c.parser->GetShortErrorText(), c.short_error) << c.sql;
   }
 }
 

@@ -6,6 +6,12 @@
 
 #include "engine/sql/pre_parser.h"
 
+// A text and the error text it gives ("" for none).
+struct SqlErrorCase {
+  const char* sql;
+  const char* error;
+};
+
 inline std::unique_ptr<TQvoPreParser> ParseStatement(const std::string& text) {
   auto pre = std::make_unique<TQvoPreParser>();
   pre->SetSingleStack(true);

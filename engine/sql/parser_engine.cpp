@@ -116,15 +116,21 @@ bool TQvoParserEngine::ParseWhere() {
   return Finish(where_parser_, ok, true);
 }
 
+template <typename TItems>
+bool TQvoParserEngine::ParseItemClause(TItemListParser<TItems>& parser, TItems& items,
+                                       TSQLTokenType section) {
+  parser.Reset();
+  items.clear();
+  if (closed_by_parenthesis_ || where_parser_.CurrentKind() != section) return true;
+  parser.SetParenTerminates(nested_);
+  const bool ok =
+      parser.ParseItems(items, pre_parser_a_.GetSection(section, where_parser_.CurrentToken()));
+  where_parser_.TakeToken(parser);
+  return Finish(parser, ok, true);
+}
+
 bool TQvoParserEngine::ParseGroupBy() {
-  group_by_parser_.Reset();
-  group_by_items_.clear();
-  if (closed_by_parenthesis_ || where_parser_.CurrentKind() != stGroupBy) return true;
-  group_by_parser_.SetParenTerminates(nested_);
-  const bool ok = group_by_parser_.ParseItems(
-      group_by_items_, pre_parser_a_.GetSection(stGroupBy, where_parser_.CurrentToken()));
-  where_parser_.TakeToken(group_by_parser_);
-  return Finish(group_by_parser_, ok, true);
+  return ParseItemClause(group_by_parser_, group_by_items_, stGroupBy);
 }
 
 bool TQvoParserEngine::ParseHaving() {
@@ -143,14 +149,7 @@ bool TQvoParserEngine::ParseHaving() {
 }
 
 bool TQvoParserEngine::ParseOrderBy() {
-  order_by_parser_.Reset();
-  order_by_items_.clear();
-  if (closed_by_parenthesis_ || where_parser_.CurrentKind() != stOrderBy) return true;
-  order_by_parser_.SetParenTerminates(nested_);
-  const bool ok = order_by_parser_.ParseItems(
-      order_by_items_, pre_parser_a_.GetSection(stOrderBy, where_parser_.CurrentToken()));
-  where_parser_.TakeToken(order_by_parser_);
-  return Finish(order_by_parser_, ok, true);
+  return ParseItemClause(order_by_parser_, order_by_items_, stOrderBy);
 }
 
 bool TQvoParserEngine::ParseInsert() {

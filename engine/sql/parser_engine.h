@@ -100,6 +100,11 @@ class TQvoParserEngine {
   void HandleNestedSelect(int kind, TBaseParser& parser, Variant& result, TQvoExprNode* node);
   // Ends a step: LastParser, ErrorText from parser, the closing-parenthesis test.
   bool Finish(TBaseParser& parser, bool ok, bool may_close);
+  // The GROUP BY and ORDER BY steps: parser reads section into items when the position is
+  // on the section's keyword (and the statement has not closed), then hands the position
+  // back to the WHERE parser.
+  template <typename TItems>
+  bool ParseItemClause(TItemListParser<TItems>& parser, TItems& items, TSQLTokenType section);
 
   TQvoPreParser pre_parser_a_;  // read by the clause steps after the FROM pass
   TQvoPreParser pre_parser_b_;  // read by the FROM pass

@@ -410,13 +410,8 @@ TEST(ParserEngineTest, CorrelatedSubSelectResolvesTheOuterTable) {
             "Table and/or field not found (x.ID) Line 1, Character 124. Token 'ID'");
 }
 
-struct FailureCase {
-  const char* sql;
-  const char* error;
-};
-
 TEST(ParserEngineTest, StatementErrors) {
-  const std::vector<FailureCase> cases = {
+  const std::vector<SqlErrorCase> cases = {
       {"select ResourceID, count(ID) from Categories having count(ID) > 1",
        "No group by clause was specified"},
       {"select ResourceID, count(ID) from Categories group by ResourceID having count(ID) > :p",
@@ -444,12 +439,7 @@ TEST(ParserEngineTest, StatementErrors) {
        "Unrecognized tokens beyond end of statement:  Line 1, Character 39. Token 'x'"},
       {"grant all on Tasks", "Unrecognised SQL statement type  Line 1, Character 1. Token 'grant'"},
   };
-  const TestCatalog& catalog = OrganizerCatalog();
-  for (const FailureCase& c : cases) {
-    TestStatementRunner runner(catalog);
-    EXPECT_FALSE(runner.Prepare(c.sql)) << c.sql;
-    EXPECT_EQ(runner.ErrorText(), c.error) << c.sql;
-  }
+  ExpectPrepareErrors(OrganizerCatalog(), cases);
 }
 
 TEST(ParserEngineTest, HavingAggregateIsBoundToItsColumn) {

@@ -106,13 +106,8 @@ TEST(SchemaParserTest, AlterTableActions) {
   EXPECT_TRUE(s.AlteredFields()[1].Required);
 }
 
-struct ErrorCase {
-  const char* sql;
-  const char* error;  // GetErrorText
-};
-
 TEST(SchemaParserTest, SyntaxErrorsNameTheirToken) {
-  const std::vector<ErrorCase> cases = {
+  const std::vector<SqlErrorCase> cases = {
       {"CREATE TABLE T (A INT) X",
        "Update statement incorrectly terminated Line 1, Character 23. Token 'X'"},
       {"CREATE TABLE T A INT)", "Missing Left Parenthesis Line 1, Character 15. Token 'A'"},
@@ -134,7 +129,7 @@ TEST(SchemaParserTest, SyntaxErrorsNameTheirToken) {
       {"ALTER TABLE T ALTER A AS B", "Invalid token Line 1, Character 22. Token 'AS'"},
       {"DROP VIEW V", "Drop statment is invalid Line 1, Character 5. Token 'VIEW'"},
   };
-  for (const ErrorCase& c : cases) {
+  for (const SqlErrorCase& c : cases) {
     Parsed p = ParseSchema(c.sql);
     EXPECT_FALSE(p.ok) << c.sql;
     EXPECT_EQ(p.parser->GetErrorText(), c.error) << c.sql;
@@ -147,7 +142,7 @@ TEST(SchemaParserTest, ValidationAgainstTheTable) {
   indexes.Add("", "ID", ixPrimary);
   indexes.Add("ByName", "Name");
 
-  const std::vector<ErrorCase> cases = {
+  const std::vector<SqlErrorCase> cases = {
       {"ALTER TABLE T ADD Name CHAR(10)",
        "Field already exists : Name Line 1, Character 18. Token 'Name'"},
       {"ALTER TABLE T ADD Notes CHAR(10), DROP Missing",
@@ -169,7 +164,7 @@ TEST(SchemaParserTest, ValidationAgainstTheTable) {
       {"DROP INDEX T BYNAME", ""},
       {"CREATE TABLE T (Name INT)", ""},
   };
-  for (const ErrorCase& c : cases) {
+  for (const SqlErrorCase& c : cases) {
     Parsed p = ParseSchema(c.sql);
     if (c.error == nullptr) {  // a syntax error; not validated
       EXPECT_FALSE(p.ok) << c.sql;

@@ -3,12 +3,15 @@
 // provider's order, nested statements included.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/sql/parse_test_util.h"
 #include "engine/sql/parser_engine.h"
 #include "engine/sql/select_analyser.h"
 #include "platform/core/string_list.h"
@@ -187,3 +190,14 @@ class TestStatementRunner {
   std::map<TQvoParserEngine*, TQvoParserEngine*> parents_;
   TStringList errors_;
 };
+
+// Prepares each statement with a fresh runner over catalog and expects it to fail with the
+// case's first message.
+inline void ExpectPrepareErrors(const TestCatalog& catalog,
+                                const std::vector<SqlErrorCase>& cases) {
+  for (const SqlErrorCase& c : cases) {
+    TestStatementRunner runner(catalog);
+    EXPECT_FALSE(runner.Prepare(c.sql)) << c.sql;
+    EXPECT_EQ(runner.ErrorText(), c.error) << c.sql;
+  }
+}
