@@ -137,8 +137,8 @@ class TEventDatabases {
     def.SetVersion(kEngineVersion);
     const TInternalFields& fields = *JoinTestCatalog().Find(name);
     for (int i = 0; i < fields.Count(); ++i) {
-      const TInternalFieldItem& item = FieldAt(fields, i);
-      tabledefs_test::AddField(def, item.FieldName, FieldTypeOf(item), item.FieldSize - 1);
+      const TInternalFieldItem& item = *fields.GetItem(i);
+      tabledefs_test::AddField(def, item.FieldName, item.DataType(), item.FieldSize - 1);
     }
     tabledefs_test::LayOut(def);
     def.SetDefaultBlobSize(64);

@@ -30,8 +30,8 @@ class EventTables : public ::testing::Test {
       def.SetVersion(kEngineVersion);
       const TInternalFields& fields = *JoinTestCatalog().Find(name);
       for (int i = 0; i < fields.Count(); ++i) {
-        const TInternalFieldItem& item = FieldAt(fields, i);
-        AddField(def, item.FieldName, FieldTypeOf(item), item.FieldSize - 1);
+        const TInternalFieldItem& item = *fields.GetItem(i);
+        AddField(def, item.FieldName, item.DataType(), item.FieldSize - 1);
       }
       LayOut(def);
       def.SetDefaultBlobSize(64);
@@ -52,7 +52,7 @@ class EventTables : public ::testing::Test {
     const TInternalFields& fields = *JoinTestCatalog().Find(table);
     for (int i = 1; i < fields.Count(); ++i)
       if (!row[static_cast<size_t>(i)].IsNull())
-        ds.Set(FieldAt(fields, i).FieldName, row[static_cast<size_t>(i)]);
+        ds.Set(fields.GetItem(i)->FieldName, row[static_cast<size_t>(i)]);
     ds.AddRecord(true);
     row[0] = ds.Get("ID");
     rows.Table(table).push_back(row);

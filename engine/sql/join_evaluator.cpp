@@ -9,7 +9,6 @@
 #include <iterator>
 
 #include "engine/sql/expr_types.h"
-#include "engine/sql/field_list_access.h"
 #include "engine/sql/join_providers.h"
 #include "engine/storage/engine_errors.h"
 #include "platform/core/exception.h"
@@ -135,8 +134,8 @@ void TJoinExprNodeEvaluator::BuildHash(TQvoNonJoinDataProvider* inner) {
   }
   Assert(key_field != nullptr && outer_field_ != nullptr,
          "Hash table SourceFieldName could not be set");
-  text_keys_ = IsTextFieldType(FieldTypeOf(*source_->LeftSourceField)) &&
-               IsTextFieldType(FieldTypeOf(*source_->RightSourceField));
+  text_keys_ = IsTextFieldType(source_->LeftSourceField->DataType()) &&
+               IsTextFieldType(source_->RightSourceField->DataType());
   keys_.clear();
   const int key_no = key_field->FieldNo;
   inner->ForEachRow([&](TRecordAddress address) {

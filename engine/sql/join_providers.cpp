@@ -6,35 +6,26 @@
 
 #include <string>
 
-#include "engine/sql/field_list_access.h"
 #include "platform/core/exception.h"
 #include "platform/core/string_list.h"
 
 // ---------------------------------------------------------------------------------------------
 // TJoinFields
 
+void TJoinFieldItem::Assign(const TInternalFieldItem& source) {
+  TInternalFieldItem::Assign(source);
+  if (const auto* join = dynamic_cast<const TJoinFieldItem*>(&source)) {
+    SourceFieldNo = join->SourceFieldNo;
+    DataProvider = join->DataProvider;
+  }
+}
+
 void TJoinFieldItem::PrepareExpression(const TQvoExprNode* node) {
   Assert(DataProvider != nullptr, "Join Field data provider is not yet assigned");
-  Evaluator = std::make_unique<TExprEvaluator>();
+  evaluator_ = std::make_unique<TExprEvaluator>();
   if (node == nullptr) return;
-  Evaluator->SetSqlNullSemantics(true);
-  Evaluator->Prepare(DataProvider, node);
-}
-
-void TJoinFields::Add(const TInternalFieldItem& source, const std::string& name,
-                      TQvoBaseJoinDataProvider* provider, int source_field_no) {
-  TInternalFieldItem& item = AddFieldTo(fields_);
-  CopyFieldItem(item, source);
-  item.FieldName = name;
-  item.FieldNo = Count();
-  links_.push_back(std::make_unique<TJoinFieldItem>());
-  links_.back()->DataProvider = provider;
-  links_.back()->SourceFieldNo = source_field_no;
-}
-
-void TJoinFields::Clear() {
-  fields_.Clear();
-  links_.clear();
+  evaluator_->SetSqlNullSemantics(true);
+  evaluator_->Prepare(DataProvider, node);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -185,8 +176,8 @@ void TQvoStdJoinDataProvider::GetFieldValue(int field_no, Variant& value) {
     return;
   }
   Assert(field_no >= 0 && field_no < fields_.Count(), "Join field number out of range");
-  TJoinFieldItem& link = fields_.Link(field_no);
-  link.DataProvider->GetFieldValue(link.SourceFieldNo, value);
+  const TJoinFieldItem& field = *fields_.GetItem(field_no);
+  field.DataProvider->GetFieldValue(field.SourceFieldNo, value);
 }
 
 void TQvoStdJoinDataProvider::GetFieldData(int field_no, TDataHolder& holder) {
@@ -195,15 +186,15 @@ void TQvoStdJoinDataProvider::GetFieldData(int field_no, TDataHolder& holder) {
     return;
   }
   Assert(field_no >= 0 && field_no < fields_.Count(), "Join field number out of range");
-  TJoinFieldItem& link = fields_.Link(field_no);
-  link.DataProvider->GetFieldData(link.SourceFieldNo, holder);
+  const TJoinFieldItem& field = *fields_.GetItem(field_no);
+  field.DataProvider->GetFieldData(field.SourceFieldNo, holder);
 }
 
 const TInternalFieldItem* TQvoStdJoinDataProvider::FindField(const TParserToken* table_token,
                                                              const std::string& name) {
-  if (const TInternalFieldItem* item = fields_.Fields().FindField(name)) return item;
+  if (const TInternalFieldItem* item = fields_.FindField(name)) return item;
   if (table_token != nullptr && table_token->Kind == stTableName)
-    if (const TInternalFieldItem* item = fields_.Fields().FindField(table_token->Text + "." + name))
+    if (const TInternalFieldItem* item = fields_.FindField(table_token->Text + "." + name))
       return item;
   if (Right() != nullptr)
     if (const TInternalFieldItem* item = Right()->FindField(table_token, name)) return item;
@@ -213,19 +204,25 @@ const TInternalFieldItem* TQvoStdJoinDataProvider::FindField(const TParserToken*
 bool TQvoStdJoinDataProvider::First() { return evaluator_.First(); }
 bool TQvoStdJoinDataProvider::Next() { return evaluator_.Next(); }
 
+void TQvoStdJoinDataProvider::AddField(const TInternalFieldItem& item, const std::string& name,
+                                       TQvoBaseJoinDataProvider* provider) {
+  TJoinFieldItem* field = fields_.Add();
+  field->Assign(item);
+  field->FieldName = name;
+  field->SourceFieldNo = item.FieldNo;
+  field->FieldNo = fields_.Count() - 1;
+  field->DataProvider = provider;
+}
+
 void TQvoStdJoinDataProvider::BuildFields() {
   fields_.Clear();
   TInternalFields& left = Left()->GetFields();
-  for (int i = 0; i < left.Count(); ++i) {
-    const TInternalFieldItem& item = FieldAt(left, i);
-    fields_.Add(item, item.FieldName, Left(), item.FieldNo);
-  }
+  for (int i = 0; i < left.Count(); ++i) AddField(*left.GetItem(i), left.GetItem(i)->FieldName, Left());
   TInternalFields& right = Right()->GetFields();
   for (int i = 0; i < right.Count(); ++i) {
-    const TInternalFieldItem& item = FieldAt(right, i);
-    std::string name = item.FieldName;
-    while (fields_.Fields().FindField(name) != nullptr) name = Right()->Name() + "." + name;
-    fields_.Add(item, name, Right(), item.FieldNo);
+    std::string name = right.GetItem(i)->FieldName;
+    while (fields_.FindField(name) != nullptr) name = Right()->Name() + "." + name;
+    AddField(*right.GetItem(i), name, Right());
   }
 }
 

@@ -66,35 +66,42 @@ class TJoinRowSource {
 using TJoinRowSourceFactory =
     std::function<std::unique_ptr<TJoinRowSource>(const std::string&, bool)>;
 
-// One field of a join provider's combined list: where its value comes from.
-struct TJoinFieldItem {
-  int SourceFieldNo = -1;                          // FieldNo inside DataProvider
-  TQvoBaseJoinDataProvider* DataProvider = nullptr;  // not owned
-  std::unique_ptr<TExprEvaluator> Evaluator;       // for expression fields; owned
-
+// One field of a combined list: the layout item plus where its value comes from.
+class TJoinFieldItem : public TInternalFieldItem {
+ public:
+  TJoinFieldItem() : evaluator_(std::make_unique<TExprEvaluator>()) {}
+  // Also copies SourceFieldNo and DataProvider when source is a join field.
+  void Assign(const TInternalFieldItem& source) override;
   // Resets the evaluator and, for a node, prepares it over DataProvider with SQL NULL rules.
   // REQUIRES: DataProvider (else EAssertionFailed "Join Field data provider is not yet
   // assigned").
   void PrepareExpression(const TQvoExprNode* node);
-};
+  // Used when the field is an expression.
+  TExprEvaluator& Evaluator() { return *evaluator_; }
 
-// A combined field list: the layout items (names, types, FieldNo = position) and, beside
-// each, its source.
-class TJoinFields {
- public:
-  int Count() const { return static_cast<int>(links_.size()); }
-  TInternalFields& Fields() { return fields_; }
-  // REQUIRES: 0 <= index < Count().
-  TJoinFieldItem& Link(int index) { return *links_[static_cast<size_t>(index)]; }
-  // Appends a copy of source named name, FieldNo = its position, supplied by provider's
-  // field source_field_no.
-  void Add(const TInternalFieldItem& source, const std::string& name,
-           TQvoBaseJoinDataProvider* provider, int source_field_no);
-  void Clear();
+  int SourceFieldNo = -1;                            // FieldNo inside DataProvider
+  TQvoBaseJoinDataProvider* DataProvider = nullptr;  // the supplying provider; not owned
 
  private:
-  TInternalFields fields_;
-  std::vector<std::unique_ptr<TJoinFieldItem>> links_;  // owned, parallel to fields_
+  std::unique_ptr<TExprEvaluator> evaluator_;  // owned, created with the item
+};
+
+// A field list of TJoinFieldItems; Assign copies item by item.
+class TJoinFields : public TInternalFields {
+ public:
+  TJoinFieldItem* Add() { return static_cast<TJoinFieldItem*>(TInternalFields::Add()); }
+  // REQUIRES: 0 <= index < Count().
+  TJoinFieldItem* GetItem(int index) const {
+    return static_cast<TJoinFieldItem*>(TInternalFields::GetItem(index));
+  }
+  TJoinFieldItem* FindField(const std::string& name) const {
+    return static_cast<TJoinFieldItem*>(TInternalFields::FindField(name));
+  }
+
+ protected:
+  std::unique_ptr<TInternalFieldItem> NewItem() const override {
+    return std::make_unique<TJoinFieldItem>();
+  }
 };
 
 // The common part of table and join providers. Join types are those of the FROM parser:
@@ -208,7 +215,9 @@ class TQvoStdJoinDataProvider : public TQvoBaseJoinDataProvider {
   TQvoStdJoinDataProvider();
   ~TQvoStdJoinDataProvider() override;
 
-  TInternalFields& GetFields() override { return fields_.Fields(); }
+  // The combined list: the left input's fields, then the right one's (a name already taken
+  // gets the right provider's name and "." in front); FieldNo is the position.
+  TInternalFields& GetFields() override { return fields_; }
   // Null when NullRow; else the value of the field's source.
   void GetFieldValue(int field_no, Variant& value) override;
   // The combined field of that name; for a table-name qualifier also "qualifier.name"; else
@@ -234,6 +243,9 @@ class TQvoStdJoinDataProvider : public TQvoBaseJoinDataProvider {
 
  private:
   void BuildFields();
+  // Adds a copy of item supplied by provider.
+  void AddField(const TInternalFieldItem& item, const std::string& name,
+                TQvoBaseJoinDataProvider* provider);
 
   TJoinFields fields_;
   TQvoExpr join_expr_;  // the join condition

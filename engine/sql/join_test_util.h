@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/sql/expr_tree.h"
-#include "engine/sql/field_list_access.h"
 #include "engine/sql/statement_test_util.h"
 
 // "(m.ID = d.EventMasterID)" style text: fields with their qualifier as written, parameters
@@ -136,7 +135,8 @@ class TestRowSource : public TJoinRowSource {
     value = Variant::Null();
     if (!Valid()) return;
     for (int i = 0; i < fields_.Count(); ++i)
-      if (FieldAt(fields_, i).FieldNo == field_no) value = (*table_)[static_cast<size_t>(index_)][static_cast<size_t>(i)];
+      if (fields_.GetItem(i)->FieldNo == field_no)
+        value = (*table_)[static_cast<size_t>(index_)][static_cast<size_t>(i)];
   }
   void GetFieldData(int field_no, TDataHolder& holder) override {
     (void)field_no;
@@ -205,7 +205,7 @@ class PlannedQuery {
       TInternalFields& fields = root->GetFields();
       for (int i = 0; i < fields.Count(); ++i) {
         Variant value;
-        root->GetFieldValue(FieldAt(fields, i).FieldNo, value);
+        root->GetFieldValue(fields.GetItem(i)->FieldNo, value);
         row += (i ? "," : "") + (VarIsNullOrEmpty(value) ? std::string("NULL") : VarToStr(value));
       }
       result.push_back(row);
