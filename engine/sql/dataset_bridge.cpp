@@ -4,9 +4,14 @@
 // included) are read one way on the SQL side.
 #include "engine/sql/dataset_bridge.h"
 
+#include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_lists.h"
 #include "engine/storage/index_manager.h"
 #include "platform/core/exception.h"
+
+namespace {
+constexpr int kSqlError = 9645;  // "SQL Error"
+}  // namespace
 
 TDatasetRowSource::TDatasetRowSource(TQvoDataBase* database, bool memory) {
   bridge_.SetDataBase(database);
@@ -23,15 +28,7 @@ void TDatasetRowSource::SetTableName(const std::string& name) {
 void TDatasetRowSource::Open() {
   if (!bridge_.IsOpen()) bridge_.DataSetOpen();
   Assert(bridge_.IndexManager().CurrentIndex() != nullptr, "The data bridge has no index");
-  TCompoundList list;
-  reader_.LoadFilterRecordList(list);
-  addresses_.clear();
-  addresses_.reserve(static_cast<size_t>(list.Count()));
-  positions_.clear();
-  for (int i = 0; i < list.Count(); ++i) {
-    addresses_.push_back(ItemToRecordAddress(list.GetItem(i)));
-    positions_[addresses_.back()] = i;
-  }
+  LoadAddresses();
   TInternalFields& fields = bridge_.GetInternalFields();
   field_index_.clear();
   for (int i = 0; i < fields.Count(); ++i) {
@@ -43,6 +40,42 @@ void TDatasetRowSource::Open() {
   }
   position_ = -1;
   loaded_ = 0;
+}
+
+void TDatasetRowSource::LoadAddresses() {
+  addresses_.clear();
+  positions_.clear();
+  auto add = [this](const void* item) {
+    positions_[ItemToRecordAddress(item)] = static_cast<int>(addresses_.size());
+    addresses_.push_back(ItemToRecordAddress(item));
+  };
+  if (filter_.Head() != nullptr) {
+    filter_mgr_.SetSqlNullSemantics(true);
+    filter_mgr_.SetQueryMode(true);
+    filter_mgr_.AssignExprFilter(reader_, &filter_, true);
+    if (!filter_mgr_.ErrorText().empty())
+      RaiseEngineError(kSqlError, "TDatasetRowSource.SetExprFilter", filter_mgr_.ErrorText());
+    const TPointerList* list = filter_mgr_.GetFilteredList();
+    for (int i = 0; list != nullptr && i < list->Count(); ++i) add(list->Items(i));
+  } else {
+    filter_mgr_.Deactivate();
+    TCompoundList list;
+    reader_.LoadFilterRecordList(list);
+    for (int i = 0; i < list.Count(); ++i) add(list.GetItem(i));
+  }
+  position_ = -1;
+  loaded_ = 0;
+}
+
+bool TDatasetRowSource::SetExprFilter(const TQvoExprNode* root) {
+  filter_.Clear();
+  if (root != nullptr) {
+    filter_.CopyTree(root);
+    for (TQvoExprNode* node = filter_.Head(); node != nullptr; node = node->Next())
+      if (node->Kind() == enField) node->TableTokens().clear();
+  }
+  if (bridge_.IsOpen()) LoadAddresses();
+  return true;
 }
 
 void TDatasetRowSource::Close() {

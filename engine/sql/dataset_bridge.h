@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/sql/dataset_filter_source.h"
+#include "engine/sql/filter_mgr.h"
 #include "engine/sql/join_providers.h"
 #include "engine/storage/qvo_dataset.h"
 
@@ -61,6 +62,9 @@ class TDatasetRowSource : public TJoinRowSource {
   void GetFieldValue(int field_no, Variant& value) override;
   void GetFieldData(int field_no, TDataHolder& holder) override;
   int RecordCount() override;
+  // Filters through the dataset filter manager, so the table's indexes answer what they can.
+  // Qualifiers of the condition's fields are dropped: every field belongs to this table.
+  bool SetExprFilter(const TQvoExprNode* root) override;
 
   TQvoDatasetBridge& Bridge() { return bridge_; }
 
@@ -68,9 +72,13 @@ class TDatasetRowSource : public TJoinRowSource {
   // The bridge's field index of the field numbered field_no.
   int FieldIndexOf(int field_no) const;
   bool LoadCurrent();
+  // Reads the addresses of the records to visit: the filter's result, else the whole index.
+  void LoadAddresses();
 
   TQvoDatasetBridge bridge_;
   TDataSetFilterSource reader_{bridge_};    // record lists and field values of the bridge
+  TQvoExpr filter_;                         // the condition of SetExprFilter, qualifiers dropped
+  TFilterMgr filter_mgr_;                   // evaluates filter_ over reader_
   std::vector<TRecordAddress> addresses_;   // the table's records in index order
   std::unordered_map<TRecordAddress, int> positions_;  // address -> index into addresses_
   std::vector<int> field_index_;            // FieldNo -> field index, -1 when none

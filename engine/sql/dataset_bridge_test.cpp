@@ -16,8 +16,8 @@ using tabledefs_test::AddField;
 using tabledefs_test::AddIndex;
 using tabledefs_test::LayOut;
 
-// An in-memory database holding EventMaster and EventDetail with the catalog's fields, each
-// also kept as TestRows.
+// An in-memory database holding EventMaster and EventDetail with the catalog's fields, an index
+// on the second field of each (ResourceID, EventMasterID), each also kept as TestRows.
 class EventTables : public ::testing::Test {
  protected:
   EventTables() {
@@ -36,6 +36,8 @@ class EventTables : public ::testing::Test {
       LayOut(def);
       def.SetDefaultBlobSize(64);
       AddIndex(def, {"PK", {"ID"}, true, true});
+      // Secondary indexes let the table filters answer the selections from the indexes.
+      AddIndex(def, {"BySecond", {fields.GetItem(1)->FieldName}});
       db.MemoryTableMgr()->CreateTableDef(name, def);
     }
   }

@@ -99,7 +99,8 @@ TQvoBaseJoinDataProvider* TQvoNonJoinDataProvider::FindJoinProvider(const std::s
 
 void TQvoNonJoinDataProvider::PrepareSelection() {
   evaluator_.SetSqlNullSemantics(true);
-  evaluator_.Prepare(this, SelectionRoot());
+  const bool filtered_by_source = source_->SetExprFilter(SelectionRoot());
+  evaluator_.Prepare(this, filtered_by_source ? nullptr : SelectionRoot());
 }
 
 void TQvoNonJoinDataProvider::SetSelection(const TQvoExprNode* node) {

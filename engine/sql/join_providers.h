@@ -58,8 +58,15 @@ class TJoinRowSource {
   virtual void GetFieldValue(int field_no, Variant& value) = 0;
   // The current record's raw value of field field_no.
   virtual void GetFieldData(int field_no, TDataHolder& holder) = 0;
-  // Number of records of the table.
+  // Number of records visited by First/Next.
   virtual int RecordCount() = 0;
+  // Restricts the records visited to those for which the condition under root (fields of
+  // this table only; nullptr: no condition) is True under SQL NULL rules. Returns false when
+  // the source cannot filter; the table provider then tests each record itself.
+  virtual bool SetExprFilter(const TQvoExprNode* root) {
+    (void)root;
+    return false;
+  }
 };
 
 // Makes the row source of a table provider: (table name, memory table).
@@ -205,7 +212,7 @@ class TQvoNonJoinDataProvider : public TQvoBaseJoinDataProvider {
   void PrepareSelection();
 
   TJoinRowSource* source_;     // not owned
-  TExprEvaluator evaluator_;   // the selection, prepared over this provider
+  TExprEvaluator evaluator_;   // the selection, when the source does not filter by it
   bool at_row_ = false;        // the source is on a row that passed the selection
 };
 
