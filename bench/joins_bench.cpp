@@ -1,7 +1,7 @@
 // The organizer's event query (master rows of one user joined with their detail rows inside
 // a date range) over an in-memory database, beside an in-memory SQLite database holding the
 // same rows with the same primary keys. 1,000 master rows each have 10 or 100 detail rows;
-// the query parses, plans and delivers every row each time. The counter "vs_sqlite" is our
+// each run parses (prepares), plans and delivers every row on both sides. The counter "vs_sqlite" is our
 // time over SQLite's for the same work (below 1: faster).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -87,17 +87,8 @@ class TEventDatabases {
     sqlite3_finalize(master);
     sqlite3_finalize(detail);
     sqlite3_exec(peer_, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(peer_,
-                       "select d.EventDate, m.Description, d.ID, m.ID MasterID, m.StartTime, "
-                       "m.Duration, m.Notes, m.IconIndex, m.FromOutlook, m.AlarmID, m.Repeating "
-                       "from EventMaster m, EventDetail d where m.ID = d.EventMasterID and "
-                       "m.ResourceID = ?1 and d.EventDate >= ?2 and d.EventDate <= ?3",
-                       -1, &query_, nullptr);
   }
-  ~TEventDatabases() {
-    sqlite3_finalize(query_);
-    sqlite3_close(peer_);
-  }
+  ~TEventDatabases() { sqlite3_close(peer_); }
 
   // Rows of the event query for user 2, fields read as the result set reads them.
   int RunOurs() {
@@ -116,16 +107,24 @@ class TEventDatabases {
     }
     return rows;
   }
+  // The same query, prepared each time as ours is parsed and planned each time.
   int RunSQLite() {
-    sqlite3_bind_int(query_, 1, 2);
-    sqlite3_bind_double(query_, 2, kRangeFrom);
-    sqlite3_bind_double(query_, 3, kRangeTo);
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(peer_,
+                       "select d.EventDate, m.Description, d.ID, m.ID MasterID, m.StartTime, "
+                       "m.Duration, m.Notes, m.IconIndex, m.FromOutlook, m.AlarmID, m.Repeating "
+                       "from EventMaster m, EventDetail d where m.ID = d.EventMasterID and "
+                       "m.ResourceID = ?1 and d.EventDate >= ?2 and d.EventDate <= ?3",
+                       -1, &query, nullptr);
+    sqlite3_bind_int(query, 1, 2);
+    sqlite3_bind_double(query, 2, kRangeFrom);
+    sqlite3_bind_double(query, 3, kRangeTo);
     int rows = 0;
-    while (sqlite3_step(query_) == SQLITE_ROW) {
-      for (int i = 0; i < 11; ++i) benchmark::DoNotOptimize(sqlite3_column_text(query_, i));
+    while (sqlite3_step(query) == SQLITE_ROW) {
+      for (int i = 0; i < 11; ++i) benchmark::DoNotOptimize(sqlite3_column_text(query, i));
       ++rows;
     }
-    sqlite3_reset(query_);
+    sqlite3_finalize(query);
     return rows;
   }
 
@@ -155,7 +154,6 @@ class TEventDatabases {
 
   TQvoDataBase db_;
   sqlite3* peer_ = nullptr;
-  sqlite3_stmt* query_ = nullptr;
 };
 
 void BM_EventJoin(benchmark::State& state) {
