@@ -7,6 +7,7 @@
 
 #include "engine/sql/filter_mgr.h"
 #include "engine/storage/dataset_test_support.h"
+#include "engine/storage/tabledefs_test_support.h"
 #include "platform/core/format.h"
 #include "platform/core/random.h"
 
@@ -150,6 +151,109 @@ TEST_F(DataSetFilter, IndexesOfTheTableNeverChangeWhichRecordsPass) {
         << "seed " << seed << " round " << round << ": " << text << " options "
         << int(items.ds.FilterOptions()) << (sql_rules ? " SQL rules" : " filter rules");
   }
+}
+
+// A memory table with indexes on fields of several types, ascending and descending, one of
+// them case-insensitive.
+class TypedTable {
+ public:
+  TypedTable() {
+    using namespace tabledefs_test;
+    db.SetDataBaseName("MEMORY");
+    db.Open();
+    TTableDef def;
+    def.SetTableName("Typed");
+    def.SetMemory(true);
+    def.SetVersion(kEngineVersion);
+    AddField(def, "ID", ftAutoInc);
+    AddField(def, "Name", ftString, 6);
+    AddField(def, "Small", ftSmallint);
+    AddField(def, "Ratio", ftFloat);
+    AddField(def, "Amount", ftCurrency);
+    AddField(def, "Due", ftDate);
+    LayOut(def);
+    AddIndex(def, {"PK", {"ID"}, true, true});
+    AddIndex(def, {"NameCI", {"Name"}, false, false, true, false});
+    AddIndex(def, {"NameDesc", {"Name"}, false, false, false, true});
+    AddIndex(def, {"SmallDesc", {"Small"}, false, false, false, true});
+    AddIndex(def, {"ByRatio", {"Ratio"}});
+    AddIndex(def, {"AmountDesc", {"Amount"}, false, false, false, true});
+    AddIndex(def, {"ByDue", {"Due"}});
+    db.MemoryTableMgr()->CreateTableDef("Typed", def);
+    ds.SetDataBase(&db);
+    ds.SetTableName("Typed");
+    ds.SetMemory(true);
+    ds.DataSetOpen();
+    ds.InternalSetIndexName("PK");
+  }
+
+  TQvoDataBase db;
+  dataset_test::TTestQvoDataSet ds;
+};
+
+TEST(DataSetFilterTypes, IndexesOfEveryKindNeverChangeWhichRecordsPass) {
+  const uint64_t seed = 90210;
+  RandomSource random(seed);
+  TypedTable table;
+  static const char* const names[] = {"al", "Al", "AL", "alb", "b", "B", "ba", ""};
+  auto maybe_null = [&](Variant value) { return random.Below(7) == 0 ? Variant::Null() : value; };
+  for (int i = 0; i < 150; ++i) {
+    table.ds.NewRecord();
+    table.ds.Set("Name", maybe_null(Variant(std::string(names[random.Below(8)]))));
+    table.ds.Set("Small", maybe_null(Variant(static_cast<int>(random.Below(9)) - 4)));
+    table.ds.Set("Ratio", maybe_null(Variant(random.Below(12) / 4.0)));
+    table.ds.Set("Amount", maybe_null(Variant::FromCurrency(random.Below(10) / 2.0)));
+    table.ds.Set("Due", maybe_null(Variant::FromDateTime(45000 + random.Below(5))));
+    table.ds.AddRecord(true);
+  }
+  static const char* const ops[] = {"=", "<>", "<", "<=", ">", ">="};
+  auto atom = [&]() -> std::string {
+    const char* op = ops[random.Below(6)];
+    switch (random.Below(7)) {
+      case 0:
+        return Format("Name %s '%s'", op, names[random.Below(8)]);
+      case 1:
+        return Format("Name LIKE '%s%%'", names[random.Below(7)]);
+      case 2:
+        return Format("Small %s %d", op, static_cast<int>(random.Below(9)) - 4);
+      case 3:
+        return Format("Ratio %s %s", op, FloatToText(random.Below(12) / 4.0).c_str());
+      case 4:
+        return Format("Amount %s %s", op, FloatToText(random.Below(10) / 2.0).c_str());
+      case 5:
+        return Format("Small BETWEEN %d AND %d", static_cast<int>(random.Below(9)) - 4,
+                      static_cast<int>(random.Below(9)) - 4);
+      default:
+        return Format("Amount IN (%d, %d, %d)", random.Below(5), random.Below(5),
+                      random.Below(5));
+    }
+  };
+  int indexed = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string text = atom();
+    if (random.Below(3) == 0) text = "(" + text + ") AND (" + atom() + ")";
+    if (random.Below(4) == 0) text = "(" + text + ") OR (" + atom() + ")";
+    table.ds.SetFilter(text);
+    table.ds.SetFilterOptions(static_cast<uint8_t>(random.Below(4)));
+    const bool sql_rules = random.Below(2) == 1;
+    CountingSource plain_source(table.ds, false);
+    CountingSource indexed_source(table.ds, true);
+    TFilterMgr plain;
+    TFilterMgr with_indexes;
+    plain.SetSqlNullSemantics(sql_rules);
+    with_indexes.SetSqlNullSemantics(sql_rules);
+    const std::string where = Format("seed %llu round %d: %s options %d %s rules",
+                                     static_cast<unsigned long long>(seed), round, text.c_str(),
+                                     table.ds.FilterOptions(), sql_rules ? "SQL" : "filter");
+    SetDataSetFilter(plain, plain_source);
+    SetDataSetFilter(with_indexes, indexed_source);
+    if (with_indexes.Evaluator()->Optimizer().RootState() != osNone) ++indexed;
+    ASSERT_EQ(with_indexes.GetRecordCount(), plain.GetRecordCount()) << where;
+    const TPointerList& a = *with_indexes.GetFilteredList();
+    const TPointerList& b = *plain.GetFilteredList();
+    ASSERT_EQ(a.Data(), b.Data()) << where;
+  }
+  EXPECT_GT(indexed, 150) << "seed " << seed;
 }
 
 TEST_F(DataSetFilter, SyntaxErrorRaises10051) {
