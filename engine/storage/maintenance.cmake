@@ -1,8 +1,14 @@
 # Table maintenance: table definitions built from field and index definitions.
 target_sources(solvane_storage PRIVATE
+  system_tables.cpp
   table_maintenance.cpp)
 
 kestrum_test(solvane_maintenance_test
   SOURCES
     table_maintenance_test.cpp
+  LIBS solvane_storage ZLIB::ZLIB)
+
+kestrum_test(solvane_system_tables_test
+  SOURCES
+    system_tables_test.cpp
   LIBS solvane_storage ZLIB::ZLIB)

@@ -13,6 +13,7 @@
 #include "engine/storage/common_routines.h"
 #include "engine/storage/disk_mgr.h"
 #include "engine/storage/global_header.h"
+#include "engine/storage/system_tables.h"
 #include "engine/storage/table_def_mgr.h"
 #include "engine/storage/table_header.h"
 #include "engine/storage/utf8_decode.h"
@@ -260,8 +261,16 @@ void TQvoDataBase::OpenTableDef(const std::string& name, TTableDef& def) {
     memory_table_mgr_->OpenTableDefConnection(name, def);
   } else {
     CheckConnected(false);
-    if (!TableDefReader || !TableDefReader(name, def))
+    if (SystemTableKind(name) == TSystemTableKind::Master) {
+      // The master tables' layout is fixed; they hold everybody else's.
+      def.SetTableName(SameText(name, kUserMasterTable) ? kUserMasterTable : kSystemMasterTable);
+      def.SetTableID(SameText(name, kUserMasterTable) ? kUserMasterTableID : kSystemMasterTableID);
+      SetMasterTableDef(def);
+    } else if (system_tables_) {
+      InternalGetTableDef(name, def);
+    } else if (!TableDefReader || !TableDefReader(name, def)) {
       RaiseEngineError(10024, "TQvoDataBase.OpenTableDef", name, this);
+    }
     def.SetMemory(false);
     TDiskTableDefMgr& manager = def.InternalTable() ? *system_table_mgr_ : *user_table_mgr_;
     manager.OpenTableDefConnection(name, def);
@@ -351,6 +360,7 @@ void TQvoDataBase::ConnectFile() {
     }
   }
 
+  OpenSystemTables();
   if (!CheckSystemHeaderCRC()) RaiseEngineError(8961, "TQvoTable.DoConnect", "", this);
 
   if (secured_) {
@@ -382,7 +392,10 @@ void TQvoDataBase::DoDisconnect() {
     } catch (...) {
     }
   }
-  if (!memory_) CloseDiskConnections();
+  if (!memory_) {
+    CloseSystemTables();
+    CloseDiskConnections();
+  }
   try {
     memory_table_mgr_->ClearAll();
   } catch (...) {

@@ -28,6 +28,10 @@ class TDiskMgr;
 class TDiskTableDefMgr;
 class TMemoryTableDefMgr;
 class TQvoDataBase;
+class TQvoTable;
+class TStringList;
+struct TRestructureDetails;
+struct TSystemTables;
 
 // Implemented by the engine's datasets, which register as clients: the database tells them
 // when it disconnects and when a rollback made their cached index nodes stale.
@@ -119,6 +123,10 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   bool IsSecured() const { return system_header_.SecurityLevel == kSecuritySecured; }
   bool Encrypted() const { return encrypted_; }
   bool Secured() const { return secured_; }
+  // The level CreateDatabase writes (reading a header replaces both). Refused while
+  // connected; Secured implies Encrypted.
+  void SetEncrypted(bool value);
+  void SetSecured(bool value);
   bool IsMemoryDatabase() const { return connected_ && memory_; }
 
   // ---- transactions (the page file keeps changed pages until Commit or Rollback)
@@ -157,6 +165,54 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   TMemoryTableDefMgr* MemoryTableMgr() const { return memory_table_mgr_.get(); }
   TDiskTableDefMgr* SystemTableMgr() const { return system_table_mgr_.get(); }
   TDiskTableDefMgr* UserTableMgr() const { return user_table_mgr_.get(); }
+
+  // ---- database maintenance and the engine's own tables (system_tables.cpp)
+  // Creates the file Directory + DataBaseName (replacing one of that name) with its header,
+  // security header, master tables, object-id and generator tables and, when Secured, the
+  // security tables; leaves the component disconnected. 10118 without a name, 10015 when
+  // Encrypted with a master key under 4 characters.
+  void CreateDatabase();
+  // REQUIRES: the header lock (8581 otherwise). Create the tables of their kind.
+  void CreateMasterTables();
+  void CreateSystemTables();
+  void CreateSecurityTables();
+  // Opened by connect, closed by disconnect.
+  void OpenSystemTables();
+  void CloseSystemTables();
+  // Fills def with the layout shared by both master tables (TableName and TableID are the
+  // caller's).
+  void SetMasterTableDef(TTableDef& def);
+  // Creates the table of def: memory tables in the memory manager, disk tables under the
+  // header lock with a definition row in their master table.
+  void CreateTable(TTableDef& def);
+  void InternalCreateTable(TTableDef& def);
+  // Writes def's definition row (is_new: appends it and creates the table's storage;
+  // otherwise rewrites it, renamed to new_name). 10039 bad names, 10766 memory tables,
+  // 13060 a name already taken.
+  void InternalUpdateTableDef(const std::string& new_name, TTableDef& def, bool is_new);
+  // Reads the stored definition of name into def; 10024 when there is none. Returns 0.
+  int InternalGetTableDef(const std::string& name, TTableDef& def);
+  void GetTableDef(const std::string& name, bool memory, TTableDef& def);
+  // Stores the definition of a restructured table. REQUIRES: exclusive access.
+  void UpdateTableDef(TTableDef& def, const TRestructureDetails& details);
+  // Deletes a table with its data and definition; 10053 while a dataset uses it.
+  void DeleteTable(const std::string& name, bool memory);
+  // Appends the user tables' names in case-insensitive order (memory: the memory tables).
+  void GetTableNames(TStringList& list, bool memory);
+  // The object id of a table; 0 for "ALL" and unknown names.
+  int GetObjectID(const std::string& name);
+  // The generator's next value (stepping it on); a missing one is created when
+  // create_if_missing (first value 1), else 8579.
+  int InternalGetGenerator(const std::string& name, bool create_if_missing);
+  void AddGenerator(const std::string& name, int value, int step);
+  // Copies the database file to dest_file_name; 9344 onto itself or when the copy fails,
+  // 9988 without a source, 13060 when dest exists and !overwrite.
+  void CopyDatabase(const std::string& dest_file_name, bool overwrite);
+  // The master table and definition manager of def's kind of table.
+  TQvoTable* GetMasterTable(const TTableDef& def) const;
+  TDiskTableDefMgr* GetTableDefMgr(const TTableDef& def) const;
+  // The engine's own table datasets while connected (null otherwise); owned.
+  TSystemTables* SystemTables() const { return system_tables_.get(); }
 
   // ---- system header
   const TSystemHeader& SystemHeader() const { return system_header_; }
@@ -217,4 +273,5 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   TDatabaseVersion version_;              // parsed from the header's version text
   bool query_in_progress_ = false;
   TNowFunction now_;                      // clock of new headers
+  std::unique_ptr<TSystemTables> system_tables_;  // owned; open while connected to a file
 };

@@ -107,9 +107,9 @@ void BuildTableDef(TTableDef& def, const TTableDefSettings& settings,
   def.SetEncryptionLevel(settings.EncryptionLevel);
   def.SetEncrypted(settings.EncryptionLevel != encNone);
   if (def.Encrypted()) {
-    std::string alt = TableAltName(settings.TableName, encWeak, TQvoKeySettings().WeakKey);
-    if (rules.from_restructure) alt = alt.substr(0, alt.find('\0'));
-    def.SetAltName(alt);
+    // Every scrambled byte is kept, zero bytes included: opening a table unscrambles the
+    // stored name and compares it, so a shortened name would lock the table out.
+    def.SetAltName(TableAltName(settings.TableName, encWeak, TQvoKeySettings().WeakKey));
   } else {
     def.SetAltName(settings.TableName);
   }

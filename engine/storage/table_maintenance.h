@@ -47,8 +47,7 @@ void SetTableDef(TTableDef& def, const TTableDefSettings& settings, const TField
                  const TIndexDefs& index_defs);
 
 // The same from restructure definitions, which have validated their names and sizes
-// themselves: no reserved-name or string-size checks, and the scrambled name of an
-// encrypted table ends at its first zero byte.
+// themselves: no reserved-name or string-size checks.
 void SetTableDefFromRSDefs(TTableDef& def, const TTableDefSettings& settings,
                            const TRestructureFieldDefs& field_defs,
                            const TRestructureIndexDefs& index_defs);

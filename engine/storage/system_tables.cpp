@@ -1,0 +1,588 @@
+// The engine's own tables and the database-wide maintenance built on them. Every disk
+// table's definition is a row of a master table (name and definition text); the master
+// tables themselves have a layout fixed in code. This unit creates a database file with
+// those tables, reads, writes, lists and deletes stored definitions, hands out generator
+// values and object ids, and copies the database file. It sits on the table component and
+// the table-definition managers and is reached through TQvoDataBase.
+#include "engine/storage/system_tables.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "engine/storage/common_routines.h"
+#include "engine/storage/disk_mgr.h"
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/qvo_database.h"
+#include "engine/storage/qvo_table.h"
+#include "engine/storage/restructure_defs.h"
+#include "engine/storage/system_header.h"
+#include "engine/storage/table_def_mgr.h"
+#include "engine/storage/table_header.h"
+#include "engine/storage/table_maintenance.h"
+#include "platform/core/string_list.h"
+#include "platform/core/system_info.h"
+
+namespace {
+
+constexpr const char* kLengthDetail = "%s is not a valid value (min. length %d, max. length %d)";
+constexpr TIndexOptions kUniqueCaseIns = ixUnique | ixCaseInsensitive;  // 10
+constexpr TIndexOptions kCaseIns = ixCaseInsensitive;                    // 8
+
+struct TSysField {
+  const char* name;
+  TFieldType type;
+  int size;
+};
+struct TSysIndex {
+  const char* name;
+  const char* fields;
+  TIndexOptions options;
+};
+struct TSysTable {
+  const char* name;
+  TSystemTableKind kind;
+  std::vector<TSysField> fields;
+  std::vector<TSysIndex> indexes;
+};
+
+const std::vector<TSysTable>& SysTables() {
+  static const std::vector<TSysTable> tables = {
+      {kObjectIDTable, TSystemTableKind::System,
+       {{"ObjectID", ftInteger, 0}, {"ObjectName", ftString, 40}},
+       {{"ixObjectID", "ObjectID", kUniqueCaseIns}, {"ixObjectName", "ObjectName", kUniqueCaseIns}}},
+      {kGeneratorTable, TSystemTableKind::System,
+       {{"GeneratorName", ftString, 20}, {"GeneratorValue", ftInteger, 0},
+        {"GeneratorStep", ftInteger, 0}, {"GeneratorResetValue", ftInteger, 0}},
+       {{"ixGenName", "GeneratorName", kUniqueCaseIns}}},
+      {kSecGroupsTable, TSystemTableKind::Security,
+       {{"GroupID", ftAutoInc, 0}, {"GroupName", ftString, 30}},
+       {{"ixGroupName", "GroupName", kUniqueCaseIns}, {"ixGroupID", "GroupID", kUniqueCaseIns}}},
+      {kSecUsersTable, TSystemTableKind::Security,
+       {{"UserID", ftAutoInc, 0}, {"UserName", ftString, 30}, {"Pwd0", ftInteger, 0},
+        {"Pwd1", ftInteger, 0}, {"Pwd2", ftInteger, 0}, {"Pwd3", ftInteger, 0},
+        {"Pwd4", ftInteger, 0}, {"GroupID", ftInteger, 0}, {"DateCreated", ftDateTime, 0},
+        {"DateLastModified", ftDateTime, 0}, {"DateLastPWordChange", ftDateTime, 0}},
+       {{"ixUserName", "UserName", kUniqueCaseIns},
+        {"ixGroupUsers", "GroupID;UserName", kCaseIns},
+        {"ixPasswordAge", "DateLastPWordChange", kCaseIns}}},
+      {kSecObjPrivTable, TSystemTableKind::Security,
+       {{"GroupID", ftInteger, 0}, {"ObjectType", ftInteger, 0}, {"ObjectID", ftInteger, 0},
+        {"PrivilegeID", ftInteger, 0}, {"ALL", ftBoolean, 0}, {"FieldsShort", ftString, 100},
+        {"FieldsLong", ftMemo, 0}, {"GrantOption", ftBoolean, 0}},
+       {{"ixGroupPriv", "GroupID;ObjectType;ObjectID;PrivilegeID", kUniqueCaseIns}}},
+      {kSecSysPrivTable, TSystemTableKind::Security,
+       {{"GroupID", ftInteger, 0}, {"PrivilegeID", ftInteger, 0}, {"GrantOption", ftBoolean, 0}},
+       {{"ixGroupPriv", "GroupID;PrivilegeID", kUniqueCaseIns}}},
+  };
+  return tables;
+}
+
+const TSysTable* FindSysTable(const std::string& name) {
+  for (const TSysTable& table : SysTables())
+    if (SameText(table.name, name)) return &table;
+  return nullptr;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void CheckTableNameLength(const std::string& name, const char* context, const TErrorSender* sender) {
+  if (name.empty() || static_cast<int>(name.size()) > kMaxTableNameLength)
+    RaiseEngineErrorFmt(10039, context, sender, kLengthDetail, name.c_str(), 1, kMaxTableNameLength);
+}
+
+// Exact search on the current index of an open table for one key value.
+bool SeekExact(TQvoTable& table, const std::string& index_name, const Variant& key) {
+  if (table.GetIndexName() != index_name) table.SetIndexName(index_name);
+  return table.FindKey({key});
+}
+
+// Runs body; a row left in edit or insert state by a failure is cancelled before the error
+// travels on.
+template <class Fn>
+void PostRow(TQvoTable& table, Fn body) {
+  try {
+    body();
+    table.Post();
+  } catch (...) {
+    try {
+      table.Cancel();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+// Takes the header lock for its lifetime unless the database already holds it.
+class THeaderLockScope {
+ public:
+  explicit THeaderLockScope(TQvoDataBase& database) : database_(database) {
+    if (!database_.HeaderLocked()) {
+      database_.SetHeaderLock(true);
+      taken_ = true;
+    }
+  }
+  ~THeaderLockScope() {
+    if (!taken_) return;
+    try {
+      database_.SetHeaderLock(false);
+    } catch (...) {
+    }
+  }
+
+ private:
+  TQvoDataBase& database_;
+  bool taken_ = false;
+};
+
+// Structural changes of the engine's own tables run under the header lock only.
+void RequireHeaderLock(const TQvoDataBase& database, const char* context) {
+  if (!database.HeaderLocked())
+    RaiseEngineError(8581, context, "Database header not locked prior to system change", &database);
+}
+
+}  // namespace
+
+TSystemTableKind SystemTableKind(const std::string& name) {
+  if (SameText(name, kUserMasterTable) || SameText(name, kSystemMasterTable))
+    return TSystemTableKind::Master;
+  const TSysTable* table = FindSysTable(name);
+  return table ? table->kind : TSystemTableKind::None;
+}
+
+void BuildSystemTableDef(const std::string& name, bool encrypted, TTableDef& def) {
+  const TSysTable* table = FindSysTable(name);
+  Assert(table != nullptr, "Unknown system table");
+  TRestructureFieldDefs fields;
+  for (const TSysField& field : table->fields) fields.AddFieldDef(field.name, field.type, field.size);
+  TRestructureIndexDefs indexes;
+  for (const TSysIndex& index : table->indexes) indexes.AddIndexDef(index.name, index.fields, index.options);
+  TTableDefSettings settings;
+  settings.TableName = table->name;
+  settings.EncryptionLevel = encrypted ? encStrong : encNone;
+  def.SetInternalTable(true);
+  SetTableDefFromRSDefs(def, settings, fields, indexes);
+  def.SetInternalTable(true);
+}
+
+TSystemTables::TSystemTables() = default;
+TSystemTables::~TSystemTables() = default;
+
+bool TSystemTables::Owns(const TTableDef& def) const {
+  for (const auto* table : {&UserMaster, &SystemMaster, &ObjectIDs, &Generators, &Groups, &Users,
+                            &ObjectPrivileges, &SystemPrivileges}) {
+    if (*table && &(*table)->TableDef() == &def) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<TQvoTable> TSystemTables::OpenTable(TQvoDataBase& database, const std::string& name) {
+  auto table = std::make_unique<TQvoTable>();
+  table->TableDef().SetInternalTable(true);
+  table->SetDataBase(&database);
+  table->SetTableName(name);
+  table->SetReadOnly(database.ReadOnly());
+  table->Open();
+  return table;
+}
+
+// ---- TQvoDataBase: the engine's own tables
+
+void TQvoDataBase::SetMasterTableDef(TTableDef& def) {
+  const std::string name = def.TableName();
+  const int table_id = def.TableID();
+  TRestructureFieldDefs fields;
+  fields.AddFieldDef("AutoID", ftAutoInc, 0);
+  fields.AddFieldDef("Name", ftString, kMaxTableNameLength);
+  fields.AddFieldDef("TableDef", ftBlob, 0);
+  TRestructureIndexDefs indexes;
+  indexes.AddIndexDef("", "Name", ixPrimary | ixUnique | ixCaseInsensitive);
+  TTableDefSettings settings;
+  settings.TableName = name;
+  settings.DefaultBlobSize = 1024;
+  settings.EncryptionLevel = encrypted_ ? encStrong : encNone;
+  SetTableDefFromRSDefs(def, settings, fields, indexes);
+  def.SetTableID(table_id);
+  def.SetOwnerFlag(0);
+  def.SetInternalTable(true);
+}
+
+void TQvoDataBase::SetEncrypted(bool value) {
+  CheckNotConnected();
+  encrypted_ = value;
+  if (!value) secured_ = false;
+}
+
+void TQvoDataBase::SetSecured(bool value) {
+  CheckNotConnected();
+  secured_ = value;
+  if (value) encrypted_ = true;
+}
+
+void TQvoDataBase::CreateDatabase() {
+  CheckNotConnected();
+  if (database_name_.empty()) RaiseEngineError(10118, "TQvoTable.CreateDatabase", "", this);
+  if (encrypted_ && static_cast<int>(master_key_.size()) < kMinMasterKeyLength) {
+    // The key itself never goes into an error text.
+    RaiseEngineErrorFmt(10015, "TQvoDataBase.CreateDatabase", this, kLengthDetail, "The master key",
+                        kMinMasterKeyLength, kMaxMasterKeyLength);
+  }
+  {
+    TDiskMgr creator;
+    creator.SetPageSize(4096);
+    creator.SetFileName(directory_ + database_name_);
+    creator.CreateNewFile(true);
+  }
+  const bool secured = secured_;
+  const bool encrypted = encrypted_ || secured;
+  system_header_ = NewSystemHeader(database_name_, now_());
+  system_header_.SortOrder = default_sort_order_ == soASCII ? 1 : 0;
+  system_header_.SecurityLevel = secured ? kSecuritySecured : encrypted ? kSecurityEncrypted : kSecurityOpen;
+  system_header_.Checksum = 0;
+
+  connected_ = true;
+  memory_ = false;
+  try {
+    if (!disk_mgr_) InternalCreateDiskInterfaces();
+    InternalOpenDiskConnections();
+    disk_mgr_->SetMasterKey(master_key_);
+    SetHeaderLock(true);
+    WriteSystemHeader();
+    if (encrypted) {
+      uint8_t security_header[kSecurityHeaderSize];
+      disk_mgr_->WriteSecurityHeader(security_header);
+    }
+    CreateMasterTables();
+    system_tables_ = std::make_unique<TSystemTables>();
+    system_tables_->SystemMaster = TSystemTables::OpenTable(*this, kSystemMasterTable);
+    if (version_.Minor > 1) CreateSystemTables();
+    if (secured) CreateSecurityTables();
+  } catch (...) {
+    system_tables_.reset();
+    try {
+      SetHeaderLock(false);
+    } catch (...) {
+    }
+    header_locked_ = false;
+    CloseDiskConnections();
+    connected_ = false;
+    InitSystemHeader();
+    encrypted_ = encrypted;
+    secured_ = secured;
+    throw;
+  }
+  system_tables_.reset();
+  SetHeaderLock(false);
+  CloseDiskConnections();
+  connected_ = false;
+  InitSystemHeader();
+  encrypted_ = encrypted;
+  secured_ = secured;
+}
+
+void TQvoDataBase::CreateMasterTables() {
+  RequireHeaderLock(*this, "TQvoDataBase.CreateMasterTables");
+  for (const char* name : {kUserMasterTable, kSystemMasterTable}) {
+    TTableDef def;
+    def.SetTableName(name);
+    SetMasterTableDef(def);
+    system_table_mgr_->CreateTableDef(name, def);
+  }
+}
+
+void TQvoDataBase::CreateSystemTables() {
+  RequireHeaderLock(*this, "TQvoDataBase.CreateSystemTables");
+  for (const char* name : {kObjectIDTable, kGeneratorTable}) {
+    TTableDef def;
+    BuildSystemTableDef(name, encrypted_, def);
+    InternalCreateTable(def);
+  }
+}
+
+void TQvoDataBase::CreateSecurityTables() {
+  RequireHeaderLock(*this, "TQvoDataBase.CreateSecurityTables");
+  for (const char* name : {kSecGroupsTable, kSecUsersTable, kSecObjPrivTable, kSecSysPrivTable}) {
+    TTableDef def;
+    BuildSystemTableDef(name, true, def);
+    InternalCreateTable(def);
+  }
+}
+
+void TQvoDataBase::OpenSystemTables() {
+  // A file without master tables has no stored definitions to open.
+  int position = 0;
+  if (!system_table_mgr_->HeaderMgr() ||
+      !system_table_mgr_->HeaderMgr()->FindMapEntry(kUserMasterTableID, &position))
+    return;
+  system_tables_ = std::make_unique<TSystemTables>();
+  TSystemTables& tables = *system_tables_;
+  tables.UserMaster = TSystemTables::OpenTable(*this, kUserMasterTable);
+  if (version_.Minor > 1) {
+    tables.SystemMaster = TSystemTables::OpenTable(*this, kSystemMasterTable);
+    tables.ObjectIDs = TSystemTables::OpenTable(*this, kObjectIDTable);
+    tables.Generators = TSystemTables::OpenTable(*this, kGeneratorTable);
+  }
+  if (secured_) {
+    tables.Groups = TSystemTables::OpenTable(*this, kSecGroupsTable);
+    tables.Users = TSystemTables::OpenTable(*this, kSecUsersTable);
+    tables.ObjectPrivileges = TSystemTables::OpenTable(*this, kSecObjPrivTable);
+    tables.SystemPrivileges = TSystemTables::OpenTable(*this, kSecSysPrivTable);
+  }
+}
+
+void TQvoDataBase::CloseSystemTables() {
+  if (!system_tables_) return;
+  TSystemTables& tables = *system_tables_;
+  for (auto* table : {&tables.ObjectIDs, &tables.Generators, &tables.Groups, &tables.Users,
+                      &tables.ObjectPrivileges, &tables.SystemPrivileges, &tables.SystemMaster,
+                      &tables.UserMaster}) {
+    try {
+      if (*table) (*table)->Close();
+    } catch (...) {
+    }
+    table->reset();
+  }
+  system_tables_.reset();
+}
+
+TQvoTable* TQvoDataBase::GetMasterTable(const TTableDef& def) const {
+  if (!system_tables_) return nullptr;
+  return def.InternalTable() ? system_tables_->SystemMaster.get() : system_tables_->UserMaster.get();
+}
+
+TDiskTableDefMgr* TQvoDataBase::GetTableDefMgr(const TTableDef& def) const {
+  return def.InternalTable() ? system_table_mgr_.get() : user_table_mgr_.get();
+}
+
+// ---- stored definitions
+
+void TQvoDataBase::CreateTable(TTableDef& def) {
+  CheckConnected(def.Memory());
+  if (def.Memory()) {
+    InternalCreateTable(def);
+    return;
+  }
+  THeaderLockScope lock(*this);
+  InternalCreateTable(def);
+}
+
+void TQvoDataBase::InternalCreateTable(TTableDef& def) {
+  CheckTableNameLength(def.TableName(), "TQvoDataBase.InternalCreateTable", this);
+  def.SetVersion(kEngineVersion);
+  def.SetOS(GetOSVersionText());
+  def.SetCreationDate(now_());
+  if (def.CreatedBy().empty()) def.SetCreatedBy(GetLoginUserName());
+  def.SetLastModDate(now_());
+  if (def.Memory())
+    memory_table_mgr_->CreateTableDef(def.TableName(), def);
+  else
+    InternalUpdateTableDef(def.TableName(), def, true);
+}
+
+void TQvoDataBase::InternalUpdateTableDef(const std::string& new_name, TTableDef& def, bool is_new) {
+  static const char kContext[] = "TQvoDataBase.InternalUpdateTableDef";
+  THeaderLockScope lock(*this);
+  CheckTableNameLength(def.TableName(), kContext, this);
+  CheckTableNameLength(new_name, kContext, this);
+  if (def.Memory()) RaiseEngineError(10766, kContext, def.TableName(), this);
+  const bool name_changed = !SameText(new_name, def.TableName());
+  TQvoTable* master = GetMasterTable(def);
+  if (!master) RaiseEngineError(8576, kContext, "The master tables are not open", this);
+  TDiskTableDefMgr& manager = *GetTableDefMgr(def);
+
+  if (!is_new && name_changed && SeekExact(*master, "", Variant(new_name)))
+    RaiseEngineError(13060, kContext, new_name, this);
+  const std::string old_name = def.TableName();
+  const bool found = SeekExact(*master, "", Variant(old_name));
+  int object_id = 0;
+  const bool track_ids = version_.Minor > 1 && system_tables_->ObjectIDs;
+  if (is_new) {
+    if (found) RaiseEngineError(13060, kContext, old_name, this);
+    manager.CreateTableDef(old_name, def);
+    if (track_ids) object_id = InternalGetGenerator(kObjectIDGenerator, true);
+  } else {
+    if (!found) RaiseEngineError(10024, kContext, old_name, this);
+    if (name_changed) def.SetTableName(new_name);
+  }
+
+  const std::string text = def.SaveToText();
+  if (is_new)
+    master->Append();
+  else
+    master->Edit();
+  PostRow(*master, [&] {
+    master->FieldByName("Name").SetAsString(def.TableName());
+    master->FieldByName("TableDef").SetAsString(text);
+  });
+
+  if (track_ids && (is_new || name_changed)) {
+    TQvoTable& ids = *system_tables_->ObjectIDs;
+    const bool row = SeekExact(ids, "ixObjectName", Variant(old_name));
+    if (row)
+      ids.Edit();
+    else
+      ids.Append();
+    PostRow(ids, [&] {
+      if (!row) ids.FieldByName("ObjectID").SetAsInteger(object_id);
+      ids.FieldByName("ObjectName").SetAsString(def.TableName());
+    });
+  }
+}
+
+int TQvoDataBase::InternalGetTableDef(const std::string& name, TTableDef& def) {
+  static const char kContext[] = "TQvoDataBase.InternalGetTableDef";
+  if (def.Memory()) {
+    memory_table_mgr_->OpenTableDefConnection(name, def);
+    memory_table_mgr_->CloseTableDefConnection(def.TableID());
+    return 0;
+  }
+  if (!def.InternalTable()) def.SetInternalTable(!name.empty() && name[0] == '$');
+  TQvoTable* master = GetMasterTable(def);
+  if (!master || !SeekExact(*master, "", Variant(name))) RaiseEngineError(10024, kContext, name, this);
+  const bool internal = def.InternalTable();
+  std::string text;
+  try {
+    text = master->FieldByName("TableDef").AsString();
+  } catch (const Exception&) {
+    RaiseEngineError(8581, kContext, "Internal error - the table definition could not be read", this);
+  }
+  def.LoadFromText(text);
+  def.SetInternalTable(internal);
+  def.SetMemory(false);
+  return 0;
+}
+
+void TQvoDataBase::GetTableDef(const std::string& name, bool memory, TTableDef& def) {
+  CheckConnected(memory);
+  def.SetMemory(memory);
+  InternalGetTableDef(name, def);
+}
+
+void TQvoDataBase::UpdateTableDef(TTableDef& def, const TRestructureDetails& details) {
+  CheckConnected(def.Memory());
+  CheckExclusive();
+  if (def.Memory())
+    memory_table_mgr_->RestructureTableDef(def, details);
+  else
+    GetTableDefMgr(def)->RestructureTableDef(def, details);
+  def.SetLastModDate(now_());
+  InternalUpdateTableDef(def.TableName(), def, false);
+}
+
+void TQvoDataBase::DeleteTable(const std::string& name, bool memory) {
+  static const char kContext[] = "TQvoDataBase.DeleteTable";
+  CheckConnected(memory);
+  if (!memory) CheckExclusive();
+  TTableDef def;
+  def.SetMemory(memory);
+  InternalGetTableDef(name, def);
+  if (memory) {
+    if (memory_table_mgr_->GetOpenCount(name) > 0)
+      RaiseEngineErrorFmt(10053, kContext, this, "The table %s is in use", name.c_str());
+    memory_table_mgr_->DeleteTableDef(def);
+    return;
+  }
+  THeaderLockScope lock(*this);
+  TDiskTableDefMgr& manager = *GetTableDefMgr(def);
+  if (manager.GetOpenCount(name) > 0)
+    RaiseEngineErrorFmt(10053, kContext, this, "The table %s is in use", name.c_str());
+  const int table_id = def.TableID();
+  manager.DeleteTableDef(def);
+  disk_mgr_->ReleaseTablePages(static_cast<uint32_t>(table_id), 0, false);
+  TQvoTable& master = *GetMasterTable(def);
+  if (!SeekExact(master, "", Variant(name)))
+    RaiseEngineError(8581, kContext, "Unable to delete internal table definition: " + name, this);
+  master.Delete();
+  if (version_.Minor > 1 && system_tables_->ObjectIDs &&
+      SeekExact(*system_tables_->ObjectIDs, "ixObjectName", Variant(name)))
+    system_tables_->ObjectIDs->Delete();
+}
+
+void TQvoDataBase::GetTableNames(TStringList& list, bool memory) {
+  CheckConnected(memory);
+  if (memory) {
+    memory_table_mgr_->GetTableNames(list);
+    return;
+  }
+  if (!system_tables_ || !system_tables_->UserMaster) return;
+  TQvoTable& master = *system_tables_->UserMaster;
+  if (!master.GetIndexName().empty()) master.SetIndexName("");
+  for (master.First(); !master.Eof(); master.Next()) list.Add(master.FieldByName("Name").AsString());
+}
+
+int TQvoDataBase::GetObjectID(const std::string& name) {
+  CheckConnected(false);
+  if (SameText(name, "ALL") || !system_tables_ || !system_tables_->ObjectIDs) return 0;
+  TQvoTable& ids = *system_tables_->ObjectIDs;
+  const std::string previous = ids.GetIndexName();
+  const bool found = SeekExact(ids, "ixObjectName", Variant(name));
+  const int id = found ? ids.FieldByName("ObjectID").AsInteger() : 0;
+  if (previous != ids.GetIndexName()) ids.SetIndexName(previous);
+  return id;
+}
+
+int TQvoDataBase::InternalGetGenerator(const std::string& name, bool create_if_missing) {
+  CheckConnected(false);
+  CheckMinorVersion(2);
+  TQvoTable& generators = *system_tables_->Generators;
+  generators.SetTableWriteLock(true);
+  try {
+    int result;
+    if (SeekExact(generators, "ixGenName", Variant(name))) {
+      result = generators.FieldByName("GeneratorValue").AsInteger();
+      generators.Edit();
+      PostRow(generators, [&] {
+        generators.FieldByName("GeneratorValue")
+            .SetAsInteger(result + generators.FieldByName("GeneratorStep").AsInteger());
+      });
+    } else {
+      if (!create_if_missing)
+        RaiseEngineError(8579, "TQvoDataBase.InternalGetGenerator", name, this);
+      AddGenerator(name, 2, 1);
+      result = 1;
+    }
+    generators.SetTableWriteLock(false);
+    return result;
+  } catch (...) {
+    try {
+      generators.SetTableWriteLock(false);
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void TQvoDataBase::AddGenerator(const std::string& name, int value, int step) {
+  TQvoTable& generators = *system_tables_->Generators;
+  generators.Append();
+  PostRow(generators, [&] {
+    generators.FieldByName("GeneratorName").SetAsString(name);
+    generators.FieldByName("GeneratorValue").SetAsInteger(value);
+    generators.FieldByName("GeneratorStep").SetAsInteger(step);
+    generators.FieldByName("GeneratorResetValue").SetAsInteger(value);
+  });
+}
+
+void TQvoDataBase::CopyDatabase(const std::string& dest_file_name, bool overwrite) {
+  static const char kContext[] = "TQvoDataBase.CopyDatabase";
+  const std::string source = directory_ + database_name_;
+  if (source == dest_file_name) RaiseEngineError(9344, kContext, source, this);
+  if (!FileExists(source)) RaiseEngineError(9988, kContext, source, this);
+  if (!overwrite && FileExists(dest_file_name)) RaiseEngineError(9344, kContext, dest_file_name, this);
+  if (connected_ && exclusive_ && disk_mgr_) {
+    disk_mgr_->CopyDatabaseFile(dest_file_name);
+  } else {
+    std::error_code error;
+    std::filesystem::copy_file(source, dest_file_name,
+                               overwrite ? std::filesystem::copy_options::overwrite_existing
+                                         : std::filesystem::copy_options::none,
+                               error);
+    if (error) RaiseEngineError(9344, kContext, source + "." + error.message(), this);
+  }
+  if (!FileExists(dest_file_name)) RaiseEngineError(9344, kContext, source, this);
+}
