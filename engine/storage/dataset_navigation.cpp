@@ -314,20 +314,26 @@ int TQvoDataSet::GetPriorRecords() {
 void TQvoDataSet::Resync(TResyncMode mode) {
   read_ahead_enabled_ = true;
   read_ahead_count_ = BufferCount();
+  // A table lock the caller holds (SetTableWriteLock around a read-modify-write) must
+  // survive the resynchronisations of its seek and post; only a lock taken here, or the
+  // write lock a post or delete marked for it, ends here.
+  const bool release = !(read_locked_ || write_locked_) || release_lock_at_resync_;
+  release_lock_at_resync_ = false;
   PushNavigationMode(1);
   try {
     if (!read_locked_ && !write_locked_) ReadLockTable();
     TDataSet::Resync(mode);
   } catch (...) {
-    try {
-      UnlockTable();
-    } catch (...) {
+    if (release) {
+      try {
+        UnlockTable();
+      } catch (...) {
+      }
     }
     ResetNavigationMode();
     throw;
   }
-  // Also ends the write lock a post or delete kept for this resynchronisation.
-  UnlockTable();
+  if (release) UnlockTable();
   ResetNavigationMode();
 }
 

@@ -498,7 +498,8 @@ void TQvoBaseTable::InternalPost() {
   }
   TRecordBuffer active = ActiveBuffer();
   CopyRecBufFrom(active);
-  if (!WriteLocked()) WriteLockTable();
+  const bool lock_taken = !WriteLocked();
+  if (lock_taken) WriteLockTable();
   try {
     if (State() == TDataSetState::dsEdit) {
       // Ends the edit's record lock too, also when it fails.
@@ -508,13 +509,17 @@ void TQvoBaseTable::InternalPost() {
     }
   } catch (...) {
     try {
-      UnlockTable();
+      if (lock_taken) UnlockTable();
+    } catch (...) {
+    }
+    try {
       if (State() == TDataSetState::dsEdit) UnlockRecord(GetRecBufAddr(active));
     } catch (...) {
     }
     throw;
   }
   UpdateState(active) = 0;
+  if (lock_taken) ReleaseLockAtResync();
 }
 
 void TQvoBaseTable::InternalAddRecord(TRecordBuffer buffer, bool) {
@@ -523,17 +528,19 @@ void TQvoBaseTable::InternalAddRecord(TRecordBuffer buffer, bool) {
 }
 
 void TQvoBaseTable::InternalDelete() {
-  if (!WriteLocked()) WriteLockTable();
+  const bool lock_taken = !WriteLocked();
+  if (lock_taken) WriteLockTable();
   try {
     DeleteRecord(ActiveBuffer());
   } catch (...) {
     try {
-      UnlockTable();
+      if (lock_taken) UnlockTable();
     } catch (...) {
     }
     throw;
   }
   UpdateState(ActiveBuffer()) = 3;
+  if (lock_taken) ReleaseLockAtResync();
 }
 
 // ---- field data

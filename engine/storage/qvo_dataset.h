@@ -308,7 +308,10 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   int NavigationMode() const { return navigation_mode_; }
   // Millisecond tick source of the read-ahead lifetime (tests inject one).
   void SetTickSource(std::function<uint64_t()> tick) { tick_ = std::move(tick); }
+  // Rebuilds the platform window under a read lock. A lock held at entry stays held, unless
+  // it was marked with ReleaseLockAtResync (the write lock of a post or delete).
   void Resync(TResyncMode mode) override;
+  void ReleaseLockAtResync() { release_lock_at_resync_ = true; }
   bool IsSequenced() override;
 
   // ---- filters. The hook (the SQL side's filter manager, or the table's own record
@@ -407,6 +410,7 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
 
   int navigation_mode_ = 0;   // 0 none, 1 sequential read, 2 cursor on the loaded record
   int navigation_depth_ = 0;  // nested PushNavigationMode calls
+  bool release_lock_at_resync_ = false;  // the held lock ends with the next Resync
   std::function<uint64_t()> tick_;  // read-ahead clock; engine tick when empty
   std::unique_ptr<TDataSetFilterHook> filter_hook_;  // owned; may be null
   std::unique_ptr<TTableDef> table_def_;          // owned

@@ -8,5 +8,6 @@ target_sources(solvane_storage PRIVATE
 
 kestrum_test(solvane_tables_test
   SOURCES
+    qvo_table_disk_test.cpp
     qvo_table_test.cpp
   LIBS solvane_storage)

@@ -78,10 +78,11 @@ class TDiskContacts {
     db.UserTableMgr()->CreateTableDef("Contacts", def);
     db.SetHeaderLock(false);
   }
-  void Connect(TQvoDataBase& database) {
+  // lock_retries: attempts of 5 ms for a lock another program holds.
+  void Connect(TQvoDataBase& database, int lock_retries = 3) {
     database.SetDirectory(folder.Path());
     database.SetDataBaseName("Book.qvo");
-    database.SetLockRetryMaximum(3);
+    database.SetLockRetryMaximum(lock_retries);
     database.SetLockRetryInterval(5);
     database.TableDefReader = [](const std::string& name, TTableDef& def) {
       if (name != "Contacts") return false;

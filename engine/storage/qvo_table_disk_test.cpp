@@ -1,0 +1,190 @@
+// Tests of the table components on a database file: the read-ahead batch under an injected
+// clock, edits that re-read the record, post conflicts and record locks seen by a second
+// process, and counters taken by two processes at once under a held table write lock.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/storage/read_ahead_buffer.h"
+#include "engine/storage/tables_test_support.h"
+#include "platform/core/tick.h"
+
+using dataset_test::ErrorCodeOf;
+using tables_test::AddContact;
+
+namespace {
+
+class DiskTableTest : public ::testing::Test, public tables_test::TDiskContacts {
+ protected:
+  void SetUp() override {
+    Attach(db, table);
+    table.Open();
+    for (int n = 1; n <= 8; ++n)
+      AddContact(table, Variant("L" + std::to_string(n)), Variant("F"), Variant("C"), n);
+    table.First();
+  }
+  // Runs body in a child process with its own connection and open table.
+  int InChild(const std::function<int(TQvoTable&, TChildChannel&)>& body) {
+    TChildProcess child([&](TChildChannel& channel) {
+      TQvoDataBase other_db;
+      Connect(other_db);
+      TQvoTable other;
+      Attach(other_db, other);
+      other.Open();
+      return body(other, channel);
+    });
+    return child.Wait();
+  }
+
+  // Int of the dataset's record buffer (the engine side, not the platform window).
+  int CurrentInt() {
+    Variant value;
+    table.DataSetGetFieldDataAsVariant(table.FieldIndexByName("Int"), value);
+    return value.AsInteger();
+  }
+
+  TQvoTable table;
+};
+
+TEST_F(DiskTableTest, ReadAheadServesMovesWithinItsLifetimeAndReadsAfreshAfterIt) {
+  uint64_t now = 1000;
+  table.SetTickSource([&] { return now; });
+  // From the first record a batch of ten reaches five records forward.
+  table.SetReadAheadCount(10);
+  ASSERT_TRUE(table.DataSetFirst());
+  const uint64_t filled = table.ReadAheadBuffer().FilledAt();
+  EXPECT_EQ(1000u, filled);
+  now = 5000;
+  std::vector<int> seen;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(table.DataSetNext());
+    seen.push_back(CurrentInt());
+  }
+  EXPECT_EQ((std::vector<int>{2, 3, 4}), seen);
+  EXPECT_EQ(filled, table.ReadAheadBuffer().FilledAt());  // served from the batch
+  now = 1000 + 10001;
+  ASSERT_TRUE(table.DataSetNext());
+  EXPECT_EQ(now, table.ReadAheadBuffer().FilledAt());  // expired: read again
+  EXPECT_EQ(5, CurrentInt());
+}
+
+TEST_F(DiskTableTest, WalkOverMoreRecordsThanTheBatchSeesEveryRecordOnce) {
+  table.SetReadAheadCount(3);
+  std::vector<int> values;
+  for (bool ok = table.DataSetFirst(); ok; ok = table.DataSetNext()) values.push_back(CurrentInt());
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}), values);
+  std::vector<int> back;
+  for (bool ok = table.DataSetLast(); ok; ok = table.DataSetPrior()) back.push_back(CurrentInt());
+  EXPECT_EQ((std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1}), back);
+}
+
+TEST_F(DiskTableTest, EditReReadsTheRecordAnotherProgramChanged) {
+  table.First();
+  EXPECT_EQ(0, InChild([](TQvoTable& other, TChildChannel&) {
+              other.First();
+              other.Edit();
+              other.FieldByName("Int").SetAsInteger(111);
+              other.Post();
+              return 0;
+            }));
+  table.Edit();
+  EXPECT_EQ(111, table.FieldByName("Int").AsInteger());
+  table.Cancel();
+}
+
+TEST_F(DiskTableTest, PostConflictKeepsTheEditWithTheRecordLockReleased) {
+  table.First();
+  table.Edit();
+  table.FieldByName("Int").SetAsInteger(5);
+  // The other program writes the record without asking for its record lock.
+  EXPECT_EQ(0, InChild([](TQvoTable& other, TChildChannel&) {
+              other.First();
+              other.Delete();
+              return 0;
+            }));
+  EXPECT_EQ(8708, ErrorCodeOf([&] { table.Post(); }));
+  EXPECT_EQ(TDataSetState::dsEdit, table.State());
+  EXPECT_FALSE(table.WriteLocked());
+  const uint32_t address = table.GetRecBufAddr(table.ActiveBuffer());
+  EXPECT_EQ(0, InChild([address](TQvoTable& other, TChildChannel&) {
+              return ErrorCodeOf([&] { other.LockRecord(address); }) == 0 ? 0 : 1;
+            }));
+  table.Cancel();
+}
+
+TEST_F(DiskTableTest, CancelFreesTheRecordLock) {
+  table.First();
+  table.Edit();
+  const uint32_t address = table.GetRecBufAddr(table.ActiveBuffer());
+  auto other_can_lock = [&] {
+    return InChild([address](TQvoTable& other, TChildChannel&) {
+      return ErrorCodeOf([&] { other.LockRecord(address); }) == 0 ? 0 : 1;
+    });
+  };
+  EXPECT_EQ(1, other_can_lock());
+  table.Cancel();
+  EXPECT_EQ(0, other_can_lock());
+}
+
+// Takes the counter held in the Int field of the contact "$GEN": seek, edit and post under
+// one table write lock, as the generators of a database are handed out.
+int TakeCounter(TQvoTable& table) {
+  table.SetTableWriteLock(true);
+  int value = 0;
+  try {
+    table.SetIndexName("ByName");
+    if (!table.FindKey({Variant("$GEN")})) throw Exception("counter row missing");
+    value = table.FieldByName("Int").AsInteger();
+    SleepMilliseconds(1);  // a program that takes its time between seek and post
+    table.Edit();
+    table.FieldByName("Int").SetAsInteger(value + 1);
+    table.Post();
+  } catch (...) {
+    table.SetTableWriteLock(false);
+    throw;
+  }
+  table.SetTableWriteLock(false);
+  return value;
+}
+
+TEST_F(DiskTableTest, WriteLockHeldFromSeekToPostKeepsCountersOfTwoProcessesUnique) {
+  AddContact(table, Variant("$GEN"), Variant("F"), Variant("C"), 1);
+  constexpr int kPerProcess = 40;
+  auto taker = [&](const std::string& file) {
+    return [this, file](TChildChannel& channel) {
+      TQvoDataBase other_db;
+      Connect(other_db, 5000);  // the other taker may hold the table a while
+      TQvoTable other;
+      Attach(other_db, other);
+      other.Open();
+      channel.Receive();  // both start together
+      std::ofstream out(file);
+      for (int i = 0; i < kPerProcess; ++i) out << TakeCounter(other) << "\n";
+      return 0;
+    };
+  };
+  const std::string a_file = folder.File("a.txt");
+  const std::string b_file = folder.File("b.txt");
+  TChildProcess a(taker(a_file));
+  TChildProcess b(taker(b_file));
+  a.Send('g');
+  b.Send('g');
+  EXPECT_EQ(0, a.Wait());
+  EXPECT_EQ(0, b.Wait());
+  std::multiset<int> values;
+  for (const std::string& file : {a_file, b_file}) {
+    std::ifstream in(file);
+    for (int v; in >> v;) values.insert(v);
+  }
+  EXPECT_EQ(2u * kPerProcess, values.size());
+  EXPECT_EQ(values.size(), std::set<int>(values.begin(), values.end()).size());
+  EXPECT_EQ(1, *values.begin());
+  EXPECT_EQ(2 * kPerProcess, *values.rbegin());
+}
+
+}  // namespace
