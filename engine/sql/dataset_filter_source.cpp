@@ -2,7 +2,6 @@
 // indexes through it (the dataset layer below knows nothing of filters beyond the hook).
 #include "engine/sql/dataset_filter_source.h"
 
-#include "engine/sql/expr_data_provider.h"
 #include "engine/storage/engine_lists.h"
 #include "engine/storage/index_manager.h"
 #include "engine/storage/qvo_dataset.h"
@@ -60,17 +59,9 @@ TKeyCompareFunc TDataSetFilterSource::FilterCollation() const {
 }
 
 uint32_t TDataSetFilterSource::LoadFilterRecordList(TCompoundList& list) {
-  UnderReadLock([&] {
-    TIndexItem& index = *dataset_.IndexManager().CurrentIndex();
-    index.SetSearchKeyFromVariants(Variant::Null(), {kModeLow});
-    if (index.SeekKey(stFirstAtOrAbove) != 0) return;
-    uint32_t recno = index.RecNo();
-    do {
-      list.Add(RecordAddressToItem(index.CurrentRecAddr()),
-               reinterpret_cast<void*>(static_cast<uintptr_t>(recno++)));
-    } while (index.Next());
-  });
-  return 1;
+  uint32_t first = 1;
+  UnderReadLock([&] { first = dataset_.LoadRecordList(list); });
+  return first;
 }
 
 bool TDataSetFilterSource::ReadFilterRecord(uint32_t address, uint8_t* buffer) {

@@ -1,8 +1,7 @@
 // TDataSetFilterSource lets a filter read an open engine dataset: its Filter settings, field
 // values of record images, the records of its current index and its OnFilterRecord verdict.
-// It stands between the filter manager and a TQvoDataSet until the dataset offers the filter
-// source itself; it does not know the dataset's key range, so the master list is always the
-// whole current index.
+// It lets the SQL side filter any engine dataset, also one that is not a table component
+// (which is a filter source of its own).
 #pragma once
 
 #include <cstdint>
@@ -25,8 +24,8 @@ class TDataSetFilterSource : public TFilterSource {
   void FilterFieldInfo(int i, std::string& name, TFieldType& type, int& size) const override;
   int FilterRecordSize() const override;
   TKeyCompareFunc FilterCollation() const override;
-  // Every record of the current index in key order (under a read lock), RecNos as companions;
-  // returns 1.
+  // The dataset's records of its current index within its range (under a read lock), RecNos
+  // as companions; returns the first record number.
   uint32_t LoadFilterRecordList(TCompoundList& list) override;
   bool ReadFilterRecord(uint32_t address, uint8_t* buffer) override;
   void FilterFieldValue(const uint8_t* buffer, int i, Variant& value) override;
