@@ -98,8 +98,10 @@ TQvoBaseJoinDataProvider* TQvoNonJoinDataProvider::FindJoinProvider(const std::s
 }
 
 void TQvoNonJoinDataProvider::PrepareSelection() {
-  evaluator_.SetSqlNullSemantics(true);
+  // Handed to the source first, so a source opened afterwards reads its records once.
   const bool filtered_by_source = source_->SetExprFilter(SelectionRoot());
+  if (!source_->Active()) source_->Open();
+  evaluator_.SetSqlNullSemantics(true);
   evaluator_.Prepare(this, filtered_by_source ? nullptr : SelectionRoot());
 }
 
@@ -113,7 +115,6 @@ void TQvoNonJoinDataProvider::SetSelection(const TQvoExprNode* node) {
 
 void TQvoNonJoinDataProvider::Open() {
   Assert(source_ != nullptr, "The data bridge is not assigned");
-  if (!source_->Active()) source_->Open();
   PrepareSelection();
   at_row_ = false;
   TQvoBaseJoinDataProvider::Open();
