@@ -3,6 +3,7 @@
 // ranges with their cached end positions, record counts and record numbers, and moves through
 // the dataset's filter. Sits on the index manager and record manager; the base table calls
 // these from its record fetches, the SQL side walks tables with them.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/storage/common_routines.h"
@@ -18,7 +19,9 @@
 
 namespace {
 constexpr const char* kUnit = "dataset_navigation";
-constexpr uint32_t kReadAheadLife = 10000;  // ms a read-ahead batch stays valid
+// Smallest read-ahead batch of a sequential step: a dataset whose window holds one record
+// still walks the index in batches instead of seeking and locking for every record.
+constexpr int kMinReadAheadCount = 128;
 }  // namespace
 
 uint64_t TQvoDataSet::Now() const { return tick_ ? tick_() : EngineTickCount(); }
@@ -104,7 +107,9 @@ bool TQvoDataSet::InternalFind(int seek_type, const std::string& index_name,
       }
     }
     if (read_ahead_enabled_ && &index == &current && !read_ahead_->ItemOf(GetRecBufAddr(record)))
-      FillReadAhead(read_ahead_count_, read_ahead_direction_);
+      FillReadAhead(sequential_step_ ? std::max(read_ahead_count_, kMinReadAheadCount)
+                                     : read_ahead_count_,
+                    read_ahead_direction_);
     read_ahead_direction_ = 3;
   } else {
     found = false;
@@ -210,8 +215,16 @@ bool TQvoDataSet::IndexStep(int direction) {
   if (ReadAheadMove(direction)) return true;
   read_ahead_direction_ = direction;
   TReadScope lock(*this);
-  bool found = InternalFind(direction == 2 ? stFirstAbove : stLastBelow, current_index_name_,
-                            nullptr);
+  sequential_step_ = true;
+  bool found;
+  try {
+    found = InternalFind(direction == 2 ? stFirstAbove : stLastBelow, current_index_name_,
+                         nullptr);
+  } catch (...) {
+    sequential_step_ = false;
+    throw;
+  }
+  sequential_step_ = false;
   if (found && range_active_)
     found = range_non_empty_ && !CursorBeforeRangeStart() && !CursorAfterRangeEnd();
   if (found && navigation_mode_ == 1) navigation_mode_ = 2;
@@ -226,18 +239,23 @@ bool TQvoDataSet::IndexPrior() { return IndexStep(1); }
 bool TQvoDataSet::ReadAheadMove(int direction) {
   if (!read_ahead_->IsValid(Now())) return false;
   const uint32_t address = GetRecBufAddr(RecordBuffer());
-  const TReadAheadBufferItem* item = direction == 3   ? read_ahead_->ItemOf(address)
-                                     : direction == 1 ? read_ahead_->ItemBefore(address)
-                                                      : read_ahead_->ItemAfter(address);
-  if (!item) return false;
+  // A walk serves neighbouring items: the place of the last one served is tried first.
+  int at = read_ahead_hint_;
+  if (at < 0 || at >= read_ahead_->Count() || read_ahead_->GetItem(at)->RecordAddress != address)
+    at = read_ahead_->IndexOf(address);
+  if (at < 0) return false;
+  const int target = direction == 3 ? at : direction == 1 ? at - 1 : at + 1;
+  if (target < 0 || target >= read_ahead_->Count()) return false;
+  const TReadAheadBufferItem* item = read_ahead_->GetItem(target);
   std::memcpy(RecordBuffer(), item->RecordBuffer, static_cast<size_t>(record_buffer_size_));
   SetRecBufTrailer(nullptr, item->LogicalRecNo, item->RecordAddress);
   record_state_ = 1;
+  read_ahead_hint_ = target;
   return true;
 }
 
 void TQvoDataSet::FillReadAhead(int count, int direction) {
-  if (!read_ahead_enabled_ || direction == 0 || read_ahead_count_ <= 1) return;
+  if (!read_ahead_enabled_ || direction == 0 || count <= 1) return;
   TIndexItem* index = index_manager_->CurrentIndex();
   Assert(index != nullptr, "Current Index item is not assigned", kUnit);
   read_ahead_->Clear();

@@ -6,6 +6,7 @@
 // which lists the passing records once and answers moves through a hash of their addresses.
 #include "engine/storage/qvo_base_table.h"
 
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -561,16 +562,22 @@ bool TQvoBaseTable::GetFieldData(const TField* field, void* buffer) {
   if (!buffer) return true;
   if (IsBlobField(i)) return true;
   const TInternalFieldItem& item = *GetInternalFields().GetField(i);
-  std::vector<uint8_t> value(static_cast<size_t>(item.FieldSize) + 8, 0);
+  // Fields up to the size of a key (every type but long texts) are read on the stack.
+  std::array<uint8_t, kMaxKeyBufferSize + 8> small;
+  std::vector<uint8_t> large;
+  uint8_t* value = small.data();
+  if (item.FieldSize + 8 > static_cast<int>(small.size())) {
+    large.resize(static_cast<size_t>(item.FieldSize) + 8);
+    value = large.data();
+  }
   bool is_null = false;
-  DataSetGetFieldDataFromRecBuf(i, is_null, value.data(), record);
+  DataSetGetFieldDataFromRecBuf(i, is_null, value, record);
   if (IsDateType(item.DataType())) {
     double stamp;
-    std::memcpy(&stamp, value.data(), 8);
+    std::memcpy(&stamp, value, 8);
     DateTimeToNative(item.DataType(), stamp, buffer);
   } else {
-    std::memcpy(buffer, value.data(),
-                static_cast<size_t>(std::min(item.FieldSize, field->DataSize())));
+    std::memcpy(buffer, value, static_cast<size_t>(std::min(item.FieldSize, field->DataSize())));
   }
   return true;
 }

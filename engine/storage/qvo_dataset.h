@@ -411,6 +411,8 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   int navigation_mode_ = 0;   // 0 none, 1 sequential read, 2 cursor on the loaded record
   int navigation_depth_ = 0;  // nested PushNavigationMode calls
   bool release_lock_at_resync_ = false;  // the held lock ends with the next Resync
+  bool sequential_step_ = false;  // a next/prior step is seeking: read ahead at least a batch
+  int read_ahead_hint_ = -1;      // place of the read-ahead item served last
   std::function<uint64_t()> tick_;  // read-ahead clock; engine tick when empty
   std::unique_ptr<TDataSetFilterHook> filter_hook_;  // owned; may be null
   std::unique_ptr<TTableDef> table_def_;          // owned

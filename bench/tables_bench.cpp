@@ -1,0 +1,301 @@
+// Table components beside SQLite on the same 100,000 organizer-like rows (integer id, date,
+// time, duration, text of 40, memo) with two secondary indexes (date and time; text), both in
+// a database file in a temporary folder and neither syncing to disk: appending every row in
+// one transaction, point lookups through FindKey on the text index against an indexed SELECT,
+// a full walk First..Next against a full scan, and a range of 1,000 rows on the date index
+// against a range SELECT. The counter "vs_sqlite" is our time over SQLite's (below 1: faster).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/storage/dataset_test_support.h"
+#include "engine/storage/qvo_table.h"
+#include "platform/core/random.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kDays = 100;  // 1,000 rows a day
+constexpr double kFirstDay = 46000;
+constexpr int kLookups = 10000;
+
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct TRow {
+  int id;
+  double day;
+  double start;  // time of day as a fraction
+  int duration;
+  std::string text;  // 40 characters, unique
+  std::string memo;
+};
+
+const std::vector<TRow>& Rows() {
+  static const std::vector<TRow> rows = [] {
+    RandomSource random(777);
+    std::vector<TRow> out;
+    out.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+      TRow row;
+      row.id = i + 1;
+      row.day = kFirstDay + random.Below(kDays);
+      row.start = random.Below(96) / 96.0;
+      row.duration = 15 * static_cast<int>(1 + random.Below(8));
+      char prefix[16];
+      std::snprintf(prefix, sizeof prefix, "%07d ", static_cast<int>(random.Below(9000000)) + i);
+      row.text = prefix;
+      while (row.text.size() < 40) row.text += static_cast<char>('a' + random.Below(26));
+      row.memo = "Notes of appointment " + std::to_string(i) + ": bring the papers.";
+      out.push_back(std::move(row));
+    }
+    return out;
+  }();
+  return rows;
+}
+
+void FillEvents(TTableDef& def) {
+  using namespace tabledefs_test;
+  def.SetTableName("Events");
+  def.SetMemory(false);
+  def.SetVersion(kEngineVersion);
+  AddField(def, "ID", ftInteger);
+  AddField(def, "Day", ftDate);
+  AddField(def, "Start", ftTime);
+  AddField(def, "Duration", ftInteger);
+  AddField(def, "Text", ftString, 40);
+  AddField(def, "Memo", ftMemo);
+  LayOut(def);
+  def.SetDefaultBlobSize(128);
+  AddIndex(def, {"PK", {"ID"}, true, true});
+  AddIndex(def, {"ByDay", {"Day", "Start"}});
+  AddIndex(def, {"ByText", {"Text"}});
+  def.SetTableID(1);
+}
+
+// Our side: a database file with the Events table and a table component on it.
+class TOurEvents {
+ public:
+  TOurEvents() {
+    dataset_test::MakeDatabaseFile(folder_.File("Bench.qvo"), dataset_test::SampleHeader());
+    db_.SetDirectory(folder_.Path());
+    db_.SetDataBaseName("Bench.qvo");
+    db_.TableDefReader = [](const std::string& name, TTableDef& def) {
+      if (name != "Events") return false;
+      FillEvents(def);
+      return true;
+    };
+    db_.Open();
+    TTableDef def;
+    FillEvents(def);
+    db_.SetHeaderLock(true);
+    db_.UserTableMgr()->CreateTableDef("Events", def);
+    db_.SetHeaderLock(false);
+    table_.SetDataBase(&db_);
+    table_.SetTableName("Events");
+    table_.Open();
+  }
+  ~TOurEvents() { table_.Close(); }
+
+  void Append() {
+    db_.StartTransaction();
+    TField& id = table_.FieldByName("ID");
+    TField& day = table_.FieldByName("Day");
+    TField& start = table_.FieldByName("Start");
+    TField& duration = table_.FieldByName("Duration");
+    TField& text = table_.FieldByName("Text");
+    TField& memo = table_.FieldByName("Memo");
+    for (const TRow& row : Rows()) {
+      table_.Append();
+      id.SetAsInteger(row.id);
+      day.SetAsDateTime(row.day);
+      start.SetAsDateTime(row.start);
+      duration.SetAsInteger(row.duration);
+      text.SetAsString(row.text);
+      memo.SetAsString(row.memo);
+      table_.Post();
+    }
+    db_.Commit();
+  }
+  int64_t Lookups() {
+    table_.SetIndexName("ByText");
+    int64_t sum = 0;
+    TField& id = table_.FieldByName("ID");
+    for (int i = 0; i < kLookups; ++i) {
+      const TRow& row = Rows()[static_cast<size_t>((i * 7919) % kRows)];
+      if (table_.FindKey({Variant(row.text)})) sum += id.AsInteger();
+    }
+    return sum;
+  }
+  int64_t Walk() {
+    table_.SetIndexName("PK");
+    int64_t sum = 0;
+    TField& id = table_.FieldByName("ID");
+    TField& text = table_.FieldByName("Text");
+    for (table_.First(); !table_.Eof(); table_.Next())
+      sum += id.AsInteger() + static_cast<int64_t>(text.AsString().size());
+    return sum;
+  }
+  int64_t Range() {
+    table_.SetIndexName("ByDay");
+    table_.SetRange({Variant::FromDateTime(kFirstDay + 50)}, {Variant::FromDateTime(kFirstDay + 50)});
+    int64_t sum = 0;
+    TField& id = table_.FieldByName("ID");
+    TField& text = table_.FieldByName("Text");
+    for (table_.First(); !table_.Eof(); table_.Next())
+      sum += id.AsInteger() + static_cast<int64_t>(text.AsString().size());
+    table_.CancelRange();
+    return sum;
+  }
+
+ private:
+  TTempFolder folder_;
+  TQvoDataBase db_;
+  TQvoTable table_;
+};
+
+// SQLite's side: the same rows and indexes in a database file, synchronous off.
+class TSQLiteEvents {
+ public:
+  TSQLiteEvents() {
+    sqlite3_open(folder_.File("bench.sqlite").c_str(), &db_);
+    sqlite3_exec(db_,
+                 "PRAGMA synchronous=OFF;"
+                 "CREATE TABLE events(id INTEGER PRIMARY KEY, day REAL, start REAL, "
+                 "duration INTEGER, text TEXT, memo TEXT);"
+                 "CREATE INDEX by_day ON events(day, start);"
+                 "CREATE INDEX by_text ON events(text);",
+                 nullptr, nullptr, nullptr);
+  }
+  ~TSQLiteEvents() { sqlite3_close(db_); }
+
+  void Append() {
+    sqlite3_stmt* insert = Prepare("INSERT INTO events VALUES(?, ?, ?, ?, ?, ?)");
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    for (const TRow& row : Rows()) {
+      sqlite3_bind_int(insert, 1, row.id);
+      sqlite3_bind_double(insert, 2, row.day);
+      sqlite3_bind_double(insert, 3, row.start);
+      sqlite3_bind_int(insert, 4, row.duration);
+      sqlite3_bind_text(insert, 5, row.text.data(), static_cast<int>(row.text.size()),
+                        SQLITE_STATIC);
+      sqlite3_bind_text(insert, 6, row.memo.data(), static_cast<int>(row.memo.size()),
+                        SQLITE_STATIC);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(insert);
+  }
+  int64_t Lookups() {
+    sqlite3_stmt* select = Prepare("SELECT * FROM events WHERE text = ?");
+    int64_t sum = 0;
+    for (int i = 0; i < kLookups; ++i) {
+      const TRow& row = Rows()[static_cast<size_t>((i * 7919) % kRows)];
+      sqlite3_bind_text(select, 1, row.text.data(), static_cast<int>(row.text.size()),
+                        SQLITE_STATIC);
+      if (sqlite3_step(select) == SQLITE_ROW) sum += sqlite3_column_int(select, 0);
+      sqlite3_reset(select);
+    }
+    sqlite3_finalize(select);
+    return sum;
+  }
+  int64_t Scan(const char* sql, bool bind_day) {
+    sqlite3_stmt* select = Prepare(sql);
+    if (bind_day) sqlite3_bind_double(select, 1, kFirstDay + 50);
+    int64_t sum = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      // The text taken as a string, as the table's field hands it out.
+      const std::string text(reinterpret_cast<const char*>(sqlite3_column_text(select, 4)),
+                             static_cast<size_t>(sqlite3_column_bytes(select, 4)));
+      sum += sqlite3_column_int(select, 0) + static_cast<int64_t>(text.size());
+    }
+    sqlite3_finalize(select);
+    return sum;
+  }
+  int64_t Walk() { return Scan("SELECT * FROM events ORDER BY id", false); }
+  int64_t Range() {
+    return Scan("SELECT * FROM events WHERE day = ? ORDER BY day, start", true);
+  }
+
+ private:
+  sqlite3_stmt* Prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+    return statement;
+  }
+  TTempFolder folder_;
+  sqlite3* db_ = nullptr;
+};
+
+// Both sides filled once for the read benchmarks.
+struct TFilled {
+  TFilled() {
+    ours.Append();
+    theirs.Append();
+  }
+  TOurEvents ours;
+  TSQLiteEvents theirs;
+};
+
+TFilled& Filled() {
+  static TFilled filled;
+  return filled;
+}
+
+void Report(benchmark::State& state, double ours, double theirs) {
+  state.counters["ours_ms"] = ours * 1000;
+  state.counters["sqlite_ms"] = theirs * 1000;
+  state.counters["vs_sqlite"] = ours / theirs;
+}
+
+void BM_TableAppend100k(benchmark::State& state) {
+  for (auto _ : state) {
+    TOurEvents ours;
+    TSQLiteEvents theirs;
+    Report(state, Seconds([&] { ours.Append(); }), Seconds([&] { theirs.Append(); }));
+  }
+}
+BENCHMARK(BM_TableAppend100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+template <class Ours, class Theirs>
+void Compare(benchmark::State& state, Ours ours, Theirs theirs) {
+  TFilled& filled = Filled();
+  for (auto _ : state) {
+    int64_t a = 0;
+    int64_t b = 0;
+    const double our_time = Seconds([&] { a = ours(filled.ours); });
+    const double their_time = Seconds([&] { b = theirs(filled.theirs); });
+    if (a != b) state.SkipWithError("the two sides disagree");
+    Report(state, our_time, their_time);
+  }
+}
+
+void BM_TableFindKey10k(benchmark::State& state) {
+  Compare(state, [](TOurEvents& t) { return t.Lookups(); },
+          [](TSQLiteEvents& t) { return t.Lookups(); });
+}
+BENCHMARK(BM_TableFindKey10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TableWalk100k(benchmark::State& state) {
+  Compare(state, [](TOurEvents& t) { return t.Walk(); },
+          [](TSQLiteEvents& t) { return t.Walk(); });
+}
+BENCHMARK(BM_TableWalk100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TableDateRange1k(benchmark::State& state) {
+  Compare(state, [](TOurEvents& t) { return t.Range(); },
+          [](TSQLiteEvents& t) { return t.Range(); });
+}
+BENCHMARK(BM_TableDateRange1k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
