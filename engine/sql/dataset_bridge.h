@@ -14,32 +14,13 @@
 #include "engine/sql/dataset_filter_source.h"
 #include "engine/sql/filter_mgr.h"
 #include "engine/sql/join_providers.h"
-#include "engine/storage/qvo_dataset.h"
+#include "engine/storage/qvo_base_table.h"
 
-// An engine dataset with the platform dataset's record-buffer hooks left empty: the SQL side
-// drives it through the engine operations only.
-class TQvoDatasetBridge : public TQvoDataSet {
+// The table provider's private dataset: a base table with nothing of its own; the SQL side
+// drives it through the engine operations.
+class TQvoDatasetBridge : public TQvoBaseTable {
  public:
-  ~TQvoDatasetBridge() override { CloseDataSet(); }
   std::string ClassName() const override { return "TQvoDatasetBridge"; }
-
- protected:
-  std::unique_ptr<uint8_t[]> AllocRecordBuffer() override {
-    return std::make_unique<uint8_t[]>(static_cast<size_t>(GetRecordBufferSize()));
-  }
-  void InternalFirst() override {}
-  void InternalLast() override {}
-  void InternalInitRecord(TRecordBuffer) override {}
-  void InternalSetToRecord(TRecordBuffer) override {}
-  void InternalGotoBookmark(const uint8_t*) override {}
-  void GetBookmarkData(TRecordBuffer, uint8_t*) override {}
-  void SetBookmarkData(TRecordBuffer, const uint8_t*) override {}
-  TBookmarkFlag GetBookmarkFlag(TRecordBuffer) override { return TBookmarkFlag::bfCurrent; }
-  void SetBookmarkFlag(TRecordBuffer, TBookmarkFlag) override {}
-  void InternalPost() override {}
-  void InternalDelete() override {}
-  bool GetFieldData(const TField*, void*) override { return false; }
-  void SetFieldData(TField*, const void*) override {}
 };
 
 // The rows of one table of a database, in the order of the table's current index.
