@@ -281,3 +281,77 @@ TEST_F(MemoryTableTest, BlobStreamOpenedForReadAndWriteKeepsWhatIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MemoryTableTest, SeekTypesAgainstARangeEnd) {
+  AddTen();
+  table.SetRange({Variant(3)}, {Variant(6)});
+  struct Case {
+    int seek_type;
+    int key;
+    bool found;
+    int lands_on;  // Int of the record loaded when found
+  };
+  const Case cases[] = {
+      {stFirstAtOrAbove, 8, false, 0},  // after the range end
+      {stLastAtOrBelow, 8, true, 6},    // moves to the last record of the range
+      {stNearest, 8, true, 6},
+      {stFirstAtOrAbove, 1, true, 3},   // before the start: moves to the range start
+      {stLastAtOrBelow, 1, false, 0},
+      {stExact, 5, true, 5},
+      {stExact, 9, false, 0},
+  };
+  for (const Case& c : cases) {
+    table.InitKeyLow(nullptr);
+    table.DataSetSetFieldDataAsVariant(table.FieldIndexByName("ID"), Variant(c.key));
+    const bool found = table.DataSetFind(c.seek_type, "PK", nullptr);
+    EXPECT_EQ(c.found, found) << c.seek_type << " " << c.key;
+    if (found && c.found) {
+      Variant value;
+      table.DataSetGetFieldDataAsVariant(table.FieldIndexByName("Int"), value);
+      EXPECT_EQ(c.lands_on, value.AsInteger()) << c.seek_type << " " << c.key;
+    }
+  }
+}
+
+TEST_F(MemoryTableTest, UnknownIndexNamesRaiseWithTheNameInTheDetail) {
+  AddTen();
+  std::string message;
+  EXPECT_EQ(9997, ErrorCodeOf([&] { table.InternalFind(stExact, "Nope", nullptr); }, &message));
+  EXPECT_NE(std::string::npos, message.find("Index Nope"));
+  EXPECT_EQ(9997, ErrorCodeOf([&] { table.SetIndexName("Nope"); }));
+  EXPECT_EQ(9997, ErrorCodeOf([&] { table.SetIndexFieldNames("Int"); }));
+  table.Close();
+  table.SetIndexFieldNames("City");  // stored while closed, applied at open
+  table.Open();
+  EXPECT_EQ("ByCity", table.GetIndexName());
+  EXPECT_EQ("City", table.IndexFieldNames());
+}
+
+TEST_F(MemoryTableTest, NewIndexNameDropsTheRangeAndGoesToTheFirstRecord) {
+  AddTen();
+  table.SetRange({Variant(5)}, {Variant(6)});
+  table.Last();
+  table.SetIndexName("ByCity");
+  EXPECT_EQ(10, table.RecordCount());
+  EXPECT_EQ(3, table.FieldByName("Int").AsInteger());
+  EXPECT_EQ(1, table.RecNo());
+}
+
+TEST_F(MemoryTableTest, NextAfterARecordEditedOutOfTheFilterGoesToTheNextFilteredRecord) {
+  AddTen();
+  table.SetOnFilterRecord(
+      [](TDataSet& ds, bool& accept) { accept = ds.FieldByName("Int").AsInteger() % 2 == 0; });
+  table.SetFiltered(true);
+  table.First();
+  table.Next();  // Int 4
+  table.Edit();
+  table.FieldByName("Int").SetAsInteger(41);
+  table.Post();
+  EXPECT_EQ(4, table.RecordCount());
+  EXPECT_EQ(6, table.FieldByName("Int").AsInteger());
+  EXPECT_EQ((std::vector<int>{2, 6, 8, 10}), Walk());
+}
+
+}  // namespace
