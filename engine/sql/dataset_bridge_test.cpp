@@ -111,6 +111,22 @@ TEST_F(EventTables, OuterJoinsOverEngineTablesMatchTheRowsInMemory) {
   }
 }
 
+TEST_F(EventTables, ManagerOpensTheDatabasesTables) {
+  Add("EventDetail", {Variant(0), Variant(4), Variant::FromDateTime(46000)});
+  TQvoJoinDataProviderMgr mgr;
+  mgr.SetDatabase(&db);
+  mgr.SetCompareStrings(CompareAsciiKeyText);
+  TQvoNonJoinDataProvider* table = mgr.NewNonJoinProvider("EventDetail", "d", true);
+  mgr.SetRootProvider(table);
+  ASSERT_TRUE(mgr.First());
+  Variant value;
+  table->GetFieldValue(table->FindField(nullptr, "EventMasterID")->FieldNo, value);
+  EXPECT_EQ(value.AsInteger(), 4);
+  EXPECT_FALSE(mgr.Next());
+  mgr.SetDatabase(nullptr);
+  EXPECT_THROW(mgr.NewNonJoinProvider("EventDetail", "", true), EAssertionFailed);
+}
+
 TEST_F(EventTables, RawFieldDataOfAnEmptyFilteredTableIsNull) {
   Add("EventDetail", {Variant(0), Variant(1), Variant::FromDateTime(46000)});
   PlannedQuery query(Tables(),

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/sql/dataset_bridge.h"
 #include "platform/core/exception.h"
 #include "platform/core/string_list.h"
 
@@ -281,6 +282,11 @@ void TQvoJoinDataProviderMgr::Clear() {
   join_providers_.clear();
   table_providers_.clear();
   bridges_.clear();
+}
+
+void TQvoJoinDataProviderMgr::SetDatabase(TQvoDataBase* database) {
+  database_ = database;
+  factory_ = database != nullptr ? DatasetRowSourceFactory(database) : TJoinRowSourceFactory();
 }
 
 TQvoNonJoinDataProvider* TQvoJoinDataProviderMgr::NewNonJoinProvider(const std::string& table_name,

@@ -19,6 +19,7 @@
 #include "platform/core/stream.h"
 
 class TQvoBaseJoinDataProvider;
+class TQvoDataBase;
 
 // The raw value of one field.
 struct TDataHolder {
@@ -271,12 +272,16 @@ class TQvoJoinDataProviderMgr {
   // Frees every provider and source; the root becomes nullptr.
   void Clear();
   // A new table provider over a new row source for table_name (type 3).
-  // REQUIRES: a row source factory (else EAssertionFailed "Database is not assigned").
+  // REQUIRES: a database or row source factory (else EAssertionFailed "Database is not
+  // assigned").
   TQvoNonJoinDataProvider* NewNonJoinProvider(const std::string& table_name,
                                               const std::string& alias, bool memory);
   TQvoStdJoinDataProvider* NewStdJoinProvider();
 
-  // How tables are opened: the database's tables, or test tables.
+  // Tables are opened as bridges over database's tables (not owned).
+  void SetDatabase(TQvoDataBase* database);
+  TQvoDataBase* Database() const { return database_; }
+  // Tables are opened through factory instead (tables in memory for tests).
   void SetRowSourceFactory(TJoinRowSourceFactory factory) { factory_ = std::move(factory); }
   void SetRootProvider(TQvoBaseJoinDataProvider* root) { root_ = root; }
   TQvoBaseJoinDataProvider* RootProvider() const { return root_; }
@@ -310,6 +315,7 @@ class TQvoJoinDataProviderMgr {
   std::vector<std::unique_ptr<TQvoNonJoinDataProvider>> table_providers_;  // owned
   std::vector<std::unique_ptr<TQvoStdJoinDataProvider>> join_providers_;   // owned
   TJoinRowSourceFactory factory_;
+  TQvoDataBase* database_ = nullptr;          // not owned
   TQvoBaseJoinDataProvider* root_ = nullptr;  // one of the providers above
   TKeyCompareFunc compare_ = nullptr;
   const TQvoExprNode* where_ = nullptr;       // not owned
