@@ -83,6 +83,18 @@ TEST_F(DiskTableTest, WalkOverMoreRecordsThanTheBatchSeesEveryRecordOnce) {
   EXPECT_EQ((std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1}), back);
 }
 
+TEST_F(DiskTableTest, ReadAheadInsideARangeKeepsToTheRange) {
+  table.SetRange({Variant(3)}, {Variant(6)});
+  table.SetReadAheadCount(10);
+  std::vector<int> values;
+  for (bool ok = table.DataSetFirst(); ok; ok = table.DataSetNext()) values.push_back(CurrentInt());
+  EXPECT_EQ((std::vector<int>{3, 4, 5, 6}), values);
+  std::vector<int> back;
+  for (bool ok = table.DataSetLast(); ok; ok = table.DataSetPrior()) back.push_back(CurrentInt());
+  EXPECT_EQ((std::vector<int>{6, 5, 4, 3}), back);
+  EXPECT_EQ(4, table.RecordCount());
+}
+
 TEST_F(DiskTableTest, EditReReadsTheRecordAnotherProgramChanged) {
   table.First();
   EXPECT_EQ(0, InChild([](TQvoTable& other, TChildChannel&) {
