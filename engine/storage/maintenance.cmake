@@ -1,5 +1,6 @@
 # Table maintenance: table definitions built from field and index definitions.
 target_sources(solvane_storage PRIVATE
+  security_manager.cpp
   system_tables.cpp
   table_maintenance.cpp)
 
@@ -11,4 +12,9 @@ kestrum_test(solvane_maintenance_test
 kestrum_test(solvane_system_tables_test
   SOURCES
     system_tables_test.cpp
+  LIBS solvane_storage ZLIB::ZLIB)
+
+kestrum_test(solvane_security_test
+  SOURCES
+    security_manager_test.cpp
   LIBS solvane_storage ZLIB::ZLIB)

@@ -13,6 +13,7 @@
 #include "engine/storage/common_routines.h"
 #include "engine/storage/disk_mgr.h"
 #include "engine/storage/global_header.h"
+#include "engine/storage/security_manager.h"
 #include "engine/storage/system_tables.h"
 #include "engine/storage/table_def_mgr.h"
 #include "engine/storage/table_header.h"
@@ -43,7 +44,10 @@ bool FileExists(const std::string& path) {
 }  // namespace
 
 TQvoDataBase::TQvoDataBase()
-    : memory_table_mgr_(std::make_unique<TMemoryTableDefMgr>()), now_([] { return Now(); }) {
+    : memory_table_mgr_(std::make_unique<TMemoryTableDefMgr>()),
+      now_([] { return Now(); }),
+      security_manager_(std::make_unique<TSecurityManager>()),
+      privileges_(std::make_unique<TPrivileges>()) {
   InitSystemHeader();
 }
 
@@ -268,6 +272,10 @@ void TQvoDataBase::OpenTableDef(const std::string& name, TTableDef& def) {
       SetMasterTableDef(def);
     } else if (system_tables_) {
       InternalGetTableDef(name, def);
+      // The security tables are read and written by the security manager only.
+      if (secured_ && SystemTableKind(name) == TSystemTableKind::Security && !system_tables_->Owns(def))
+        RaiseEngineError(10624, "TQvoDataBase.OpenTableDef", name, this);
+      if (secured_ && !def.InternalTable()) InternalCheckCanOpenDataObject(kObjectTypeTable, name);
     } else if (!TableDefReader || !TableDefReader(name, def)) {
       RaiseEngineError(10024, "TQvoDataBase.OpenTableDef", name, this);
     }
@@ -275,11 +283,7 @@ void TQvoDataBase::OpenTableDef(const std::string& name, TTableDef& def) {
     TDiskTableDefMgr& manager = def.InternalTable() ? *system_table_mgr_ : *user_table_mgr_;
     manager.OpenTableDefConnection(name, def);
   }
-  if (!secured_) {
-    def.SetTableRights(0xFFFFFFFFu);
-    for (int i = 0; i < def.InternalFields().Count(); ++i)
-      def.InternalFields().GetItem(i)->FieldRights = -1;
-  }
+  InternalSetTablePrivileges(def, !secured_ || def.InternalTable() || def.Memory());
 }
 
 void TQvoDataBase::CloseTableDef(TTableDef& def) {
@@ -363,12 +367,25 @@ void TQvoDataBase::ConnectFile() {
   OpenSystemTables();
   if (!CheckSystemHeaderCRC()) RaiseEngineError(8961, "TQvoTable.DoConnect", "", this);
 
-  if (secured_) {
-    // User logon needs the security manager and the security tables; until they are part of
-    // the engine a secured database is refused rather than opened without a check.
-    RaiseEngineError(10015, "TQvoDataBase.DoConnect",
-                     "Secured databases cannot be opened by this engine", this);
+  if (secured_) LogonUser(user_name, password, master_key);
+}
+
+void TQvoDataBase::LogonUser(std::string user_name, std::string password, std::string master_key) {
+  // Without BeforeLogin the user is asked again after every failed logon, until a logon
+  // succeeds or the dialog is cancelled.
+  for (;;) {
+    try {
+      security_manager_->Logon(user_name, password, database_name_);
+      break;
+    } catch (const EQvoDatabaseError& error) {
+      if (BeforeLogin) throw;
+      if (ShowLoginError) ShowLoginError(error.what());
+      if (!LoginDialog || !LoginDialog(database_name_, 2, master_key, user_name, password))
+        RaiseEngineError(10015, "TQvoDataBase.DoConnect", "", this);
+    }
   }
+  privileges_->SetGroupName(security_manager_->GroupName());
+  security_manager_->GetPrivileges(kObjectTypeTable, "ALL", *privileges_);
 }
 
 void TQvoDataBase::DoDisconnect() {
@@ -396,6 +413,8 @@ void TQvoDataBase::DoDisconnect() {
     CloseSystemTables();
     CloseDiskConnections();
   }
+  privileges_->Clear();
+  privileges_->SetGroupName("");
   try {
     memory_table_mgr_->ClearAll();
   } catch (...) {

@@ -28,7 +28,9 @@ class TDiskMgr;
 class TDiskTableDefMgr;
 class TMemoryTableDefMgr;
 class TQvoDataBase;
+class TPrivileges;
 class TQvoTable;
+class TSecurityManager;
 class TStringList;
 struct TRestructureDetails;
 struct TSystemTables;
@@ -102,8 +104,29 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   // Runs when a login is needed and BeforeLogin is not assigned; unassigned means the login
   // is cancelled (10015).
   TLoginDialogFunc LoginDialog;
-  // Source of the stored definitions of disk tables (the system tables fill it).
+  // Source of the stored definitions of disk tables in a file without master tables.
   TTableDefReader TableDefReader;
+  // Shows the message of a failed logon before the login dialog asks again; may be empty.
+  std::function<void(const std::string& message)> ShowLoginError;
+
+  // ---- security (secured databases)
+  // Password with which the first logon as "administrator" creates that user and the group
+  // "administrators" in a secured database that has no such group. Never logged or shown.
+  const std::string& DefaultAdminPassword() const { return default_admin_password_; }
+  void SetDefaultAdminPassword(const std::string& value) { default_admin_password_ = value; }
+  TSecurityManager& SecurityManager() const { return *security_manager_; }
+  // The rights of the logged-on group on all tables; empty while disconnected.
+  TPrivileges& Privileges() const { return *privileges_; }
+  // True below security level 2; otherwise whether the logged-on group holds the right mask
+  // on the table (its own rows, else the rows for all tables). 8579 for an object type other
+  // than tables or a table without object id.
+  bool QueryObjectPrivilegeExists(int object_type, const std::string& object_name, uint32_t mask);
+  // 10624 when the Open object right on the table is missing (secured databases only).
+  void InternalCheckCanOpenDataObject(int object_type, const std::string& object_name);
+  // Sets def's table and field rights masks: every right when full, else the group's.
+  void InternalSetTablePrivileges(TTableDef& def, bool full);
+  // The clock the database stamps rows and definitions with.
+  TDateTime CurrentTime() const { return now_(); }
 
   // ---- master key. Refused while connected; a non-empty key must have 4 to 100 characters
   // (9602, the detail gives the key's length, never the key). Empty means no master key.
@@ -242,6 +265,9 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
 
  private:
   void ConnectFile();
+  // Logs the user on through the security manager (the retry loop of the login dialog) and
+  // loads the group's rights.
+  void LogonUser(std::string user_name, std::string password, std::string master_key);
   void InternalCreateDiskInterfaces();
   void InternalOpenDiskConnections();
   void CloseDiskConnections();
@@ -274,4 +300,7 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   bool query_in_progress_ = false;
   TNowFunction now_;                      // clock of new headers
   std::unique_ptr<TSystemTables> system_tables_;  // owned; open while connected to a file
+  std::unique_ptr<TSecurityManager> security_manager_;  // owned; created with the database
+  std::unique_ptr<TPrivileges> privileges_;             // owned; the logged-on group's rights
+  std::string default_admin_password_ = "secret";       // never logged or shown
 };

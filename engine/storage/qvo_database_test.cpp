@@ -362,7 +362,8 @@ TEST_F(QvoDataBaseFileTest, EncryptedDatabaseAsksForTheMasterKeyOnlyWhenNotSet) 
   EXPECT_TRUE(db.Connected());
 }
 
-TEST_F(QvoDataBaseFileTest, SecuredDatabaseIsRefusedWithoutUserLogon) {
+// A secured file whose security tables are missing cannot log anybody on.
+TEST_F(QvoDataBaseFileTest, SecuredDatabaseWithoutSecurityTablesIsRefused) {
   TSystemHeader header = SampleHeader();
   header.SecurityLevel = kSecuritySecured;
   MakeDatabaseFile(Path(), header, "right key");
@@ -373,9 +374,8 @@ TEST_F(QvoDataBaseFileTest, SecuredDatabaseIsRefusedWithoutUserLogon) {
     password = "pw";
     key = "right key";
   };
-  EXPECT_EQ(10015, ErrorCodeOf([&] { db.Open(); }));
+  EXPECT_EQ(8581, ErrorCodeOf([&] { db.Open(); }));
   EXPECT_FALSE(db.Connected());
-  EXPECT_TRUE(db.IsSecured() || !db.Connected());
 }
 
 TEST_F(QvoDataBaseFileTest, TransactionsNeedAConnectionAndRollBackPages) {

@@ -26,6 +26,12 @@ namespace {
 
 constexpr const char* kUnit = "qvo_dataset";
 
+// A field without the read right yields no data (NULL); the engine's own tables are read
+// in full.
+bool FieldReadable(const TTableDef& def, const TInternalFieldItem& item) {
+  return def.InternalTable() || (static_cast<uint32_t>(item.FieldRights) & kPrivReadData) != 0;
+}
+
 bool IsBlobType(TFieldType type) { return type >= ftBlob && type <= ftFmtMemo; }
 
 }  // namespace
@@ -489,7 +495,8 @@ bool TQvoDataSet::IsMemoField(int i) const {
 }
 
 bool TQvoDataSet::IsFieldNull(const uint8_t* buffer, int i) const {
-  return ResolveBuffer(buffer)[FieldItem(i).NullFlagOffset] == kNullFlagNull;
+  const TInternalFieldItem& item = FieldItem(i);
+  return !FieldReadable(*table_def_, item) || ResolveBuffer(buffer)[item.NullFlagOffset] == kNullFlagNull;
 }
 
 void TQvoDataSet::FieldDefFromInternalField(int i, TFieldDef& field_def) const {
@@ -582,7 +589,7 @@ void TQvoDataSet::DataSetGetFieldDataPtrFromRecBuf(uint8_t* buffer, int i, int& 
     RaiseEngineErrorFmt(8581, "TQvoDataSet.DataSetGetFieldDataFromRecBuf", this,
                         "Unable to use this method to access blob fields. Field : %d", i);
   }
-  is_null = buffer[item.NullFlagOffset] == kNullFlagNull;
+  is_null = !FieldReadable(*table_def_, item) || buffer[item.NullFlagOffset] == kNullFlagNull;
   length = is_null ? 0 : InternalGetFieldLength(i, buffer);
   data = buffer + item.DataOffset;
 }
@@ -599,7 +606,7 @@ void TQvoDataSet::DataSetGetFieldDataFromRecBuf(int i, bool& is_null, void* dest
     RaiseEngineErrorFmt(8581, "TQvoDataSet.DataSetGetFieldDataFromRecBuf", this,
                         "Unable to use this method to access blob fields. Field : %d", i);
   }
-  is_null = buffer[item.NullFlagOffset] == kNullFlagNull;
+  is_null = !FieldReadable(*table_def_, item) || buffer[item.NullFlagOffset] == kNullFlagNull;
   if (is_null) return;
   const int length = InternalGetFieldLength(i, buffer);
   if (length < item.FieldSize) std::memset(dest, 0, static_cast<size_t>(item.FieldSize));
@@ -620,7 +627,7 @@ void TQvoDataSet::DataSetGetFieldDataFromRecBufAsVariant(const uint8_t* buffer, 
     RaiseEngineError(10000, "TQvoDataSet.DataSetGetFieldDataFromRecBufAsVariant",
                      FieldTypeName(type), this);
   }
-  if (buffer[item.NullFlagOffset] == kNullFlagNull) return;
+  if (!FieldReadable(*table_def_, item) || buffer[item.NullFlagOffset] == kNullFlagNull) return;
   const uint8_t* data = buffer + item.DataOffset;
   double number;
   switch (type) {
@@ -762,6 +769,7 @@ void TQvoDataSet::DataSetSetFieldDataToRecBufAsVariant(uint8_t* buffer, int i,
 }
 
 void TQvoDataSet::DataSetSetFieldDataAsVariant(int i, const Variant& value) {
+  CheckPrivilegePresent(static_cast<uint32_t>(FieldItem(i).FieldRights), kPrivUpdateData);
   DataSetSetFieldDataToRecBufAsVariant(nullptr, i, value);
 }
 
@@ -774,6 +782,10 @@ void TQvoDataSet::DataSetGetFieldStreamFromRecBuf(const uint8_t* buffer, int i, 
   const char* context = "TQvoDataSet.DataSetGetFieldDataFromRecBuf";
   if (!IsBlobType(item.DataType()))
     RaiseEngineError(8581, context, "Unable to use this method to access non-blob fields", this);
+  if (!FieldReadable(*table_def_, item)) {
+    is_null = true;
+    return;
+  }
   TBlob* blob = FindRecordBlob(i);
   if (!blob) RaiseEngineErrorFmt(8581, context, this, "Blob field can not be found %d", i);
   if (blob->State == kBlobStaged) {
@@ -802,7 +814,7 @@ void TQvoDataSet::DataSetGetFieldStream(int i, bool& is_null, TStream& stream) {
 void TQvoDataSet::DataSetSetFieldStreamFromRecBuf(const uint8_t* buffer, int i, TStream* stream,
                                                   bool set_null) {
   const TInternalFieldItem& item = FieldItem(i);
-  CheckPrivilegePresent(static_cast<uint32_t>(item.FieldRights), kPrivInsertData);
+  CheckPrivilegePresent(static_cast<uint32_t>(item.FieldRights), kPrivUpdateData);
   buffer = ResolveBuffer(buffer);
   TBlob* blob = IsBlobType(item.DataType()) ? FindRecordBlob(i) : nullptr;
   if (!blob)

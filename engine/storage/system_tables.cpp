@@ -18,6 +18,7 @@
 #include "engine/storage/qvo_database.h"
 #include "engine/storage/qvo_table.h"
 #include "engine/storage/restructure_defs.h"
+#include "engine/storage/security_manager.h"
 #include "engine/storage/system_header.h"
 #include "engine/storage/table_def_mgr.h"
 #include "engine/storage/table_header.h"
@@ -96,27 +97,6 @@ void CheckTableNameLength(const std::string& name, const char* context, const TE
     RaiseEngineErrorFmt(10039, context, sender, kLengthDetail, name.c_str(), 1, kMaxTableNameLength);
 }
 
-// Exact search on the current index of an open table for one key value.
-bool SeekExact(TQvoTable& table, const std::string& index_name, const Variant& key) {
-  if (table.GetIndexName() != index_name) table.SetIndexName(index_name);
-  return table.FindKey({key});
-}
-
-// Runs body; a row left in edit or insert state by a failure is cancelled before the error
-// travels on.
-template <class Fn>
-void PostRow(TQvoTable& table, Fn body) {
-  try {
-    body();
-    table.Post();
-  } catch (...) {
-    try {
-      table.Cancel();
-    } catch (...) {
-    }
-    throw;
-  }
-}
 
 // Takes the header lock for its lifetime unless the database already holds it.
 class THeaderLockScope {
@@ -147,6 +127,24 @@ void RequireHeaderLock(const TQvoDataBase& database, const char* context) {
 }
 
 }  // namespace
+
+bool SeekExact(TQvoTable& table, const std::string& index_name, const std::vector<Variant>& key) {
+  if (table.GetIndexName() != index_name) table.SetIndexName(index_name);
+  return table.FindKey(key);
+}
+
+void PostRow(TQvoTable& table, const std::function<void()>& fill) {
+  try {
+    fill();
+    table.Post();
+  } catch (...) {
+    try {
+      table.Cancel();
+    } catch (...) {
+    }
+    throw;
+  }
+}
 
 TSystemTableKind SystemTableKind(const std::string& name) {
   if (SameText(name, kUserMasterTable) || SameText(name, kSystemMasterTable))
@@ -181,14 +179,20 @@ bool TSystemTables::Owns(const TTableDef& def) const {
   return false;
 }
 
-std::unique_ptr<TQvoTable> TSystemTables::OpenTable(TQvoDataBase& database, const std::string& name) {
-  auto table = std::make_unique<TQvoTable>();
-  table->TableDef().SetInternalTable(true);
-  table->SetDataBase(&database);
-  table->SetTableName(name);
-  table->SetReadOnly(database.ReadOnly());
-  table->Open();
-  return table;
+void TSystemTables::OpenTable(TQvoDataBase& database, const std::string& name,
+                              std::unique_ptr<TQvoTable>& slot) {
+  // The slot is filled first: opening asks Owns whether this is the database's own table.
+  slot = std::make_unique<TQvoTable>();
+  slot->TableDef().SetInternalTable(true);
+  slot->SetDataBase(&database);
+  slot->SetTableName(name);
+  slot->SetReadOnly(database.ReadOnly());
+  try {
+    slot->Open();
+  } catch (...) {
+    slot.reset();
+    throw;
+  }
 }
 
 // ---- TQvoDataBase: the engine's own tables
@@ -259,7 +263,7 @@ void TQvoDataBase::CreateDatabase() {
     }
     CreateMasterTables();
     system_tables_ = std::make_unique<TSystemTables>();
-    system_tables_->SystemMaster = TSystemTables::OpenTable(*this, kSystemMasterTable);
+    TSystemTables::OpenTable(*this, kSystemMasterTable, system_tables_->SystemMaster);
     if (version_.Minor > 1) CreateSystemTables();
     if (secured) CreateSecurityTables();
   } catch (...) {
@@ -321,21 +325,25 @@ void TQvoDataBase::OpenSystemTables() {
     return;
   system_tables_ = std::make_unique<TSystemTables>();
   TSystemTables& tables = *system_tables_;
-  tables.UserMaster = TSystemTables::OpenTable(*this, kUserMasterTable);
+  TSystemTables::OpenTable(*this, kUserMasterTable, tables.UserMaster);
   if (version_.Minor > 1) {
-    tables.SystemMaster = TSystemTables::OpenTable(*this, kSystemMasterTable);
-    tables.ObjectIDs = TSystemTables::OpenTable(*this, kObjectIDTable);
-    tables.Generators = TSystemTables::OpenTable(*this, kGeneratorTable);
+    TSystemTables::OpenTable(*this, kSystemMasterTable, tables.SystemMaster);
+    TSystemTables::OpenTable(*this, kObjectIDTable, tables.ObjectIDs);
+    TSystemTables::OpenTable(*this, kGeneratorTable, tables.Generators);
   }
   if (secured_) {
-    tables.Groups = TSystemTables::OpenTable(*this, kSecGroupsTable);
-    tables.Users = TSystemTables::OpenTable(*this, kSecUsersTable);
-    tables.ObjectPrivileges = TSystemTables::OpenTable(*this, kSecObjPrivTable);
-    tables.SystemPrivileges = TSystemTables::OpenTable(*this, kSecSysPrivTable);
+    TSystemTables::OpenTable(*this, kSecGroupsTable, tables.Groups);
+    TSystemTables::OpenTable(*this, kSecUsersTable, tables.Users);
+    TSystemTables::OpenTable(*this, kSecObjPrivTable, tables.ObjectPrivileges);
+    TSystemTables::OpenTable(*this, kSecSysPrivTable, tables.SystemPrivileges);
+    security_manager_->Open(this, tables.Groups.get(), tables.Users.get(),
+                            tables.ObjectPrivileges.get(), tables.SystemPrivileges.get(),
+                            tables.ObjectIDs.get());
   }
 }
 
 void TQvoDataBase::CloseSystemTables() {
+  security_manager_->Close();
   if (!system_tables_) return;
   TSystemTables& tables = *system_tables_;
   for (auto* table : {&tables.ObjectIDs, &tables.Generators, &tables.Groups, &tables.Users,
@@ -363,6 +371,8 @@ TDiskTableDefMgr* TQvoDataBase::GetTableDefMgr(const TTableDef& def) const {
 
 void TQvoDataBase::CreateTable(TTableDef& def) {
   CheckConnected(def.Memory());
+  if (!def.InternalTable() && !QueryObjectPrivilegeExists(kObjectTypeTable, "ALL", kPrivCreateObject))
+    RaiseEngineError(10624, "TQvoDataBase.CreateTable", def.TableName(), this);
   if (def.Memory()) {
     InternalCreateTable(def);
     return;
@@ -395,10 +405,10 @@ void TQvoDataBase::InternalUpdateTableDef(const std::string& new_name, TTableDef
   if (!master) RaiseEngineError(8576, kContext, "The master tables are not open", this);
   TDiskTableDefMgr& manager = *GetTableDefMgr(def);
 
-  if (!is_new && name_changed && SeekExact(*master, "", Variant(new_name)))
+  if (!is_new && name_changed && SeekExact(*master, "", {Variant(new_name)}))
     RaiseEngineError(13060, kContext, new_name, this);
   const std::string old_name = def.TableName();
-  const bool found = SeekExact(*master, "", Variant(old_name));
+  const bool found = SeekExact(*master, "", {Variant(old_name)});
   int object_id = 0;
   const bool track_ids = version_.Minor > 1 && system_tables_->ObjectIDs;
   if (is_new) {
@@ -422,7 +432,7 @@ void TQvoDataBase::InternalUpdateTableDef(const std::string& new_name, TTableDef
 
   if (track_ids && (is_new || name_changed)) {
     TQvoTable& ids = *system_tables_->ObjectIDs;
-    const bool row = SeekExact(ids, "ixObjectName", Variant(old_name));
+    const bool row = SeekExact(ids, "ixObjectName", {Variant(old_name)});
     if (row)
       ids.Edit();
     else
@@ -443,7 +453,7 @@ int TQvoDataBase::InternalGetTableDef(const std::string& name, TTableDef& def) {
   }
   if (!def.InternalTable()) def.SetInternalTable(!name.empty() && name[0] == '$');
   TQvoTable* master = GetMasterTable(def);
-  if (!master || !SeekExact(*master, "", Variant(name))) RaiseEngineError(10024, kContext, name, this);
+  if (!master || !SeekExact(*master, "", {Variant(name)})) RaiseEngineError(10024, kContext, name, this);
   const bool internal = def.InternalTable();
   std::string text;
   try {
@@ -466,6 +476,9 @@ void TQvoDataBase::GetTableDef(const std::string& name, bool memory, TTableDef& 
 void TQvoDataBase::UpdateTableDef(TTableDef& def, const TRestructureDetails& details) {
   CheckConnected(def.Memory());
   CheckExclusive();
+  if (!def.InternalTable() && !def.Memory() &&
+      !QueryObjectPrivilegeExists(kObjectTypeTable, def.TableName(), kPrivAlterObject))
+    RaiseEngineError(10624, "TQvoDataBase.UpdateTableDef", def.TableName(), this);
   if (def.Memory())
     memory_table_mgr_->RestructureTableDef(def, details);
   else
@@ -477,7 +490,13 @@ void TQvoDataBase::UpdateTableDef(TTableDef& def, const TRestructureDetails& det
 void TQvoDataBase::DeleteTable(const std::string& name, bool memory) {
   static const char kContext[] = "TQvoDataBase.DeleteTable";
   CheckConnected(memory);
-  if (!memory) CheckExclusive();
+  if (!memory) {
+    CheckExclusive();
+    // The security tables stay the security manager's.
+    if (SystemTableKind(name) == TSystemTableKind::Security ||
+        !QueryObjectPrivilegeExists(kObjectTypeTable, name, kPrivDeleteObject))
+      RaiseEngineError(10624, kContext, name, this);
+  }
   TTableDef def;
   def.SetMemory(memory);
   InternalGetTableDef(name, def);
@@ -495,11 +514,11 @@ void TQvoDataBase::DeleteTable(const std::string& name, bool memory) {
   manager.DeleteTableDef(def);
   disk_mgr_->ReleaseTablePages(static_cast<uint32_t>(table_id), 0, false);
   TQvoTable& master = *GetMasterTable(def);
-  if (!SeekExact(master, "", Variant(name)))
+  if (!SeekExact(master, "", {Variant(name)}))
     RaiseEngineError(8581, kContext, "Unable to delete internal table definition: " + name, this);
   master.Delete();
   if (version_.Minor > 1 && system_tables_->ObjectIDs &&
-      SeekExact(*system_tables_->ObjectIDs, "ixObjectName", Variant(name)))
+      SeekExact(*system_tables_->ObjectIDs, "ixObjectName", {Variant(name)}))
     system_tables_->ObjectIDs->Delete();
 }
 
@@ -520,7 +539,7 @@ int TQvoDataBase::GetObjectID(const std::string& name) {
   if (SameText(name, "ALL") || !system_tables_ || !system_tables_->ObjectIDs) return 0;
   TQvoTable& ids = *system_tables_->ObjectIDs;
   const std::string previous = ids.GetIndexName();
-  const bool found = SeekExact(ids, "ixObjectName", Variant(name));
+  const bool found = SeekExact(ids, "ixObjectName", {Variant(name)});
   const int id = found ? ids.FieldByName("ObjectID").AsInteger() : 0;
   if (previous != ids.GetIndexName()) ids.SetIndexName(previous);
   return id;
@@ -533,7 +552,7 @@ int TQvoDataBase::InternalGetGenerator(const std::string& name, bool create_if_m
   generators.SetTableWriteLock(true);
   try {
     int result;
-    if (SeekExact(generators, "ixGenName", Variant(name))) {
+    if (SeekExact(generators, "ixGenName", {Variant(name)})) {
       result = generators.FieldByName("GeneratorValue").AsInteger();
       generators.Edit();
       PostRow(generators, [&] {

@@ -3,8 +3,12 @@
 // their fixed layouts. A connected TQvoDataBase holds them open in a TSystemTables.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/db/variant.h"
 
 class TQvoDataBase;
 class TQvoTable;
@@ -34,6 +38,13 @@ TSystemTableKind SystemTableKind(const std::string& name);
 // def, encrypted strongly when encrypted. REQUIRES: the name is one of them.
 void BuildSystemTableDef(const std::string& name, bool encrypted, TTableDef& def);
 
+// Exact search for the leading key values in the named index of an open table ("" is an
+// unnamed first index); true when a row was found and made current.
+bool SeekExact(TQvoTable& table, const std::string& index_name, const std::vector<Variant>& key);
+// Runs fill on a row in insert or edit state and posts it; a failure cancels the row before
+// the error travels on, so no half-written row stays.
+void PostRow(TQvoTable& table, const std::function<void()>& fill);
+
 // The open datasets of the engine's own tables; any may be null (not open / not present).
 struct TSystemTables {
   TSystemTables();
@@ -50,6 +61,8 @@ struct TSystemTables {
 
   // Whether def is the definition of one of these datasets.
   bool Owns(const TTableDef& def) const;
-  // Creates, names and opens one of them on database (internal, ReadOnly as the database).
-  static std::unique_ptr<TQvoTable> OpenTable(TQvoDataBase& database, const std::string& name);
+  // Creates one of them in slot and opens it on database (internal, ReadOnly as the
+  // database); slot is emptied again when the open fails.
+  static void OpenTable(TQvoDataBase& database, const std::string& name,
+                        std::unique_ptr<TQvoTable>& slot);
 };

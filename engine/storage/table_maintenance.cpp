@@ -32,23 +32,8 @@ struct TBuildRules {
   const char* context;
 };
 
-std::vector<std::string> SplitFieldNames(const std::string& list) {
-  std::vector<std::string> names;
-  std::string current;
-  for (char c : list + ";") {
-    if (c != ';') {
-      current += c;
-      continue;
-    }
-    std::string trimmed = Trim(current);
-    if (!trimmed.empty()) names.push_back(trimmed);
-    current.clear();
-  }
-  return names;
-}
-
 bool NameInList(const std::string& name, const std::string& list) {
-  for (const std::string& entry : SplitFieldNames(list))
+  for (const std::string& entry : SplitNameList(list, ';'))
     if (SameText(entry, name)) return true;
   return false;
 }
@@ -67,7 +52,7 @@ void AddIndex(TTableDef& def, bool hidden, const TIndexDef& index_def, const TBu
   const bool all_descending = index_def.HasOption(ixDescending) && index_def.DescFields().empty();
   const bool all_case_insensitive =
       index_def.HasOption(ixCaseInsensitive) && index_def.CaseInsFields().empty();
-  for (const std::string& name : SplitFieldNames(index_def.Fields())) {
+  for (const std::string& name : SplitNameList(index_def.Fields(), ';')) {
     const TInternalFieldItem* field = def.InternalFields().FindField(name);
     if (!field) RaiseEngineError(10116, "TQvoDataSet.SetTableDef", name);
     if (IsBlobFieldType(field->DataType()))
@@ -159,6 +144,21 @@ void BuildTableDef(TTableDef& def, const TTableDefSettings& settings,
 }
 
 }  // namespace
+
+std::vector<std::string> SplitNameList(const std::string& list, char separator) {
+  std::vector<std::string> names;
+  std::string current;
+  for (char c : list + separator) {
+    if (c != separator) {
+      current += c;
+      continue;
+    }
+    std::string trimmed = Trim(current);
+    if (!trimmed.empty()) names.push_back(trimmed);
+    current.clear();
+  }
+  return names;
+}
 
 void ValidateObjectName(const std::string& name, const std::string& kind) {
   if (name.empty() || UpperCase(name) == "ALL")

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/storage/table_def.h"
 #include "platform/db/field_defs.h"
@@ -33,6 +34,10 @@ struct TTableDefSettings {
   std::string CreatedBy;
   TEncryptionLevel EncryptionLevel = encNone;
 };
+
+// The trimmed, non-empty names of a list separated by separator (";" in index field lists,
+// "," in rights).
+std::vector<std::string> SplitNameList(const std::string& list, char separator);
 
 // Raises 10041 "Name is reserved" ("<kind>: <name>") for the empty name and for ALL in any
 // letter case. kind is "Table" or "Field".
