@@ -355,3 +355,18 @@ TEST_F(MemoryTableTest, NextAfterARecordEditedOutOfTheFilterGoesToTheNextFiltere
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MemoryTableTest, BadFilterTextOnAFilteredTableKeepsThePreviousFilter) {
+  AddTen();
+  table.SetOnFilterRecord(
+      [](TDataSet& ds, bool& accept) { accept = ds.FieldByName("Int").AsInteger() > 7; });
+  table.SetFiltered(true);
+  EXPECT_EQ(10051, ErrorCodeOf([&] { table.SetFilter("Int >"); }));
+  EXPECT_EQ("", table.Filter());
+  EXPECT_TRUE(table.Filtered());
+  EXPECT_EQ((std::vector<int>{8, 9, 10}), Walk());
+}
+
+}  // namespace
