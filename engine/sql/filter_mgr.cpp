@@ -162,6 +162,7 @@ void TFilterMgr::Deactivate() {
 void TFilterMgr::Refresh() {
   if (!evaluator_) return;
   evaluator_->Reset();
+  IndexLists();  // no stale positions should the evaluation fail
   {
     TFilterReadScope read(*evaluator_->DBProvider().Source());
     if (!evaluator_->Evaluate()) error_text_ = evaluator_->GetErrorText();

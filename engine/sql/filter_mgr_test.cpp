@@ -71,6 +71,7 @@ class MemoryTable : public TFilterSource {
   }
   bool ReadFilterRecord(uint32_t address, uint8_t* buffer) override {
     ++reads;
+    if (fail_reads) RaiseEngineError(8710, "MemoryTable.ReadFilterRecord");
     if (address == 0 || address > rows_.size()) return false;
     PutKeyDWord(buffer, address);
     return true;
@@ -94,6 +95,7 @@ class MemoryTable : public TFilterSource {
   std::function<bool(const std::vector<Variant>&)> on_filter_record;
   int reads = 0;
   int handler_calls = 0;
+  bool fail_reads = false;  // every record read raises
 
  private:
   TMemoryIOInterface io_;
@@ -259,6 +261,20 @@ TEST_F(FilterMgrTest, ExpressionFilterUnderSqlRulesLeavesNullKeysOut) {
   EXPECT_EQ(table.reads, 0);
   // n < 3: i mod 5 in 0..2 except row 8, whose n is NULL; in query mode in address order.
   EXPECT_EQ(Filtered(), (std::vector<uint32_t>{1, 2, 3, 6, 7, 11, 12, 13, 16, 17, 18}));
+}
+
+TEST_F(FilterMgrTest, FailedRefreshLeavesNoStalePositions) {
+  Filter("s = 'Bob'");  // s has no index: records are read
+  ASSERT_EQ(mgr.GetRecordCount(), 7);
+  table.fail_reads = true;
+  EXPECT_THROW(mgr.Refresh(), EQvoDatabaseError);
+  EXPECT_EQ(mgr.GetRecordCount(), 0);
+  EXPECT_EQ(mgr.MoveBy(2, 1), 0u);
+  EXPECT_EQ(mgr.FindNearestRecAddr(2, fsThisOrAfter), 0u);
+  EXPECT_EQ(mgr.GetCompanionItem(2), 0u);
+  table.fail_reads = false;
+  mgr.Refresh();
+  EXPECT_EQ(mgr.GetRecordCount(), 7);
 }
 
 TEST_F(FilterMgrTest, WalkingOperationsWithoutAFilterAreCallingOrderFaults) {
