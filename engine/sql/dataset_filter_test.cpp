@@ -210,8 +210,9 @@ TEST(DataSetFilterTypes, IndexesOfEveryKindNeverChangeWhichRecordsPass) {
   auto atom = [&]() -> std::string {
     const char* op = ops[random.Below(6)];
     switch (random.Below(7)) {
-      case 0:
-        return Format("Name %s '%s'", op, names[random.Below(8)]);
+      case 0:  // also texts longer than the field
+        return Format("Name %s '%s'", op,
+                      random.Below(5) == 0 ? "alborough" : names[random.Below(8)]);
       case 1:
         return Format("Name LIKE '%s%%'", names[random.Below(7)]);
       case 2:
