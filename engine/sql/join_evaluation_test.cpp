@@ -141,6 +141,23 @@ TEST(JoinEvaluationTest, TextKeysCompareUnderTheCollationNotAsBytes) {
   EXPECT_EQ(hashed.SortedRows(), looped.SortedRows());
 }
 
+TEST(JoinEvaluationTest, IntegerAndFloatKeysMatchByValue) {
+  TestRows rows;
+  rows.Table("a") = {{Variant(1), Variant(1), Variant(0), Variant("x")},
+                     {Variant(2), Variant(2), Variant(0), Variant("x")}};
+  rows.Table("f") = {{Variant(1.0), Variant(3), Variant(0), Variant("x")},
+                     {Variant(1.5), Variant(4), Variant(0), Variant("x")},
+                     {Variant(2.0), Variant(5), Variant(0), Variant("x")},
+                     {Variant(2.0), Variant(6), Variant(0), Variant("x")}};
+  PlannedQuery hashed(rows, "select * from a p join f q on p.x = q.x");
+  PlannedQuery looped(rows, "select * from a p join f q on p.x <= q.x and p.x >= q.x");
+  EXPECT_EQ(hashed.SortedRows().size(), 3u);
+  EXPECT_EQ(hashed.SortedRows(), looped.SortedRows());
+  EXPECT_TRUE(static_cast<TQvoStdJoinDataProvider*>(hashed.Mgr().RootProvider())
+                  ->Evaluator()
+                  .HashMode());
+}
+
 TEST(JoinEvaluationTest, LeftJoinWithEmptyInnerGivesNullExtendedRows) {
   TestRows rows;
   rows.Table("a") = {{Variant(1), Variant(1), Variant(0), Variant("x")}};

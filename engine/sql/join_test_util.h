@@ -41,7 +41,7 @@ inline std::string TreeText(const TQvoExprNode* node) {
 }
 
 // EventMaster and EventDetail as the organizer keeps them (the fields the event query reads),
-// and three small tables a, b, c for chains and rings.
+// small tables a, b, c, d for chains and rings, and f like them with a float x.
 inline TestCatalog& JoinTestCatalog() {
   static TestCatalog catalog = [] {
     TestCatalog c;
@@ -58,6 +58,7 @@ inline TestCatalog& JoinTestCatalog() {
     c.Table("EventDetail", {{"ID", ftAutoInc}, {"EventMasterID", ftInteger}, {"EventDate", ftDate}});
     for (const char* name : {"a", "b", "c", "d"})
       c.Table(name, {{"x", ftInteger}, {"y", ftInteger}, {"z", ftInteger}, {"s", ftString, 10}});
+    c.Table("f", {{"x", ftFloat}, {"y", ftInteger}, {"z", ftInteger}, {"s", ftString, 10}});
     return c;
   }();
   return catalog;
