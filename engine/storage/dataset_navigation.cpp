@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/storage/base_hash.h"
 #include "engine/storage/common_routines.h"
 #include "engine/storage/dataset_read_scope.h"
 #include "engine/storage/db_logger.h"
@@ -584,4 +585,59 @@ uint32_t TQvoDataSet::LoadRecordList(TCompoundList& list) {
   if (InternalSearchOnly(scratch.data(), stFirstAtOrAbove, nullptr, current_index_name_) == 0)
     index.CollectKeyRange(nullptr, 0, list, false, stFirstAtOrAbove, 0);
   return 1;
+}
+
+void TQvoDataSet::LoadHashListOfRecords(TQvoBaseHash& hash, TPointerList* address_list) {
+  const TInternalFieldItem* field = record_mgr_->Fields().FindField(hash.FieldName());
+  if (!field) {
+    const std::string text = "Field not found in LoadHashListOfRecords: " + hash.FieldName();
+    Assert(false, text.c_str(), kUnit);
+  }
+  if (FilterActive() && address_list) {
+    address_list->Clear();
+    if (const TPointerList* filtered = filter_hook_->GetFilteredList())
+      address_list->Assign(*filtered);
+  }
+  // An index whose key holds the field: the current one, else the first naming it.
+  TIndexItem* index = nullptr;
+  int key_position = -1;
+  auto key_of = [&](TIndexItem* candidate) {
+    for (int k = 0; k < candidate->KeyFields.Count(); ++k)
+      if (SameText(candidate->KeyFields.GetItem(k)->FieldName, field->FieldName)) return k;
+    return -1;
+  };
+  if ((key_position = key_of(index_manager_->CurrentIndex())) >= 0) {
+    index = index_manager_->CurrentIndex();
+  } else {
+    for (int i = 0; i < index_manager_->Count() && !index; ++i) {
+      key_position = key_of(index_manager_->GetItem(i));
+      if (key_position >= 0) index = index_manager_->GetItem(i);
+    }
+  }
+  TReadScope lock(*this);
+  std::vector<uint8_t> scratch(static_cast<size_t>(record_buffer_size_));
+  if (index) {
+    // The dataset's record stays as it is: the low key is built in a scratch buffer.
+    InitKeyLow(scratch.data());
+    if (InternalSearchOnly(scratch.data(), stFirstAtOrAbove, nullptr, index->IndexName) == 0)
+      index->HashKeyField(key_position, hash);
+    return;
+  }
+  TCompoundList list;
+  LoadRecordList(list);
+  TPointerList addresses;
+  addresses.Assign(list.Items());
+  addresses.Sort([](const void* a, const void* b) {
+    const auto x = reinterpret_cast<uintptr_t>(a);
+    const auto y = reinterpret_cast<uintptr_t>(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  });
+  const int i = FieldIndexByName(field->FieldName);
+  for (int n = 0; n < addresses.Count(); ++n) {
+    const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(addresses.Items(n)));
+    record_mgr_->ReadRecord(address, scratch.data(), false);
+    if (scratch[static_cast<size_t>(field->NullFlagOffset)] == kNullFlagNull) continue;
+    hash.Add(scratch.data() + field->DataOffset, InternalGetFieldLength(i, scratch.data()),
+             addresses.Items(n));
+  }
 }

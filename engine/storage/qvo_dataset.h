@@ -36,8 +36,11 @@
 struct TBlob;
 class TBlobInterface;
 class TIndexItem;
+class TPointerList;
+class TQvoBaseHash;
 class TIndexManager;
 class TReadAheadBuffer;
+struct TRestructureDetails;
 class TRecordMgr;
 
 // Sizes of the buffer trailer and of a bookmark.
@@ -329,6 +332,11 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // Lists the addresses (record numbers as companions) of the range or index; returns the
   // first record number.
   uint32_t LoadRecordList(TCompoundList& list);
+  // Adds the value of the hash's field (by its FieldName) of every record of the index (or,
+  // without an index on the field, of the range) with the record address; null values are
+  // left out. With a filter in force and an address_list, that list receives the filtered
+  // addresses.
+  void LoadHashListOfRecords(TQvoBaseHash& hash, TPointerList* address_list);
 
   // ---- locate (locate_lookup.cpp)
   bool DoLocate(const std::string& index_name, uint8_t* search_buffer, bool go_to,
@@ -339,6 +347,24 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   int InternalCompareRecords(const uint8_t* search_buffer, const uint8_t* record,
                              int& field_index, bool partial, bool case_insensitive,
                              const TSearchFields& fields) const;
+
+  // ---- table maintenance (table_maintenance.cpp)
+  // Builds the dataset's definition from field and index definitions (see the free
+  // SetTableDef). REQUIRES: closed.
+  void SetTableDef(bool memory, const TFieldDefs& field_defs, const TIndexDefs& index_defs);
+  // The database creates the table from the definition built (the Create object right is
+  // needed in a secured database). REQUIRES: DataBase connected, closed.
+  void CreateTableFromDef();
+  // Whether the database has a table named TableName (memory or disk by Memory).
+  bool TableExists();
+  // Applies a restructure to this closed disk table: names and flags only are rewritten in
+  // place; any other change rebuilds the table from the ".qvx" copy of the database written
+  // first. Returns the number of records or fields that failed to copy.
+  int InternalRestructureTable(TRestructureDetails& details);
+  // Copies every stored record of this open table into dest, fields matched by dest's
+  // source-field texts; logs each failure with its record number (never a value) and
+  // returns their count. The engine log is saved as "dblog.txt" in the database's folder.
+  int CopyRawTableData(TQvoDataSet& dest);
 
  protected:
   bool GetNextRecord() override;

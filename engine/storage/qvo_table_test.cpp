@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/base_hash.h"
 #include "engine/storage/tables_test_support.h"
 #include "platform/db/data_source.h"
 
@@ -367,6 +368,37 @@ TEST_F(MemoryTableTest, BadFilterTextOnAFilteredTableKeepsThePreviousFilter) {
   EXPECT_EQ("", table.Filter());
   EXPECT_TRUE(table.Filtered());
   EXPECT_EQ((std::vector<int>{8, 9, 10}), Walk());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MemoryTableTest, HashListOfRecordsWithAndWithoutAnIndexOnTheField) {
+  AddTen();
+  struct Case {
+    const char* field;
+    int key_length;
+  };
+  for (const Case& c : {Case{"City", 21}, Case{"Int", 4}}) {
+    TQvoBaseHash hash(64, 32, c.key_length);
+    hash.SetFieldName(c.field);
+    table.LoadHashListOfRecords(hash, nullptr);
+    EXPECT_EQ(10, hash.Count()) << c.field;
+  }
+  TQvoBaseHash by_city(64, 32, 21);
+  by_city.SetFieldName("City");
+  table.LoadHashListOfRecords(by_city, nullptr);
+  TPointerList found;
+  by_city.FindAll("C1", 2, found);
+  EXPECT_EQ(4, found.Count());  // Int 1, 4, 7, 10
+  TQvoBaseHash by_int(64, 32, 4);
+  by_int.SetFieldName("Int");
+  table.LoadHashListOfRecords(by_int, nullptr);
+  const int32_t seven = 7;
+  ASSERT_NE(nullptr, by_int.FindLink(&seven, 4));
+  table.SetRecNo(1);
+  EXPECT_EQ(1, table.FieldByName("Int").AsInteger());  // the dataset did not move
 }
 
 }  // namespace
