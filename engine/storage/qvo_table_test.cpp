@@ -402,3 +402,25 @@ TEST_F(MemoryTableTest, HashListOfRecordsWithAndWithoutAnIndexOnTheField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MemoryTableTest, BlobThatCannotBeStoredRaisesInsteadOfBeingDropped) {
+  table.Open();
+  table.Append();
+  table.FieldByName("Last").SetAsString("Kept out");
+  // The engine refuses to store the field: it keeps only its read right.
+  TInternalFieldItem& notes = *table.GetInternalFields().GetField(table.FieldIndexByName("Notes"));
+  notes.FieldRights = static_cast<int>(kPrivReadData);
+  {
+    auto stream = table.CreateBlobStream(&table.FieldByName("Notes"), TBlobStreamMode::bmWrite);
+    stream->WriteBuffer("lost?", 5);
+    EXPECT_EQ(10624, ErrorCodeOf([&] { static_cast<TBlobStream&>(*stream).Flush(); }));
+  }  // the destructor's store fails too: the post raises it
+  EXPECT_EQ(10624, ErrorCodeOf([&] { table.Post(); }));
+  EXPECT_EQ(TDataSetState::dsInsert, table.State());
+  table.Cancel();
+  EXPECT_EQ(0, table.RecordCount());
+}
+
+}  // namespace
