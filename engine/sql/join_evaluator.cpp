@@ -81,7 +81,7 @@ void TJoinAnalyser::Analyse() {
   nodes_.clear();
   root_ = Build(join_expr_.Head());
   if (!IsHashable()) return;
-  if (join_type_ == kJoinLeft || join_type_ == kJoinRight || join_type_ == kJoinFull) return;
+  if (join_type_ == jtLeftOuterJoin || join_type_ == jtRightOuterJoin || join_type_ == jtFullOuterJoin) return;
   if (!provider1_->IsTableProvider() || !provider2_->IsTableProvider()) return;
   const int count1 = provider1_->RecordCount();
   const int count2 = provider2_->RecordCount();
@@ -175,7 +175,7 @@ TJoinEvaluator::~TJoinEvaluator() = default;
 
 bool TJoinEvaluator::OuterJoin() const {
   const int type = analyser_->JoinType();
-  return type == kJoinLeft || type == kJoinRight || type == kJoinFull;
+  return type == jtLeftOuterJoin || type == jtRightOuterJoin || type == jtFullOuterJoin;
 }
 
 void TJoinEvaluator::Reset() {
@@ -188,7 +188,7 @@ void TJoinEvaluator::Reset() {
   TQvoBaseJoinDataProvider* p1 = analyser_->Provider1();
   TQvoBaseJoinDataProvider* p2 = analyser_->Provider2();
   const int type = analyser_->JoinType();
-  if (type == kJoinRight) {
+  if (type == jtRightOuterJoin) {
     outer_ = p1;
     inner_ = p2;
   } else {
@@ -198,7 +198,7 @@ void TJoinEvaluator::Reset() {
   p1->SetNullRow(false);
   p2->SetNullRow(false);
   condition_.Prepare(nullptr, nullptr);
-  if (type == kJoinUnion) return;
+  if (type == jtUnionJoin) return;
   if (analyser_->IsHashable() && inner_->IsTableProvider()) {
     inner_table_ = static_cast<TQvoNonJoinDataProvider*>(inner_);
     for (const auto& node : analyser_->Nodes()) {
@@ -256,7 +256,7 @@ void TJoinEvaluator::StartOuterRow() {
   inner_started_ = false;
   probe_index_ = -1;
   root_candidates_.clear();
-  if (!have_outer_ || phase_ == 2 || analyser_->JoinType() == kJoinUnion || !hash_mode_) return;
+  if (!have_outer_ || phase_ == 2 || analyser_->JoinType() == jtUnionJoin || !hash_mode_) return;
   for (auto& evaluator : evaluators_) evaluator->Probe(evaluator->OuterValue());
   CombineCandidates(analyser_->Root());
 }
@@ -282,14 +282,14 @@ bool TJoinEvaluator::NextInnerMatch() {
 
 bool TJoinEvaluator::AdvanceOuter(bool first) {
   bool found = first ? outer_->First() : outer_->Next();
-  if (phase_ == 2 && analyser_->JoinType() == kJoinFull)
+  if (phase_ == 2 && analyser_->JoinType() == jtFullOuterJoin)
     while (found && matched_keys_.count(outer_->GetRowKey()) > 0) found = outer_->Next();
   return found;
 }
 
 bool TJoinEvaluator::StartPhase2() {
   const int type = analyser_->JoinType();
-  if (phase_ != 1 || (type != kJoinFull && type != kJoinUnion)) return false;
+  if (phase_ != 1 || (type != jtFullOuterJoin && type != jtUnionJoin)) return false;
   phase_ = 2;
   analyser_->Provider1()->SetNullRow(false);
   outer_ = analyser_->Provider1();
@@ -301,7 +301,7 @@ bool TJoinEvaluator::StartPhase2() {
 }
 
 bool TJoinEvaluator::Step() {
-  const bool nulls_only = phase_ == 2 || analyser_->JoinType() == kJoinUnion;
+  const bool nulls_only = phase_ == 2 || analyser_->JoinType() == jtUnionJoin;
   for (;;) {
     if (!have_outer_) {
       if (StartPhase2()) return Step();
@@ -316,7 +316,7 @@ bool TJoinEvaluator::Step() {
       if (inner_->NullRow()) inner_->SetNullRow(false);
       if (!null_emitted_ && NextInnerMatch()) {
         matched_ = true;
-        if (analyser_->JoinType() == kJoinFull) {
+        if (analyser_->JoinType() == jtFullOuterJoin) {
           const std::string key = inner_->GetRowKey();
           if (!key.empty()) matched_keys_.insert(key);
         }
@@ -339,12 +339,12 @@ bool TJoinEvaluator::First() {
     // Back to the first phase's sides.
     analyser_->Provider2()->SetNullRow(false);
     phase_ = 1;
-    const bool right = analyser_->JoinType() == kJoinRight;
+    const bool right = analyser_->JoinType() == jtRightOuterJoin;
     outer_ = right ? analyser_->Provider1() : analyser_->Provider2();
     inner_ = right ? analyser_->Provider2() : analyser_->Provider1();
   }
   matched_keys_.clear();
-  inner_->SetNullRow(analyser_->JoinType() == kJoinUnion);
+  inner_->SetNullRow(analyser_->JoinType() == jtUnionJoin);
   have_outer_ = AdvanceOuter(true);
   StartOuterRow();
   return Step();
@@ -352,7 +352,7 @@ bool TJoinEvaluator::First() {
 
 bool TJoinEvaluator::Next() {
   if (!have_outer_) return false;
-  if (phase_ == 2 || analyser_->JoinType() == kJoinUnion) {
+  if (phase_ == 2 || analyser_->JoinType() == jtUnionJoin) {
     have_outer_ = AdvanceOuter(false);
     StartOuterRow();
   }

@@ -19,6 +19,7 @@
 #include "engine/sql/expr_data_provider.h"
 #include "engine/sql/expr_evaluator.h"
 #include "engine/sql/expr_tree.h"
+#include "engine/sql/from_parser.h"
 
 class TQvoBaseJoinDataProvider;
 class TQvoNonJoinDataProvider;
@@ -37,16 +38,6 @@ struct TJoinExprNode {
   const TInternalFieldItem* LeftSourceField = nullptr;
   const TInternalFieldItem* RightSourceField = nullptr;
   TJoinExprNodeEvaluator* Evaluator = nullptr;  // owned by the join evaluator
-};
-
-// Join types of providers, as the FROM parser numbers its join kinds.
-enum : int {
-  kJoinCross = 1,
-  kJoinUnion = 2,
-  kJoinInner = 3,
-  kJoinLeft = 4,
-  kJoinRight = 5,
-  kJoinFull = 6,
 };
 
 class TJoinAnalyser {
@@ -83,7 +74,7 @@ class TJoinAnalyser {
   TQvoStdJoinDataProvider* owner_ = nullptr;       // not owned
   TJoinExprNode* root_ = nullptr;
   std::vector<std::unique_ptr<TJoinExprNode>> nodes_;  // every node built; owned
-  int join_type_ = kJoinInner;
+  int join_type_ = jtInnerJoin;  // join kinds of the FROM parser
 };
 
 // The key table of one equality: the inner table's values of its key field, ordered under the

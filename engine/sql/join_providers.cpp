@@ -53,7 +53,7 @@ void TQvoBaseJoinDataProvider::SetSelection(const TQvoExprNode* node) {
 // TQvoNonJoinDataProvider
 
 TQvoNonJoinDataProvider::TQvoNonJoinDataProvider(TJoinRowSource* source) : source_(source) {
-  SetJoinType(3);
+  SetJoinType(jtInnerJoin);
 }
 
 TQvoNonJoinDataProvider::~TQvoNonJoinDataProvider() = default;
@@ -168,7 +168,7 @@ std::string TQvoNonJoinDataProvider::GetRowKey() {
 
 TQvoStdJoinDataProvider::TQvoStdJoinDataProvider() {
   evaluator_.SetAnalyser(&analyser_);
-  analyser_.SetJoinType(3);
+  analyser_.SetJoinType(jtInnerJoin);
 }
 
 TQvoStdJoinDataProvider::~TQvoStdJoinDataProvider() = default;
