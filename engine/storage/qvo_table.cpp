@@ -240,11 +240,15 @@ void TQvoTable::SetMasterSource(TDataSource* source) {
 }
 
 void TQvoTable::MasterChanged() {
+  // A closed detail takes the master's range when it opens (UpdateMasterRange).
+  if (!Active()) return;
   CheckBrowseMode();
   ApplyMasterRange(master_link_->Fields());
 }
 
-void TQvoTable::MasterDisabled() { CancelRange(); }
+void TQvoTable::MasterDisabled() {
+  if (Active()) CancelRange();
+}
 
 void TQvoTable::ApplyMasterRange(const std::vector<TField*>& master_fields) {
   if (!FirstFetchPending()) CheckBrowseMode();

@@ -257,6 +257,15 @@ TEST_F(MemoryTableTest, MasterDetailRangeFollowsTheMaster) {
   detail.Append();
   EXPECT_EQ("C2", detail.FieldByName("City").AsString());
   detail.Cancel();
+  // A closed detail ignores the master's moves and follows it again when opened.
+  detail.Close();
+  master.Next();  // Int 3, City C0
+  master.Close();
+  master.Open();
+  master.Last();  // Int 10, City C1
+  detail.Open();
+  EXPECT_EQ(4, detail.RecordCount());
+  EXPECT_EQ("C1", detail.FieldByName("City").AsString());
 }
 
 TEST_F(MemoryTableTest, BlobStreamOpenedForReadAndWriteKeepsWhatIsWritten) {
