@@ -702,6 +702,15 @@ void TQvoBaseTable::SetOnFilterRecord(TFilterRecordEvent event) {
   }
 }
 
+void TQvoBaseTable::SetExprFilter(const std::function<void(TDataSetFilterHook&)>& build,
+                                  bool sql_nulls) {
+  TDataSetFilterHook& hook = *FilterHook();
+  hook.SetSqlNullSemantics(sql_nulls);
+  if (sql_nulls) hook.SetQueryMode(true);
+  build(hook);
+  First();
+}
+
 bool TQvoBaseTable::RecordFilterCallback(const uint8_t* record) {
   if (!OnFilterRecord()) return true;
   const TDataSetState saved = SetTempState(TDataSetState::dsFilter);

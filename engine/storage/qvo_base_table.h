@@ -42,6 +42,11 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
   void SetOnFilterRecord(TFilterRecordEvent event) override;
   // Puts Filter, FilterOptions and OnFilterRecord into force (10051 for a bad text).
   void InternalSetFilter();
+  // Filter of the SQL side's join bridge: the hook takes the NULL logic (SQL's three-valued
+  // one with query mode when sql_nulls), build makes the hook's filter from the caller's
+  // expression, then the table goes to its first record. The table's own record filter
+  // takes no expressions: install the SQL side's filter manager with SetFilterHook first.
+  void SetExprFilter(const std::function<void(TDataSetFilterHook&)>& build, bool sql_nulls);
   // The verdict of OnFilterRecord on a record image (true without a handler).
   bool RecordFilterCallback(const uint8_t* record);
 

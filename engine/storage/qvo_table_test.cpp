@@ -433,3 +433,88 @@ TEST_F(MemoryTableTest, BlobThatCannotBeStoredRaisesInsteadOfBeingDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A filter hook standing in for the SQL side's filter manager: passes the records whose Int
+// is even once built.
+class TEvenIntHook : public TDataSetFilterHook {
+ public:
+  explicit TEvenIntHook(TQvoTable& table) : table_(table) {}
+  bool Active() const override { return active_; }
+  const std::string& FilterText() const override { return text_; }
+  uint8_t FilterOptions() const override { return 0; }
+  bool QueryMode() const override { return query_mode; }
+  void SetQueryMode(bool value) override { query_mode = value; }
+  void SetSqlNullSemantics(bool value) override { sql_nulls = value; }
+  bool AssignTableFilter(TFilterSource&) override { return false; }
+  const std::string& ErrorText() const override { return text_; }
+  void Deactivate() override { active_ = false; }
+  void Refresh() override {}
+  void RefreshProvider() override {}
+  void Build() {
+    list_.clear();
+    TCompoundList records;
+    table_.LoadRecordList(records);
+    for (int i = 0; i < records.Count(); ++i) {
+      const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(records.GetItem(i)));
+      std::vector<uint8_t> record(static_cast<size_t>(table_.GetRecordBufferSize()));
+      table_.ReadRecord(address, record.data());
+      Variant value;
+      table_.DataSetGetFieldDataFromRecBufAsVariant(record.data(), table_.FieldIndexByName("Int"),
+                                                    value);
+      if (value.AsInteger() % 2 == 0)
+        list_.push_back({address, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(
+                                      records.Companions().Items(i)))});
+    }
+    active_ = true;
+  }
+  uint32_t FindNearestRecAddr(uint32_t address, int) override { return Step(address, 0); }
+  uint32_t MoveBy(uint32_t address, int n) override { return Step(address, n); }
+  uint32_t GetFirstLastRecAddr(bool first) override {
+    return list_.empty() ? 0 : (first ? list_.front().first : list_.back().first);
+  }
+  uint32_t GetCompanionItem(uint32_t address) override {
+    for (const auto& [a, n] : list_)
+      if (a == address) return n;
+    return 0;
+  }
+  bool RecordInFilter(uint32_t address) override { return GetCompanionItem(address) != 0; }
+  int GetRecordCount() override { return static_cast<int>(list_.size()); }
+  const TPointerList* GetFilteredList() const override { return nullptr; }
+  uint32_t GetFirstRecNo() const override { return list_.empty() ? 0 : list_.front().second; }
+
+  bool query_mode = false;
+  bool sql_nulls = false;
+
+ private:
+  uint32_t Step(uint32_t address, int n) {
+    for (size_t i = 0; i < list_.size(); ++i) {
+      if (list_[i].first != address) continue;
+      const long target = static_cast<long>(i) + n;
+      return target >= 0 && target < static_cast<long>(list_.size())
+                 ? list_[static_cast<size_t>(target)].first
+                 : 0;
+    }
+    return 0;
+  }
+  TQvoTable& table_;
+  bool active_ = false;
+  std::string text_;
+  std::vector<std::pair<uint32_t, uint32_t>> list_;  // address, index position
+};
+
+TEST_F(MemoryTableTest, ExpressionFilterOfTheSqlSideIsBuiltThroughTheInstalledHook) {
+  AddTen();
+  auto owned = std::make_unique<TEvenIntHook>(table);
+  TEvenIntHook& hook = *owned;
+  table.SetFilterHook(std::move(owned));
+  table.SetExprFilter([](TDataSetFilterHook& h) { static_cast<TEvenIntHook&>(h).Build(); },
+                      true);
+  EXPECT_TRUE(hook.sql_nulls);
+  EXPECT_TRUE(hook.query_mode);
+  EXPECT_EQ((std::vector<int>{2, 4, 6, 8, 10}), Walk());
+  EXPECT_EQ(5, table.RecordCount());
+}
+
+}  // namespace
