@@ -1,0 +1,10 @@
+# Queries: result sets with grouping and aggregates, the query provider that prepares, binds
+# and runs one statement, and the query component.
+target_sources(solvane_sql PRIVATE
+  query_dataset.cpp
+  query_provider.cpp
+  statement_execution.cpp)
+
+kestrum_test(solvane_sql_queries_test
+  SOURCES query_dataset_test.cpp
+  LIBS solvane_sql)

@@ -1,0 +1,589 @@
+// Result sets of the SQL side. A SELECT's rows are written into an in-memory engine table
+// (created from FieldDefs and IndexDefs in the database's memory tables) by walking the
+// statement's provider tree; aggregates are accumulated per group in memory and written as
+// one record per group. The same dataset class serves INSERT, UPDATE and DELETE as the handle
+// on their target table. Sits above the join providers and the dataset core; the query
+// provider drives it.
+
+#include "engine/sql/query_dataset.h"
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/sql/dataset_bridge.h"
+#include "engine/sql/filter_mgr.h"
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/qvo_database.h"
+#include "engine/storage/table_def_mgr.h"
+#include "engine/storage/table_header.h"
+#include "engine/storage/table_maintenance.h"
+#include "platform/core/exception.h"
+#include "platform/core/format.h"
+#include "platform/core/string_list.h"
+
+namespace {
+
+constexpr const char* kUnit = "qvoQueryDataset";
+
+bool IsBlob(TFieldType type) { return type >= ftBlob && type <= ftFmtMemo; }
+
+bool IsAggregateNode(const TQvoExprNode* node) {
+  return node != nullptr && node->Token().Kind == ustAggFunc;
+}
+
+// The aggregate nodes under root in a fixed walk order (first operand, second operand,
+// arguments); aggregates are not looked into.
+void CollectAggregates(const TQvoExprNode* root, std::vector<const TQvoExprNode*>& out) {
+  if (root == nullptr) return;
+  if (IsAggregateNode(root)) {
+    out.push_back(root);
+    return;
+  }
+  CollectAggregates(root->FirstOperand(), out);
+  CollectAggregates(root->SecondOperand(), out);
+  for (const TQvoExprNode* arg : root->Args()) CollectAggregates(arg, out);
+}
+
+// The same walk over a copy, collecting the copy's aggregate nodes for replacement.
+void CollectAggregates(TQvoExprNode* root, std::vector<TQvoExprNode*>& out) {
+  if (root == nullptr) return;
+  if (IsAggregateNode(root)) {
+    out.push_back(root);
+    return;
+  }
+  CollectAggregates(root->FirstOperand(), out);
+  CollectAggregates(root->SecondOperand(), out);
+  for (TQvoExprNode* arg : root->Args()) CollectAggregates(arg, out);
+}
+
+// Accumulated state of one aggregate of one group.
+struct TFuncResultItem {
+  uint8_t FunctionKind = 0;  // 1 COUNT, 2 AVG, 3 SUM, 4 MAX, 5 MIN
+  bool Distinct = false;
+  int Count = 0;             // values accumulated
+  double Accumulator = 0;
+  std::unordered_set<std::string> Seen;  // DISTINCT: the values met, as typed text
+
+  void Accumulate(const Variant& value) {
+    if (value.IsNull() || value.IsEmpty()) return;
+    if (Distinct) {
+      const std::string key = std::to_string(static_cast<int>(value.VarType())) + ":" +
+                              VarToStr(value);
+      if (!Seen.insert(key).second) return;
+    }
+    if (FunctionKind != 1) {
+      double number = 0;
+      try {
+        number = value.AsDouble();
+      } catch (const std::exception& error) {
+        RaiseEngineError(9645, "TQvoQueryDataset",
+                         std::string("Aggregate column data conversion error : ") + error.what());
+      }
+      if (Count == 0) {
+        Accumulator = number;
+      } else if (FunctionKind == 2 || FunctionKind == 3) {
+        Accumulator += number;
+      } else if (FunctionKind == 4) {
+        Accumulator = std::max(Accumulator, number);
+      } else if (FunctionKind == 5) {
+        Accumulator = std::min(Accumulator, number);
+      }
+    }
+    ++Count;
+  }
+  // An aggregate over no values is 0.
+  Variant Result() const {
+    if (Count < 1) return Variant(0.0);
+    switch (FunctionKind) {
+      case 1: return Variant(static_cast<double>(Count));
+      case 2: return Variant(Accumulator / Count);
+      default: return Variant(Accumulator);
+    }
+  }
+};
+
+// One aggregate of a result field: its node and the evaluator of its argument.
+struct TAggregateSpec {
+  int FieldIndex = 0;
+  uint8_t Kind = 0;
+  bool Distinct = false;
+  bool CountRows = false;                       // COUNT(*)
+  std::unique_ptr<TExprEvaluator> Argument;     // prepared over the root provider
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TResultSetFields
+
+TResultSetField* TResultSetFields::FindResultField(const std::string& name) const {
+  for (int i = 0; i < Count(); ++i) {
+    TResultSetField* field = GetItem(i);
+    if (SameText(field->FieldName, name)) return field;
+  }
+  for (int i = 0; i < Count(); ++i) {
+    TResultSetField* field = GetItem(i);
+    const TSelectFieldItem* select = field->SelectField;
+    if (select == nullptr) continue;
+    if ((!select->SourceField.empty() && SameText(select->SourceField, name)) ||
+        SameText(select->FieldName, name) || SameText(Trim(select->ExpressionText), name))
+      return field;
+  }
+  return nullptr;
+}
+
+bool TResultSetFields::HasAggregate() const {
+  for (int i = 0; i < Count(); ++i)
+    if (GetItem(i)->IsAggregate()) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQvoQueryDataset: creating the table
+
+TQvoQueryDataset::TQvoQueryDataset() = default;
+TQvoQueryDataset::~TQvoQueryDataset() { CloseDataSet(); }
+
+void TQvoQueryDataset::CreateResultSet(bool recreate) {
+  Assert(FieldDefs().Count() > 0,
+         "Field defs are not prepared in TQvoQueryDataset.CreateResultSet", kUnit);
+  CheckConnected();
+  SetMemory(true);
+  if (TableName().empty()) SetTableName("testqry");
+  if (recreate) DropResultSet();
+  CloseDataSet();
+  TTableDef def;
+  TTableDefSettings settings;
+  settings.Memory = true;
+  settings.TableName = TableName();
+  ::SetTableDef(def, settings, FieldDefs(), IndexDefs());
+  if (live_) {
+    TInternalFields& fields = def.InternalFields();
+    for (int i = 0; i < fields.Count(); ++i) {
+      TInternalFieldItem* item = fields.GetItem(i);
+      if (SameText(item->FieldName, kRecAddrField) || SameText(item->FieldName, kRecModFlagField))
+        item->Hidden = true;
+    }
+  }
+  DataBase()->CreateTable(def);
+  DataSetOpen();
+}
+
+void TQvoQueryDataset::DropResultSet() {
+  if (DataBase() == nullptr || TableName().empty()) return;
+  CloseDataSet();
+  TStringList names;
+  DataBase()->GetTableNames(names, true);
+  for (int i = 0; i < names.Count(); ++i)
+    if (SameText(names[i], TableName())) {
+      DataBase()->DeleteTable(TableName(), true);
+      return;
+    }
+}
+
+void TQvoQueryDataset::OpenForFill() {
+  CloseDataSet();
+  DataSetOpen();
+  Assert(provider_mgr_ != nullptr && provider_mgr_->RootProvider() != nullptr,
+         "Root provider is not assigned", kUnit);
+}
+
+// ---------------------------------------------------------------------------------------------
+// storing values
+
+void TQvoQueryDataset::StoreVariant(int i, const Variant& value) {
+  const TInternalFieldItem& item = *GetInternalFields().GetItem(i);
+  if (IsBlob(item.DataType())) {
+    if (value.IsNull() || value.IsEmpty()) {
+      DataSetSetFieldStream(i, true, nullptr);
+      return;
+    }
+    TMemoryStream stream;
+    const std::string text = VarToStr(value);
+    stream.Write(text.data(), static_cast<int64_t>(text.size()));
+    stream.SetPosition(0);
+    DataSetSetFieldStream(i, false, &stream);
+    return;
+  }
+  if (value.IsEmpty()) {
+    DataSetSetFieldDataAsVariant(i, Variant::Null());
+    return;
+  }
+  if (item.DataType() == ftString && !value.IsNull()) {
+    // A computed text longer than the column keeps what fits.
+    std::string text = VarToStr(value);
+    if (static_cast<int>(text.size()) > item.GetMaxDataLength())
+      text.resize(static_cast<size_t>(std::max(0, item.GetMaxDataLength())));
+    DataSetSetFieldDataAsVariant(i, Variant(text));
+    return;
+  }
+  DataSetSetFieldDataAsVariant(i, value);
+}
+
+void TQvoQueryDataset::StoreFieldValue(int i, TResultSetField& field) {
+  Variant value;
+  if (field.Evaluator().HasRoot()) {
+    field.Evaluator().EvaluateValue(value);
+  } else if (field.DataProvider != nullptr) {
+    const TFieldType type = field.DataType();
+    if (IsBlob(type)) {
+      TDataHolder holder;
+      field.DataProvider->GetFieldData(field.SourceFieldNo, holder);
+      if (holder.IsStream) {
+        holder.GetStream().SetPosition(0);
+        DataSetSetFieldStream(i, holder.IsNull, &holder.GetStream());
+        return;
+      }
+    }
+    field.DataProvider->GetFieldValue(field.SourceFieldNo, value);
+  } else {
+    value = Variant::Null();
+  }
+  StoreVariant(i, value);
+}
+
+std::string TQvoQueryDataset::RowKey(int count) const {
+  std::string key;
+  const TInternalFields& fields = GetInternalFields();
+  const uint8_t* record = const_cast<TQvoQueryDataset*>(this)->RecordBuffer();
+  for (int i = 0; i < count; ++i) {
+    const TInternalFieldItem& item = *fields.GetItem(i);
+    const char flag = static_cast<char>(record[item.NullFlagOffset]);
+    key.push_back(flag);
+    if (IsFieldNull(record, i)) continue;
+    if (item.DataType() == ftString) {
+      const char* text = reinterpret_cast<const char*>(record + item.DataOffset);
+      key.append(text, strnlen(text, static_cast<size_t>(item.FieldSize)));
+      key.push_back('\0');
+    } else {
+      key.append(reinterpret_cast<const char*>(record + item.DataOffset),
+                 static_cast<size_t>(item.FieldSize));
+    }
+  }
+  return key;
+}
+
+// ---------------------------------------------------------------------------------------------
+// plain rows
+
+void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
+  OpenForFill();
+  TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
+  TJoinRowSource* bridge = nullptr;
+  if (live_) {
+    Assert(root->IsTableProvider(), "CreateLiveResult request is invalid", kUnit);
+    bridge = static_cast<TQvoNonJoinDataProvider*>(root)->Bridge();
+  }
+  auto* dataset_source = dynamic_cast<TDatasetRowSource*>(bridge);
+  const int visible = fields.Count();
+  std::unordered_set<std::string> seen;
+  int added = 0;
+  for (bool found = provider_mgr_->First(); found; found = provider_mgr_->Next()) {
+    ClearRecordBuffer(nullptr);
+    for (int i = 0; i < visible; ++i) StoreFieldValue(i, *fields.GetItem(i));
+    if (bridge != nullptr) {
+      const TRecordAddress address = bridge->CurrentAddress();
+      uint32_t version = 0;
+      if (dataset_source != nullptr) version = dataset_source->Bridge().GetRecordVersion();
+      DataSetSetFieldDataAsVariant(visible, Variant(static_cast<int>(address)));
+      DataSetSetFieldDataAsVariant(visible + 1, Variant(static_cast<int>(version)));
+    }
+    if (distinct && !seen.insert(RowKey(visible)).second) continue;
+    AddRecord(false);
+    ++added;
+    if (max_records_ > 0 && added >= max_records_) break;
+  }
+  row_count_ = DataSetRecordCount();
+  DataSetFirst();
+}
+
+// ---------------------------------------------------------------------------------------------
+// aggregates
+
+void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
+  OpenForFill();
+  TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
+  const int count = fields.Count();
+
+  // Shortcut: a lone COUNT(*) over one table without a condition left for whole rows is the
+  // table provider's filtered count.
+  if (count == 1 && fields.GetItem(0)->IsAggregate() && root->IsTableProvider() &&
+      !residual_condition_) {
+    const TSelectFieldItem* select = fields.GetItem(0)->SelectField;
+    const TQvoExprNode* arg = select->ValueNode;
+    if (select->AggregateCode == 1 && select->AggregateExpr == nullptr && !select->Distinct &&
+        (arg == nullptr || IsAggregateNode(arg) || arg->Token().Text == "*")) {
+      const int rows = root->RecordCount();
+      ClearRecordBuffer(nullptr);
+      StoreVariant(0, Variant(rows));
+      AddRecord(false);
+      row_count_ = 1;
+      DataSetFirst();
+      return;
+    }
+  }
+
+  // Every aggregate of every field, with its argument's evaluator.
+  std::vector<TAggregateSpec> specs;
+  auto add_spec = [&](int i, int kind, bool distinct, const TQvoExprNode* argument) {
+    TAggregateSpec spec;
+    spec.FieldIndex = i;
+    spec.Kind = static_cast<uint8_t>(kind);
+    spec.Distinct = distinct;
+    spec.CountRows = kind == 1 && !distinct &&
+                     (argument == nullptr || IsAggregateNode(argument) ||
+                      argument->Token().Text == "*");
+    if (!spec.CountRows && argument != nullptr && !IsAggregateNode(argument)) {
+      spec.Argument = std::make_unique<TExprEvaluator>();
+      spec.Argument->SetSqlNullSemantics(true);
+      spec.Argument->SetCompareFunction(root->CompareFunction());
+      spec.Argument->Prepare(root, argument);
+    }
+    specs.push_back(std::move(spec));
+  };
+  for (int i = 0; i < count; ++i) {
+    TResultSetField& field = *fields.GetItem(i);
+    if (!field.IsAggregate()) continue;
+    const TSelectFieldItem* select = field.SelectField;
+    if (select->AggregateExpr == nullptr) {
+      add_spec(i, select->AggregateCode, select->Distinct, select->ValueNode);
+      continue;
+    }
+    std::vector<const TQvoExprNode*> nodes;
+    CollectAggregates(select->AggregateExpr, nodes);
+    for (const TQvoExprNode* node : nodes) {
+      const Variant& flag = node->Value();
+      add_spec(i, node->Token().Code,
+               flag.VarType() == TVarType::varBoolean && flag.AsBoolean(),
+               node->Args().empty() ? nullptr : node->Args().front());
+    }
+  }
+  auto new_items = [&specs]() {
+    std::vector<TFuncResultItem> items(specs.size());
+    for (size_t k = 0; k < specs.size(); ++k) {
+      items[k].FunctionKind = specs[k].Kind;
+      items[k].Distinct = specs[k].Distinct;
+    }
+    return items;
+  };
+
+  // Groups: the row image of their non-aggregate fields and their aggregate items.
+  struct TGroup {
+    std::vector<uint8_t> Image;
+    std::vector<TFuncResultItem> Items;
+  };
+  std::vector<TGroup> groups;
+  std::unordered_map<std::string, size_t> group_of;
+  const int record_size = GetRecordBufferSize();
+  if (!grouped) {
+    ClearRecordBuffer(nullptr);
+    groups.push_back({std::vector<uint8_t>(RecordBuffer(), RecordBuffer() + record_size),
+                      new_items()});
+  }
+  Variant value;
+  for (bool found = provider_mgr_->First(); found;) {
+    size_t group = 0;
+    if (grouped) {
+      ClearRecordBuffer(nullptr);
+      for (int i = 0; i < count; ++i)
+        if (!fields.GetItem(i)->IsAggregate()) StoreFieldValue(i, *fields.GetItem(i));
+      const auto [it, inserted] = group_of.emplace(RowKey(count), groups.size());
+      if (inserted)
+        groups.push_back({std::vector<uint8_t>(RecordBuffer(), RecordBuffer() + record_size),
+                          new_items()});
+      group = it->second;
+    }
+    std::vector<TFuncResultItem>& items = groups[group].Items;
+    for (size_t k = 0; k < specs.size(); ++k) {
+      if (specs[k].CountRows) {
+        value = Variant(1);
+      } else if (specs[k].Argument) {
+        specs[k].Argument->EvaluateValue(value);
+      } else {
+        value = Variant::Null();
+      }
+      items[k].Accumulate(value);
+    }
+    found = provider_mgr_->Next();
+    if (found && max_records_ > 0 && static_cast<int>(groups.size()) > max_records_)
+      RaiseEngineErrorFmt(9645, "TQvoQueryDataset", this,
+                          "Result set limit of %d has been exceeded", max_records_);
+  }
+
+  // One record per group: the aggregate results, or the expression around them evaluated
+  // with the results in place of the aggregates.
+  for (TGroup& group : groups) {
+    CopyRecBufFrom(group.Image.data());
+    size_t k = 0;
+    for (int i = 0; i < count; ++i) {
+      TResultSetField& field = *fields.GetItem(i);
+      if (!field.IsAggregate()) continue;
+      std::vector<Variant> results;
+      while (k < specs.size() && specs[k].FieldIndex == i) results.push_back(group.Items[k++].Result());
+      const TSelectFieldItem* select = field.SelectField;
+      Variant result = results.empty() ? Variant(0.0) : results.front();
+      if (select->AggregateExpr != nullptr) {
+        TQvoExpr copy;
+        TQvoExprNode* copy_root = copy.CopyTree(select->AggregateExpr);
+        std::vector<TQvoExprNode*> nodes;
+        CollectAggregates(copy_root, nodes);
+        Assert(nodes.size() == results.size(), "AggFunc final evaluator is not prepared", kUnit);
+        for (size_t n = 0; n < nodes.size(); ++n) {
+          nodes[n]->SetKind(enConst);
+          nodes[n]->SetOperator(coCONST2);
+          nodes[n]->SetValue(results[n]);
+          nodes[n]->SetDataType(ftFloat);
+          nodes[n]->Args().clear();
+        }
+        TExprEvaluator evaluator;
+        evaluator.SetSqlNullSemantics(true);
+        evaluator.Prepare(root, copy_root);
+        evaluator.EvaluateValue(result);
+      }
+      StoreVariant(i, result);
+    }
+    AddRecord(false);
+  }
+  if (GetIndexDef(kOrderByIndex) != nullptr) {
+    InternalSetIndexName(kOrderByIndex);
+  } else if (grouped && GetIndexDef(kGroupByIndex) != nullptr) {
+    InternalSetIndexName(kGroupByIndex);
+  }
+  row_count_ = DataSetRecordCount();
+  DataSetFirst();
+}
+
+void TQvoQueryDataset::ApplyHaving(const TQvoExprNode* root) {
+  if (root == nullptr) return;
+  TQvoExprDBDataProvider provider;
+  provider.SetSourceTable(this);
+  provider.SetUseTableBuffer(true);
+  TExprEvaluator evaluator;
+  evaluator.SetSqlNullSemantics(true);
+  evaluator.SetCompareFunction(FilterCollation());
+  evaluator.Prepare(&provider, root);
+  std::vector<TRecordAddress> failing;
+  for (bool found = DataSetFirst(); found; found = DataSetNext())
+    if (!evaluator.Evaluate()) failing.push_back(GetCurrentRecAddr());
+  for (TRecordAddress address : failing) {
+    SetToRecord(address, nullptr, false, false);
+    DeleteRecord(nullptr);
+  }
+  row_count_ = DataSetRecordCount();
+  DataSetFirst();
+}
+
+void TQvoQueryDataset::SetFieldsReadOnly(TResultSetFields& fields) {
+  for (int i = 0; i < fields.Count() && i < Fields().Count(); ++i)
+    if (fields.GetItem(i)->Evaluator().HasRoot()) Fields()[i].SetReadOnly(true);
+}
+
+void TQvoQueryDataset::CreateResultList(std::vector<TRecordAddress>& list) {
+  Assert(provider_mgr_ != nullptr && provider_mgr_->RootProvider() != nullptr &&
+             provider_mgr_->RootProvider()->IsTableProvider(),
+         "RootProvider type is incorrect", kUnit);
+  auto* root = static_cast<TQvoNonJoinDataProvider*>(provider_mgr_->RootProvider());
+  list.clear();
+  for (bool found = provider_mgr_->First(); found; found = provider_mgr_->Next())
+    list.push_back(root->Bridge()->CurrentAddress());
+}
+
+// ---------------------------------------------------------------------------------------------
+// row-changing operations
+
+namespace {
+
+// The target's field index of each item's name; 10024-style error for an unknown name.
+std::vector<int> MapColumns(TQvoDataSet& table, const std::vector<std::string>& names) {
+  std::vector<int> map;
+  for (const std::string& name : names) {
+    const int index = table.FieldIndexByName(name);
+    if (index < 0)
+      RaiseEngineError(9645, "TQvoQueryDataset", "Field not found : " + name, &table);
+    map.push_back(index);
+  }
+  return map;
+}
+
+std::vector<std::string> ItemNames(TResultSetFields& items) {
+  std::vector<std::string> names;
+  for (int i = 0; i < items.Count(); ++i) names.push_back(items.GetItem(i)->FieldName);
+  return names;
+}
+
+}  // namespace
+
+void TQvoQueryDataset::InsertRow(TResultSetFields& items) {
+  const bool was_open = IsOpen();
+  if (!was_open) DataSetOpen();
+  try {
+    const std::vector<int> map = MapColumns(*this, ItemNames(items));
+    ClearRecordBuffer(nullptr);
+    for (int i = 0; i < items.Count(); ++i) StoreVariant(map[static_cast<size_t>(i)], items.GetItem(i)->Value);
+    AddRecord(true);
+    row_count_ = 1;
+  } catch (...) {
+    if (!was_open) CloseDataSet();
+    throw;
+  }
+  if (!was_open) CloseDataSet();
+}
+
+void TQvoQueryDataset::InsertRows(TResultSetFields& items, TQvoDataSet& source) {
+  if (!IsOpen()) DataSetOpen();
+  const std::vector<int> map = MapColumns(*this, ItemNames(items));
+  row_count_ = 0;
+  Variant value;
+  for (bool found = source.DataSetFirst(); found; found = source.DataSetNext()) {
+    ClearRecordBuffer(nullptr);
+    for (int i = 0; i < items.Count() && i < source.FieldCount(); ++i) {
+      source.DataSetGetFieldDataAsVariant(i, value);
+      StoreVariant(map[static_cast<size_t>(i)], value);
+    }
+    AddRecord(true);
+    ++row_count_;
+  }
+}
+
+void TQvoQueryDataset::DeleteRows(bool all, const std::vector<TRecordAddress>& addresses) {
+  if (!IsOpen()) DataSetOpen();
+  std::vector<TRecordAddress> targets = addresses;
+  if (all) {
+    targets.clear();
+    for (bool found = DataSetFirst(); found; found = DataSetNext())
+      targets.push_back(GetCurrentRecAddr());
+  }
+  row_count_ = 0;
+  for (TRecordAddress address : targets) {
+    if (!SetToRecord(address, nullptr, false, false)) continue;
+    DeleteRecord(nullptr);
+    ++row_count_;
+  }
+}
+
+void TQvoQueryDataset::UpdateRows(bool all, const std::vector<TRecordAddress>& addresses,
+                                  const std::vector<std::string>& names,
+                                  const std::function<void(int, Variant&)>& evaluate) {
+  if (!IsOpen()) DataSetOpen();
+  const std::vector<int> map = MapColumns(*this, names);
+  // The rows are listed before the first change, so each is visited once even when an
+  // update moves it within the current index.
+  std::vector<TRecordAddress> targets = addresses;
+  if (all) {
+    targets.clear();
+    for (bool found = DataSetFirst(); found; found = DataSetNext())
+      targets.push_back(GetCurrentRecAddr());
+  }
+  row_count_ = 0;
+  std::vector<Variant> values(names.size());
+  for (TRecordAddress address : targets) {
+    if (!SetToRecord(address, nullptr, false, false)) continue;
+    // Every SET expression sees the row as it was.
+    for (size_t k = 0; k < names.size(); ++k) evaluate(static_cast<int>(k), values[k]);
+    for (size_t k = 0; k < names.size(); ++k) StoreVariant(map[k], values[k]);
+    UpdateRecord();
+    ++row_count_;
+  }
+}

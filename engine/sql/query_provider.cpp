@@ -1,0 +1,559 @@
+// Statement preparation of the SQL side: the query provider parses one statement with a parser
+// engine, resolves its tables against the database, runs the select analyser, collects the
+// parameters and sets up sub-query items; binding turns parameters into constants and plans a
+// SELECT into a provider tree. Execution (statement_execution.cpp) then runs what was bound.
+// Sits above the parsers, the analyser and the planner; the query component drives it.
+
+#include "engine/sql/query_provider.h"
+
+#include <algorithm>
+
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/qvo_database.h"
+#include "platform/core/exception.h"
+#include "platform/core/format.h"
+#include "platform/core/random.h"
+
+namespace {
+
+constexpr const char* kUnit = "qvoQueryProvider";
+
+std::string Hex(uint32_t value, int digits) { return Format("%0*X", digits, value); }
+
+bool IsStringType(TFieldType type) { return type == ftString || type == ftWideString; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TQvoQueryProvider
+
+TQvoQueryProvider::TQvoQueryProvider() = default;
+TQvoQueryProvider::~TQvoQueryProvider() { ClearItems(); }
+
+void TQvoQueryProvider::ClearItems() {
+  // Sub-query items go first: their engines belong to item 0's engine.
+  while (!items_.empty()) items_.pop_back();
+}
+
+uint32_t TQvoQueryProvider::NextRandom() {
+  if (random_) return random_();
+  static thread_local RandomSource source(static_cast<uint64_t>(
+      reinterpret_cast<uintptr_t>(this)) ^ 0x5DEECE66DULL);
+  return source.Below(0xFFFFFF);
+}
+
+TQvoQueryProviderItem& TQvoQueryProvider::AddItem(TQvoQueryProviderItem* parent) {
+  items_.push_back(std::make_unique<TQvoQueryProviderItem>(*this, next_id_++, parent));
+  return *items_.back();
+}
+
+bool TQvoQueryProvider::Prepare() {
+  ClearItems();
+  table_errors_.Clear();
+  messages_.Clear();
+  TQvoQueryProviderItem& item = AddItem(nullptr);
+  item.Statement().Assign(sql_);
+  return item.Prepare();
+}
+
+bool TQvoQueryProvider::PrepareAndCollectParams() {
+  const bool ok = Prepare();
+  if (ok && params_ != nullptr) RebuildParams();
+  return ok;
+}
+
+void TQvoQueryProvider::RefreshParams() {
+  if (params_ == nullptr || database_ == nullptr) return;
+  if (!PrepareAndCollectParams() && !items_.empty()) RebuildParams();
+}
+
+void TQvoQueryProvider::RebuildParams() {
+  params_->Clear();
+  TStringList names;
+  items_.front()->Engine().GetParamNames(&names);
+  for (int i = 0; i < names.Count(); ++i)
+    params_->CreateParam(ftUnknown, names[i], TParamType::ptInput);
+}
+
+bool TQvoQueryProvider::Bind() { return !items_.empty() && items_.front()->Bind(); }
+
+int TQvoQueryProvider::StatementKind() const {
+  return items_.empty() ? 0 : static_cast<int>(items_.front()->StatementKind());
+}
+
+TStringList& TQvoQueryProvider::GetMessages() {
+  messages_.Clear();
+  messages_.AddStrings(table_errors_);
+  for (const auto& item : items_) messages_.AddStrings(item->Errors());
+  for (int i = messages_.Count() - 1; i >= 0; --i)
+    if (messages_[i].empty()) messages_.Delete(i);
+  return messages_;
+}
+
+std::string TQvoQueryProvider::GetErrorText() {
+  std::string text;
+  const TStringList& messages = GetMessages();
+  for (int i = 0; i < messages.Count(); ++i) text += messages[i] + ". ";
+  return text;
+}
+
+bool TQvoQueryProvider::IsLive() const { return items_.size() == 1 && items_.front()->Live(); }
+
+TQvoQueryDataset& TQvoQueryProvider::ResultSet() {
+  Assert(!items_.empty(), "Result set is not assigned", kUnit);
+  return items_.front()->ResultSet();
+}
+
+bool TQvoQueryProvider::ResolveTables(TTableList& tables, bool report) {
+  Assert(database_ != nullptr, "The database has not been assigned", kUnit);
+  TStringList disk;
+  TStringList memory;
+  if (database_->DataBaseName() != kMemoryDatabaseName) database_->GetTableNames(disk, false);
+  database_->GetTableNames(memory, true);
+  auto contains = [](const TStringList& list, const std::string& name) {
+    for (int i = 0; i < list.Count(); ++i)
+      if (SameText(list[i], name)) return true;
+    return false;
+  };
+  bool ok = true;
+  for (int i = 0; i < tables.Count(); ++i) {
+    TTableNameItem& table = tables.Items(i);
+    if (!table.Temporary && contains(disk, table.TableName)) {
+      table.Memory = false;
+    } else if (contains(memory, table.TableName)) {
+      table.Memory = true;
+    } else {
+      ok = false;
+      if (report) table_errors_.Add("Table not found - " + table.TableName);
+      continue;
+    }
+    table.Resolved = true;
+  }
+  return ok;
+}
+
+void TQvoQueryProvider::LoadTableFields(const std::string& name, TInternalFields& fields,
+                                        bool memory) {
+  TQvoDatasetBridge bridge;
+  bridge.SetDataBase(database_);
+  bridge.SetTableName(name);
+  bridge.SetMemory(memory);
+  bridge.DataSetOpen();
+  fields.Assign(bridge.GetInternalFields());
+  bridge.CloseDataSet();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQvoQueryProviderItem: parts
+
+TQvoQueryProviderItem::TQvoQueryProviderItem(TQvoQueryProvider& owner, int id,
+                                             TQvoQueryProviderItem* parent)
+    : owner_(owner), id_(id), parent_(parent) {
+  own_engine_ = std::make_unique<TQvoParserEngine>();
+  engine_ = own_engine_.get();
+  CreateParts();
+  result_name_ = "$Q" + Hex(static_cast<uint32_t>(id_) & 0xFFFF, 4) + Hex(owner_.NextRandom(), 8);
+}
+
+TQvoQueryProviderItem::~TQvoQueryProviderItem() {
+  if (id_ > 0 && result_created_ && result_set_ && result_set_->DataBase() != nullptr) {
+    try {
+      result_set_->DropResultSet();
+    } catch (const std::exception&) {
+      // the table stays behind; nothing else depends on it
+    }
+  }
+}
+
+void TQvoQueryProviderItem::CreateParts() {
+  errors_.Clear();
+  analyser_ = std::make_unique<TQvoQueryAnalyser>();
+  joins_ = std::make_unique<TQvoJoins>();
+  selects_ = std::make_unique<TQvoSelects>();
+  result_fields_.Clear();
+  provider_mgr_ = std::make_unique<TQvoJoinDataProviderMgr>();
+  plan_ = std::make_unique<TQvoPlan>();
+  plan_->SetJoins(joins_.get());
+  plan_->SetSelects(selects_.get());
+  plan_->SetTables(&engine_->Tables());
+  plan_->SetProviderMgr(provider_mgr_.get());
+  select_analyser_ = std::make_unique<TQvoSelectAnalyser>();
+  engine_->SetOnNestedSelect([this](int kind, TQvoParserEngine* engine, Variant& value,
+                                    TQvoExprNode* node) { HandleNested(kind, engine, value, node); });
+  nested_items_.clear();
+  result_set_ = std::make_unique<TQvoQueryDataset>();
+  node_provider_ = std::make_unique<TQueryExprNodeDataProvider>(*this);
+  node_provider_->SetDataset(result_set_.get());
+  bound_where_.reset();
+  bound_having_.reset();
+  planned_ = false;
+}
+
+void TQvoQueryProviderItem::AdoptEngine(bool where_only, const std::string& table_name,
+                                        TQvoParserEngine* engine) {
+  own_engine_.reset();
+  engine_ = engine;
+  CreateParts();
+  where_only_ = where_only;
+  const TSQLStatementKind kind = engine_->StatementKind();
+  if ((kind == skDelete || kind == skUpdate || where_only) && !table_name.empty())
+    engine_->Tables().Add().TableName = table_name;
+  if (where_only) {
+    ParseNestedWhere();
+  } else {
+    ParseStatement();
+  }
+}
+
+bool TQvoQueryProviderItem::Fail(const std::string& text) {
+  if (!text.empty()) errors_.Add(text);
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// parsing
+
+bool TQvoQueryProviderItem::Prepare() {
+  errors_.Clear();
+  const std::string text = statement_.Text();
+  if (Trim(text).empty()) return Fail("SQL statment is empty");
+  engine_->SetSQL(text);
+  if (!ParseStatement()) return false;
+  if (nested_items_.empty() && !engine_->AllTokensConsumed())
+    return Fail("Unrecognized tokens beyond end of statement: " + engine_->NextTokenPosition());
+  // Messages of the sub-queries fail the statement too.
+  for (int i = 0; i < owner_.Count(); ++i)
+    if (owner_.Item(i).Errors().Count() > 0) return false;
+  return owner_.TableErrors().Count() == 0;
+}
+
+bool TQvoQueryProviderItem::ParseStatement() {
+  switch (engine_->StatementKind()) {
+    case skSelect: return ParseSelect();
+    case skInsert: return ParseInsertStatement();
+    case skDelete: return ParseDeleteStatement();
+    case skUpdate: return ParseUpdateStatement();
+    case skSchema: return ParseSchemaStatement();
+    default:
+      return Fail("Unrecognised SQL statement type " + engine_->NextTokenPosition());
+  }
+}
+
+bool TQvoQueryProviderItem::ResolveAndLoad(TTableList& tables) {
+  if (!owner_.ResolveTables(tables, true)) return false;
+  for (int i = 0; i < tables.Count(); ++i)
+    owner_.LoadTableFields(tables.Items(i).TableName, tables.Items(i).Fields,
+                           tables.Items(i).Memory);
+  return true;
+}
+
+bool TQvoQueryProviderItem::ParseSelect() {
+  TQvoParserEngine& e = *engine_;
+  if (!e.ParseSelectFrom()) return Fail(e.ErrorText());
+  if (!ResolveAndLoad(e.Tables())) return false;
+  if (!e.ParseSelectList() || !e.ParseWhere() || !e.ParseGroupBy() || !e.ParseHaving())
+    return Fail(e.ErrorText());
+  select_analyser_->SetDistinct(e.SelectParser().Distinct());
+  if (!select_analyser_->Analyse(e.SelectParser().FirstNode(), &e.Tables()) ||
+      !select_analyser_->CheckGroupBy(e.GroupByItems()) ||
+      !select_analyser_->CheckHaving(e.HavingParser().Root() ? e.HavingParser().Expr() : nullptr))
+    return Fail(select_analyser_->ErrorText());
+  return e.ParseOrderBy() || Fail(e.ErrorText());
+}
+
+bool TQvoQueryProviderItem::ParseNestedWhere() {
+  TQvoParserEngine& e = *engine_;
+  if (!ResolveAndLoad(e.Tables())) return false;
+  if (!e.ParseWhere()) return Fail(e.ErrorText());
+  select_analyser_->SetDistinct(e.SelectParser().Distinct());
+  if (!e.ParseOrderBy()) return Fail(e.ErrorText());
+  if (!e.EndOfStatementReached()) return Fail("Unrecognized tokens beyond end of statement");
+  return true;
+}
+
+bool TQvoQueryProviderItem::ParseInsertStatement() {
+  TQvoParserEngine& e = *engine_;
+  if (!e.ParseInsert()) return Fail(e.ErrorText());
+  if (!ResolveAndLoad(e.Tables())) return false;
+  TQvoInsertParser& insert = e.InsertParser();
+  if (insert.InsertSelect()) {
+    Assert(nested_items_.size() == 1, "Insert select count is incorrect", kUnit);
+    if (!insert.ValidateInsertSelect(nested_items_.front()->select_analyser_->Columns(),
+                                     e.Tables().Items(0).Fields))
+      return Fail(insert.GetErrorText());
+    return true;
+  }
+  return insert.ValidateInsertValues(e.Tables().Items(0).Fields) || Fail(insert.GetErrorText());
+}
+
+bool TQvoQueryProviderItem::ParseDeleteStatement() {
+  TQvoParserEngine& e = *engine_;
+  if (!e.ParseDelete()) return Fail(e.ErrorText());
+  return ResolveAndLoad(e.Tables());
+}
+
+bool TQvoQueryProviderItem::ParseUpdateStatement() {
+  TQvoParserEngine& e = *engine_;
+  e.UpdateParser().SetOnResolveTable([this](TTableList& tables) { return ResolveAndLoad(tables); });
+  return e.ParseUpdate() || Fail(e.ErrorText());
+}
+
+bool TQvoQueryProviderItem::ParseSchemaStatement() {
+  TQvoParserEngine& e = *engine_;
+  if (!e.ParseSchema()) return Fail(e.ErrorText());
+  TQvoSchemaManipulationParser& schema = e.SchemaParser();
+  TTableList tables;
+  TTableNameItem& table = tables.Add();
+  table.TableName = schema.TableName();
+  table.Temporary = schema.Temporary();
+  const bool exists = owner_.ResolveTables(tables, false);
+  if (schema.Kind() == sskCreateTable) {
+    if (exists) return Fail("Table already exists: " + schema.TableName());
+    return true;
+  }
+  if (!exists) return Fail("Table not found: " + schema.TableName());
+  owner_.LoadTableFields(table.TableName, table.Fields, table.Memory);
+  return true;
+}
+
+void TQvoQueryProviderItem::HandleNested(int kind, TQvoParserEngine* engine, Variant& value,
+                                         TQvoExprNode* node) {
+  if (kind == 2) {
+    // A qualifier the expression parser did not find among its own tables.
+    value = Variant(false);
+    if (node == nullptr || node->TableTokens().empty()) return;
+    const std::string& qualifier = node->TableTokens().front()->Text;
+    for (TQvoQueryProviderItem* scope = this; scope; scope = scope->parent_) {
+      TTableNameItem* table = scope->engine_->Tables().FindByNameOrAlias(qualifier);
+      if (table == nullptr) continue;
+      node->Tables().Clear();
+      TTableNameItem& copy = node->Tables().Add();
+      copy.Assign(*table);
+      copy.OwnerId = scope->id_;
+      if (scope != this) correlated_ = true;
+      value = Variant(true);
+      return;
+    }
+    return;
+  }
+  TQvoQueryProviderItem& item = owner_.AddItem(this);
+  engine->SetNested(true);
+  const TSQLStatementKind kind_here = engine_->StatementKind();
+  const bool where_only =
+      (kind_here == skDelete && engine_->DeleteParser().HasWhere() && nested_items_.empty()) ||
+      (kind_here == skUpdate && engine_->UpdateParser().HasWhere() && nested_items_.empty());
+  nested_items_.push_back(&item);
+  if (node != nullptr) node->SetSubQueryProvider(item.node_provider_.get());
+  if (where_only) {
+    Assert(engine_->Tables().Count() == 1, "Parser engine table count is incorrect", kUnit);
+    item.AdoptEngine(true, engine_->Tables().Items(0).TableName, engine);
+  } else {
+    item.AdoptEngine(false, "", engine);
+  }
+  if (item.correlated_) correlated_ = correlated_ || false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// binding
+
+bool TQvoQueryProviderItem::Bind() {
+  try {
+    switch (engine_->StatementKind()) {
+      case skSelect:
+        if (!where_only_) PlanSelect();
+        break;
+      case skInsert:
+        if (owner_.Params()) engine_->InsertParser().Values().BindParams(*owner_.Params());
+        break;
+      case skDelete:
+      case skUpdate:
+      case skSchema:
+        break;
+      default:
+        return Fail("Unrecognised SQL statement type");
+    }
+  } catch (const EQvoDatabaseError& error) {
+    return Fail(error.what());
+  }
+  for (TQvoQueryProviderItem* item : nested_items_)
+    if (!item->Bind()) return false;
+  return true;
+}
+
+void TQvoQueryProviderItem::BindParameters(TQvoExpr& expr) {
+  TParams* params = owner_.Params();
+  if (params == nullptr) return;
+  for (TQvoExprNode* node = expr.Head(); node != nullptr; node = node->Next()) {
+    if (node->Operator() != ueoPARAMETER) continue;
+    const TParam& param = params->ParamByName(VarToStr(node->Value()));
+    node->SetKind(enConst);
+    node->SetOperator(coCONST2);
+    node->SetValue(param.Value().IsEmpty() ? Variant::Null() : param.Value());
+    if (param.DataType() != ftUnknown) node->SetDataType(param.DataType());
+  }
+}
+
+bool TQvoQueryProviderItem::OuterValue(const TTableNameItem& table, const TQvoExprNode& node,
+                                       Variant& value) {
+  TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
+  if (root == nullptr) return false;
+  TQvoExprDataProvider* source = root->FindSource(table.Alias.empty() ? table.TableName
+                                                                      : table.Alias);
+  if (source == nullptr) source = root->FindSource(table.TableName);
+  if (source == nullptr) return false;
+  const TInternalFieldItem* field = source->FindField(nullptr, VarToStr(node.Value()));
+  if (field == nullptr) return false;
+  source->GetFieldValue(field->FieldNo, value);
+  return true;
+}
+
+void TQvoQueryProviderItem::BindOuterReferences(TQvoExpr& expr) {
+  for (TQvoExprNode* node = expr.Head(); node != nullptr; node = node->Next()) {
+    if (node->Operator() != ueoOUTERFIELD || node->Tables().Count() == 0) continue;
+    const TTableNameItem& table = node->Tables().Items(0);
+    Variant value = Variant::Null();
+    for (TQvoQueryProviderItem* scope = parent_; scope; scope = scope->parent_) {
+      if (table.OwnerId != 0 && scope->id_ != table.OwnerId) continue;
+      if (scope->OuterValue(table, *node, value)) break;
+    }
+    node->SetKind(enConst);
+    node->SetOperator(coCONST2);
+    node->SetValue(value);
+  }
+}
+
+void TQvoQueryProviderItem::PlanSelect() {
+  bound_where_ = std::make_unique<TQvoExpr>();
+  if (const TQvoExprNode* where = engine_->WhereParser().Root()) {
+    bound_where_->CopyTree(where);
+    if (correlated_) BindOuterReferences(*bound_where_);
+    BindParameters(*bound_where_);
+  }
+  // Sub-query nodes keep their providers in the copy.
+  provider_mgr_->Clear();
+  provider_mgr_->SetRowSourceFactory(DatasetRowSourceFactory(owner_.Database()));
+  analyser_->Analyse(joins_.get(), selects_.get(), &engine_->Tables(), bound_where_->Head());
+  plan_->SetFromRoot(engine_->FromParser().LastJoin());
+  plan_->Build();
+  planned_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// result fields and indexes
+
+void TQvoQueryProviderItem::BuildResultFields() {
+  result_fields_.Clear();
+  TQvoQueryDataset& result = *result_set_;
+  result.FieldDefs().Clear();
+  TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
+  const TSelectFields& columns = select_analyser_->Columns();
+  for (int i = 0; i < columns.Count(); ++i) {
+    const TSelectFieldItem& select = columns.GetItem(i);
+    TResultSetField& field = *result_fields_.Add();
+    field.SelectField = &select;
+    field.SetDataType(select.DataType() == ftUnknown ? ftString : select.DataType());
+    field.FieldSize = IsStringType(field.DataType()) ? select.FieldSize : field.FieldSize;
+    if (field.DataType() == ftString && field.FieldSize < 2) field.FieldSize = 256;
+    const std::string source_name = select.SourceField.empty() ? select.FieldName
+                                                               : select.SourceField;
+    if (select.Table != nullptr) {
+      const std::string& key = select.Table->Alias.empty() ? select.Table->TableName
+                                                           : select.Table->Alias;
+      field.DataProvider = root->FindJoinProvider(key);
+      if (field.DataProvider == nullptr) field.DataProvider = root->FindJoinProvider(select.Table->TableName);
+      Assert(field.DataProvider != nullptr,
+             "The result set field data provider could not be found", kUnit);
+      const TInternalFieldItem* source = field.DataProvider->GetFields().FindField(source_name);
+      field.SourceFieldNo = source ? source->FieldNo : -1;
+    } else {
+      Assert(select.ValueNode != nullptr || select.Aggregate, "Select field expr root is not assigned",
+             kUnit);
+      field.DataProvider = root;
+      if (!select.Aggregate) {
+        field.PrepareExpression(select.ValueNode);
+        field.Evaluator().SetCompareFunction(root->CompareFunction());
+      }
+    }
+    std::string name = select.FieldName;
+    const std::string base = name;
+    for (int n = 1; result.FieldDefs().IndexOf(name) >= 0; ++n) name = base + "_" + std::to_string(n);
+    field.FieldName = name;
+    const int size = field.DataType() == ftString ? field.FieldSize - 1 : 0;
+    result.FieldDefs().Add(name, field.DataType(), size);
+  }
+}
+
+void TQvoQueryProviderItem::BuildResultIndexes() {
+  TQvoQueryDataset& result = *result_set_;
+  result.IndexDefs().Clear();
+  const TOrderByItems& order = engine_->OrderByItems();
+  if (!order.empty()) {
+    std::string fields;
+    std::string desc;
+    for (const TOrderByItem& item : order) {
+      std::string name;
+      if (item.ColumnNumber >= 1 && item.ColumnNumber <= result.FieldDefs().Count()) {
+        name = result.FieldDefs()[item.ColumnNumber - 1].Name();
+      } else {
+        TResultSetField* field = static_cast<TResultSetField*>(result_fields_.FindField(item.Name));
+        if (field == nullptr) {
+          // qualifier.name: match the source name and the table.
+          const size_t dot = item.Name.find('.');
+          const std::string qualifier = dot == std::string::npos ? "" : item.Name.substr(0, dot);
+          const std::string bare = dot == std::string::npos ? item.Name : item.Name.substr(dot + 1);
+          for (int i = 0; i < result_fields_.Count() && field == nullptr; ++i) {
+            TResultSetField* each = result_fields_.GetItem(i);
+            const TSelectFieldItem* select = each->SelectField;
+            if (select == nullptr || !SameText(select->SourceField, bare)) continue;
+            if (!qualifier.empty() && select->Table != nullptr &&
+                !SameText(select->Table->Alias, qualifier) &&
+                !SameText(select->Table->TableName, qualifier))
+              continue;
+            field = each;
+          }
+        }
+        if (field == nullptr)
+          throw EAssertionFailed("The result set field could not be found: " + item.Name, kUnit);
+        name = field->FieldName;
+      }
+      fields += (fields.empty() ? "" : ";") + name;
+      if (item.Descending) desc += (desc.empty() ? "" : ";") + name;
+    }
+    TIndexDef& def = result.IndexDefs().Add(kOrderByIndex, fields, 0);
+    def.SetDescFields(desc);
+  }
+  std::string group;
+  for (int i = 0; i < result_fields_.Count(); ++i)
+    if (!result_fields_.GetItem(i)->IsAggregate())
+      group += (group.empty() ? "" : ";") + result_fields_.GetItem(i)->FieldName;
+  if (!engine_->GroupByItems().empty() && !group.empty())
+    result.IndexDefs().Add(kGroupByIndex, group, ixUnique);
+  if (engine_->SelectParser().Distinct()) {
+    std::string all;
+    for (int i = 0; i < result_fields_.Count(); ++i)
+      all += (all.empty() ? "" : ";") + result_fields_.GetItem(i)->FieldName;
+    result.IndexDefs().Add(kDistinctIndex, all, ixUnique);
+  }
+}
+
+void TQvoQueryProviderItem::RewriteHaving() {
+  bound_having_.reset();
+  const TQvoExprNode* having = engine_->HavingParser().Root();
+  if (having == nullptr) return;
+  bound_having_ = std::make_unique<TQvoExpr>();
+  bound_having_->CopyTree(having);
+  BindParameters(*bound_having_);
+  for (TQvoExprNode* node = bound_having_->Head(); node != nullptr; node = node->Next()) {
+    if (node->Kind() != enField) continue;
+    const std::string name = VarToStr(node->Value());
+    TResultSetField* field = result_fields_.FindResultField(name);
+    if (field == nullptr)
+      RaiseEngineErrorFmt(9645, "TQvoQueryProviderItem", nullptr,
+                          "Column name in having clause not found: %s", name.c_str());
+    node->SetValue(Variant(field->FieldName));
+    node->TableTokens().clear();
+    node->Tables().Clear();
+    node->SetDataType(field->DataType());
+    node->SetSize(field->FieldSize);
+  }
+}

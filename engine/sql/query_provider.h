@@ -1,0 +1,216 @@
+// TQvoQueryProvider stands between the query component and the parsing, planning and result
+// machinery. It holds one statement's SQL text, its database and parameters and a list of
+// TQvoQueryProviderItem: item 0 is the statement itself, every further item a sub-query the
+// parser met. Items are prepared (parsed and checked against the database's tables), bound
+// (parameters become constants, SELECTs are planned) and then run: a SELECT fills its result
+// set, INSERT, DELETE and UPDATE change their table, schema statements change the schema.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sql/dataset_bridge.h"
+#include "engine/sql/join_providers.h"
+#include "engine/sql/parser_engine.h"
+#include "engine/sql/query_analyser.h"
+#include "engine/sql/query_dataset.h"
+#include "engine/sql/query_plan.h"
+#include "engine/sql/select_analyser.h"
+#include "platform/core/string_list.h"
+#include "platform/db/params.h"
+
+class TQvoDataBase;
+class TQvoQueryProvider;
+class TQvoQueryProviderItem;
+
+// Gives the expression evaluator the rows of a sub-query: runs the item on first use (a
+// correlated item on every use) and reads its result set.
+class TQueryExprNodeDataProvider : public TExprSubQueryProvider {
+ public:
+  explicit TQueryExprNodeDataProvider(TQvoQueryProviderItem& item) : item_(item) {}
+  // Runs or rewinds the sub-query; true when its result is open.
+  bool Execute() override;
+  int RecordCount() override;
+  int FieldCount() override;
+  Variant FirstFieldValue() override;
+  bool Eof() override { return eof_; }
+  void First() override;
+  void Next() override;
+
+ private:
+  TQvoQueryProviderItem& item_;
+  bool eof_ = true;
+};
+
+// One statement of a provider: item 0 or a sub-query.
+class TQvoQueryProviderItem {
+ public:
+  // parent: the enclosing statement's item, nullptr for item 0.
+  TQvoQueryProviderItem(TQvoQueryProvider& owner, int id, TQvoQueryProviderItem* parent);
+  // A sub-query item whose result table was created deletes it.
+  ~TQvoQueryProviderItem();
+  TQvoQueryProviderItem(const TQvoQueryProviderItem&) = delete;
+  TQvoQueryProviderItem& operator=(const TQvoQueryProviderItem&) = delete;
+
+  // Parses Statement completely; false with the messages in Errors.
+  bool Prepare();
+  // Binds parameters and plans a SELECT; then binds every sub-query item.
+  bool Bind();
+  // Runs the SELECT into ResultSet.
+  bool CreateResultSet();
+  // Runs INSERT, DELETE, UPDATE or a schema statement.
+  bool Execute();
+  // Points bridge at the live result's table and maps its fields to result columns.
+  void SetLiveBridge(TQvoDatasetBridge& bridge);
+  // Per field of the live bridge: the result column it is written from, -1 for none.
+  const std::vector<int>& LiveFieldMap() const { return live_map_; }
+
+  TSQLStatementKind StatementKind() const { return engine_->StatementKind(); }
+  TStringList& Statement() { return statement_; }
+  TStringList& Errors() { return errors_; }
+  TQvoParserEngine& Engine() { return *engine_; }
+  TQvoQueryDataset& ResultSet() { return *result_set_; }
+  TResultSetFields& ResultFields() { return result_fields_; }
+  TQvoJoinDataProviderMgr& ProviderMgr() { return *provider_mgr_; }
+  TQvoQueryProviderItem* ParentItem() const { return parent_; }
+  bool Correlated() const { return correlated_; }
+  bool Live() const { return live_; }
+  void SetRequestLive(bool value) { request_live_ = value; }
+  const std::string& ResultName() const { return result_name_; }
+  int Id() const { return id_; }
+  bool WhereOnly() const { return where_only_; }
+  // Plans the SELECT again (bound copy of the WHERE, analysis, provider tree).
+  void PlanSelect();
+
+ private:
+  friend class TQvoQueryProvider;
+  void CreateParts();
+  // Takes a nested engine (owned by the enclosing engine) and parses with it.
+  void AdoptEngine(bool where_only, const std::string& table_name, TQvoParserEngine* engine);
+  bool ParseStatement();
+  bool ParseSelect();
+  bool ParseNestedWhere();
+  bool ParseInsertStatement();
+  bool ParseDeleteStatement();
+  bool ParseUpdateStatement();
+  bool ParseSchemaStatement();
+  bool ResolveAndLoad(TTableList& tables);
+  bool Fail(const std::string& text);
+  void HandleNested(int kind, TQvoParserEngine* engine, Variant& value, TQvoExprNode* node);
+  // Every parameter node of expr becomes a constant holding the parameter's value.
+  void BindParameters(TQvoExpr& expr);
+  void BindOuterReferences(TQvoExpr& expr);
+  // The current value of field name of table (by alias or name) in this item's rows.
+  bool OuterValue(const TTableNameItem& table, const TQvoExprNode& node, Variant& value);
+  void BuildResultFields();
+  void BuildResultIndexes();
+  void RewriteHaving();
+  // Open root provider, collation and residual condition of the manager.
+  void OpenProviders();
+  bool CreateResultList(std::vector<TRecordAddress>& list);
+  bool ExecuteInsert();
+  bool ExecuteDelete();
+  bool ExecuteUpdate();
+  bool ExecuteSchema();
+  // The sub-query item that holds a DELETE's or UPDATE's WHERE.
+  TQvoQueryProviderItem* WhereItem() const;
+  // Points the result set at the target table and opens it.
+  void OpenTarget(const std::string& table_name);
+
+  TQvoQueryProvider& owner_;
+  int id_;
+  TQvoQueryProviderItem* parent_;           // not owned
+  TStringList statement_;
+  TStringList errors_;
+  std::unique_ptr<TQvoParserEngine> own_engine_;  // item 0's engine
+  TQvoParserEngine* engine_ = nullptr;      // own_engine_ or one owned by the parent's engine
+  std::unique_ptr<TQvoQueryAnalyser> analyser_;
+  std::unique_ptr<TQvoJoins> joins_;
+  std::unique_ptr<TQvoSelects> selects_;
+  TResultSetFields result_fields_;
+  std::unique_ptr<TQvoJoinDataProviderMgr> provider_mgr_;
+  std::unique_ptr<TQvoPlan> plan_;
+  std::unique_ptr<TQvoSelectAnalyser> select_analyser_;
+  std::unique_ptr<TQvoExpr> bound_where_;   // the WHERE with parameters and outer refs bound
+  std::unique_ptr<TQvoExpr> bound_having_;  // copy of HAVING rewritten to result columns
+  std::vector<TQvoQueryProviderItem*> nested_items_;  // not owned
+  std::unique_ptr<TQvoQueryDataset> result_set_;
+  std::unique_ptr<TQueryExprNodeDataProvider> node_provider_;
+  bool correlated_ = false;
+  bool request_live_ = false;
+  bool live_ = false;
+  bool where_only_ = false;
+  std::string result_name_;
+  std::vector<int> live_map_;  // see LiveFieldMap
+  bool result_created_ = false;
+  bool planned_ = false;
+};
+
+class TQvoQueryProvider {
+ public:
+  TQvoQueryProvider();
+  ~TQvoQueryProvider();
+  TQvoQueryProvider(const TQvoQueryProvider&) = delete;
+  TQvoQueryProvider& operator=(const TQvoQueryProvider&) = delete;
+
+  TStringList& SQL() { return sql_; }
+  void SetDatabase(TQvoDataBase* database) { database_ = database; }
+  TQvoDataBase* Database() const { return database_; }
+  // The query component's parameters (not owned).
+  void SetParams(TParams* params) { params_ = params; }
+  TParams* Params() const { return params_; }
+  void SetMaxRecords(int value) { max_records_ = value; }
+  int MaxRecords() const { return max_records_; }
+  void SetRequestLive(bool value) { request_live_ = value; }
+  // Makes the random part of result table names; the default uses RandomSource.
+  void SetRandom(std::function<uint32_t()> random) { random_ = std::move(random); }
+
+  // Clears every item and message and parses SQL as item 0.
+  bool Prepare();
+  bool PrepareAndCollectParams();
+  // After an SQL change: rebuilds Params from the statement's parameter names, also when the
+  // statement does not parse.
+  void RefreshParams();
+  bool Bind();
+  int StatementKind() const;
+  // Every message of the last operation; GetErrorText joins them, each followed by ". ".
+  TStringList& GetMessages();
+  std::string GetErrorText();
+  bool IsLive() const;
+  // Item 0's result set. REQUIRES: an item.
+  TQvoQueryDataset& ResultSet();
+  int RowsAffected();
+  // Runs item 0 as a SELECT, then frees the sub-query items.
+  bool ExecuteSelect();
+  bool Execute();
+  void SetLiveBridge(TQvoDatasetBridge& bridge);
+
+  // The table items' existence in the database: each found one gets its memory flag; missing
+  // ones make the result false and, with report, add "Table not found - <name>".
+  bool ResolveTables(TTableList& tables, bool report);
+  // Copies the field list of the named table into fields.
+  void LoadTableFields(const std::string& name, TInternalFields& fields, bool memory);
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  TQvoQueryProviderItem& Item(int index) const { return *items_[static_cast<size_t>(index)]; }
+  // Adds a sub-query item under parent.
+  TQvoQueryProviderItem& AddItem(TQvoQueryProviderItem* parent);
+  TStringList& TableErrors() { return table_errors_; }
+  uint32_t NextRandom();
+
+ private:
+  void RebuildParams();
+  void ClearItems();
+
+  TStringList sql_;
+  TStringList messages_;
+  TStringList table_errors_;
+  TQvoDataBase* database_ = nullptr;  // not owned
+  TParams* params_ = nullptr;         // not owned
+  int max_records_ = 0;
+  bool request_live_ = false;
+  int next_id_ = 0;
+  std::function<uint32_t()> random_;
+  std::vector<std::unique_ptr<TQvoQueryProviderItem>> items_;
+};
