@@ -99,6 +99,19 @@ TEST(QueryPlanTest, ConditionBetweenTablesOfAnExplicitJoinIsMetByTheJoinedRows) 
   EXPECT_EQ(query.Rows(), std::vector<std::string>({"1,1,0,x,1,1,0,x"}));
 }
 
+TEST(QueryPlanTest, TwoSeparatePairsKeepTheirOwnJoinConditions) {
+  TestRows rows;
+  auto row = [](int x, int y) { return TestRow{Variant(x), Variant(y), Variant(0), Variant("")}; };
+  rows.Table("a") = {row(1, 0), row(2, 0)};
+  rows.Table("b") = {row(1, 0), row(3, 0)};
+  rows.Table("c") = {row(0, 5), row(0, 6)};
+  rows.Table("d") = {row(0, 6), row(0, 6), row(0, 7)};
+  PlannedQuery query(rows, "select * from a, b, c, d where a.x = b.x and c.y = d.y");
+  // a1-b1 paired with c(6) and each of the two d(6) rows.
+  EXPECT_EQ(query.SortedRows(), std::vector<std::string>({"1,0,0,,1,0,0,,0,6,0,,0,6,0,",
+                                                          "1,0,0,,1,0,0,,0,6,0,,0,6,0,"}));
+}
+
 TEST(QueryPlanTest, IncompleteSplitEvaluatesTheWholeWhereOnEachRow) {
   TestRows rows;
   rows.Table("a") = {{Variant(1), Variant(0), Variant(0), Variant("x")},
