@@ -18,3 +18,8 @@ kestrum_test(solvane_security_test
   SOURCES
     security_manager_test.cpp
   LIBS solvane_storage ZLIB::ZLIB)
+
+kestrum_test(solvane_restructure_test
+  SOURCES
+    table_restructure_test.cpp
+  LIBS solvane_storage ZLIB::ZLIB)

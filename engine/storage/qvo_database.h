@@ -29,6 +29,7 @@ class TDiskTableDefMgr;
 class TMemoryTableDefMgr;
 class TQvoDataBase;
 class TPrivileges;
+class TQvoDataSet;
 class TQvoTable;
 class TSecurityManager;
 class TStringList;
@@ -231,6 +232,12 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   // Copies the database file to dest_file_name; 9344 onto itself or when the copy fails,
   // 9988 without a source, 13060 when dest exists and !overwrite.
   void CopyDatabase(const std::string& dest_file_name, bool overwrite);
+  // Refills a table from the same-named table of the database file source_file_name (its
+  // records copied, fields matched by the target's source-field texts); target null: the
+  // table itself, emptied first. Returns the copy's error count. 10031 when the table is
+  // open elsewhere. REQUIRES: exclusive access.
+  int RebuildTable(const std::string& table_name, const std::string& source_file_name,
+                   TQvoDataSet* target);
   // The master table and definition manager of def's kind of table.
   TQvoTable* GetMasterTable(const TTableDef& def) const;
   TDiskTableDefMgr* GetTableDefMgr(const TTableDef& def) const;

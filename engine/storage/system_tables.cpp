@@ -605,3 +605,34 @@ void TQvoDataBase::CopyDatabase(const std::string& dest_file_name, bool overwrit
   }
   if (!FileExists(dest_file_name)) RaiseEngineError(9344, kContext, source, this);
 }
+
+int TQvoDataBase::RebuildTable(const std::string& table_name, const std::string& source_file_name,
+                               TQvoDataSet* target) {
+  static const char kContext[] = "TQvoDataBase.RebuildTable";
+  CheckConnected(false);
+  CheckExclusive();
+  const int open_count = user_table_mgr_->GetOpenCount(table_name);
+  if (target ? open_count > 1 : open_count > 0)
+    RaiseEngineErrorFmt(10031, kContext, this, "The table %s is in use", table_name.c_str());
+  Assert(target != nullptr, "RebuildTable needs the table to fill");
+  TQvoDataBase source_database;
+  source_database.SetExclusive(true);
+  source_database.SetDataBaseName(source_file_name);
+  source_database.SetMasterKey(master_key_);
+  source_database.BeforeLogin = BeforeLogin;
+  source_database.LoginDialog = LoginDialog;
+  source_database.SetDefaultAdminPassword(default_admin_password_);
+  source_database.Open();
+  TQvoTable source;
+  source.SetDataBase(&source_database);
+  source.SetTableName(table_name);
+  source.Open();
+  try {
+    const int errors = source.CopyRawTableData(*target);
+    source.Close();
+    return errors;
+  } catch (...) {
+    source.Close();
+    throw;
+  }
+}

@@ -7,10 +7,17 @@
 #include <vector>
 
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/block_io.h"
+#include "engine/storage/db_logger.h"
 #include "engine/storage/key_entry.h"
+#include "engine/storage/qvo_dataset.h"
+#include "engine/storage/security_manager.h"
+#include "engine/storage/table_def_mgr.h"
+#include "engine/storage/table_header.h"
 #include "engine/storage/qvo_file.h"
 #include "engine/storage/restructure_defs.h"
 #include "platform/core/exception.h"
+#include "platform/core/format.h"
 #include "platform/core/string_list.h"
 
 namespace {
@@ -196,4 +203,238 @@ void SetTableDefFromRSDefs(TTableDef& def, const TTableDefSettings& settings,
 
 void AddIndexDefToTableDef(TTableDef& def, bool hidden, const TIndexDef& index_def) {
   AddIndex(def, hidden, index_def, {false, "TQvoDataSet.SetTableDef"});
+}
+
+// ---- dataset operations
+
+void TQvoDataSet::SetTableDef(bool memory, const TFieldDefs& field_defs, const TIndexDefs& index_defs) {
+  CheckClosed();
+  TTableDefSettings settings;
+  settings.Memory = memory;
+  settings.TableName = TableName();
+  settings.SortOrder = table_def_->SortOrder();
+  settings.DefaultBlobSize = DefaultBlobSize();
+  settings.CreatedBy = CreatedBy();
+  settings.EncryptionLevel = EncryptionLevel();
+  ::SetTableDef(*table_def_, settings, field_defs, index_defs);
+}
+
+void TQvoDataSet::CreateTableFromDef() {
+  CheckConnected();
+  CheckClosed();
+  DataBase()->CreateTable(*table_def_);
+}
+
+bool TQvoDataSet::TableExists() {
+  if (!DataBase()) return false;
+  TStringList names;
+  DataBase()->GetTableNames(names, Memory());
+  for (int i = 0; i < names.Count(); ++i)
+    if (SameText(names[i], TableName())) return true;
+  return false;
+}
+
+int TQvoDataSet::InternalRestructureTable(TRestructureDetails& details) {
+  static const char kContext[] = "TQvoDataSet.InternalRestructureTable";
+  CheckConnected();
+  TQvoDataBase& database = *DataBase();
+  database.CheckConnected(false);
+  database.CheckExclusive();
+  CheckClosed();
+  if (!database.QueryObjectPrivilegeExists(kObjectTypeTable, TableName(), kPrivAlterObject))
+    RaiseEngineError(10624, kContext, TableName(), this);
+  if (!details.NewFieldDefs || !details.NewIndexDefs)
+    RaiseEngineErrorFmt(8576, kContext, this, "%s has not been set or is out of range",
+                        "RestructureDetails.NewFieldDefs");
+  if (!details.DestFieldDefs || !details.DestIndexDefs)
+    RaiseEngineErrorFmt(8576, kContext, this, "%s has not been set or is out of range",
+                        "RestructureDetails.DestFieldDefs");
+  details.NewFieldDefs->AssignTo(*details.DestFieldDefs);
+  details.NewIndexDefs->AssignTo(*details.DestIndexDefs);
+  std::string copy_name = database.DataBaseName();
+  const size_t dot = copy_name.rfind('.');
+  copy_name = database.Directory() + (dot == std::string::npos ? copy_name : copy_name.substr(0, dot)) + ".qvx";
+  database.CopyDatabase(copy_name, true);
+
+  const int fields_level = details.NewFieldDefs->Status();
+  const int indexes_level = details.NewIndexDefs->Status();
+  if (fields_level == rsUnchanged && indexes_level == rsUnchanged) return 0;
+
+  TTableDef stored;
+  database.GetTableDef(TableName(), false, stored);
+  if (fields_level <= rsDefinitionOnly && indexes_level <= rsDefinitionOnly) {
+    // Names, positions and Required flags only: the stored layout stays as it is.
+    TRestructureFieldDefs& fields = *details.NewFieldDefs;
+    Assert(fields.Count() == stored.InternalFields().Count(),
+           "Unexpected mismatch in restructure field defs count and table defs count");
+    for (int k = 0; k < fields.Count(); ++k) {
+      const TRestructureFieldDef& field = *fields.GetItem(k);
+      if (field.Status() != rsDefinitionOnly) continue;
+      TInternalFieldItem* item = stored.InternalFields().FindField(field.SourceName());
+      Assert(item != nullptr, "Field def not found for updating");
+      for (int key = 0; key < stored.KeyFields().Count(); ++key) {
+        TKeyFieldItem& key_field = *stored.KeyFields().GetItem(key);
+        if (SameText(key_field.FieldName, item->FieldName)) key_field.FieldName = field.Name();
+      }
+      item->FieldName = field.Name();
+      item->FieldIndex = k;
+      item->Required = field.Required();
+    }
+    if (indexes_level == rsDefinitionOnly) {
+      for (int k = 0; k < details.NewIndexDefs->Count() && k < stored.InternalIndexDefs().Count(); ++k) {
+        TInternalIndexDef& index = *stored.InternalIndexDefs().GetItem(k);
+        const std::string& name = details.NewIndexDefs->GetItem(k)->Name();
+        if (index.IndexName == name) continue;
+        for (int key = 0; key < stored.KeyFields().Count(); ++key) {
+          TKeyFieldItem& key_field = *stored.KeyFields().GetItem(key);
+          if (SameText(key_field.IndexName, index.IndexName)) key_field.IndexName = name;
+        }
+        index.IndexName = name;
+      }
+    }
+    stored.InternalFields().BuildFieldMap();
+    database.UpdateTableDef(stored, details);
+    return 0;
+  }
+
+  // Any other change rebuilds the records: building the new layout from the new field
+  // order without copying the records would leave them in the old one.
+  if (fields_level < rsNewItem) details.NewFieldDefs->SetStatus(rsDataRequirementsChanged);
+  std::vector<std::pair<std::string, int>> generator_ids;
+  for (int i = 0; i < stored.InternalFields().Count(); ++i) {
+    const TInternalFieldItem& item = *stored.InternalFields().GetItem(i);
+    generator_ids.emplace_back(item.FieldName, item.FieldGeneratorID);
+  }
+  TTableDefSettings settings;
+  settings.TableName = TableName();
+  settings.DefaultBlobSize = details.SetBlobSize ? details.BlobSize : stored.DefaultBlobSize();
+  settings.SortOrder = details.SetSortOrder ? details.SortOrder : stored.SortOrder();
+  settings.CreatedBy = stored.CreatedBy();
+  settings.EncryptionLevel = stored.EncryptionLevel();
+  TTableDef rebuilt;
+  ::SetTableDef(rebuilt, settings, *details.DestFieldDefs, *details.DestIndexDefs);
+  for (int i = 0; i < rebuilt.InternalFields().Count(); ++i) {
+    TInternalFieldItem& item = *rebuilt.InternalFields().GetItem(i);
+    for (const auto& [name, id] : generator_ids)
+      if (SameText(name, item.FieldName)) item.FieldGeneratorID = id;
+  }
+  rebuilt.SetTableID(stored.TableID());
+  rebuilt.SetOwnerFlag(stored.OwnerFlag());
+  rebuilt.SetVersion(stored.Version());
+  rebuilt.SetOS(stored.OS());
+  rebuilt.SetCreationDate(stored.CreationDate());
+  database.UpdateTableDef(rebuilt, details);
+
+  DataSetOpen();
+  int result = 0;
+  try {
+    TInternalFields& fields = GetInternalFields();
+    for (int k = 0; k < details.NewFieldDefs->Count(); ++k) {
+      const TRestructureFieldDef& field = *details.NewFieldDefs->GetItem(k);
+      if (TInternalFieldItem* item = fields.FindField(field.Name()))
+        item->AuxText = field.Status() == rsNewItem ? std::string() : field.SourceName();
+    }
+    result = database.RebuildTable(TableName(), copy_name, this);
+  } catch (...) {
+    CloseDataSet();
+    throw;
+  }
+  CloseDataSet();
+  return result;
+}
+
+int TQvoDataSet::CopyRawTableData(TQvoDataSet& dest) {
+  CheckOpen();
+  const std::string caller = TableName();
+  TDBLogger& log = DBLogger();
+  log.AddLog(caller, "Copying record data - Starting");
+  TQvoDataBase& dest_database = *dest.DataBase();
+  const bool own_transaction = !dest_database.IsMemoryDatabase() && !dest_database.InTransaction();
+  if (own_transaction) dest_database.StartTransaction();
+  const bool dest_locked_here = !dest.WriteLocked();
+  const bool source_locked_here = !WriteLocked();
+  int errors = 0;
+  int added = 0;
+  auto finish = [&] {
+    if (own_transaction && dest_database.InTransaction()) dest_database.Commit();
+    log.AddLog(caller, "Copying record data - Done");
+    log.SaveToFile(DataBase()->Directory() + "dblog.txt");
+    if (source_locked_here && WriteLocked()) UnlockTable();
+    if (dest_locked_here && dest.WriteLocked()) dest.UnlockTable();
+  };
+  try {
+    if (dest_locked_here) dest.WriteLockTable();
+    if (source_locked_here) WriteLockTable();
+    std::vector<uint32_t> slots;
+    TableDef().RecordIO()->ListBlocks(slots);
+    log.AddLog(caller, Format("Found %d records (including unallocated and deleted records)",
+                              static_cast<int>(slots.size())));
+    log.AddLog(caller, "Importing data - field mapping...");
+    TInternalFields& dest_fields = dest.GetInternalFields();
+    for (int f = 0; f < dest_fields.Count(); ++f) {
+      const TInternalFieldItem& item = *dest_fields.GetItem(f);
+      log.AddLog(caller, item.FieldName + " -> " + item.AuxText);
+    }
+    int last_percent = -1;
+    for (size_t k = 0; k < slots.size(); ++k) {
+      const int record_no = static_cast<int>(k);
+      LoadRecordAt(slots[k]);
+      if (RecordBuffer()[0] == 0) continue;
+      dest.ClearRecordBuffer(nullptr);
+      for (int f = 0; f < dest_fields.Count(); ++f) {
+        const TInternalFieldItem& dest_item = *dest_fields.GetItem(f);
+        const int source_index = dest_item.AuxText.empty() ? -1 : FieldIndexByName(dest_item.AuxText);
+        if (source_index < 0) continue;
+        const bool source_blob = IsBlobField(source_index);
+        const bool dest_blob = IsBlobFieldType(dest_item.DataType());
+        try {
+          if (!source_blob && !dest_blob) {
+            Variant value;
+            DataSetGetFieldDataFromRecBufAsVariant(nullptr, source_index, value);
+            dest.DataSetSetFieldDataToRecBufAsVariant(nullptr, dest_item.FieldIndex, value);
+          } else if (source_blob && dest_blob) {
+            TMemoryStream stream;
+            bool is_null = false;
+            DataSetGetFieldStreamFromRecBuf(nullptr, source_index, stream, is_null);
+            stream.SetPosition(0);
+            dest.DataSetSetFieldStreamFromRecBuf(nullptr, dest_item.FieldIndex, &stream, is_null);
+          }
+        } catch (const std::exception& error) {
+          // The value itself is never logged.
+          log.AddLog(caller, Format("Record %d: Error converting %s to %s (%s)). Message: %s",
+                                    record_no, dest_item.AuxText.c_str(), dest_item.FieldName.c_str(),
+                                    FieldTypeName(dest_item.DataType()).c_str(), error.what()));
+          ++errors;
+        }
+      }
+      try {
+        dest.AddRecord(false);
+        ++added;
+      } catch (const std::exception& error) {
+        log.AddLog(caller, Format("Record %d: Data post exception - %s", record_no, error.what()));
+        ++errors;
+      }
+      if (dest.OnUpdateProgress) {
+        const int percent = static_cast<int>(k * 100 / slots.size());
+        if (percent != last_percent) {
+          last_percent = percent;
+          bool cancel = false;
+          dest.OnUpdateProgress(percent, cancel);
+          if (cancel) break;
+        }
+      }
+      if (own_transaction && k % 100 == 0) {
+        dest_database.Commit();
+        dest_database.StartTransaction();
+        if (dest_locked_here) dest.WriteLockTable();
+        if (source_locked_here && !WriteLocked()) WriteLockTable();
+      }
+    }
+    log.AddLog(caller, Format("Records Copied %d", added));
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return errors;
 }

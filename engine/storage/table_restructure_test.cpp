@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/storage/dataset_test_support.h"
+#include "engine/storage/db_logger.h"
+#include "engine/storage/qvo_database.h"
+#include "engine/storage/qvo_table.h"
+#include "engine/storage/restructure_defs.h"
+#include "engine/storage/storage_test_util.h"
+#include "engine/storage/table_def_mgr.h"
+#include "engine/storage/table_maintenance.h"
+
+namespace {
+
+using dataset_test::ErrorCodeOf;
+
+struct Row {
+  int id;
+  std::string name, city;
+};
+const std::vector<Row> kRows = {{1, "Ann", "Oslo"}, {2, "Bob", "Rome"}, {3, "Cid", "Lima"}};
+
+// Contacts (ID integer "PK", Name String(30), City String(20)) with three rows in an
+// exclusively opened database.
+class RestructureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db.SetDirectory(folder.Path());
+    db.SetDataBaseName("Book.qvo");
+    db.SetExclusive(true);
+    db.CreateDatabase();
+    db.Open();
+    TFieldDefs fields;
+    fields.Add("ID", ftInteger);
+    fields.Add("Name", ftString, 30);
+    fields.Add("City", ftString, 20);
+    TIndexDefs indexes;
+    indexes.Add("PK", "ID", ixPrimary | ixUnique);
+    table.SetDataBase(&db);
+    table.SetTableName("Contacts");
+    table.SetTableDef(false, fields, indexes);
+    table.CreateTableFromDef();
+    table.Open();
+    for (const Row& row : kRows) table.AppendRecord({Variant(row.id), Variant(row.name), Variant(row.city)});
+    old_fields = table.FieldDefs();
+    old_indexes.Assign(table.IndexDefs());
+    table.Close();
+    new_fields.Assign(old_fields);
+    new_indexes.Assign(old_indexes);
+  }
+  int Restructure() {
+    new_fields.ComputeChanges(&old_fields);
+    new_indexes.ComputeChanges(&old_indexes, new_fields);
+    TRestructureDetails details;
+    details.NewFieldDefs = &new_fields;
+    details.NewIndexDefs = &new_indexes;
+    details.DestFieldDefs = &dest_fields;
+    details.DestIndexDefs = &dest_indexes;
+    return table.InternalRestructureTable(details);
+  }
+  // Every row by ID: the values of the named fields.
+  void ExpectRows(const std::string& name_field, const std::string& city_field) {
+    table.Open();
+    ASSERT_EQ(static_cast<int>(kRows.size()), table.RecordCount());
+    for (const Row& row : kRows) {
+      ASSERT_TRUE(table.Locate("ID", Variant(row.id), {})) << row.id;
+      EXPECT_EQ(row.name, table.FieldByName(name_field).AsString()) << row.id;
+      EXPECT_EQ(row.city, table.FieldByName(city_field).AsString()) << row.id;
+    }
+    table.Close();
+  }
+
+  TTempFolder folder;
+  TQvoDataBase db;
+  TQvoTable table;
+  TFieldDefs old_fields;
+  TIndexDefs old_indexes;
+  TRestructureFieldDefs new_fields;
+  TRestructureIndexDefs new_indexes;
+  TFieldDefs dest_fields;
+  TIndexDefs dest_indexes;
+};
+
+TEST_F(RestructureTest, RenamingAFieldKeepsEveryRecordAndWritesTheCopy) {
+  new_fields.GetItem(2)->SetName("Town");
+  EXPECT_EQ(0, Restructure());
+  ExpectRows("Name", "Town");
+  std::ifstream copy(folder.File("Book.qvx"));
+  EXPECT_TRUE(copy.good()) << "the restructure leaves the .qvx copy of the database";
+}
+
+TEST_F(RestructureTest, ReorderingFieldsWithAnIndexChangeKeepsEveryRecord) {
+  TRestructureFieldDefs reordered;
+  for (int k : {2, 0, 1}) reordered.Add()->Assign(*new_fields.GetItem(k));
+  new_fields.Assign(reordered);
+  new_indexes.AddIndexDef("ByName", "Name", ixCaseInsensitive);
+  EXPECT_EQ(0, Restructure());
+  ExpectRows("Name", "City");
+  table.Open();
+  EXPECT_EQ("City", table.FieldDefs()[0].Name());
+  table.SetIndexName("ByName");
+  table.First();
+  EXPECT_EQ("Ann", table.FieldByName("Name").AsString());
+  table.Close();
+}
+
+TEST_F(RestructureTest, ShorterFieldLogsTheRecordWithoutItsValueAndKeepsTheRecord) {
+  new_fields.GetItem(2)->SetSize(3);
+  EXPECT_EQ(3, Restructure()) << "no city fits in three characters";
+  table.Open();
+  EXPECT_EQ(3, table.RecordCount()) << "the records are added without the value";
+  table.Close();
+
+  std::ifstream file(folder.File("dblog.txt"));
+  ASSERT_TRUE(file.good());
+  std::string line;
+  int converting = 0;
+  while (std::getline(file, line)) {
+    if (line.find("Contacts : ") == std::string::npos) continue;  // lines of the copy
+    // "<date-time>; <caller right-aligned in 30> : <message>"
+    const size_t date_end = line.find("; ");
+    ASSERT_NE(std::string::npos, date_end) << line;
+    ASSERT_GE(line.size(), date_end + 2 + 30 + 3) << line;
+    EXPECT_EQ(" : ", line.substr(date_end + 2 + 30, 3)) << line;
+    if (line.find("Error converting") != std::string::npos) {
+      ++converting;
+      EXPECT_EQ(0u, line.find("Record ", date_end + 2 + 33) - (date_end + 2 + 33)) << line;
+      for (const char* value : {"Oslo", "Rome", "Lima"})
+        EXPECT_EQ(std::string::npos, line.find(value)) << "no field value in the log: " << line;
+    }
+  }
+  EXPECT_EQ(3, converting);
+}
+
+TEST_F(RestructureTest, NeedsExclusiveAccessAndAClosedTable) {
+  table.Open();
+  EXPECT_ANY_THROW(Restructure());
+  table.Close();
+  db.Close();
+  db.SetExclusive(false);
+  db.Open();
+  EXPECT_EQ(10121, ErrorCodeOf([&] { Restructure(); }));
+  db.Close();
+  db.SetExclusive(true);
+  db.Open();
+  TRestructureDetails empty;
+  EXPECT_EQ(8576, ErrorCodeOf([&] { table.InternalRestructureTable(empty); }));
+}
+
+}  // namespace
