@@ -200,3 +200,51 @@ TEST_F(DiskTableTest, WriteLockHeldFromSeekToPostKeepsCountersOfTwoProcessesUniq
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GeneratorTest, TwoProcessesTakingGeneratorValuesAtOnceNeverGetTheSameOne) {
+  TTempFolder folder;
+  auto setup = [&](TQvoDataBase& database, int lock_retries) {
+    database.SetDirectory(folder.Path());
+    database.SetDataBaseName("Book.qvo");
+    database.SetLockRetryMaximum(lock_retries);
+    database.SetLockRetryInterval(5);
+  };
+  {
+    TQvoDataBase db;
+    setup(db, 3);
+    db.CreateDatabase();
+    db.Open();
+    db.AddGenerator("Invoices", 1, 1);
+  }
+  constexpr int kPerProcess = 30;
+  auto taker = [&](const std::string& file) {
+    return [&setup, file](TChildChannel& channel) {
+      TQvoDataBase db;
+      setup(db, 5000);  // the other program may hold the generator table a while
+      db.Open();
+      channel.Receive();  // both start together
+      std::ofstream out(file);
+      for (int i = 0; i < kPerProcess; ++i) out << db.InternalGetGenerator("Invoices", false) << "\n";
+      return 0;
+    };
+  };
+  const std::string a_file = folder.File("a.txt");
+  const std::string b_file = folder.File("b.txt");
+  TChildProcess a(taker(a_file));
+  TChildProcess b(taker(b_file));
+  a.Send('g');
+  b.Send('g');
+  EXPECT_EQ(0, a.Wait());
+  EXPECT_EQ(0, b.Wait());
+  std::multiset<int> values;
+  for (const std::string& file : {a_file, b_file}) {
+    std::ifstream in(file);
+    for (int v; in >> v;) values.insert(v);
+  }
+  EXPECT_EQ(2u * kPerProcess, values.size());
+  EXPECT_EQ(values.size(), std::set<int>(values.begin(), values.end()).size());
+}
+
+}  // namespace
