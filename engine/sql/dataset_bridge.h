@@ -43,6 +43,8 @@ class TDatasetRowSource : public TJoinRowSource {
   void GetFieldValue(int field_no, Variant& value) override;
   void GetFieldData(int field_no, TDataHolder& holder) override;
   int RecordCount() override;
+  // The collation of the table's indexes.
+  TKeyCompareFunc Collation() override { return reader_.FilterCollation(); }
   // Filters through the dataset filter manager, so the table's indexes answer what they can.
   // Qualifiers of the condition's fields are dropped: every field belongs to this table.
   bool SetExprFilter(const TQvoExprNode* root) override;

@@ -127,6 +127,21 @@ TEST_F(EventTables, ManagerOpensTheDatabasesTables) {
   EXPECT_THROW(mgr.NewNonJoinProvider("EventDetail", "", true), EAssertionFailed);
 }
 
+TEST_F(EventTables, TextJoinBeforeTheStatementsCollationIsHandedOverUsesTheTables) {
+  for (const char* text : {"one", "two", "two"})
+    Add("EventMaster", {Variant(0), Variant(1), Variant(text), Variant::Null(), Variant(0),
+                        Variant::Null(), Variant(0), Variant(false), Variant(0), Variant(false)});
+  for (const char* sql :
+       {"select * from EventMaster m, EventMaster n where m.Description = n.Description",
+        "select * from EventMaster m, EventMaster n where m.Description <= n.Description and "
+        "m.Description >= n.Description and m.Description <> 'x'"}) {
+    SCOPED_TRACE(sql);
+    PlannedQuery query(Tables(), sql);
+    query.Mgr().SetCompareStrings(nullptr);
+    EXPECT_EQ(query.Rows().size(), 5u);
+  }
+}
+
 TEST_F(EventTables, RawFieldDataOfAnEmptyFilteredTableIsNull) {
   Add("EventDetail", {Variant(0), Variant(1), Variant::FromDateTime(46000)});
   PlannedQuery query(Tables(),

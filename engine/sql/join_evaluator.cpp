@@ -199,18 +199,20 @@ void TJoinEvaluator::Reset() {
   p2->SetNullRow(false);
   condition_.Prepare(nullptr, nullptr);
   if (type == jtUnionJoin) return;
+  const TKeyCompareFunc collation = analyser_->Owner()->EffectiveCollation();
   if (analyser_->IsHashable() && inner_->IsTableProvider()) {
     inner_table_ = static_cast<TQvoNonJoinDataProvider*>(inner_);
     for (const auto& node : analyser_->Nodes()) {
       if (node->Left != nullptr || node->LeftSourceField == nullptr || !node->Hashable) continue;
       evaluators_.push_back(
-          std::make_unique<TJoinExprNodeEvaluator>(node.get(), analyser_->Owner()->CompareFunction()));
+          std::make_unique<TJoinExprNodeEvaluator>(node.get(), collation));
       node->Evaluator = evaluators_.back().get();
       node->Evaluator->BuildHash(inner_table_);
     }
     hash_mode_ = true;
   } else if (analyser_->JoinExprRoot() != nullptr) {
     condition_.SetSqlNullSemantics(true);
+    condition_.SetCompareFunction(collation);
     condition_.Prepare(analyser_->Owner(), analyser_->JoinExprRoot());
   }
 }

@@ -103,7 +103,13 @@ void TQvoNonJoinDataProvider::PrepareSelection() {
   const bool filtered_by_source = source_->SetExprFilter(SelectionRoot());
   if (!source_->Active()) source_->Open();
   evaluator_.SetSqlNullSemantics(true);
+  evaluator_.SetCompareFunction(EffectiveCollation());
   evaluator_.Prepare(this, filtered_by_source ? nullptr : SelectionRoot());
+}
+
+TKeyCompareFunc TQvoNonJoinDataProvider::EffectiveCollation() {
+  if (CompareFunction() != nullptr) return CompareFunction();
+  return source_ != nullptr ? source_->Collation() : nullptr;
 }
 
 void TQvoNonJoinDataProvider::SetSelection(const TQvoExprNode* node) {
@@ -262,6 +268,13 @@ bool TQvoStdJoinDataProvider::Contains(const TQvoBaseJoinDataProvider* provider)
          (Right() != nullptr && Right()->Contains(provider));
 }
 
+TKeyCompareFunc TQvoStdJoinDataProvider::EffectiveCollation() {
+  if (CompareFunction() != nullptr) return CompareFunction();
+  TKeyCompareFunc collation = Left() != nullptr ? Left()->EffectiveCollation() : nullptr;
+  if (collation == nullptr && Right() != nullptr) collation = Right()->EffectiveCollation();
+  return collation;
+}
+
 void TQvoStdJoinDataProvider::SetJoinExpr(const TQvoExprNode* node) {
   join_expr_.Clear();
   if (node != nullptr) join_expr_.CopyTree(node);
@@ -329,9 +342,10 @@ void TQvoJoinDataProviderMgr::SetPostSelection(const TQvoExprNode* node) {
 
 void TQvoJoinDataProviderMgr::PrepareConditions() {
   if (conditions_prepared_) return;
+  const TKeyCompareFunc collation = compare_ != nullptr ? compare_ : root_->EffectiveCollation();
   for (TExprEvaluator* evaluator : {&where_evaluator_, &post_evaluator_}) {
     evaluator->SetSqlNullSemantics(true);
-    if (compare_ != nullptr) evaluator->SetCompareFunction(compare_);
+    evaluator->SetCompareFunction(collation);
   }
   where_evaluator_.Prepare(root_, where_);
   post_evaluator_.Prepare(root_, post_selection_.Head());

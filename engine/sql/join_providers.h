@@ -61,6 +61,8 @@ class TJoinRowSource {
   virtual void GetFieldData(int field_no, TDataHolder& holder) = 0;
   // Number of records visited by First/Next.
   virtual int RecordCount() = 0;
+  // The table's collation for texts; nullptr when the source has none.
+  virtual TKeyCompareFunc Collation() { return nullptr; }
   // Restricts the records visited to those for which the condition under root (fields of
   // this table only; nullptr: no condition) is True under SQL NULL rules. Returns false when
   // the source cannot filter; the table provider then tests each record itself.
@@ -147,6 +149,9 @@ class TQvoBaseJoinDataProvider : public TQvoExprDataProvider {
     return provider == this;
   }
   virtual bool IsTableProvider() const { return false; }
+  // The collation texts are compared with: the one set on this provider, else the one of the
+  // tables below it, so that comparisons work before the statement's collation is handed over.
+  virtual TKeyCompareFunc EffectiveCollation() { return CompareFunction(); }
 
   const std::string& Name() const { return name_; }
   const std::string& Alias() const { return alias_; }
@@ -201,6 +206,7 @@ class TQvoNonJoinDataProvider : public TQvoBaseJoinDataProvider {
   // Decimal text of the current record's address; "" when closed, NullRow or at the end.
   std::string GetRowKey() override;
   bool IsTableProvider() const override { return true; }
+  TKeyCompareFunc EffectiveCollation() override;
 
   // Calls visit (address) for every row that passes the selection, in table order; the row is
   // current during the call.
@@ -241,6 +247,7 @@ class TQvoStdJoinDataProvider : public TQvoBaseJoinDataProvider {
   std::string GetRowKey() override;
   void SetNullRow(bool value) override;
   bool Contains(const TQvoBaseJoinDataProvider* provider) const override;
+  TKeyCompareFunc EffectiveCollation() override;
 
   // Replaces the join condition by a copy of node's subtree (nullptr clears).
   void SetJoinExpr(const TQvoExprNode* node);

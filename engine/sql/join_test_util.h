@@ -144,6 +144,7 @@ class TestRowSource : public TJoinRowSource {
     holder.IsNull = true;
   }
   int RecordCount() override { return static_cast<int>(table_->size()); }
+  TKeyCompareFunc Collation() override { return CompareAsciiKeyText; }
 
  private:
   bool Valid() const {
