@@ -361,6 +361,13 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // place; any other change rebuilds the table from the ".qvx" copy of the database written
   // first. Returns the number of records or fields that failed to copy.
   int InternalRestructureTable(TRestructureDetails& details);
+  // Removes every record, index key and blob of the open table; the auto-increment counter
+  // stays.
+  void EmptyTableData();
+  // Rebuilds every index from the stored records. A record whose key an index already
+  // holds raises 9729 without rebuild; with rebuild it is left out of every index and
+  // logged. Returns the number of records left out.
+  int ReIndex(bool rebuild);
   // Copies every stored record of this open table into dest, fields matched by dest's
   // source-field texts; logs each failure with its record number (never a value) and
   // returns their count. The engine log is saved as "dblog.txt" in the database's folder.

@@ -9,6 +9,8 @@
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/block_io.h"
 #include "engine/storage/db_logger.h"
+#include "engine/storage/btree.h"
+#include "engine/storage/index_manager.h"
 #include "engine/storage/key_entry.h"
 #include "engine/storage/qvo_dataset.h"
 #include "engine/storage/security_manager.h"
@@ -437,4 +439,144 @@ int TQvoDataSet::CopyRawTableData(TQvoDataSet& dest) {
   }
   finish();
   return errors;
+}
+
+namespace {
+
+// Gives every block of io back: a disk interface releases the table's pages of its kind,
+// a memory interface frees each block.
+void EmptyInterface(TBaseIOInterface& io) {
+  if (io.InterfaceKind() != kInterfaceMemory) {
+    io.Empty(true);
+    return;
+  }
+  std::vector<uint32_t> blocks;
+  io.ListBlocks(blocks);
+  for (uint32_t address : blocks) io.ReleaseBlock(address, 0);
+}
+
+// Holds the table write lock and, for a disk table, the database's header lock, for its
+// lifetime; each only when it was not held already.
+class TMaintenanceLocks {
+ public:
+  explicit TMaintenanceLocks(TQvoDataSet& dataset) : dataset_(dataset) {
+    TQvoDataBase& database = *dataset.DataBase();
+    if (!dataset.Memory() && !database.HeaderLocked()) {
+      database.SetHeaderLock(true);
+      header_here_ = true;
+    }
+    if (!dataset.WriteLocked()) {
+      try {
+        dataset.WriteLockTable();
+      } catch (...) {
+        Release();
+        throw;
+      }
+      table_here_ = true;
+    }
+  }
+  ~TMaintenanceLocks() {
+    try {
+      Release();
+    } catch (...) {
+    }
+  }
+  void Release() {
+    if (table_here_ && dataset_.WriteLocked()) dataset_.UnlockTable();
+    table_here_ = false;
+    if (header_here_) dataset_.DataBase()->SetHeaderLock(false);
+    header_here_ = false;
+  }
+
+ private:
+  TQvoDataSet& dataset_;
+  bool header_here_ = false;
+  bool table_here_ = false;
+};
+
+}  // namespace
+
+void TQvoDataSet::EmptyTableData() {
+  CheckOpen();
+  TMaintenanceLocks locks(*this);
+  TTableDef& def = TableDef();
+  TTableHeader& header = *def.TableHeader();
+  EmptyInterface(*def.RecordIO());
+  def.RecordIO()->SetFirstEmpty(0);
+  def.RecordIO()->SetFirstEmptyValid(true);
+  header.SetRecordChainHead(0);
+  header.SetLastRecNo(0);
+  if (def.UsesBlobs() && def.BlobIO()) {
+    EmptyInterface(*def.BlobIO());
+    def.BlobIO()->SetFirstEmpty(0);
+    def.BlobIO()->SetFirstEmptyValid(true);
+    header.SetBlobChainHead(0);
+  }
+  EmptyInterface(*def.IndexIO());
+  IndexManager().ResetAllNodes();
+  IndexManager().CreateEmptyIndexes();
+  FlushTable();
+  header.WriteHeader();
+  InitRecBuf(nullptr, false);
+  locks.Release();
+}
+
+int TQvoDataSet::ReIndex(bool rebuild) {
+  static const char kContext[] = "TQvoDataSet.ReIndex";
+  CheckOpen();
+  TMaintenanceLocks locks(*this);
+  TTableDef& def = TableDef();
+  std::vector<uint32_t> slots;
+  def.RecordIO()->ListBlocks(slots);
+  EmptyInterface(*def.IndexIO());
+  TIndexManager& indexes = IndexManager();
+  indexes.ResetAllNodes();
+  indexes.CreateEmptyIndexes();
+  FlushTable();
+  RefreshTableState();
+
+  int left_out = 0;
+  int last_percent = -1;
+  uint8_t* record = RecordBuffer();
+  for (size_t k = 0; k < slots.size(); ++k) {
+    ReadRecord(slots[k], record);
+    if (record[0] == 0) continue;
+    const TIndexItem* holder = nullptr;
+    for (int i = 0; i < indexes.Count() && !holder; ++i) {
+      TIndexItem& index = *indexes.GetItem(i);
+      index.SetSearchKeyFromRecord(record);
+      if (index.SeekKey(stExact) == 0) holder = &index;
+    }
+    if (holder) {
+      if (!rebuild) RaiseEngineErrorFmt(9729, kContext, this, "Index %s", holder->IndexName.c_str());
+      DBLogger().AddLog(TableName(), Format("Record %d left out of every index: its key is taken in Index %s",
+                                            static_cast<int>(k), holder->IndexName.c_str()));
+      ++left_out;
+    } else {
+      for (int i = 0; i < indexes.Count(); ++i) {
+        TIndexItem& index = *indexes.GetItem(i);
+        try {
+          index.SetSearchKeyFromRecord(record);
+          index.InsertKey(slots[k]);
+        } catch (const EQvoDatabaseError&) {
+          RaiseEngineErrorFmt(8581, kContext, this, "Failed to add key to Index %s", index.IndexName.c_str());
+        }
+      }
+    }
+    if (OnUpdateProgress) {
+      const int percent = static_cast<int>(k * 100 / slots.size());
+      if (percent != last_percent) {
+        last_percent = percent;
+        bool cancel = false;
+        OnUpdateProgress(percent, cancel);
+        if (cancel) break;
+      }
+    }
+  }
+  if (left_out > 0)
+    DBLogger().AddLog(TableName(), Format("%d records left out of the indexes", left_out));
+  FlushTable();
+  InitRecBuf(nullptr, false);
+  locks.Release();
+  return left_out;
 }

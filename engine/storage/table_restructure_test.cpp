@@ -151,3 +151,82 @@ TEST_F(RestructureTest, NeedsExclusiveAccessAndAClosedTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Items: ID autoinc (primary), Name String(10) unique, on a memory or a disk database.
+class EmptyAndReIndexTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) {
+      db.SetDirectory(folder.Path());
+      db.SetDataBaseName("Book.qvo");
+      db.SetExclusive(true);
+      db.CreateDatabase();
+    } else {
+      db.SetDataBaseName("MEMORY");
+    }
+    db.Open();
+    TFieldDefs fields;
+    fields.Add("ID", ftAutoInc);
+    fields.Add("Name", ftString, 10);
+    TIndexDefs indexes;
+    indexes.Add("PK", "ID", ixPrimary | ixUnique);
+    indexes.Add("ByName", "Name", ixUnique | ixCaseInsensitive);
+    table.SetDataBase(&db);
+    table.SetTableName("Items");
+    table.SetMemory(!GetParam());
+    table.SetTableDef(!GetParam(), fields, indexes);
+    table.CreateTableFromDef();
+    table.Open();
+    for (const char* name : {"Ann", "Bob", "Cid"}) table.AppendRecord({Variant(), Variant(std::string(name))});
+  }
+  std::vector<std::string> NamesByName() {
+    table.SetIndexName("ByName");
+    std::vector<std::string> names;
+    for (table.First(); !table.Eof(); table.Next()) names.push_back(table.FieldByName("Name").AsString());
+    return names;
+  }
+
+  TTempFolder folder;
+  TQvoDataBase db;
+  TQvoTable table;
+};
+
+TEST_P(EmptyAndReIndexTest, EmptyTableKeepsTheAutoIncrementCounter) {
+  table.EmptyTableData();
+  table.Refresh();
+  EXPECT_EQ(0, table.RecordCount());
+  table.AppendRecord({Variant(), Variant(std::string("Dan"))});
+  table.First();
+  EXPECT_EQ(4, table.FieldByName("ID").AsInteger());
+  EXPECT_EQ((std::vector<std::string>{"Dan"}), NamesByName());
+}
+
+TEST_P(EmptyAndReIndexTest, ReIndexLeavesDuplicateKeysOutAndCountsThem) {
+  EXPECT_EQ(0, table.ReIndex(false));
+  EXPECT_EQ((std::vector<std::string>{"Ann", "Bob", "Cid"}), NamesByName());
+  // A stored record that no index knows, with a name already taken.
+  table.Locate("Name", Variant(std::string("bob")), {loCaseInsensitive});
+  std::vector<uint8_t> copy(static_cast<size_t>(table.GetRecordBufferSize()));
+  table.CopyRecBufTo(copy.data());
+  copy[6] = 99;  // another logical record number
+  table.WriteLockTable();
+  table.TableDef().RecordIO()->AllocateNewAddress(static_cast<uint32_t>(table.TableDef().RecordSize()),
+                                                  copy.data());
+  table.UnlockTable();
+  std::string message;
+  EXPECT_EQ(9729, ErrorCodeOf([&] { table.ReIndex(false); }, &message));
+  EXPECT_NE(std::string::npos, message.find("Index ")) << message;
+  EXPECT_EQ(1, table.ReIndex(true));
+  table.Refresh();
+  EXPECT_EQ((std::vector<std::string>{"Ann", "Bob", "Cid"}), NamesByName());
+  bool logged = false;
+  for (int i = 0; i < DBLogger().Lines().Count(); ++i)
+    logged = logged || DBLogger().Lines()[i].find("left out of every index") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryAndDisk, EmptyAndReIndexTest, ::testing::Values(false, true));
+
+}  // namespace
