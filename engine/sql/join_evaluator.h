@@ -135,9 +135,14 @@ class TJoinEvaluator {
   bool AdvanceOuter(bool first);
   // Finds the next row to deliver from the current state.
   bool Step();
+  // Full and union joins: switches to the second phase (the right side, left side NULL);
+  // false for other joins or when already there.
   bool StartPhase2();
+  // Nested loop: the join condition holds for the current pair (true without a condition).
   bool ConditionHolds();
+  // Hash mode: root_candidates_ from the equalities' candidates along the AND/OR tree.
   void CombineCandidates(TJoinExprNode* node);
+  // Left, right and full joins.
   bool OuterJoin() const;
 
   TJoinAnalyser* analyser_ = nullptr;  // not owned
@@ -145,14 +150,14 @@ class TJoinEvaluator {
   TQvoBaseJoinDataProvider* outer_ = nullptr;
   TQvoNonJoinDataProvider* inner_table_ = nullptr;  // hash mode: the hashed table
   std::vector<std::unique_ptr<TJoinExprNodeEvaluator>> evaluators_;  // owned
-  std::vector<TRecordAddress> root_candidates_;
+  std::vector<TRecordAddress> root_candidates_;  // inner rows matching the outer row, ascending
   TExprEvaluator condition_;  // nested loop: the join condition over the join provider
   bool hash_mode_ = false;
   int phase_ = 1;             // 2: unmatched rows of a full join, right rows of a union join
   bool have_outer_ = false;   // the outer side is on a row
-  bool inner_started_ = false;
+  bool inner_started_ = false;  // nested loop: the inner side was started for this outer row
   bool matched_ = false;      // the current outer row had a matching inner row
   bool null_emitted_ = false; // the NULL-extended row of the current outer row was delivered
-  int probe_index_ = -1;
+  int probe_index_ = -1;      // hash mode: position in root_candidates_
   std::unordered_set<std::string> matched_keys_;  // row keys of matched right rows
 };
