@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sql/field_list_access.h"
 #include "engine/storage/block_io.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/index_manager.h"
@@ -275,6 +276,28 @@ TEST_F(FilterMgrTest, FailedRefreshLeavesNoStalePositions) {
   table.fail_reads = false;
   mgr.Refresh();
   EXPECT_EQ(mgr.GetRecordCount(), 7);
+}
+
+TEST_F(FilterMgrTest, ProviderReadsTheLoadedRecordOrTheTablesCurrentOne) {
+  TQvoExprDBDataProvider provider;
+  provider.SetSourceTable(&table);
+  ASSERT_EQ(provider.GetFields().Count(), 2);
+  EXPECT_EQ(FieldAt(provider.GetFields(), 1).FieldName, "s");
+  EXPECT_EQ(FieldAt(provider.GetFields(), 1).FieldSize, 9);
+  Variant value;
+  ASSERT_TRUE(provider.LoadRecord(5));  // row 4: n 4, "Bob"
+  provider.GetFieldValue(1, value);
+  EXPECT_EQ(value.AsString(), "Bob");
+  table.SetCurrent(3);  // row 2: n 2, "Cid"
+  provider.SetUseTableBuffer(true);
+  provider.GetFieldValue(1, value);
+  EXPECT_EQ(value.AsString(), "Cid");
+  provider.SetUseTableBuffer(false);
+  provider.GetFieldValue(0, value);
+  EXPECT_EQ(value.AsInteger(), 4);
+  provider.LoadFromTableBuffer();
+  provider.GetFieldValue(0, value);
+  EXPECT_EQ(value.AsInteger(), 2);
 }
 
 TEST_F(FilterMgrTest, WalkingOperationsWithoutAFilterAreCallingOrderFaults) {
