@@ -4,6 +4,7 @@
 // included) are read one way on the SQL side.
 #include "engine/sql/dataset_bridge.h"
 
+#include "engine/storage/common_routines.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_lists.h"
 #include "engine/storage/index_manager.h"
@@ -49,6 +50,22 @@ void TDatasetRowSource::LoadAddresses() {
     positions_[ItemToRecordAddress(item)] = static_cast<int>(addresses_.size());
     addresses_.push_back(ItemToRecordAddress(item));
   };
+  // The records the text filter accepts, when there is one.
+  std::unordered_map<TRecordAddress, int> text_accepted;
+  const bool text_filter = !bridge_.Filter().empty();
+  if (text_filter) {
+    text_filter_mgr_.SetQueryMode(true);
+    if (!text_filter_mgr_.AssignTableFilter(reader_))
+      RaiseEngineError(10051, "TDatasetRowSource.SetFilterText", text_filter_mgr_.ErrorText());
+    const TPointerList* list = text_filter_mgr_.GetFilteredList();
+    for (int i = 0; list != nullptr && i < list->Count(); ++i)
+      text_accepted[ItemToRecordAddress(list->Items(i))] = i;
+  } else {
+    text_filter_mgr_.Deactivate();
+  }
+  auto add_accepted = [&](const void* item) {
+    if (!text_filter || text_accepted.count(ItemToRecordAddress(item)) > 0) add(item);
+  };
   if (filter_.Head() != nullptr) {
     filter_mgr_.SetSqlNullSemantics(true);
     filter_mgr_.SetQueryMode(true);
@@ -56,12 +73,12 @@ void TDatasetRowSource::LoadAddresses() {
     if (!filter_mgr_.ErrorText().empty())
       RaiseEngineError(kSqlError, "TDatasetRowSource.SetExprFilter", filter_mgr_.ErrorText());
     const TPointerList* list = filter_mgr_.GetFilteredList();
-    for (int i = 0; list != nullptr && i < list->Count(); ++i) add(list->Items(i));
+    for (int i = 0; list != nullptr && i < list->Count(); ++i) add_accepted(list->Items(i));
   } else {
     filter_mgr_.Deactivate();
     TCompoundList list;
     reader_.LoadFilterRecordList(list);
-    for (int i = 0; i < list.Count(); ++i) add(list.GetItem(i));
+    for (int i = 0; i < list.Count(); ++i) add_accepted(list.GetItem(i));
   }
   position_ = -1;
   loaded_ = 0;
@@ -76,6 +93,26 @@ bool TDatasetRowSource::SetExprFilter(const TQvoExprNode* root) {
   }
   if (bridge_.IsOpen()) LoadAddresses();
   return true;
+}
+
+bool TDatasetRowSource::HasIndexForFields(const std::string& names) {
+  if (!bridge_.IsOpen()) Open();
+  TStringList list;
+  SemicolonTextToList(names, list);
+  std::vector<std::string> fields;
+  for (int i = 0; i < list.Count(); ++i) fields.push_back(list[i]);
+  return bridge_.IndexManager().FindIndexByFields(fields, false) != nullptr;
+}
+
+void TDatasetRowSource::UseIndexForFields(const std::string& names) {
+  if (!bridge_.IsOpen()) Open();
+  bridge_.InternalSetIndexName(bridge_.FindIndexForFields(names));
+  LoadAddresses();
+}
+
+void TDatasetRowSource::SetFilterText(const std::string& text) {
+  bridge_.SetFilterText(text);
+  if (bridge_.IsOpen()) LoadAddresses();
 }
 
 void TDatasetRowSource::Close() {

@@ -45,6 +45,12 @@ class TDatasetRowSource : public TJoinRowSource {
   int RecordCount() override;
   // The collation of the table's indexes.
   TKeyCompareFunc Collation() override { return reader_.FilterCollation(); }
+  bool HasIndexForFields(const std::string& names) override;
+  void UseIndexForFields(const std::string& names) override;
+  // The bridge's Filter text; a text filter runs through a filter manager of its own and the
+  // records visited are those both filters accept. A text that does not parse raises 10051.
+  std::string FilterText() const override { return bridge_.Filter(); }
+  void SetFilterText(const std::string& text) override;
   // Filters through the dataset filter manager, so the table's indexes answer what they can.
   // Qualifiers of the condition's fields are dropped: every field belongs to this table.
   bool SetExprFilter(const TQvoExprNode* root) override;
@@ -62,6 +68,7 @@ class TDatasetRowSource : public TJoinRowSource {
   TDataSetFilterSource reader_{bridge_};    // record lists and field values of the bridge
   TQvoExpr filter_;                         // the condition of SetExprFilter, qualifiers dropped
   TFilterMgr filter_mgr_;                   // evaluates filter_ over reader_
+  TFilterMgr text_filter_mgr_;              // evaluates the bridge's Filter text over reader_
   std::vector<TRecordAddress> addresses_;   // the table's records in index order
   std::unordered_map<TRecordAddress, int> positions_;  // address -> index into addresses_
   std::vector<int> field_index_;            // FieldNo -> field index, -1 when none

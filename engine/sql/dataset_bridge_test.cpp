@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "engine/sql/join_test_util.h"
@@ -140,6 +141,94 @@ TEST_F(EventTables, TextJoinBeforeTheStatementsCollationIsHandedOverUsesTheTable
     query.Mgr().SetCompareStrings(nullptr);
     EXPECT_EQ(query.Rows().size(), 5u);
   }
+}
+
+TEST(GetStringFromDataTest, LiteralsOfEachType) {
+  struct Case {
+    TFieldType type;
+    std::vector<uint8_t> bytes;
+    const char* literal;
+  };
+  auto bytes_of = [](auto value) {
+    std::vector<uint8_t> bytes(sizeof(value));
+    std::memcpy(bytes.data(), &value, sizeof(value));
+    return bytes;
+  };
+  const Case cases[] = {
+      {ftString, {'a', 'b', 'c'}, "'abc'"},
+      {ftSmallint, bytes_of(int16_t{-5}), "-5"},
+      {ftWord, bytes_of(uint16_t{65535}), "65535"},
+      {ftInteger, bytes_of(int32_t{-70000}), "-70000"},
+      {ftAutoInc, bytes_of(int32_t{12}), "12"},
+      {ftBoolean, {1}, "True"},
+      {ftBoolean, {0}, "False"},
+      {ftFloat, bytes_of(2.5), "2.5"},
+      {ftDate, bytes_of(46000.0), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FieldTypeName(c.type));
+    TInternalFieldItem field;
+    field.SetDataType(c.type);
+    const std::string literal = TQvoNonJoinDataProvider::GetStringFromData(
+        c.bytes.data(), static_cast<int>(c.bytes.size()), field);
+    if (c.literal != nullptr)
+      EXPECT_EQ(literal, c.literal);
+    else
+      EXPECT_EQ(literal, "'" + Variant::FromDateTime(46000.0).AsString() + "'");
+  }
+}
+
+TEST(GetStringFromDataTest, TimeFieldsAndQuotedTextsAreRefused) {
+  TInternalFieldItem time;
+  time.SetDataType(ftTime);
+  const double value = 0.5;
+  EXPECT_EQ(dataset_test::ErrorCodeOf([&] {
+              TQvoNonJoinDataProvider::GetStringFromData(
+                  reinterpret_cast<const uint8_t*>(&value), 8, time);
+            }),
+            10000);
+  TInternalFieldItem text;
+  text.SetDataType(ftString);
+  const std::string quoted = "x' OR 'a'='a";
+  EXPECT_EQ(dataset_test::ErrorCodeOf([&] {
+              TQvoNonJoinDataProvider::GetStringFromData(
+                  reinterpret_cast<const uint8_t*>(quoted.data()),
+                  static_cast<int>(quoted.size()), text);
+            }),
+            9645);
+}
+
+TEST_F(EventTables, JoinValuesFilterTheTableThroughItsIndex) {
+  for (int master : {1, 2, 2, 3})
+    Add("EventDetail", {Variant(0), Variant(master), Variant::FromDateTime(46000 + master)});
+  TQvoJoinDataProviderMgr mgr;
+  mgr.SetDatabase(&db);
+  TQvoNonJoinDataProvider* table = mgr.NewNonJoinProvider("EventDetail", "d", true);
+  mgr.SetRootProvider(table);
+  table->Open();
+  EXPECT_TRUE(table->HasIndexForFields("EventMasterID"));
+  EXPECT_FALSE(table->HasIndexForFields("EventDate"));
+  table->UseIndexForFields("EventMasterID");
+  const int32_t two = 2;
+  TDataHolder value;
+  value.IsNull = false;
+  value.Data = reinterpret_cast<const uint8_t*>(&two);
+  value.Size = 4;
+  auto count = [&] {
+    int rows = 0;
+    for (bool found = mgr.First(); found; found = mgr.Next()) ++rows;
+    return rows;
+  };
+  table->SetJoinValue(coEQ, {"EventMasterID"}, {&value});
+  EXPECT_EQ(count(), 2);
+  table->SetJoinValue(coGE, {"EventMasterID"}, {&value});
+  EXPECT_EQ(count(), 3);
+  TDataHolder null_value;
+  table->SetJoinValue(coEQ, {"EventMasterID"}, {&null_value});
+  EXPECT_EQ(count(), 0);
+  EXPECT_THROW(table->SetJoinValue(coEQ, {"Nope"}, {&value}), EAssertionFailed);
+  table->SetJoinValue(coEQ, {}, {});
+  EXPECT_EQ(count(), 4);
 }
 
 TEST_F(EventTables, RawFieldDataOfAnEmptyFilteredTableIsNull) {

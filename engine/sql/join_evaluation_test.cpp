@@ -210,6 +210,26 @@ TEST(JoinEvaluationTest, SameFieldNamesOnTheRightTakeTheRightProvidersName) {
   EXPECT_EQ(value.AsInteger(), 1);
 }
 
+TEST(JoinEvaluationTest, JoinSelectionNarrowsTheSelectionUntilCleared) {
+  TestRows rows;
+  rows.Table("a") = {{Variant(1), Variant(2), Variant(0), Variant("x")},
+                     {Variant(2), Variant(2), Variant(0), Variant("x")},
+                     {Variant(3), Variant(5), Variant(0), Variant("x")},
+                     {Variant(0), Variant(2), Variant(0), Variant("x")}};
+  PlannedQuery query(rows, "select * from a where a.x >= 1");
+  PlannedQuery other(rows, "select * from a where a.y = 2");
+  EXPECT_EQ(query.Rows().size(), 3u);
+  TQvoBaseJoinDataProvider* table = query.Mgr().RootProvider();
+  table->AddJoinSelection(other.Mgr().RootProvider()->SelectionRoot());
+  EXPECT_EQ(query.Rows().size(), 2u);
+  table->AddJoinSelection(nullptr);
+  EXPECT_EQ(query.Rows().size(), 3u);
+  TQvoStdJoinDataProvider join;
+  TDataHolder value;
+  EXPECT_THROW(join.SetJoinValue(coEQ, {"x"}, {&value}), Exception);
+  EXPECT_FALSE(join.HasIndexForFields("x"));
+}
+
 TEST(JoinEvaluationTest, SelfJoinWithAliasesPairsRowsOfOneTable) {
   TestRows rows;
   rows.Table("a") = {{Variant(1), Variant(2), Variant(0), Variant("x")},

@@ -4,11 +4,17 @@
 // manager owns them all and applies the conditions that need a whole combined row.
 #include "engine/sql/join_providers.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/sql/dataset_bridge.h"
+#include "engine/storage/engine_errors.h"
 #include "platform/core/exception.h"
 #include "platform/core/string_list.h"
+
+namespace {
+constexpr int kSqlError = 9645;  // "SQL Error"
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TJoinFields
@@ -29,8 +35,19 @@ void TJoinFieldItem::PrepareExpression(const TQvoExprNode* node) {
   evaluator_->Prepare(DataProvider, node);
 }
 
+void TJoinRowSource::SetFilterText(const std::string& text) {
+  if (!text.empty())
+    RaiseEngineError(kSqlError, "TJoinRowSource.SetFilterText",
+                     "The table's rows cannot be filtered by a text");
+}
+
 // ---------------------------------------------------------------------------------------------
 // TQvoBaseJoinDataProvider
+
+void TQvoBaseJoinDataProvider::SetJoinValue(int, const std::vector<std::string>&,
+                                            const std::vector<const TDataHolder*>&) {
+  throw Exception("SetJoinValue not supported in TQvoBaseJoinDataProvider");
+}
 
 TQvoBaseJoinDataProvider::~TQvoBaseJoinDataProvider() = default;
 
@@ -98,13 +115,124 @@ TQvoBaseJoinDataProvider* TQvoNonJoinDataProvider::FindJoinProvider(const std::s
   return nullptr;
 }
 
+const TQvoExprNode* TQvoNonJoinDataProvider::ActiveSelection() const {
+  return join_selection_ ? join_selection_->Head() : SelectionRoot();
+}
+
 void TQvoNonJoinDataProvider::PrepareSelection() {
   // Handed to the source first, so a source opened afterwards reads its records once.
-  const bool filtered_by_source = source_->SetExprFilter(SelectionRoot());
+  const bool filtered_by_source = source_->SetExprFilter(ActiveSelection());
   if (!source_->Active()) source_->Open();
   evaluator_.SetSqlNullSemantics(true);
   evaluator_.SetCompareFunction(EffectiveCollation());
-  evaluator_.Prepare(this, filtered_by_source ? nullptr : SelectionRoot());
+  evaluator_.Prepare(this, filtered_by_source ? nullptr : ActiveSelection());
+}
+
+void TQvoNonJoinDataProvider::AddJoinSelection(const TQvoExprNode* node) {
+  join_selection_.reset();
+  if (node != nullptr) {
+    join_selection_ = std::make_unique<TQvoExpr>();
+    TQvoExprNode* root = join_selection_->CopyTree(node);
+    if (SelectionRoot() != nullptr) {
+      TQvoExprNode* selection = join_selection_->CopyTree(SelectionRoot());
+      root = join_selection_->NewNode(enkLogicalOperator, coAND, Variant(), root, selection,
+                                      nullptr);
+      root->SetDataType(ftBoolean);
+    }
+  }
+  if (source_->Active()) {
+    PrepareSelection();
+    at_row_ = false;
+  }
+}
+
+bool TQvoNonJoinDataProvider::HasIndexForFields(const std::string& names) {
+  return source_->HasIndexForFields(names);
+}
+
+void TQvoNonJoinDataProvider::UseIndexForFields(const std::string& names) {
+  source_->UseIndexForFields(names);
+  base_filter_text_ = source_->FilterText();
+}
+
+void TQvoNonJoinDataProvider::SetJoinValue(int op, const std::vector<std::string>& names,
+                                           const std::vector<const TDataHolder*>& values) {
+  Assert(names.size() == values.size(), "Join field values do not match the names");
+  std::string text = base_filter_text_;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const TInternalFieldItem* field = source_->Fields().FindField(names[i]);
+    Assert(field != nullptr, "Join field can not be found");
+    if (!text.empty()) text += " AND ";
+    text += "[" + names[i] + "]";
+    const TDataHolder& value = *values[i];
+    if (value.IsNull) {
+      text += " IS NULL";
+      continue;
+    }
+    switch (op) {
+      case coNE: text += " <> "; break;
+      case coGT: text += " > "; break;
+      case coLT: text += " < "; break;
+      case coGE: text += " >= "; break;
+      case coLE: text += " <= "; break;
+      default: text += " = "; break;
+    }
+    text += GetStringFromData(value.Data, value.Size, *field);
+  }
+  source_->SetFilterText(text);
+  at_row_ = false;
+}
+
+std::string TQvoNonJoinDataProvider::GetStringFromData(const uint8_t* data, int size,
+                                                       const TInternalFieldItem& field) {
+  auto read = [data, size](void* target, int bytes) {
+    Assert(data != nullptr && size >= bytes, "Join value is shorter than its type");
+    std::memcpy(target, data, static_cast<size_t>(bytes));
+  };
+  switch (field.DataType()) {
+    case ftString: {
+      const std::string text(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+      if (text.find('\'') != std::string::npos)
+        RaiseEngineError(kSqlError, "GetStringFromData",
+                         "A text holding a single quote cannot be written as a filter value");
+      return "'" + text + "'";
+    }
+    case ftSmallint: {
+      int16_t value = 0;
+      read(&value, 2);
+      return std::to_string(value);
+    }
+    case ftWord: {
+      uint16_t value = 0;
+      read(&value, 2);
+      return std::to_string(value);
+    }
+    case ftInteger:
+    case ftAutoInc: {
+      int32_t value = 0;
+      read(&value, 4);
+      return std::to_string(value);
+    }
+    case ftBoolean: {
+      uint8_t value = 0;
+      read(&value, 1);
+      return value != 0 ? "True" : "False";
+    }
+    case ftFloat:
+    case ftCurrency: {
+      double value = 0;
+      read(&value, 8);
+      return Variant(value).AsString();
+    }
+    case ftDate:
+    case ftDateTime: {
+      double value = 0;
+      read(&value, 8);
+      return "'" + Variant::FromDateTime(value).AsString() + "'";
+    }
+    default:
+      RaiseEngineError(10000, "GetStringFromData", FieldTypeName(field.DataType()));
+  }
 }
 
 TKeyCompareFunc TQvoNonJoinDataProvider::EffectiveCollation() {

@@ -63,6 +63,17 @@ class TJoinRowSource {
   virtual int RecordCount() = 0;
   // The table's collation for texts; nullptr when the source has none.
   virtual TKeyCompareFunc Collation() { return nullptr; }
+  // Whether the table has an index whose leading key fields are names (";" between them).
+  virtual bool HasIndexForFields(const std::string& names) {
+    (void)names;
+    return false;
+  }
+  // Makes such an index the one records are visited in.
+  virtual void UseIndexForFields(const std::string& names) { (void)names; }
+  // The table's text filter (dataset filter syntax), met besides SetExprFilter's condition.
+  // The base has none and refuses one (EQvoDatabaseError 9645).
+  virtual std::string FilterText() const { return ""; }
+  virtual void SetFilterText(const std::string& text);
   // Restricts the records visited to those for which the condition under root (fields of
   // this table only; nullptr: no condition) is True under SQL NULL rules. Returns false when
   // the source cannot filter; the table provider then tests each record itself.
@@ -142,6 +153,23 @@ class TQvoBaseJoinDataProvider : public TQvoExprDataProvider {
   virtual int RecordCount() { return -1; }
   // Identifies the current row: "" when there is none.
   virtual std::string GetRowKey() { return ""; }
+  // Whether the provider's table has an index whose leading key fields are names (";"
+  // between them). The base has none.
+  virtual bool HasIndexForFields(const std::string& names) {
+    (void)names;
+    return false;
+  }
+  // Makes such an index current and remembers the table's filter text as the base of
+  // SetJoinValue. The base does nothing.
+  virtual void UseIndexForFields(const std::string& names) { (void)names; }
+  // Restricts the table to rows whose fields names compare by op (4 <>, 5 >, 6 <, 7 >=, 8 <=,
+  // any other =) with values (one holder each; a NULL holder asks for IS NULL). The base
+  // raises Exception "SetJoinValue not supported in TQvoBaseJoinDataProvider".
+  virtual void SetJoinValue(int op, const std::vector<std::string>& names,
+                            const std::vector<const TDataHolder*>& values);
+  // The selection together with a join condition (nullptr: the selection alone). The base
+  // replaces the selection.
+  virtual void AddJoinSelection(const TQvoExprNode* node) { SetSelection(node); }
   // Makes the provider (and every provider below it) stand for a row of NULLs.
   virtual void SetNullRow(bool value) { null_row_ = value; }
   // Whether provider is this one or one below it.
@@ -207,6 +235,23 @@ class TQvoNonJoinDataProvider : public TQvoBaseJoinDataProvider {
   std::string GetRowKey() override;
   bool IsTableProvider() const override { return true; }
   TKeyCompareFunc EffectiveCollation() override;
+  bool HasIndexForFields(const std::string& names) override;
+  void UseIndexForFields(const std::string& names) override;
+  // Gives the row source the filter text: the base text, then per name " AND " (between
+  // terms), "[" name "]" and " IS NULL" or the comparison and the value's literal.
+  // REQUIRES: every name is a field of the table (else EAssertionFailed "Join field can not be
+  // found").
+  void SetJoinValue(int op, const std::vector<std::string>& names,
+                    const std::vector<const TDataHolder*>& values) override;
+  // JoinSelection := a copy of node AND the selection; it filters the table in the
+  // selection's place (re-applied at once when open).
+  void AddJoinSelection(const TQvoExprNode* node) override;
+  // The filter-text literal of size bytes of field's raw data: texts in single quotes, whole
+  // numbers in decimal, "True"/"False", floats, dates and date-times in single quotes.
+  // Raises EQvoDatabaseError 10000 for any other type and 9645 for a text holding a single
+  // quote (the filter syntax cannot hold it).
+  static std::string GetStringFromData(const uint8_t* data, int size,
+                                       const TInternalFieldItem& field);
 
   // Calls visit (address) for every row that passes the selection, in table order; the row is
   // current during the call.
@@ -218,7 +263,12 @@ class TQvoNonJoinDataProvider : public TQvoBaseJoinDataProvider {
   bool SkipToSelected(bool found);
   void PrepareSelection();
 
+  // The condition in force: JoinSelection when set, else the selection.
+  const TQvoExprNode* ActiveSelection() const;
+
   TJoinRowSource* source_;     // not owned
+  std::unique_ptr<TQvoExpr> join_selection_;  // the selection with a join condition; owned
+  std::string base_filter_text_;  // the table's filter text when UseIndexForFields ran
   TExprEvaluator evaluator_;   // the selection, when the source does not filter by it
   bool at_row_ = false;        // the source is on a row that passed the selection
 };
