@@ -107,6 +107,16 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
   // Called at the first fetch after opening; the table component applies its master range.
   virtual void UpdateMasterRange() {}
 
+  // ---- table maintenance (table_maintenance.cpp)
+  // Checks the database (10112, 10113, 10880; 10122 in a transaction) and the encryption
+  // level (10766, 10880), then builds the definition from FieldDefs and IndexDefs.
+  void CreateTable();
+  // CreateTable, then the database creates the table. REQUIRES: inactive.
+  bool ExecCreateTable();
+  // Removes every record of the table, keeping the auto-increment counter, and goes to
+  // the first (no) record. REQUIRES: browse mode.
+  void EmptyTable();
+
  protected:
   bool FindRecord(bool restart, bool go_forward) override;
   bool GetCanModify() override;

@@ -39,6 +39,8 @@ void TQvoTable::Loaded() {
 }
 
 void TQvoTable::InternalOpen() {
+  restructure_fields_.reset();
+  restructure_indexes_.reset();
   TQvoBaseTable::InternalOpen();
   UpdateIndexDefs();
   if (IndexDefs().Count() > 0 && !GetIndexName().empty() && !GetIndexDef(GetIndexName()))

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/storage/qvo_base_table.h"
+#include "engine/storage/restructure_defs.h"
+#include "engine/storage/table_maintenance.h"
 #include "platform/core/stream.h"
 #include "platform/db/data_source.h"
 
@@ -61,6 +63,16 @@ class TQvoTable : public TQvoBaseTable {
   void GetDetailLinkFields(std::vector<TField*>& master_fields,
                            std::vector<TField*>& detail_fields) override;
 
+  // ---- restructure (table_maintenance.cpp)
+  // The editable new structure: copies of FieldDefs (with FieldDefs as their prior
+  // definitions) and IndexDefs, made on first use and kept until the table opens again.
+  TRestructureFieldDefs& GetRestructureFieldDefs();
+  TRestructureIndexDefs& GetRestructureIndexDefs();
+  // Changes the closed disk table to the restructure definitions and options; returns the
+  // number of records or fields that failed to copy. 10766 memory tables, 10112 without a
+  // database, 10122 in a transaction, 10029 a blob size outside 64..65536.
+  int RestructureTable(const TRestructureOptions& options);
+
  protected:
   void DefChanged() override { store_defs_ = true; }
   void DoOnNewRecord() override;
@@ -77,6 +89,8 @@ class TQvoTable : public TQvoBaseTable {
   // Brings the window to the record a key search found, with the scroll events.
   void ScrollToFoundKey();
 
+  std::unique_ptr<TRestructureFieldDefs> restructure_fields_;   // owned; see GetRestructure...
+  std::unique_ptr<TRestructureIndexDefs> restructure_indexes_;  // owned
   std::string index_field_names_;  // field list given while closed
   bool store_defs_ = false;
   int key_field_count_ = 0;  // leading key fields assigned in dsSetKey

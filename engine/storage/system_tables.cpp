@@ -614,7 +614,6 @@ int TQvoDataBase::RebuildTable(const std::string& table_name, const std::string&
   const int open_count = user_table_mgr_->GetOpenCount(table_name);
   if (target ? open_count > 1 : open_count > 0)
     RaiseEngineErrorFmt(10031, kContext, this, "The table %s is in use", table_name.c_str());
-  Assert(target != nullptr, "RebuildTable needs the table to fill");
   TQvoDataBase source_database;
   source_database.SetExclusive(true);
   source_database.SetDataBaseName(source_file_name);
@@ -627,12 +626,22 @@ int TQvoDataBase::RebuildTable(const std::string& table_name, const std::string&
   source.SetDataBase(&source_database);
   source.SetTableName(table_name);
   source.Open();
+  TQvoTable own_target;  // the table itself when no target is given
   try {
+    if (!target) {
+      own_target.SetDataBase(this);
+      own_target.SetTableName(table_name);
+      own_target.Open();
+      own_target.EmptyTableData();
+      target = &own_target;
+    }
     const int errors = source.CopyRawTableData(*target);
     source.Close();
+    own_target.Close();
     return errors;
   } catch (...) {
     source.Close();
+    own_target.Close();
     throw;
   }
 }

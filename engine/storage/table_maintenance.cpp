@@ -13,6 +13,7 @@
 #include "engine/storage/index_manager.h"
 #include "engine/storage/key_entry.h"
 #include "engine/storage/qvo_dataset.h"
+#include "engine/storage/qvo_table.h"
 #include "engine/storage/security_manager.h"
 #include "engine/storage/table_def_mgr.h"
 #include "engine/storage/table_header.h"
@@ -357,12 +358,14 @@ int TQvoDataSet::CopyRawTableData(TQvoDataSet& dest) {
   const bool source_locked_here = !WriteLocked();
   int errors = 0;
   int added = 0;
+  // The table headers are written before a commit, which ends every lock.
   auto finish = [&] {
+    if (source_locked_here && WriteLocked()) UnlockTable();
+    if (dest_locked_here && dest.WriteLocked()) dest.UnlockTable();
+    dest.FlushTable();
     if (own_transaction && dest_database.InTransaction()) dest_database.Commit();
     log.AddLog(caller, "Copying record data - Done");
     log.SaveToFile(DataBase()->Directory() + "dblog.txt");
-    if (source_locked_here && WriteLocked()) UnlockTable();
-    if (dest_locked_here && dest.WriteLocked()) dest.UnlockTable();
   };
   try {
     if (dest_locked_here) dest.WriteLockTable();
@@ -426,10 +429,13 @@ int TQvoDataSet::CopyRawTableData(TQvoDataSet& dest) {
         }
       }
       if (own_transaction && k % 100 == 0) {
+        const bool same_database = DataBase() == &dest_database;
+        if (same_database && source_locked_here) UnlockTable();
+        dest.UnlockTable();
         dest_database.Commit();
         dest_database.StartTransaction();
-        if (dest_locked_here) dest.WriteLockTable();
-        if (source_locked_here && !WriteLocked()) WriteLockTable();
+        dest.WriteLockTable();
+        if (same_database && source_locked_here) WriteLockTable();
       }
     }
     log.AddLog(caller, Format("Records Copied %d", added));
@@ -579,4 +585,90 @@ int TQvoDataSet::ReIndex(bool rebuild) {
   InitRecBuf(nullptr, false);
   locks.Release();
   return left_out;
+}
+
+// ---- table components
+
+void TQvoBaseTable::CreateTable() {
+  static const char kContext[] = "TQvoTable.CreateTable";
+  if (!DataBase()) RaiseEngineError(10112, kContext, "", this);
+  TQvoDataBase& database = *DataBase();
+  database.CheckConnected(Memory());
+  if (!Memory() && database.InTransaction()) RaiseEngineError(10122, kContext, "", this);
+  if (EncryptionLevel() != encNone) {
+    if (Memory()) RaiseEngineError(10880, kContext, "", this);
+    if (!database.Encrypted())
+      RaiseEngineError(10766, kContext, "This database does not use/support encryption", this);
+  }
+  SetTableDef(Memory(), FieldDefs(), IndexDefs());
+}
+
+bool TQvoBaseTable::ExecCreateTable() {
+  CheckInactive();
+  CreateTable();
+  CreateTableFromDef();
+  return true;
+}
+
+void TQvoBaseTable::EmptyTable() {
+  CheckBrowseMode();
+  EmptyTableData();
+  if (Filtered()) InternalSetFilter();
+  First();
+}
+
+TRestructureFieldDefs& TQvoTable::GetRestructureFieldDefs() {
+  if (!restructure_fields_) {
+    restructure_fields_ = std::make_unique<TRestructureFieldDefs>();
+    restructure_fields_->Assign(FieldDefs());
+    restructure_fields_->SetFieldDefs(&FieldDefs());
+  }
+  return *restructure_fields_;
+}
+
+TRestructureIndexDefs& TQvoTable::GetRestructureIndexDefs() {
+  if (!restructure_indexes_) {
+    restructure_indexes_ = std::make_unique<TRestructureIndexDefs>();
+    restructure_indexes_->Assign(IndexDefs());
+  }
+  return *restructure_indexes_;
+}
+
+int TQvoTable::RestructureTable(const TRestructureOptions& options) {
+  static const char kContext[] = "TQvoTable.RestructureTable";
+  CheckInactive();
+  if (Memory()) RaiseEngineError(10766, kContext, TableName(), this);
+  if (!DataBase()) RaiseEngineError(10112, kContext, "", this);
+  if (DataBase()->InTransaction()) RaiseEngineError(10122, kContext, "", this);
+  SetMemory(false);
+  TRestructureFieldDefs new_fields;
+  new_fields.Assign(GetRestructureFieldDefs());
+  TRestructureIndexDefs new_indexes;
+  new_indexes.Assign(GetRestructureIndexDefs());
+  TStringList change_log;
+  new_fields.SetLog(&change_log);
+  new_indexes.SetLog(&change_log);
+  new_fields.ComputeChanges(&FieldDefs());
+  new_indexes.ComputeChanges(&IndexDefs(), new_fields);
+  for (int i = 0; i < change_log.Count(); ++i) DBLogger().AddLog(TableName(), change_log[i]);
+
+  TRestructureDetails details;
+  details.NewFieldDefs = &new_fields;
+  details.NewIndexDefs = &new_indexes;
+  details.DestFieldDefs = &FieldDefs();
+  details.DestIndexDefs = &IndexDefs();
+  details.SetAutoIncValue = options.SetAutoIncValue;
+  details.AutoIncValue = options.AutoIncValue;
+  details.SetBlobSize = options.SetBlobSize;
+  details.BlobSize = options.BlobSize;
+  details.SetSortOrder = options.SetSortOrder;
+  details.SortOrder = options.SortOrder;
+  if (options.SetBlobSize && (options.BlobSize < 64 || options.BlobSize > 65536)) {
+    const std::string size = std::to_string(options.BlobSize);
+    RaiseEngineErrorFmt(10029, kContext, this, "%s is not a valid value (min. length %d, max. length %d) bytes",
+                        size.c_str(), 64, 65536);
+  }
+  if (options.SetAutoIncValue || options.SetBlobSize || options.SetSortOrder)
+    new_fields.SetStatus(rsDataRequirementsChanged);
+  return InternalRestructureTable(details);
 }

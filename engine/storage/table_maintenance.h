@@ -5,6 +5,7 @@
 // system tables.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,16 @@ inline constexpr int kMaxTableIndexes = 32;
 inline constexpr int kMaxStringFieldSize = 256;  // data area of a string (declared size + 1)
 // Name of the index a table without index definitions gets.
 inline constexpr const char* kLogicalRecNoIndexName = "_LogicalRecNo";
+
+// Options of a restructure; all false means none.
+struct TRestructureOptions {
+  bool SetAutoIncValue = false;
+  int32_t AutoIncValue = 0;
+  bool SetBlobSize = false;
+  int32_t BlobSize = 0;  // 64..65536
+  bool SetSortOrder = false;
+  TSortOrder SortOrder = soANSI;
+};
 
 // What the table itself contributes to its new definition (the dataset's properties).
 struct TTableDefSettings {

@@ -230,3 +230,58 @@ TEST_P(EmptyAndReIndexTest, ReIndexLeavesDuplicateKeysOutAndCountsThem) {
 INSTANTIATE_TEST_SUITE_P(MemoryAndDisk, EmptyAndReIndexTest, ::testing::Values(false, true));
 
 }  // namespace
+
+namespace {
+
+TEST_F(RestructureTest, TableComponentRestructureRenamesAndChecksTheBlobSize) {
+  table.Open();
+  table.Close();
+  TRestructureOptions options;
+  options.SetBlobSize = true;
+  std::string message;
+  for (int size : {32, 63, 65537}) {
+    options.BlobSize = size;
+    EXPECT_EQ(10029, ErrorCodeOf([&] { table.RestructureTable(options); }, &message)) << size;
+  }
+  options.BlobSize = 32;
+  ErrorCodeOf([&] { table.RestructureTable(options); }, &message);
+  EXPECT_NE(std::string::npos, message.find("32 is not a valid value (min. length 64, max. length 65536) bytes"))
+      << message;
+  table.GetRestructureFieldDefs().GetItem(1)->SetName("FullName");
+  EXPECT_EQ(0, table.RestructureTable(TRestructureOptions()));
+  ExpectRows("FullName", "City");
+  options.BlobSize = 65536;
+  EXPECT_EQ(0, table.RestructureTable(options)) << "an option rebuilds the records";
+  ExpectRows("FullName", "City");
+}
+
+TEST_F(RestructureTest, ExecCreateTableEmptyTableAndRebuildFromACopy) {
+  TQvoTable notes;
+  notes.SetDataBase(&db);
+  notes.SetTableName("Notes");
+  notes.FieldDefs().Add("ID", ftAutoInc);
+  notes.FieldDefs().Add("Text", ftMemo);
+  EXPECT_TRUE(notes.ExecCreateTable());
+  EXPECT_TRUE(notes.TableExists());
+  notes.Open();
+  notes.AppendRecord({Variant(), Variant(std::string("first"))});
+  notes.AppendRecord({Variant(), Variant(std::string("second"))});
+  notes.Close();
+  db.CopyDatabase(folder.File("Copy.qvo"), true);
+  notes.Open();
+  notes.EmptyTable();
+  EXPECT_EQ(0, notes.RecordCount());
+  notes.Close();
+  EXPECT_EQ(0, db.RebuildTable("Notes", folder.File("Copy.qvo"), nullptr));
+  notes.Open();
+  EXPECT_EQ(2, notes.RecordCount());
+  notes.Last();
+  EXPECT_EQ("second", notes.FieldByName("Text").AsString());
+  notes.AppendRecord({Variant(), Variant(std::string("third"))});
+  notes.Last();
+  EXPECT_EQ(3, notes.FieldByName("ID").AsInteger()) << "the counter follows the copied values";
+  EXPECT_EQ(10031, ErrorCodeOf([&] { db.RebuildTable("Notes", folder.File("Copy.qvo"), nullptr); }));
+  notes.Close();
+}
+
+}  // namespace
