@@ -13,7 +13,19 @@
 #include "platform/core/string_list.h"
 
 namespace {
+
 constexpr int kSqlError = 9645;  // "SQL Error"
+
+// The value of type T at the start of size bytes of raw field data.
+template <typename T>
+T ReadRaw(const uint8_t* data, int size) {
+  Assert(data != nullptr && size >= static_cast<int>(sizeof(T)),
+         "Join value is shorter than its type");
+  T value{};
+  std::memcpy(&value, data, sizeof(T));
+  return value;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -185,10 +197,6 @@ void TQvoNonJoinDataProvider::SetJoinValue(int op, const std::vector<std::string
 
 std::string TQvoNonJoinDataProvider::GetStringFromData(const uint8_t* data, int size,
                                                        const TInternalFieldItem& field) {
-  auto read = [data, size](void* target, int bytes) {
-    Assert(data != nullptr && size >= bytes, "Join value is shorter than its type");
-    std::memcpy(target, data, static_cast<size_t>(bytes));
-  };
   switch (field.DataType()) {
     case ftString: {
       const std::string text(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
@@ -197,104 +205,24 @@ std::string TQvoNonJoinDataProvider::GetStringFromData(const uint8_t* data, int 
                          "A text holding a single quote cannot be written as a filter value");
       return "'" + text + "'";
     }
-    case ftSmallint: {
-      int16_t value = 0;
-      read(&value, 2);
-      return std::to_string(value);
-    }
-    case ftWord: {
-      uint16_t value = 0;
-      read(&value, 2);
-      return std::to_string(value);
-    }
+    case ftSmallint:
+      return std::to_string(ReadRaw<int16_t>(data, size));
+    case ftWord:
+      return std::to_string(ReadRaw<uint16_t>(data, size));
     case ftInteger:
-    case ftAutoInc: {
-      int32_t value = 0;
-      read(&value, 4);
-      return std::to_string(value);
-    }
-    case ftBoolean: {
-      uint8_t value = 0;
-      read(&value, 1);
-      return value != 0 ? "True" : "False";
-    }
+    case ftAutoInc:
+      return std::to_string(ReadRaw<int32_t>(data, size));
+    case ftBoolean:
+      return ReadRaw<uint8_t>(data, size) != 0 ? "True" : "False";
     case ftFloat:
-    case ftCurrency: {
-      double value = 0;
-      read(&value, 8);
-      return Variant(value).AsString();
-    }
+    case ftCurrency:
+      return Variant(ReadRaw<double>(data, size)).AsString();
     case ftDate:
-    case ftDateTime: {
-      double value = 0;
-      read(&value, 8);
-      return "'" + Variant::FromDateTime(value).AsString() + "'";
-    }
+    case ftDateTime:
+      return "'" + Variant::FromDateTime(ReadRaw<double>(data, size)).AsString() + "'";
     default:
       RaiseEngineError(10000, "GetStringFromData", FieldTypeName(field.DataType()));
   }
-}
-
-TKeyCompareFunc TQvoNonJoinDataProvider::EffectiveCollation() {
-  if (CompareFunction() != nullptr) return CompareFunction();
-  return source_ != nullptr ? source_->Collation() : nullptr;
-}
-
-void TQvoNonJoinDataProvider::SetSelection(const TQvoExprNode* node) {
-  TQvoBaseJoinDataProvider::SetSelection(node);
-  if (source_ != nullptr && source_->Active()) {
-    PrepareSelection();
-    at_row_ = false;
-  }
-}
-
-void TQvoNonJoinDataProvider::Open() {
-  Assert(source_ != nullptr, "The data bridge is not assigned");
-  PrepareSelection();
-  at_row_ = false;
-  TQvoBaseJoinDataProvider::Open();
-}
-
-bool TQvoNonJoinDataProvider::SkipToSelected(bool found) {
-  at_row_ = found;
-  while (at_row_ && evaluator_.HasRoot()) {
-    evaluator_.ResetValues();
-    if (evaluator_.Evaluate()) break;
-    at_row_ = source_->Next();
-  }
-  return at_row_;
-}
-
-bool TQvoNonJoinDataProvider::First() {
-  if (!source_->Active()) Open();
-  return SkipToSelected(source_->First());
-}
-
-bool TQvoNonJoinDataProvider::Next() {
-  if (!at_row_) return false;
-  return SkipToSelected(source_->Next());
-}
-
-void TQvoNonJoinDataProvider::ForEachRow(const std::function<void(TRecordAddress)>& visit) {
-  for (bool found = First(); found; found = Next()) visit(source_->CurrentAddress());
-}
-
-int TQvoNonJoinDataProvider::RecordCount() {
-  const bool was_open = source_->Active();
-  if (!was_open) Open();
-  int count = 0;
-  if (!evaluator_.HasRoot())
-    count = source_->RecordCount();
-  else
-    ForEachRow([&count](TRecordAddress) { ++count; });
-  at_row_ = false;
-  if (!was_open) source_->Close();
-  return count;
-}
-
-std::string TQvoNonJoinDataProvider::GetRowKey() {
-  if (!source_->Active() || NullRow() || !at_row_) return "";
-  return std::to_string(source_->CurrentAddress());
 }
 
 // ---------------------------------------------------------------------------------------------
