@@ -225,6 +225,68 @@ std::string TQvoNonJoinDataProvider::GetStringFromData(const uint8_t* data, int 
   }
 }
 
+TKeyCompareFunc TQvoNonJoinDataProvider::EffectiveCollation() {
+  if (CompareFunction() != nullptr) return CompareFunction();
+  return source_ != nullptr ? source_->Collation() : nullptr;
+}
+
+void TQvoNonJoinDataProvider::SetSelection(const TQvoExprNode* node) {
+  TQvoBaseJoinDataProvider::SetSelection(node);
+  if (source_ != nullptr && source_->Active()) {
+    PrepareSelection();
+    at_row_ = false;
+  }
+}
+
+void TQvoNonJoinDataProvider::Open() {
+  Assert(source_ != nullptr, "The data bridge is not assigned");
+  PrepareSelection();
+  at_row_ = false;
+  TQvoBaseJoinDataProvider::Open();
+}
+
+bool TQvoNonJoinDataProvider::SkipToSelected(bool found) {
+  at_row_ = found;
+  while (at_row_ && evaluator_.HasRoot()) {
+    evaluator_.ResetValues();
+    if (evaluator_.Evaluate()) break;
+    at_row_ = source_->Next();
+  }
+  return at_row_;
+}
+
+bool TQvoNonJoinDataProvider::First() {
+  if (!source_->Active()) Open();
+  return SkipToSelected(source_->First());
+}
+
+bool TQvoNonJoinDataProvider::Next() {
+  if (!at_row_) return false;
+  return SkipToSelected(source_->Next());
+}
+
+void TQvoNonJoinDataProvider::ForEachRow(const std::function<void(TRecordAddress)>& visit) {
+  for (bool found = First(); found; found = Next()) visit(source_->CurrentAddress());
+}
+
+int TQvoNonJoinDataProvider::RecordCount() {
+  const bool was_open = source_->Active();
+  if (!was_open) Open();
+  int count = 0;
+  if (!evaluator_.HasRoot())
+    count = source_->RecordCount();
+  else
+    ForEachRow([&count](TRecordAddress) { ++count; });
+  at_row_ = false;
+  if (!was_open) source_->Close();
+  return count;
+}
+
+std::string TQvoNonJoinDataProvider::GetRowKey() {
+  if (!source_->Active() || NullRow() || !at_row_) return "";
+  return std::to_string(source_->CurrentAddress());
+}
+
 // ---------------------------------------------------------------------------------------------
 // TQvoStdJoinDataProvider
 
