@@ -292,6 +292,15 @@ TEST_F(IndexedTable, AssignedExpressionJoinsTheParsedText) {
   EXPECT_GE(DBLogger().Timings().IndexOfName("BaseFilterEvaluator.AssignExpr time"), 0);
 }
 
+TEST_F(IndexedTable, AssignedExpressionJoinsAQualifiedFilterText) {
+  auto parsed = ParseCondition("n = 4", kExprFull, &table.Tables());
+  ASSERT_TRUE(parsed->ok);
+  auto joined = table.Evaluator("t.s = 'Jones'", 0, false, table.AllIndexes());
+  ASSERT_TRUE(joined->Evaluate()) << joined->GetErrorText();
+  joined->AssignExpr(parsed->parser.Expr(), false, coAND);
+  EXPECT_EQ(Addresses(joined->FilteredList()), std::vector<TRecordAddress>{40});
+}
+
 TEST_F(IndexedTable, QueryModeGivesAddressOrderWithoutMasterList) {
   auto evaluator = table.Evaluator("n = 2", 0, false, table.AllIndexes());
   evaluator->SetQueryMode(true);
