@@ -3,8 +3,9 @@
 target_sources(solvane_sql PRIVATE
   query_dataset.cpp
   query_provider.cpp
-  statement_execution.cpp)
+  statement_execution.cpp
+  qvo_query.cpp)
 
 kestrum_test(solvane_sql_queries_test
-  SOURCES query_dataset_test.cpp
+  SOURCES query_dataset_test.cpp qvo_query_test.cpp
   LIBS solvane_sql)

@@ -34,28 +34,18 @@ bool IsAggregateNode(const TQvoExprNode* node) {
 }
 
 // The aggregate nodes under root in a fixed walk order (first operand, second operand,
-// arguments); aggregates are not looked into.
-void CollectAggregates(const TQvoExprNode* root, std::vector<const TQvoExprNode*>& out) {
+// arguments); aggregates are not looked into. The same walk over a copy of the tree finds the
+// copy's nodes at the same positions. Node is TQvoExprNode or const TQvoExprNode.
+template <typename Node>
+void CollectAggregates(Node* root, std::vector<Node*>& out) {
   if (root == nullptr) return;
   if (IsAggregateNode(root)) {
     out.push_back(root);
     return;
   }
-  CollectAggregates(root->FirstOperand(), out);
-  CollectAggregates(root->SecondOperand(), out);
-  for (const TQvoExprNode* arg : root->Args()) CollectAggregates(arg, out);
-}
-
-// The same walk over a copy, collecting the copy's aggregate nodes for replacement.
-void CollectAggregates(TQvoExprNode* root, std::vector<TQvoExprNode*>& out) {
-  if (root == nullptr) return;
-  if (IsAggregateNode(root)) {
-    out.push_back(root);
-    return;
-  }
-  CollectAggregates(root->FirstOperand(), out);
-  CollectAggregates(root->SecondOperand(), out);
-  for (TQvoExprNode* arg : root->Args()) CollectAggregates(arg, out);
+  CollectAggregates<Node>(root->FirstOperand(), out);
+  CollectAggregates<Node>(root->SecondOperand(), out);
+  for (Node* arg : root->Args()) CollectAggregates<Node>(arg, out);
 }
 
 // Accumulated state of one aggregate of one group.
@@ -159,13 +149,14 @@ void TQvoQueryDataset::CreateResultSet(bool recreate) {
   settings.Memory = true;
   settings.TableName = TableName();
   ::SetTableDef(def, settings, FieldDefs(), IndexDefs());
-  if (live_) {
-    TInternalFields& fields = def.InternalFields();
-    for (int i = 0; i < fields.Count(); ++i) {
-      TInternalFieldItem* item = fields.GetItem(i);
-      if (SameText(item->FieldName, kRecAddrField) || SameText(item->FieldName, kRecModFlagField))
-        item->Hidden = true;
-    }
+  TInternalFields& fields = def.InternalFields();
+  for (int i = 0; i < fields.Count(); ++i) {
+    TInternalFieldItem* item = fields.GetItem(i);
+    if (live_ && (SameText(item->FieldName, kRecAddrField) ||
+                  SameText(item->FieldName, kRecModFlagField)))
+      item->Hidden = true;
+    for (const std::string& name : hidden_fields_)
+      if (SameText(item->FieldName, name)) item->Hidden = true;
   }
   DataBase()->CreateTable(def);
   DataSetOpen();
@@ -352,7 +343,7 @@ void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
       continue;
     }
     std::vector<const TQvoExprNode*> nodes;
-    CollectAggregates(select->AggregateExpr, nodes);
+    CollectAggregates<const TQvoExprNode>(select->AggregateExpr, nodes);
     for (const TQvoExprNode* node : nodes) {
       const Variant& flag = node->Value();
       add_spec(i, node->Token().Code,
@@ -428,7 +419,7 @@ void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
         TQvoExpr copy;
         TQvoExprNode* copy_root = copy.CopyTree(select->AggregateExpr);
         std::vector<TQvoExprNode*> nodes;
-        CollectAggregates(copy_root, nodes);
+        CollectAggregates<TQvoExprNode>(copy_root, nodes);
         Assert(nodes.size() == results.size(), "AggFunc final evaluator is not prepared", kUnit);
         for (size_t n = 0; n < nodes.size(); ++n) {
           nodes[n]->SetKind(enConst);
@@ -579,10 +570,14 @@ void TQvoQueryDataset::UpdateRows(bool all, const std::vector<TRecordAddress>& a
   row_count_ = 0;
   std::vector<Variant> values(names.size());
   for (TRecordAddress address : targets) {
-    if (!SetToRecord(address, nullptr, false, false)) continue;
+    // Loaded with a re-seek, so the stored image and the index position are current.
+    if (!SetToRecord(address, nullptr, true, false)) continue;
     // Every SET expression sees the row as it was.
     for (size_t k = 0; k < names.size(); ++k) evaluate(static_cast<int>(k), values[k]);
     for (size_t k = 0; k < names.size(); ++k) StoreVariant(map[k], values[k]);
+    // The changed image goes in as an edit of the stored record.
+    const std::vector<uint8_t> image(RecordBuffer(), RecordBuffer() + GetRecordBufferSize());
+    CopyRecBufFrom(image.data());
     UpdateRecord();
     ++row_count_;
   }

@@ -77,6 +77,8 @@ class TQvoQueryDataset : public TQvoBaseTable {
   // The manager tests whole rows against a condition of its own (the WHERE could not be split
   // into selections); a lone COUNT(*) then counts the rows that meet it.
   void SetResidualCondition(bool value) { residual_condition_ = value; }
+  // Fields created Hidden in the result table (aggregates HAVING needs beyond the select list).
+  void SetHiddenFields(std::vector<std::string> names) { hidden_fields_ = std::move(names); }
 
   // Creates the result table from FieldDefs and IndexDefs in the database's memory tables
   // (an empty TableName becomes "testqry"); with recreate and an existing table, that table
@@ -128,4 +130,5 @@ class TQvoQueryDataset : public TQvoBaseTable {
   int row_count_ = 0;
   bool live_ = false;
   bool residual_condition_ = false;
+  std::vector<std::string> hidden_fields_;  // see SetHiddenFields
 };

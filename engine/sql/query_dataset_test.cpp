@@ -46,3 +46,125 @@ TEST_F(ResultSetTest, CountWithoutParenthesesUsesTheFilteredCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResultSetTest, SeveralAggregatesInOneExpressionAreEachAccumulated) {
+  EXPECT_EQ(run.Rows("select d, sum(x) / count(x) as Mean from t group by d"),
+            (std::vector<std::string>{"1,10", "2,5", "3,7"}));
+}
+
+TEST_F(ResultSetTest, CountStarWithAConditionLeftForWholeRowsCountsOnlyMatchingRows) {
+  // The OR over two fields cannot go to one index range; the row count must still honour it.
+  EXPECT_EQ(run.Rows("select count(*) from t where x = 5 or s = 'a'"),
+            (std::vector<std::string>{"3"}));
+}
+
+TEST_F(ResultSetTest, HavingFiltersGroups) {
+  EXPECT_EQ(run.Rows("select d, count(*) as n from t group by d having count(*) > 1"),
+            (std::vector<std::string>{"1,2", "2,2"}));
+}
+
+TEST_F(ResultSetTest, MaxRecordsCutsPlainRowsAndRefusesTooManyGroups) {
+  run.provider.SetMaxRecords(2);
+  EXPECT_EQ(run.Rows("select ID from t").size(), 2u);
+  // Three groups, the third met at the last row: no rows follow, so no error.
+  EXPECT_EQ(run.Rows("select d, count(*) from t group by d").size(), 3u);
+  run.provider.SetMaxRecords(1);
+  EXPECT_FALSE(run.Exec("select d, count(*) from t group by d"));
+  EXPECT_NE(run.Error().find("Result set limit of 1 has been exceeded"), std::string::npos)
+      << run.Error();
+}
+
+TEST_F(ResultSetTest, TableNotFound) {
+  EXPECT_FALSE(run.Exec("select * from Nowhere"));
+  EXPECT_EQ(run.Error(), "Table not found - Nowhere. ");
+}
+
+TEST_F(ResultSetTest, DuplicateColumnNamesGetANumber) {
+  ASSERT_TRUE(run.Exec("select ID, ID from t"));
+  EXPECT_EQ(run.provider.ResultSet().GetInternalFields().GetItem(1)->FieldName, "ID_1");
+}
+
+TEST_F(ResultSetTest, ParametersBindTheirValues) {
+  ASSERT_TRUE(run.Prepare("select s from t where d = :p and x > :q order by s"));
+  ASSERT_EQ(run.params.Count(), 2);
+  run.params.ParamByName("p").SetAsInteger(2);
+  run.params.ParamByName("q").SetAsInteger(0);
+  ASSERT_TRUE(run.Run()) << run.Error();
+  EXPECT_EQ(DatasetRows(run.provider.ResultSet()), (std::vector<std::string>{"a", "c"}));
+}
+
+TEST_F(ResultSetTest, SubQueryInWhere) {
+  EXPECT_EQ(run.Rows("select s from t where d = (select d from t where x = 7)"),
+            (std::vector<std::string>{"NULL"}));
+}
+
+// ---- INSERT, UPDATE, DELETE
+
+TEST_F(ResultSetTest, InsertWithFewerValuesStoresNull) {
+  ASSERT_TRUE(run.Exec("insert into t (d, x) values (9)")) << run.Error();
+  EXPECT_EQ(run.provider.RowsAffected(), 1);
+  EXPECT_EQ(run.Rows("select d, x from t where d = 9"), (std::vector<std::string>{"9,NULL"}));
+}
+
+TEST_F(ResultSetTest, DeleteWithoutWhereEmptiesTheTable) {
+  ASSERT_TRUE(run.Exec("delete from t")) << run.Error();
+  EXPECT_EQ(run.provider.RowsAffected(), 5);
+  EXPECT_TRUE(run.Rows("select * from t").empty());
+}
+
+TEST_F(ResultSetTest, DeleteWithWhereRemovesTheSelectedRows) {
+  ASSERT_TRUE(run.Exec("delete from t where d = 2")) << run.Error();
+  EXPECT_EQ(run.provider.RowsAffected(), 2);
+  EXPECT_EQ(run.Rows("select d from t order by d"), (std::vector<std::string>{"1", "1", "3"}));
+}
+
+TEST_F(ResultSetTest, UpdateEvaluatesSetAgainstTheRowAsItWas) {
+  ASSERT_TRUE(run.Exec("update t set d = x, x = d where ID = 1")) << run.Error();
+  EXPECT_EQ(run.Rows("select d, x from t where ID = 1"), (std::vector<std::string>{"10,1"}));
+}
+
+TEST_F(ResultSetTest, UpdateWithoutWhereVisitsEachRowOnce) {
+  mem.Exec({"CREATE TABLE k (ID INTEGER, n INTEGER, PRIMARY KEY (ID))"});
+  mem.Exec({"insert into k (ID, n) values (1, 0)", "insert into k (ID, n) values (2, 0)",
+            "insert into k (ID, n) values (3, 0)"});
+  ASSERT_TRUE(run.Exec("update k set ID = ID + 10, n = n + 1")) << run.Error();
+  EXPECT_EQ(run.provider.RowsAffected(), 3);
+  EXPECT_EQ(run.Rows("select ID, n from k order by ID"),
+            (std::vector<std::string>{"11,1", "12,1", "13,1"}));
+}
+
+TEST_F(ResultSetTest, DeleteWithASubQueryActsOnItsOwnTable) {
+  mem.Exec({"CREATE TABLE other (d INT)", "insert into other (d) values (2)"});
+  ASSERT_TRUE(run.Exec("delete from t where d in (select d from other)")) << run.Error();
+  EXPECT_EQ(run.provider.RowsAffected(), 2);
+  EXPECT_EQ(run.Rows("select count(*) from other"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(run.Rows("select d from t order by d"), (std::vector<std::string>{"1", "1", "3"}));
+}
+
+TEST_F(ResultSetTest, ExecuteRefusesSelect) {
+  ASSERT_TRUE(run.Prepare("select * from t"));
+  ASSERT_TRUE(run.provider.Bind());
+  EXPECT_FALSE(run.provider.Execute());
+  EXPECT_EQ(run.provider.GetErrorText(), "SQL statement cannot be executed by ExecSQL. ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultSetTest, AggregateInHavingMissingFromTheSelectListIsComputed) {
+  EXPECT_EQ(run.Rows("select d from t group by d having sum(x) >= 10"),
+            (std::vector<std::string>{"1", "2"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultSetTest, GroupByWithoutAggregateGivesOneRowPerGroup) {
+  EXPECT_EQ(run.Rows("select d from t group by d"), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+}  // namespace

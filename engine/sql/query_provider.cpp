@@ -7,6 +7,7 @@
 #include "engine/sql/query_provider.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/qvo_database.h"
@@ -283,7 +284,16 @@ bool TQvoQueryProviderItem::ParseInsertStatement() {
       return Fail(insert.GetErrorText());
     return true;
   }
-  return insert.ValidateInsertValues(e.Tables().Items(0).Fields) || Fail(insert.GetErrorText());
+  const TInternalFields& fields = e.Tables().Items(0).Fields;
+  if (!insert.NoColumnList() && insert.Values().Count() < insert.Columns().Count()) {
+    // Columns without a value store NULL; the parser's check wants one value per column, so
+    // only the names are checked here.
+    for (int i = 0; i < insert.Columns().Count(); ++i)
+      if (fields.FindField(insert.Columns()[i]) == nullptr)
+        return Fail("Field not found : " + insert.Columns()[i]);
+    return true;
+  }
+  return insert.ValidateInsertValues(fields) || Fail(insert.GetErrorText());
 }
 
 bool TQvoQueryProviderItem::ParseDeleteStatement() {
@@ -343,14 +353,14 @@ void TQvoQueryProviderItem::HandleNested(int kind, TQvoParserEngine* engine, Var
       (kind_here == skDelete && engine_->DeleteParser().HasWhere() && nested_items_.empty()) ||
       (kind_here == skUpdate && engine_->UpdateParser().HasWhere() && nested_items_.empty());
   nested_items_.push_back(&item);
-  if (node != nullptr) node->SetSubQueryProvider(item.node_provider_.get());
   if (where_only) {
     Assert(engine_->Tables().Count() == 1, "Parser engine table count is incorrect", kUnit);
     item.AdoptEngine(true, engine_->Tables().Items(0).TableName, engine);
   } else {
     item.AdoptEngine(false, "", engine);
   }
-  if (item.correlated_) correlated_ = correlated_ || false;
+  // The item's parts (its node provider among them) were made anew by AdoptEngine.
+  if (node != nullptr) node->SetSubQueryProvider(item.node_provider_.get());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -447,8 +457,13 @@ void TQvoQueryProviderItem::BuildResultFields() {
   result.FieldDefs().Clear();
   TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
   const TSelectFields& columns = select_analyser_->Columns();
-  for (int i = 0; i < columns.Count(); ++i) {
-    const TSelectFieldItem& select = columns.GetItem(i);
+  std::vector<const TSelectFieldItem*> selects;
+  for (int i = 0; i < columns.Count(); ++i) selects.push_back(&columns.GetItem(i));
+  for (const auto& extra : having_columns_) selects.push_back(extra.get());
+  std::vector<std::string> hidden;
+  for (const TSelectFieldItem* each : selects) {
+    const TSelectFieldItem& select = *each;
+    if (each->FieldName.rfind("__Having", 0) == 0) hidden.push_back(each->FieldName);
     TResultSetField& field = *result_fields_.Add();
     field.SelectField = &select;
     field.SetDataType(select.DataType() == ftUnknown ? ftString : select.DataType());
@@ -474,13 +489,16 @@ void TQvoQueryProviderItem::BuildResultFields() {
         field.Evaluator().SetCompareFunction(root->CompareFunction());
       }
     }
-    std::string name = select.FieldName;
+    // A column written without an alias is named after its source field.
+    std::string name = select.FieldName != Trim(select.ExpressionText) ? select.FieldName
+                                                                      : source_name;
     const std::string base = name;
     for (int n = 1; result.FieldDefs().IndexOf(name) >= 0; ++n) name = base + "_" + std::to_string(n);
     field.FieldName = name;
     const int size = field.DataType() == ftString ? field.FieldSize - 1 : 0;
     result.FieldDefs().Add(name, field.DataType(), size);
   }
+  result.SetHiddenFields(hidden);
 }
 
 void TQvoQueryProviderItem::BuildResultIndexes() {
@@ -536,15 +554,74 @@ void TQvoQueryProviderItem::BuildResultIndexes() {
   }
 }
 
-void TQvoQueryProviderItem::RewriteHaving() {
+void TQvoQueryProviderItem::PrepareHaving() {
   bound_having_.reset();
+  having_columns_.clear();
   const TQvoExprNode* having = engine_->HavingParser().Root();
   if (having == nullptr) return;
   bound_having_ = std::make_unique<TQvoExpr>();
   bound_having_->CopyTree(having);
   BindParameters(*bound_having_);
+  // Aggregates the analyser left in the condition: those written as in the select list read
+  // that column; every other one gets a hidden column of its own, accumulated with the rest.
+  const TSelectFields& columns = select_analyser_->Columns();
   for (TQvoExprNode* node = bound_having_->Head(); node != nullptr; node = node->Next()) {
-    if (node->Kind() != enField) continue;
+    if (node->Token().Kind != ustAggFunc || node->Kind() == enField) continue;
+    const std::string text = Trim(node->Token().RawText);
+    const TSelectFieldItem* column = nullptr;
+    for (int i = 0; i < columns.Count() && column == nullptr; ++i)
+      if (columns.GetItem(i).Aggregate && SameText(Trim(columns.GetItem(i).ExpressionText), text))
+        column = &columns.GetItem(i);
+    std::string name;
+    if (column != nullptr) {
+      name = column->FieldName;
+    } else {
+      auto extra = std::make_unique<TSelectFieldItem>();
+      name = "__Having" + std::to_string(having_columns_.size() + 1);
+      extra->FieldName = name;
+      extra->ExpressionText = text;
+      extra->Aggregate = true;
+      extra->AggregateCode = static_cast<uint8_t>(node->Token().Code);
+      extra->SetDataType(extra->AggregateCode == 1 ? ftInteger : ftFloat);
+      const Variant& flag = node->Value();
+      extra->Distinct = flag.VarType() == TVarType::varBoolean && flag.AsBoolean();
+      extra->ValueNode = node->Args().empty() ? node : node->Args().front();
+      having_columns_.push_back(std::move(extra));
+      having_nodes_.push_back(node);
+      continue;
+    }
+    node->SetKind(enField);
+    node->SetOperator(coFIELD2);
+    node->SetValue(Variant(name));
+  }
+}
+
+void TQvoQueryProviderItem::RewriteHaving() {
+  if (!bound_having_) return;
+  // The hidden aggregate columns are filled by now: their nodes read them. The nodes of their
+  // arguments stay in the expression's node chain but are no longer reached.
+  std::set<const TQvoExprNode*> argument_nodes;
+  std::vector<const TQvoExprNode*> work;
+  for (TQvoExprNode* node : having_nodes_)
+    for (const TQvoExprNode* arg : node->Args()) work.push_back(arg);
+  while (!work.empty()) {
+    const TQvoExprNode* each = work.back();
+    work.pop_back();
+    if (each == nullptr || !argument_nodes.insert(each).second) continue;
+    work.push_back(each->FirstOperand());
+    work.push_back(each->SecondOperand());
+    for (const TQvoExprNode* arg : each->Args()) work.push_back(arg);
+  }
+  for (size_t k = 0; k < having_nodes_.size(); ++k) {
+    TQvoExprNode* node = having_nodes_[k];
+    node->SetKind(enField);
+    node->SetOperator(coFIELD2);
+    node->SetValue(Variant(having_columns_[k]->FieldName));
+    node->Args().clear();
+  }
+  having_nodes_.clear();
+  for (TQvoExprNode* node = bound_having_->Head(); node != nullptr; node = node->Next()) {
+    if (node->Kind() != enField || argument_nodes.count(node) > 0) continue;
     const std::string name = VarToStr(node->Value());
     TResultSetField* field = result_fields_.FindResultField(name);
     if (field == nullptr)

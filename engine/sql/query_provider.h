@@ -105,6 +105,9 @@ class TQvoQueryProviderItem {
   bool OuterValue(const TTableNameItem& table, const TQvoExprNode& node, Variant& value);
   void BuildResultFields();
   void BuildResultIndexes();
+  // Copies HAVING with its parameters bound and gives each aggregate in it that the select
+  // list lacks a hidden result column.
+  void PrepareHaving();
   void RewriteHaving();
   // Open root provider, collation and residual condition of the manager.
   void OpenProviders();
@@ -134,6 +137,8 @@ class TQvoQueryProviderItem {
   std::unique_ptr<TQvoSelectAnalyser> select_analyser_;
   std::unique_ptr<TQvoExpr> bound_where_;   // the WHERE with parameters and outer refs bound
   std::unique_ptr<TQvoExpr> bound_having_;  // copy of HAVING rewritten to result columns
+  std::vector<std::unique_ptr<TSelectFieldItem>> having_columns_;  // hidden aggregate columns
+  std::vector<TQvoExprNode*> having_nodes_;  // their nodes in bound_having_
   std::vector<TQvoQueryProviderItem*> nested_items_;  // not owned
   std::unique_ptr<TQvoQueryDataset> result_set_;
   std::unique_ptr<TQueryExprNodeDataProvider> node_provider_;

@@ -69,6 +69,7 @@ bool TQvoQueryProviderItem::CreateResultSet() {
     result.SetTableName(result_name_);
     result.SetProviderMgr(provider_mgr_.get());
     OpenProviders();
+    PrepareHaving();
     BuildResultFields();
     BuildResultIndexes();
     const TSelectFields& columns = select_analyser_->Columns();
@@ -82,7 +83,8 @@ bool TQvoQueryProviderItem::CreateResultSet() {
     result.CreateResultSet(result_created_);
     result_created_ = true;
     result.SetMaxRecords(owner_.MaxRecords());
-    if (columns.HasAggregate()) {
+    // GROUP BY without an aggregate groups too: one row per group.
+    if (result_fields_.HasAggregate() || !engine_->GroupByItems().empty()) {
       result.FillAggregates(result_fields_, !engine_->GroupByItems().empty());
       RewriteHaving();
       result.ApplyHaving(bound_having_ ? bound_having_->Head() : nullptr);
@@ -235,7 +237,6 @@ bool TQvoQueryProviderItem::ExecuteUpdate() {
   for (int i = 0; i < set.Count(); ++i) names.push_back(set.Items(i).ColumnName);
   target.UpdateRows(!update.HasWhere(), addresses, names,
                     [&set](int i, Variant& value) { set.Items(i).GetValue(value); });
-  set.PrepareAll(nullptr);
   return true;
 }
 

@@ -1,0 +1,313 @@
+// The query component: the top of the SQL side. It prepares and runs its statement through
+// the query provider inside the database's query-running flag (and, on a disk database, a
+// transaction of its own unless one is active), then opens the result table as its own rows
+// through the base table. Live results write edits, inserts and deletes back to the base
+// table through a private bridge dataset, refusing when the base record changed meanwhile.
+
+#include "engine/sql/qvo_query.h"
+
+#include "engine/storage/engine_errors.h"
+#include "engine/storage/qvo_database.h"
+#include "platform/core/exception.h"
+#include "platform/db/db_error.h"
+
+namespace {
+constexpr const char* kUnit = "qvoSQL";
+bool IsBlob(TFieldType type) { return type >= ftBlob && type <= ftFmtMemo; }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TQvoQueryDataLink
+
+TDataSet* TQvoQueryDataLink::DetailDataSet() const { return &query_; }
+
+void TQvoQueryDataLink::ActiveChanged() {
+  if (query_.Active()) query_.MasterChanged();
+}
+
+void TQvoQueryDataLink::RecordChanged(TField* field) {
+  if (field == nullptr && query_.Active()) query_.MasterChanged();
+}
+
+void TQvoQueryDataLink::CheckBrowseMode() {
+  if (query_.Active()) query_.CheckBrowseMode();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQvoQuery
+
+TQvoQuery::TQvoQuery()
+    : provider_(std::make_unique<TQvoQueryProvider>()),
+      data_link_(std::make_unique<TQvoQueryDataLink>(*this)) {
+  provider_->SetParams(&params_);
+}
+
+TQvoQuery::~TQvoQuery() {
+  try {
+    Close();
+    if (!TableName().empty() && DataBase() != nullptr && DataBase()->Connected()) {
+      TStringList names;
+      DataBase()->GetTableNames(names, true);
+      if (names.IndexOf(TableName()) >= 0) DataBase()->DeleteTable(TableName(), true);
+    }
+  } catch (const std::exception&) {
+    // the result table stays in memory until the database closes
+  }
+  live_bridge_.reset();
+}
+
+void TQvoQuery::SetSQL(const std::string& text) {
+  if (sql_.Text() == text || (sql_.Count() == 0 && text.empty())) return;
+  sql_.SetText(text);
+  QueryChanged();
+}
+
+void TQvoQuery::QueryChanged() {
+  if (Active()) Close();
+  Unprepare();
+  if (param_check_ && DataBase() != nullptr) {
+    provider_->SetDatabase(DataBase());
+    if (!DataBase()->Connected()) DataBase()->Open();
+    provider_->SQL().Assign(sql_);
+    provider_->RefreshParams();
+  }
+}
+
+void TQvoQuery::SetDataSource(TDataSource* source) {
+  if (source != nullptr && source->IsLinkedTo(this))
+    throw EDatabaseError("Circular datalinks are not allowed");
+  data_link_->SetDataSource(source);
+}
+
+bool TQvoQuery::Persistent() const {
+  return DataBase() != nullptr && DataBase()->DataBaseName() != kMemoryDatabaseName;
+}
+
+void TQvoQuery::Prepare() {
+  if (!DataBase()->Connected()) DataBase()->Open();
+  provider_->SetDatabase(DataBase());
+  provider_->SQL().Assign(sql_);
+  bool ok = provider_->Prepare();
+  if (ok) {
+    if (DataSource() != nullptr) SetMasterParams();
+    ok = provider_->Bind();
+    provider_->SetMaxRecords(max_records_);
+  }
+  if (!ok) RaiseEngineError(9645, "TQvoQuery", provider_->GetErrorText(), this);
+  prepared_ = true;
+}
+
+void TQvoQuery::Unprepare() {
+  prepared_ = false;
+  live_bridge_.reset();
+}
+
+void TQvoQuery::InternalConnect() {
+  if (DataBase() == nullptr) RaiseEngineError(10112, "TQvoQuery.InternalConnect", "", this);
+  was_connected_ = DataBase()->Connected();
+  if (!was_connected_) DataBase()->Open();
+  if (provider_->Database() != DataBase()) provider_->SetDatabase(DataBase());
+  DataBase()->SetQueryInProgress(true);
+  succeeded_ = false;
+  had_transaction_ = Persistent() && DataBase()->InTransaction();
+  started_transaction_ = false;
+  if (persistent_database_ && Persistent() && !had_transaction_) {
+    DataBase()->StartTransaction();
+    started_transaction_ = true;
+  }
+}
+
+void TQvoQuery::InternalDisconnect() {
+  TQvoDataBase* db = DataBase();
+  db->SetQueryInProgress(false);
+  if (started_transaction_) {
+    started_transaction_ = false;
+    if (succeeded_) {
+      db->Commit();
+    } else {
+      db->Rollback();
+    }
+  }
+  if (!was_connected_ && db->Connected() && !Active()) db->Close();
+}
+
+void TQvoQuery::ExecSQL() {
+  if (DataBase() == nullptr) RaiseEngineError(10112, "TQvoQuery.ExecSQL", "", this);
+  if (Active()) Close();
+  if (!DataBase()->Connected()) DataBase()->Open();
+  // Every run binds the current parameter values.
+  Unprepare();
+  Prepare();
+  const bool schema = provider_->StatementKind() == skSchema;
+  if (schema && Persistent() && DataBase()->InTransaction())
+    RaiseEngineError(10122, "TQvoQuery.ExecSQL", "", this);
+  // A multi-row change either happens whole or not at all.
+  persistent_database_ = !schema;
+  InternalConnect();
+  try {
+    succeeded_ = provider_->Execute();
+    if (!succeeded_)
+      RaiseEngineError(9645, "TQvoQuery.ExecSQL", provider_->GetErrorText(), this);
+  } catch (...) {
+    succeeded_ = false;
+    InternalDisconnect();
+    throw;
+  }
+  InternalDisconnect();
+}
+
+void TQvoQuery::SetMasterParams() {
+  TDataSet* master = data_link_->DataSet();
+  if (master == nullptr) return;
+  for (int i = 0; i < params_.Count(); ++i) {
+    TParam& param = params_[i];
+    if (param.Bound()) continue;
+    if (TField* field = master->FindField(param.Name())) {
+      param.AssignField(*field);
+      param.SetBound(false);
+    }
+  }
+}
+
+void TQvoQuery::MasterChanged() {
+  TDataSet* master = data_link_->DataSet();
+  if (master == nullptr || !master->Active() || master->State() == TDataSetState::dsSetKey)
+    return;
+  DisableControls();
+  try {
+    Close();
+    Open();
+  } catch (...) {
+    EnableControls();
+    throw;
+  }
+  EnableControls();
+}
+
+bool TQvoQuery::GetCanModify() { return Active() && provider_->IsLive(); }
+
+void TQvoQuery::InternalOpen() {
+  SetMemory(true);
+  if (DataBase() == nullptr) RaiseEngineError(10112, "TQvoQuery.InternalOpen", "", this);
+  if (!DataBase()->Connected()) DataBase()->Open();
+  // Every open plans again with the current parameter values.
+  Prepare();
+  if (provider_->StatementKind() != skSelect)
+    RaiseEngineError(9645, "TQvoQuery.InternalOpen",
+                     "SQL statement cannot be opened (execute by ExecSQL)", this);
+  persistent_database_ = Persistent();
+  InternalConnect();
+  try {
+    provider_->SetRequestLive(request_live_);
+    succeeded_ = provider_->ExecuteSelect();
+    if (!succeeded_)
+      RaiseEngineError(9645, "TQvoQuery.InternalOpen", provider_->GetErrorText(), this);
+    TQvoQueryDataset& result = provider_->ResultSet();
+    const std::string new_name = result.TableName();
+    if (!TableName().empty() && !SameText(TableName(), new_name)) {
+      TStringList names;
+      DataBase()->GetTableNames(names, true);
+      if (names.IndexOf(TableName()) >= 0) DataBase()->DeleteTable(TableName(), true);
+    }
+    result.CloseDataSet();
+    SetTableName(new_name);
+    const bool live = provider_->IsLive();
+    SetReadOnly(!live);
+    TQvoBaseTable::InternalOpen();
+    if (live) {
+      if (!live_bridge_) live_bridge_ = std::make_unique<TQvoDatasetBridge>();
+      live_bridge_->CloseDataSet();
+      provider_->SetLiveBridge(*live_bridge_);
+    }
+  } catch (...) {
+    succeeded_ = false;
+    InternalDisconnect();
+    throw;
+  }
+  InternalDisconnect();
+}
+
+void TQvoQuery::InternalClose() {
+  Unprepare();
+  TQvoBaseTable::InternalClose();
+}
+
+void TQvoQuery::InternalRefresh() {
+  // A refresh runs the statement again, prepared afresh (sub-query items were freed by the
+  // previous run).
+  DisableControls();
+  try {
+    Close();
+    Open();
+  } catch (...) {
+    EnableControls();
+    throw;
+  }
+  EnableControls();
+}
+
+void TQvoQuery::LiveKey(uint32_t& address, uint32_t& version) {
+  const int visible = FieldCount() - 2;
+  Variant value;
+  DataSetGetFieldDataFromRecBufAsVariant(ActiveBuffer(), visible, value);
+  address = static_cast<uint32_t>(value.IsNull() ? 0 : value.AsInteger());
+  DataSetGetFieldDataFromRecBufAsVariant(ActiveBuffer(), visible + 1, value);
+  version = static_cast<uint32_t>(value.IsNull() ? 0 : value.AsInteger());
+}
+
+void TQvoQuery::CopyToBridge() {
+  const std::vector<int>& map = provider_->Item(0).LiveFieldMap();
+  for (size_t k = 0; k < map.size(); ++k) {
+    const int i = map[k];
+    if (i < 0) continue;
+    const int target = static_cast<int>(k);
+    if (IsBlob(GetInternalFields().GetItem(i)->DataType())) {
+      TMemoryStream stream;
+      bool is_null = true;
+      DataSetGetFieldStreamFromRecBuf(ActiveBuffer(), i, stream, is_null);
+      stream.SetPosition(0);
+      live_bridge_->DataSetSetFieldStream(target, is_null, is_null ? nullptr : &stream);
+      continue;
+    }
+    Variant value;
+    DataSetGetFieldDataFromRecBufAsVariant(ActiveBuffer(), i, value);
+    live_bridge_->DataSetSetFieldDataAsVariant(target, value);
+  }
+}
+
+void TQvoQuery::InternalDelete() {
+  Assert(live_bridge_ != nullptr, "LiveResultBridge is not assigned", kUnit);
+  Assert(live_bridge_->IsOpen(), "LiveResultBridge is not active", kUnit);
+  uint32_t address = 0;
+  uint32_t version = 0;
+  LiveKey(address, version);
+  live_bridge_->DataSetSetToFlags(address, version);
+  live_bridge_->DeleteRecord(nullptr);
+  TQvoBaseTable::InternalDelete();
+}
+
+void TQvoQuery::InternalPost() {
+  Assert(live_bridge_ != nullptr, "LiveResultBridge is not assigned", kUnit);
+  Assert(live_bridge_->IsOpen(), "LiveResultBridge is not active", kUnit);
+  const int visible = FieldCount() - 2;
+  uint32_t address = 0;
+  uint32_t version = 0;
+  if (State() == TDataSetState::dsEdit) {
+    LiveKey(address, version);
+    live_bridge_->DataSetSetToFlags(address, version);
+    CopyToBridge();
+    live_bridge_->UpdateRecord();
+  } else {
+    live_bridge_->ClearRecordBuffer(nullptr);
+    CopyToBridge();
+    live_bridge_->AddRecord(true);
+  }
+  // The result row keeps the base record's new address and update counter.
+  address = live_bridge_->GetCurrentRecAddr();
+  version = live_bridge_->GetRecordVersion();
+  DataSetSetFieldDataToRecBufAsVariant(ActiveBuffer(), visible,
+                                       Variant(static_cast<int>(address)));
+  DataSetSetFieldDataToRecBufAsVariant(ActiveBuffer(), visible + 1,
+                                       Variant(static_cast<int>(version)));
+  TQvoBaseTable::InternalPost();
+}

@@ -1,0 +1,106 @@
+// TQvoQuery: the SQL dataset component. It runs its SQL text through a TQvoQueryProvider and
+// then shows the SELECT's result table (an in-memory table named "$Q...") as its own rows.
+// Parameters are written with a colon before their name; a master data source fills the
+// parameters that were not set; MaxRecords limits the rows; a single-table SELECT opened
+// with RequestLive is editable and writes its edits back to the base table. Statements that
+// return no rows run with ExecSQL. On a disk database each run is one transaction unless the
+// caller already opened one; a failed run rolls it back.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/sql/dataset_bridge.h"
+#include "engine/sql/query_provider.h"
+#include "engine/storage/qvo_base_table.h"
+#include "platform/db/data_source.h"
+#include "platform/db/params.h"
+
+class TQvoQuery;
+
+// The link to the master data source: a master change reopens the query.
+class TQvoQueryDataLink : public TDetailDataLink {
+ public:
+  explicit TQvoQueryDataLink(TQvoQuery& query) : query_(query) {}
+  TDataSet* DetailDataSet() const override;
+
+ protected:
+  void ActiveChanged() override;
+  void RecordChanged(TField* field) override;
+  void CheckBrowseMode() override;
+
+ private:
+  TQvoQuery& query_;
+};
+
+class TQvoQuery : public TQvoBaseTable {
+ public:
+  TQvoQuery();
+  // Closes the query and deletes its last result table.
+  ~TQvoQuery() override;
+
+  std::string ClassName() const override { return "TQvoQuery"; }
+
+  const TStringList& SQL() const { return sql_; }
+  // Replaces the text when it differs: closes, unprepares and rebuilds Params.
+  void SetSQL(const std::string& text);
+  TParams& Params() { return params_; }
+  void SetParams(const TParams& params) { params_.Assign(params); }
+  int ParamCount() const { return params_.Count(); }
+  // The class library's error for a name that does not exist.
+  TParam& ParamByName(const std::string& name) { return params_.ParamByName(name); }
+  bool ParamCheck() const { return param_check_; }
+  void SetParamCheck(bool value) { param_check_ = value; }
+  int MaxRecords() const { return max_records_; }
+  void SetMaxRecords(int value) { max_records_ = value; }
+  bool RequestLive() const { return request_live_; }
+  void SetRequestLive(bool value) { request_live_ = value; }
+  int RowsAffected() { return provider_ ? provider_->RowsAffected() : 0; }
+  TDataSource* DataSource() const { return data_link_->DataSource(); }
+  // "Circular datalinks are not allowed" for a source linked to this query.
+  void SetDataSource(TDataSource* source);
+  TQvoQueryProvider& Provider() { return *provider_; }
+
+  // Runs a statement that returns no rows. 10112 without database; 10122 for a schema
+  // statement inside a transaction; 9645 with the provider's messages when it fails.
+  void ExecSQL();
+  // Reopens the query after a master change (not while the master is in SetKey state).
+  void MasterChanged();
+
+ protected:
+  bool GetCanModify() override;
+  void InternalOpen() override;
+  void InternalClose() override;
+  void InternalDelete() override;
+  void InternalPost() override;
+  void InternalRefresh() override;
+
+ private:
+  void QueryChanged();
+  void Prepare();
+  void Unprepare();
+  void InternalConnect();
+  void InternalDisconnect();
+  void SetMasterParams();
+  // The update counter and address of the base record of the current result row.
+  void LiveKey(uint32_t& address, uint32_t& version);
+  // Copies the result row's mapped fields into the bridge's record buffer.
+  void CopyToBridge();
+  // A disk database; the run starts a transaction of its own when none is active.
+  bool Persistent() const;
+
+  std::unique_ptr<TQvoQueryProvider> provider_;
+  std::unique_ptr<TQvoDatasetBridge> live_bridge_;  // created on the first live open
+  TStringList sql_;
+  TParams params_;
+  std::unique_ptr<TQvoQueryDataLink> data_link_;
+  bool prepared_ = false;
+  bool was_connected_ = false;
+  bool persistent_database_ = false;  // the run uses a transaction of its own when possible
+  bool had_transaction_ = false;
+  bool started_transaction_ = false;
+  bool succeeded_ = false;
+  bool param_check_ = true;
+  int max_records_ = 0;
+  bool request_live_ = false;
+};
