@@ -406,6 +406,7 @@ TQvoJoinDataProviderMgr::~TQvoJoinDataProviderMgr() { Clear(); }
 
 void TQvoJoinDataProviderMgr::Clear() {
   root_ = nullptr;
+  where_ = nullptr;
   where_evaluator_.Prepare(nullptr, nullptr);
   post_evaluator_.Prepare(nullptr, nullptr);
   conditions_prepared_ = false;

@@ -326,7 +326,7 @@ class TQvoJoinDataProviderMgr {
   TQvoJoinDataProviderMgr(const TQvoJoinDataProviderMgr&) = delete;
   TQvoJoinDataProviderMgr& operator=(const TQvoJoinDataProviderMgr&) = delete;
 
-  // Frees every provider and source; the root becomes nullptr.
+  // Frees every provider and source; the root, the WHERE and the post conditions are gone.
   void Clear();
   // A new table provider over a new row source for table_name (type 3).
   // REQUIRES: a database or row source factory (else EAssertionFailed "Database is not
