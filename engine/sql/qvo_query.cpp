@@ -45,11 +45,8 @@ TQvoQuery::TQvoQuery()
 TQvoQuery::~TQvoQuery() {
   try {
     Close();
-    if (!TableName().empty() && DataBase() != nullptr && DataBase()->Connected()) {
-      TStringList names;
-      DataBase()->GetTableNames(names, true);
-      if (names.IndexOf(TableName()) >= 0) DataBase()->DeleteTable(TableName(), true);
-    }
+    if (!TableName().empty() && DataBase() != nullptr && DataBase()->Connected())
+      DropTable(TableName());
   } catch (const std::exception&) {
     // the result table stays in memory until the database closes
   }
@@ -173,6 +170,10 @@ void TQvoQuery::MasterChanged() {
   TDataSet* master = data_link_->DataSet();
   if (master == nullptr || !master->Active() || master->State() == TDataSetState::dsSetKey)
     return;
+  Reopen();
+}
+
+void TQvoQuery::Reopen() {
   DisableControls();
   try {
     Close();
@@ -182,6 +183,12 @@ void TQvoQuery::MasterChanged() {
     throw;
   }
   EnableControls();
+}
+
+void TQvoQuery::DropTable(const std::string& name) {
+  TStringList names;
+  DataBase()->GetTableNames(names, true);
+  if (names.IndexOf(name) >= 0) DataBase()->DeleteTable(name, true);
 }
 
 bool TQvoQuery::GetCanModify() { return Active() && provider_->IsLive(); }
@@ -204,11 +211,7 @@ void TQvoQuery::InternalOpen() {
       RaiseEngineError(9645, "TQvoQuery.InternalOpen", provider_->GetErrorText(), this);
     TQvoQueryDataset& result = provider_->ResultSet();
     const std::string new_name = result.TableName();
-    if (!TableName().empty() && !SameText(TableName(), new_name)) {
-      TStringList names;
-      DataBase()->GetTableNames(names, true);
-      if (names.IndexOf(TableName()) >= 0) DataBase()->DeleteTable(TableName(), true);
-    }
+    if (!TableName().empty() && !SameText(TableName(), new_name)) DropTable(TableName());
     result.CloseDataSet();
     SetTableName(new_name);
     const bool live = provider_->IsLive();
@@ -235,15 +238,7 @@ void TQvoQuery::InternalClose() {
 void TQvoQuery::InternalRefresh() {
   // A refresh runs the statement again, prepared afresh (sub-query items were freed by the
   // previous run).
-  DisableControls();
-  try {
-    Close();
-    Open();
-  } catch (...) {
-    EnableControls();
-    throw;
-  }
-  EnableControls();
+  Reopen();
 }
 
 void TQvoQuery::LiveKey(uint32_t& address, uint32_t& version) {

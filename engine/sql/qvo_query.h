@@ -82,6 +82,10 @@ class TQvoQuery : public TQvoBaseTable {
   void InternalConnect();
   void InternalDisconnect();
   void SetMasterParams();
+  // Close and Open with the controls disabled.
+  void Reopen();
+  // Deletes the memory table name when it exists.
+  void DropTable(const std::string& name);
   // The update counter and address of the base record of the current result row.
   void LiveKey(uint32_t& address, uint32_t& version);
   // Copies the result row's mapped fields into the bridge's record buffer.

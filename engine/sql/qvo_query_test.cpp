@@ -145,8 +145,169 @@ const std::vector<DataModuleQuery>& DataModuleQueries() {
        "MasterID,DetailID,LegendID,EventDate,Repeating,StartDate,EndDate,DetailStartDate,"
        "DetailEndDate,PlannerMasterID,InstanceID,Repeating_1",
        2},
+      {"qryPlannerEvents",
+       "select * from PlannerDetail where InstanceID = 1 and PlannerMasterID = (select "
+       "PlannerMasterID from PlannerDetail where ID = :parm1) order by EventDate",
+       "ID,PlannerMasterID,EventDate,StartDate,EndDate,InstanceID,ParentID", 1},
+      {"qryPlannerBreakCount",
+       "select count ID as RecordCount from PlannerDetail where ParentID = -1 and "
+       "PlannerMasterID = (select PlannerMasterID from PlannerDetail where ID = :parm1)",
+       "RecordCount", 1},
+      {"qryAnniversary1",
+       "Select d.EventDate, m.IconIndex, m.ID MasterID, m.Title, m.CalculateAge, m.StartDate, "
+       "d.ID as 'DetailID' From AnniversaryMaster m, AnniversaryDetail d where m.ID = "
+       "d.AnniversaryMasterID and m.ResourceID = :parm1 and d.EventDate >= :parm2 and "
+       "d.EventDate <= :parm3 order by d.EventDate",
+       "EventDate,IconIndex,MasterID,Title,CalculateAge,StartDate,DetailID", 1},
+      {"qryDeleteCategories", nullptr, nullptr, 0},
+      {"qryGetCategoriesForRecord",
+       "select CategoryID from CategoriesLookup where (EntityTypeID = :parm1) and (ResourceID "
+       "= :parm2) and (EntityID = :parm3) order by CategoryID",
+       "CategoryID", 1},
+      {"qryLoadExpenses",
+       "select d.ExpenseDate, m.Description, m.Amount, d.ID, m.ID MasterID from ExpenseMaster "
+       "m, ExpenseDetail d where m.ID = d.ExpenseMasterID and m.ResourceID = :parm1 and "
+       "d.ExpenseDate >= :parm2 and d.ExpenseDate <= :parm3 and m.Amount >= :parm4 and "
+       "m.Amount <= :parm5 order by d.ExpenseDate",
+       "ExpenseDate,Description,Amount,ID,MasterID", 1},
+      {"qryLoadExpenseGraph",
+       "select m.Amount, d.ExpenseDate from ExpenseMaster m, ExpenseDetail d where m.ID = "
+       "d.ExpenseMasterID and m.ResourceID = :parm1 and d.ExpenseDate >= :parm2 and "
+       "d.ExpenseDate <= :parm3 order by d.ExpenseDate",
+       "Amount,ExpenseDate", 1},
+      {"qryExpenseEntries",
+       "select ExpenseDate, ID from ExpenseDetail where ExpenseMasterID = :parm1 order by "
+       "ExpenseDate",
+       "ExpenseDate,ID", 2},
+      {"qryExpenseBreakCount",
+       "select count ID as RecordCount from ExpenseDetail where ExpenseMasterID = :parm1",
+       "RecordCount", 1},
+      {"qryExpenseGetLatestDate",
+       "select max(ExpenseDate) as MaxDate from ExpenseDetail where ExpenseMasterID = :parm1",
+       "MaxDate", 1},
+      {"qryPlannerGetLatestDate",
+       "select max(EndDate) as MaxDate from PlannerDetail where PlannerMasterID = :parm1",
+       "MaxDate", 1},
+      {"qryLoadActiveTasks",
+       "select DueDate, Description, Priority, ID from Tasks where ResourceID = :parm1 and "
+       "DueDate >= :parm2 and DueDate <= :parm3 and PercentComplete >= :parm4 and "
+       "PercentComplete <= :parm5 and PercentComplete < 100 order by DueDate, Priority, "
+       "Description",
+       "DueDate,Description,Priority,ID", 1},
+      {"qryLoadCompletedTasks",
+       "select CompleteDate, Description, Priority, ID from Tasks where ResourceID = :parm1 and "
+       "PercentComplete = 100 order by CompleteDate desc, Priority, Description",
+       "CompleteDate,Description,Priority,ID", 1},
+      {"qryLoadContactHeaders",
+       "select FirstName, LastName, CompanyName, ID, EMail1, Business, Phone1, Phone2, "
+       "Job_Position, Categories from Contacts where ResourceID = :parm1 order by FirstName, "
+       "LastName, CompanyName",
+       "FirstName,LastName,CompanyName,ID,EMail1,Business,Phone1,Phone2,Job_Position,Categories",
+       1},
+      {"qryLoadContactDetails", "select * from Contacts where ResourceID = :parm1 and ID = :parm2",
+       "ID,ResourceID,FirstName,LastName,CompanyName,Title,Job_Position,Email1,Email2,Email3,"
+       "Email4,Phone1,Phone2,Phone3,Phone4,Web1,Web2,Address,City,State,Country,Zip,Address2,"
+       "City2,State2,Country2,Zip2,Notes,Business,FromOutlook,Gender,IconIndex,KestrumUserID,"
+       "Categories",
+       1},
+      {"qryLoadEvents",
+       "select d.EventDate, m.Description, d.ID, m.ID MasterID, m.StartTime, m.Duration, "
+       "m.Notes, m.IconIndex, m.FromOutlook, m.AlarmID, m.Repeating from EventMaster m, "
+       "EventDetail d where m.ID = d.EventMasterID and m.ResourceID = :parm1 and d.EventDate >= "
+       ":parm2 and d.EventDate <= :parm3 order by d.EventDate",
+       "EventDate,Description,ID,MasterID,StartTime,Duration,Notes,IconIndex,FromOutlook,"
+       "AlarmID,Repeating",
+       2},
+      {"qryEventEntries",
+       "select EventDate, ID from EventDetail where EventMasterID = :parm1 order by EventDate",
+       "EventDate,ID", 2},
+      {"qryEventBreakCount",
+       "select count ID as RecordCount from EventDetail where EventMasterID = :parm1",
+       "RecordCount", 1},
+      {"qryEventGetLatestDate",
+       "select max(EventDate) as MaxDate from EventDetail where EventMasterID = :parm1",
+       "MaxDate", 1},
+      {"CO",
+       "SELECT FirstName, LastName, CompanyName, Title, Email1, Email2, Email3, Email4, "
+       "Job_Position as 'JobPosition', Address, City, State, Country, Zip, Address2, City2, "
+       "State2, Country2, Zip2, Notes, Phone1, Phone2, Phone3, Phone4, Web1, Web2, FromOutlook "
+       "as 'IsFromOutlook', Business as 'IsBusiness', ID as 'RecordID' FROM CONTACTS WHERE "
+       "ResourceID = :parm1 ORDER BY LastName, FirstName, CompanyName",
+       "FirstName,LastName,CompanyName,Title,Email1,Email2,Email3,Email4,JobPosition,Address,"
+       "City,State,Country,Zip,Address2,City2,State2,Country2,Zip2,Notes,Phone1,Phone2,Phone3,"
+       "Phone4,Web1,Web2,IsFromOutlook,IsBusiness,RecordID",
+       1},
+      {"AN",
+       "select m.Title, m.StartDate, d.EventDate, m.CalculateAge, ((d.EventDate - "
+       "m.StartDate)/365) as 'AgeYears', m.Notes, m.ID as 'MasterID', d.ID as 'RecordID' from "
+       "AnniversaryMaster m, AnniversaryDetail d where m.ResourceID = :parm1 and "
+       "d.AnniversaryMasterID = m.ID order by d.EventDate",
+       "Title,StartDate,EventDate,CalculateAge,AgeYears,Notes,MasterID,RecordID", 1},
+      {"EX",
+       "select m.Description, d.ExpenseDate, m.Reference, m.Vendor, m.Amount, m.Notes, m.ID as "
+       "'MasterID', d.ID as 'RecordID' from ExpenseMaster m, ExpenseDetail d where "
+       "m.ResourceID = :parm1 and d.ExpenseMasterID = m.ID order by d.ExpenseDate",
+       "Description,ExpenseDate,Reference,Vendor,Amount,Notes,MasterID,RecordID", 2},
+      {"TA",
+       "select DueDate, StartDate, CompleteDate, Description, Priority, PercentComplete, Notes, "
+       "FromOutlook as 'IsFromOutlook', ID as 'RecordID' from Tasks where ResourceID = :parm1 "
+       "ORDER BY DueDate desc, StartDate desc, Description",
+       "DueDate,StartDate,CompleteDate,Description,Priority,PercentComplete,Notes,IsFromOutlook,"
+       "RecordID",
+       2},
+      {"PL",
+       "select m.StartDate, m.EndDate, d.EventDate, d.EndDate - d.StartDate + 1 as "
+       "'DurationDays', d.EventDate - d.StartDate + 1 as 'DayNumber', l.LegendDescription as "
+       "'EventType', m.LegendID as 'EventTypeID', m.Notes, m.ID as 'RecordID' from "
+       "PlannerMaster m, PlannerDetail d, PlannerLegend l where m.ResourceID = :parm1 and "
+       "d.PlannerMasterID = m.ID and m.LegendID = l.LegendID and l.ResourceID = m.ResourceID "
+       "ORDER BY m.StartDate, m.EndDate, d.EventDate",
+       "StartDate,EndDate,EventDate,DurationDays,DayNumber,EventType,EventTypeID,Notes,RecordID",
+       2},
+      {"CA",
+       "select d.EventDate, m.StartTime, m.Duration, m.Description, m.Notes, m.FromOutlook as "
+       "'IsFromOutlook', m.ID as 'MasterID', d.ID as 'RecordID' from EventMaster m, EventDetail "
+       "d where m.ResourceID = :parm1 and m.ID = d.EventMasterID order by d.EventDate, "
+       "m.StartTime",
+       "EventDate,StartTime,Duration,Description,Notes,IsFromOutlook,MasterID,RecordID", 2},
+      {"qryLoadEventsExpenses",
+       "select d.ExpenseDate, m.Description, d.ID, m.ID MasterID, m.Repeating, m.Amount from "
+       "ExpenseMaster m, ExpenseDetail d where m.ID = d.ExpenseMasterID and m.ResourceID = "
+       ":parm1 order by d.ExpenseDate",
+       "ExpenseDate,Description,ID,MasterID,Repeating,Amount", 2},
+      {"qryLoadEventsAnniversaries",
+       "select d.EventDate, m.Title, d.ID, m.ID MasterID from AnniversaryMaster m, "
+       "AnniversaryDetail d where m.ID = d.AnniversaryMasterID and m.ResourceID = :parm1 order "
+       "by d.EventDate",
+       "EventDate,Title,ID,MasterID", 1},
+      {"qryLoadEventsPlanner",
+       "select d.EventDate, d.InstanceID, L.LegendDescription, d.ID, m.ID MasterID from "
+       "PlannerMaster m, PlannerDetail d, PlannerLegend L where m.ID = d.PlannerMasterID and "
+       "m.LegendID = L.LegendID and m.ResourceID = L.ResourceID and m.ResourceID = :parm1 order "
+       "by d.EventDate",
+       "EventDate,InstanceID,LegendDescription,ID,MasterID", 2},
+      {"qryLoadEventsTasks",
+       "select StartDate, DueDate, Priority, PercentComplete, Description, ID, CompleteDate from "
+       "Tasks where ResourceID = :parm1 order by StartDate, DueDate, Priority",
+       "StartDate,DueDate,Priority,PercentComplete,Description,ID,CompleteDate", 2},
   };
   return queries;
+}
+
+// Parameter values: parm1 1 (resource, master or detail id), the range parameters span
+// March 2026 for dates and 0..1000 for amounts and percentages.
+void SetParams(TQvoQuery& query) {
+  for (int i = 0; i < query.ParamCount(); ++i) query.Params()[i].SetAsInteger(1);
+  const std::string sql = query.SQL().Text();
+  const bool dates = sql.find("Date >= :parm2") != std::string::npos;
+  if (dates) {
+    query.ParamByName("parm2").SetValue(Variant::FromDateTime(46082.0));  // 2026-03-01
+    query.ParamByName("parm3").SetValue(Variant::FromDateTime(46112.0));  // 2026-03-31
+  }
+  if (query.ParamCount() == 5) {
+    query.ParamByName("parm4").SetAsInteger(0);
+    query.ParamByName("parm5").SetAsInteger(1000);
+  }
 }
 
 TEST(QvoQueryDataModule, EveryQueryOpensOnAnEmptyAndAFilledDatabase) {
@@ -155,13 +316,22 @@ TEST(QvoQueryDataModule, EveryQueryOpensOnAnEmptyAndAFilledDatabase) {
   for (int filled = 0; filled < 2; ++filled) {
     if (filled) disk.Exec(OrganizerRows());
     for (const DataModuleQuery& q : DataModuleQueries()) {
+      if (q.sql == nullptr) continue;
       TQvoQuery query;
       query.SetDataBase(&disk.db);
       query.SetSQL(q.sql);
-      for (int i = 0; i < query.ParamCount(); ++i) query.Params()[i].SetAsInteger(1);
-      ASSERT_NO_THROW(query.Open()) << q.name;
+      SetParams(query);
+      try {
+        query.Open();
+      } catch (const std::exception& error) {
+        ADD_FAILURE() << q.name << ": " << error.what();
+        continue;
+      }
       EXPECT_EQ(FieldNames(query), q.columns) << q.name;
-      EXPECT_EQ(query.RecordCount(), filled ? q.filled_rows : 0) << q.name;
+      // Aggregates give their one row also over no rows.
+      const bool aggregate = std::string(q.columns) == "RecordCount" ||
+                             std::string(q.columns) == "MaxDate";
+      EXPECT_EQ(query.RecordCount(), filled || aggregate ? q.filled_rows : 0) << q.name;
     }
   }
 }
