@@ -337,3 +337,163 @@ TEST(QvoQueryDataModule, EveryQueryOpensOnAnEmptyAndAFilledDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+class QvoQueryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    disk.Exec({"CREATE TABLE t (ID AUTOINC, d INTEGER, x INTEGER, s VARCHAR(10), "
+               "PRIMARY KEY (ID))",
+               "INSERT INTO t (d, x, s) VALUES (1, 10, 'a')",
+               "INSERT INTO t (d, x, s) VALUES (1, 20, 'b')",
+               "INSERT INTO t (d, x, s) VALUES (2, 30, 'c')"});
+    query.SetDataBase(&disk.db);
+  }
+  std::vector<std::string> Rows(const std::string& sql) {
+    query.SetSQL(sql);
+    query.Open();
+    std::vector<std::string> rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+      std::string row;
+      for (int i = 0; i < query.Fields().Count(); ++i)
+        row += (i ? "," : "") + query.Fields()[i].AsString();
+      rows.push_back(row);
+    }
+    query.Close();
+    return rows;
+  }
+  int MemoryTableCount() {
+    TStringList names;
+    disk.db.GetTableNames(names, true);
+    return names.Count();
+  }
+  DiskDatabase disk;
+  TQvoQuery query;
+};
+
+TEST_F(QvoQueryTest, OpenRefusesAStatementWithoutRows) {
+  query.SetSQL("delete from t");
+  try {
+    query.Open();
+    FAIL() << "opened";
+  } catch (const EQvoDatabaseError& error) {
+    EXPECT_EQ(error.ErrorCode(), 9645);
+    EXPECT_NE(std::string(error.what()).find("SQL statement cannot be opened (execute by ExecSQL)"),
+              std::string::npos);
+  }
+  EXPECT_FALSE(query.Active());
+}
+
+TEST_F(QvoQueryTest, TableNotFound) {
+  query.SetSQL("select * from Nowhere");
+  try {
+    query.Open();
+    FAIL() << "opened";
+  } catch (const EQvoDatabaseError& error) {
+    EXPECT_EQ(error.ErrorCode(), 9645);
+    EXPECT_NE(std::string(error.what()).find("Table not found - Nowhere. "), std::string::npos);
+  }
+}
+
+TEST_F(QvoQueryTest, ChangingSqlRebuildsParams) {
+  query.SetSQL("select * from t where d = :a and x > :b and d < :a");
+  ASSERT_EQ(query.ParamCount(), 2);
+  query.ParamByName("a").SetAsInteger(5);
+  query.SetSQL("select * from t where d = :c");
+  ASSERT_EQ(query.ParamCount(), 1);
+  EXPECT_EQ(query.Params()[0].Name(), "c");
+  EXPECT_TRUE(query.Params()[0].IsNull());
+}
+
+TEST_F(QvoQueryTest, RepeatedExecSqlActsOnTheNewParameterValues) {
+  query.SetSQL("delete from t where d = :d");
+  query.ParamByName("d").SetAsInteger(1);
+  query.ExecSQL();
+  EXPECT_EQ(query.RowsAffected(), 2);
+  query.ParamByName("d").SetAsInteger(2);
+  query.ExecSQL();
+  EXPECT_EQ(query.RowsAffected(), 1);
+  EXPECT_TRUE(Rows("select ID from t").empty());
+}
+
+TEST_F(QvoQueryTest, SchemaStatementInsideATransactionRaises10122) {
+  disk.db.StartTransaction();
+  query.SetSQL("CREATE TABLE n (a INTEGER)");
+  EXPECT_EQ(ErrorCodeOf([&] { query.ExecSQL(); }), 10122);
+  disk.db.Rollback();
+}
+
+TEST_F(QvoQueryTest, EachOpenLeavesOneResultTableAndDestroyRemovesIt) {
+  const int before = MemoryTableCount();
+  {
+    TQvoQuery other;
+    other.SetDataBase(&disk.db);
+    other.SetSQL("select d from t");
+    other.Open();
+    other.Close();
+    other.Open();
+    EXPECT_EQ(MemoryTableCount(), before + 1);
+    EXPECT_EQ(other.TableName().substr(0, 2), "$Q");
+  }
+  EXPECT_EQ(MemoryTableCount(), before);
+}
+
+TEST_F(QvoQueryTest, FailedRunLeavesNoResultTable) {
+  disk.Exec({"INSERT INTO t (d, x, s) VALUES (2, 40, 'd')"});
+  const int before = MemoryTableCount();
+  query.SetSQL("select d, count(*) from t group by d");
+  query.SetMaxRecords(1);
+  EXPECT_EQ(ErrorCodeOf([&] { query.Open(); }), 9645);
+  EXPECT_EQ(MemoryTableCount(), before);
+  EXPECT_FALSE(disk.db.InTransaction());
+}
+
+TEST_F(QvoQueryTest, FailingUpdateLeavesNoPartialChange) {
+  // The second row's new key collides with the third row's: the first row's change is rolled
+  // back with the rest.
+  query.SetSQL("update t set ID = ID + 1");
+  EXPECT_NE(ErrorCodeOf([&] { query.ExecSQL(); }), 0);
+  EXPECT_FALSE(disk.db.InTransaction());
+  EXPECT_EQ(Rows("select ID from t order by ID"), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(QvoQueryTest, MaxOverNoRowsGivesZero) {
+  EXPECT_EQ(Rows("select max(x) as MaxX from t where d = 9"), (std::vector<std::string>{"0"}));
+}
+
+TEST_F(QvoQueryTest, LiveResultEditsTheBaseTable) {
+  query.SetRequestLive(true);
+  query.SetSQL("select s, x from t where d = 1 order by x");
+  query.Open();
+  ASSERT_TRUE(query.CanModify());
+  query.Edit();
+  query.FieldByName("s").SetAsString("z");
+  query.Post();
+  query.Close();
+  EXPECT_EQ(Rows("select s from t where x = 10"), (std::vector<std::string>{"z"}));
+}
+
+TEST_F(QvoQueryTest, LiveEditOfARecordChangedMeanwhileRaises8708) {
+  query.SetRequestLive(true);
+  query.SetSQL("select s, x from t where d = 1 order by x");
+  query.Open();
+  TQvoQuery other;
+  other.SetDataBase(&disk.db);
+  other.SetSQL("update t set s = 'y' where x = 10");
+  other.ExecSQL();
+  query.First();
+  query.Edit();
+  query.FieldByName("s").SetAsString("z");
+  EXPECT_EQ(ErrorCodeOf([&] { query.Post(); }), 8708);
+  query.Cancel();
+}
+
+TEST_F(QvoQueryTest, JoinAndAggregateResultsAreNeverLive) {
+  query.SetRequestLive(true);
+  query.SetSQL("select d, count(*) from t group by d");
+  query.Open();
+  EXPECT_FALSE(query.CanModify());
+}
+
+}  // namespace
