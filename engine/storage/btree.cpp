@@ -84,9 +84,11 @@ const uint8_t* TNode::Entry(int slot) const {
 }
 
 uint32_t TNode::Total() const {
-  if (IsLeaf()) return static_cast<uint32_t>(Count());
+  const int count = Count();
+  if (IsLeaf()) return static_cast<uint32_t>(count);
   uint32_t total = 0;
-  for (int slot = 0; slot < Count(); ++slot) total += GetKeyDWord(Entry(slot) + kKeyCountOffset);
+  for (int slot = 0; slot < count; ++slot)
+    total += GetKeyDWord(EntryUnchecked(slot) + kKeyCountOffset);
   return total;
 }
 
@@ -314,6 +316,7 @@ void TBTree::LoadPath() {
     RaiseEngineErrorFmt(8581, "TBTree.Search", nullptr, "Index root %u depth %u is not valid",
                         *root_, *depth_);
   positioned_ = false;
+  on_inserted_ = false;
   if (!spare_) spare_ = std::make_unique<TNode>(io_, node_size_, key_size_);
   path_.resize(*depth_);
   for (auto& node : path_)
@@ -343,7 +346,7 @@ int TBTree::Search(int n, bool upper_bound) {
     int low = 0, high = count;
     while (low < high) {
       const int middle = (low + high) / 2;
-      const int r = CompareSearchKey(node.Entry(middle), n);
+      const int r = CompareSearchKey(node.EntryUnchecked(middle), n);
       if (r > 0 || (upper_bound && r == 0))
         low = middle + 1;
       else
@@ -492,7 +495,7 @@ uint32_t TBTree::SplitNode(TNode& node) {
 }
 
 void TBTree::InsertKey() {
-  if (!positioned_ || path_.empty())
+  if (!positioned_ || on_inserted_ || path_.empty())
     RaiseEngineError(8581, "TBTree.InsertKey", "Insert without a search of the key");
   uint8_t* pending = work_key_.data();
   std::memcpy(pending, search_key_.data(), static_cast<size_t>(key_size_));
@@ -501,7 +504,9 @@ void TBTree::InsertKey() {
 
   const int leaf = LeafLevel();
   int slot = std::min(positions_.back(), Leaf().Count());
+  const int leaf_slot = slot;
   bool has_pending = true;
+  bool leaf_split = false;
   uint32_t right_address = 0;
   for (int level = leaf; level >= 0; --level) {
     TNode& node = *path_[static_cast<size_t>(level)];
@@ -512,6 +517,7 @@ void TBTree::InsertKey() {
       node.InsertEntry(slot, pending);
       if (node.Used() + key_size_ + kNodeHeaderSize >= node_size_) {
         right_address = SplitNode(node);
+        leaf_split = leaf_split || level == leaf;
         TNode& right = *spare_;
         right.Write();
         std::memcpy(pending, right.Entry(0), static_cast<size_t>(key_size_));
@@ -545,7 +551,11 @@ void TBTree::InsertKey() {
     root.Write();
     ++*depth_;
   }
-  positioned_ = false;
+  // Without a split of the leaf every node of the path is still the one in the tree, so
+  // the cursor stays on the new entry; after a split the new entry may have moved away.
+  positioned_ = !leaf_split;
+  on_inserted_ = positioned_;
+  if (positioned_) positions_.back() = leaf_slot;
 }
 
 // ---------------------------------------------------------------------------------------

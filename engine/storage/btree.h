@@ -72,6 +72,10 @@ class TNode {
   // REQUIRES: 0 <= slot < Count() (engine error 8581 "Node cursor out of range").
   uint8_t* Entry(int slot);
   const uint8_t* Entry(int slot) const;
+  // The entry at slot without the range check. REQUIRES: 0 <= slot < Count().
+  const uint8_t* EntryUnchecked(int slot) const {
+    return buffer_.data() + kNodeHeaderSize + slot * key_size_;
+  }
   // Records below this node: the entry count of a leaf, the sum of an internal node's counts.
   uint32_t Total() const;
 
@@ -160,7 +164,8 @@ class TBTree {
 
   // Inserts the search key with its record address at the position of the last search of
   // that key (a stExact seek over all key fields). Raises engine error 8581 when no search
-  // went before. REQUIRES: that search was the last tree operation.
+  // went before. REQUIRES: that search was the last tree operation. Afterwards the cursor
+  // stands on the new entry when the leaf took it without a split, else it is not positioned.
   void InsertKey();
   // Deletes the entry at the cursor. REQUIRES: positioned on an entry by a search.
   void DeleteKey();
@@ -249,6 +254,7 @@ class TBTree {
   std::vector<uint8_t> work_key_;        // K + 1 bytes
   std::vector<std::string> full_texts_;  // over-long texts of the last key from values
   bool positioned_ = false;              // the path matches the cursor
+  bool on_inserted_ = false;             // the cursor is on the entry InsertKey added
   TKeyCompareFunc collation_ = nullptr;
   TOptimizedSearchKey optimized_;        // the search key decoded
 };

@@ -47,12 +47,14 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
          kUnit);
   page_mask_ = ~(page_size - 1);
   Clear();
+  empty_from_ = 0;
   for (uint32_t i = 0; i < page_count; ++i) AddPage();
   hits_ = misses_ = 0;
 }
 
 void TCacheMgr::Close() {
   Clear();
+  empty_from_ = 0;
   in_transaction_ = false;
 }
 
@@ -75,17 +77,22 @@ TCachePage* TCacheMgr::FindPage(uint32_t page_address, uint32_t owner) const {
 }
 
 void TCacheMgr::PutInHash(TCachePage* page, uint32_t owner, uint32_t address) {
-  if (page->Hashed() && (page->KeyFirst() != owner || page->KeySecond() != address))
-    RemoveFromHash(page);
   page->owner_ = owner;
   page->address_ = address;
-  page->SetKey(owner, address);
-  AddToHash(page->GetKey(), page->ID());
+  // A page keyed so already is in the hash: every page is found or written several times
+  // over, and each of those would otherwise walk the bucket again.
+  if (page->Hashed() && page->KeyFirst() == owner && page->KeySecond() == address) return;
+  if (page->Hashed()) RemoveFromHash(page);
+  uint8_t key[8];
+  MakeKey(owner, address, key);
+  AddToHash(key, page->ID());
+  page->SetKey(owner, address);  // marks it hashed only once it is
 }
 
 void TCacheMgr::Forget(TCachePage* page) {
   if (page->Hashed()) RemoveFromHash(page);
   page->state_ = TCacheState::Empty;
+  empty_from_ = std::min(empty_from_, page->Index());
   page->table_number_ = 0;
   page->address_ = 0;
   page->owner_ = 0;
@@ -93,6 +100,22 @@ void TCacheMgr::Forget(TCachePage* page) {
 
 TCachePage* TCacheMgr::GetNextEmptyPage() {
   TCachePage* taken = nullptr;
+  if (in_transaction_) {
+    // Inside a transaction only an Empty page is taken, else the cache grows; the scan
+    // starts where the earliest Empty page can be, so a long transaction does not walk
+    // all its pages for every new one.
+    for (int i = empty_from_; i < Count() && taken == nullptr; ++i)
+      if (Page(i)->state_ == TCacheState::Empty) {
+        taken = Page(i);
+        empty_from_ = i;
+      }
+    if (taken == nullptr) {
+      empty_from_ = Count();
+      taken = AddPage();
+    }
+    if (taken->Hashed()) RemoveFromHash(taken);
+    return taken;
+  }
   TCachePage* oldest = nullptr;
   for (int i = 0; i < Count() && taken == nullptr; ++i) {
     TCachePage* page = Page(i);
@@ -119,6 +142,7 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
   if (need_content) {
     // Until the read has succeeded the buffer holds nothing valid.
     page->state_ = TCacheState::Empty;
+    empty_from_ = std::min(empty_from_, page->Index());
     try {
       read_io_(page->Buffer(), table_number, flags, page_address, owner);
     } catch (...) {
@@ -217,8 +241,10 @@ void TCacheMgr::InvalidateTable(uint32_t table_number) {
   for (int i = 0; i < Count(); ++i) {
     TCachePage* page = Page(i);
     // Dirty pages are the running transaction's only copy of its changes.
-    if (page->table_number_ == table_number && page->state_ == TCacheState::Clean)
+    if (page->table_number_ == table_number && page->state_ == TCacheState::Clean) {
       page->state_ = TCacheState::Empty;  // stays in the hash, read again on its next use
+      empty_from_ = std::min(empty_from_, i);
+    }
   }
 }
 
@@ -266,6 +292,7 @@ void TCacheMgr::TrimCache() {
   std::vector<int> victims(order.begin(), order.begin() + excess);
   std::sort(victims.rbegin(), victims.rend());
   for (int index : victims) Delete(index);
+  empty_from_ = 0;  // the positions moved
 }
 
 // ---- TCacheBlock ----

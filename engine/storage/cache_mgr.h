@@ -152,6 +152,7 @@ class TCacheMgr : public THashCollection, public TErrorSender {
                uint8_t flags);
 
   uint32_t capacity_ = 0;  // pages created at Open
+  int empty_from_ = 0;     // no page before this position is Empty
   uint32_t page_size_ = 0;
   uint32_t page_mask_ = 0;       // clears the offset bits of an address
   uint32_t access_counter_ = 0;  // raised on every page use

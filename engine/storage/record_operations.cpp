@@ -226,13 +226,12 @@ void TQvoDataSet::AddRecord(bool new_auto_inc) {
     if (auto_inc >= 0) header->SetLastAutoIncValue(static_cast<uint32_t>(counter));
     header->SetLastRecNo(logical);
 
+    // Each tree still stands where the key check left it: at the place of the key built
+    // there, which nothing since has touched (the record and blob writes go to other blocks).
     int inserted = 0;
     try {
-      for (; inserted < index_manager_->Count(); ++inserted) {
-        TIndexItem& index = *index_manager_->GetItem(inserted);
-        SeekRecordKey(index, record);
-        index.InsertKey(address);
-      }
+      for (; inserted < index_manager_->Count(); ++inserted)
+        index_manager_->GetItem(inserted)->InsertKey(address);
     } catch (const std::exception&) {
       // Take the record out again: the keys already in, then its blobs and its slot.
       for (int i = 0; i < inserted; ++i) {
@@ -255,8 +254,12 @@ void TQvoDataSet::AddRecord(bool new_auto_inc) {
 
     record_state_ = 1;
     ForgetRangeEnds();
-    RefreshDataSetIndex(address);
-    SetRecBufTrailer(record, index_manager_->CurrentIndex()->RecNo(), address);
+    // The insert leaves the current index's cursor on the new entry unless its leaf split;
+    // only then is the key sought again.
+    TIndexItem& current = *index_manager_->CurrentIndex();
+    if (!current.Tree().Positioned() || current.CurrentRecAddr() != address)
+      RefreshDataSetIndex(address);
+    SetRecBufTrailer(record, current.RecNo(), address);
     ClampToRange();
     if (lock.HeldAtEntry()) RefreshFilter();
     ForgetReadAhead();
