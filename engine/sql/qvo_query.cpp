@@ -13,6 +13,18 @@
 
 namespace {
 constexpr const char* kUnit = "qvoSQL";
+
+// Clears the flag when the scope ends.
+class TRunFlag {
+ public:
+  explicit TRunFlag(bool& flag) : flag_(flag) {}
+  ~TRunFlag() { flag_ = false; }
+  TRunFlag(const TRunFlag&) = delete;
+  TRunFlag& operator=(const TRunFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
 bool IsBlob(TFieldType type) { return type >= ftBlob && type <= ftFmtMemo; }
 }  // namespace
 
@@ -101,6 +113,7 @@ void TQvoQuery::Unprepare() {
 
 void TQvoQuery::InternalConnect() {
   if (DataBase() == nullptr) RaiseEngineError(10112, "TQvoQuery.InternalConnect", "", this);
+  running_ = true;
   was_connected_ = DataBase()->Connected();
   if (!was_connected_) DataBase()->Open();
   if (provider_->Database() != DataBase()) provider_->SetDatabase(DataBase());
@@ -117,6 +130,7 @@ void TQvoQuery::InternalConnect() {
 void TQvoQuery::InternalDisconnect() {
   TQvoDataBase* db = DataBase();
   db->SetQueryInProgress(false);
+  TRunFlag running(running_);
   if (started_transaction_) {
     started_transaction_ = false;
     if (succeeded_) {
@@ -236,9 +250,17 @@ void TQvoQuery::InternalClose() {
 }
 
 void TQvoQuery::InternalRefresh() {
-  // A refresh runs the statement again, prepared afresh (sub-query items were freed by the
-  // previous run).
-  Reopen();
+  // Re-reads the result table. A rerun of the statement replaces the result table, which an
+  // open cursor cannot follow; Close and Open do that. A rollback refreshes every open
+  // dataset, this query's own failed run among them: that refresh has nothing to read.
+  if (running_ || !IsCursorOpen()) return;
+  TQvoBaseTable::InternalRefresh();
+}
+
+void TQvoQuery::Resync(TResyncMode mode) {
+  // See InternalRefresh: nothing to position on while the run's cursor is not open.
+  if (!IsCursorOpen()) return;
+  TQvoBaseTable::Resync(mode);
 }
 
 void TQvoQuery::LiveKey(uint32_t& address, uint32_t& version) {
