@@ -216,7 +216,9 @@ void TQvoQuery::InternalOpen() {
   if (provider_->StatementKind() != skSelect)
     RaiseEngineError(9645, "TQvoQuery.InternalOpen",
                      "SQL statement cannot be opened (execute by ExecSQL)", this);
-  persistent_database_ = Persistent();
+  // A SELECT writes only its in-memory result table: it runs without a transaction of its
+  // own, since a transaction lock would make other programs' queries wait for this one.
+  persistent_database_ = false;
   InternalConnect();
   try {
     provider_->SetRequestLive(request_live_);

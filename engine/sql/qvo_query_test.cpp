@@ -497,3 +497,34 @@ TEST_F(QvoQueryTest, JoinAndAggregateResultsAreNeverLive) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QvoQueryTest, AQueryDoesNotWaitForAnotherProgramReadingItsTable) {
+  TChildProcess child([&](TChildChannel& channel) {
+    TQvoDataBase other;
+    disk.Setup(other);
+    other.Open();
+    TQvoQuery reader;
+    reader.SetDataBase(&other);
+    reader.SetSQL("select * from t");
+    // The other program is in the middle of its own run: a transaction with a read of t.
+    other.StartTransaction();
+    TQvoDatasetBridge table;
+    table.SetDataBase(&other);
+    table.SetTableName("t");
+    table.DataSetOpen();
+    table.ReadLockTable();
+    channel.Send('r');
+    channel.Receive();
+    table.UnlockTable();
+    other.Commit();
+    return 0;
+  });
+  ASSERT_EQ(child.Receive(), 'r');
+  EXPECT_EQ(Rows("select d from t order by d"), (std::vector<std::string>{"1", "1", "2"}));
+  child.Send('x');
+  EXPECT_EQ(child.Wait(), 0);
+}
+
+}  // namespace
