@@ -51,8 +51,8 @@ int ReadAll(sqlite3_stmt* statement) {
   return rows;
 }
 
-// A memory table from the join tests' catalog (PK on ID when it has one) or from fields.
-void CreateTable(TQvoDataBase& db, const char* name, const TInternalFields& fields, bool pk) {
+// A memory table with fields and a primary key "PK" on ID.
+void CreateTable(TQvoDataBase& db, const char* name, const TInternalFields& fields) {
   TTableDef def;
   def.SetTableName(name);
   def.SetMemory(true);
@@ -63,7 +63,7 @@ void CreateTable(TQvoDataBase& db, const char* name, const TInternalFields& fiel
   }
   tabledefs_test::LayOut(def);
   def.SetDefaultBlobSize(64);
-  if (pk) tabledefs_test::AddIndex(def, {"PK", {"ID"}, true, true});
+  tabledefs_test::AddIndex(def, {"PK", {"ID"}, true, true});
   db.MemoryTableMgr()->CreateTableDef(name, def);
 }
 
@@ -89,7 +89,7 @@ class TEventDatabases {
                  "EventDate REAL); BEGIN;",
                  nullptr, nullptr, nullptr);
     for (const char* name : {"EventMaster", "EventDetail"})
-      CreateTable(db_, name, *JoinTestCatalog().Find(name), true);
+      CreateTable(db_, name, *JoinTestCatalog().Find(name));
     RandomSource random(77);
     sqlite3_stmt* master = nullptr;
     sqlite3_stmt* detail = nullptr;
@@ -169,12 +169,12 @@ class TGroupDatabases {
     db_.SetDataBaseName("MEMORY");
     db_.Open();
     TInternalFields fields;
-    for (const char* name : {"k", "v"}) {
+    for (const char* name : {"ID", "k", "v"}) {
       TInternalFieldItem& item = *fields.Add();
       item.FieldName = name;
-      item.SetDataType(ftInteger);
+      item.SetDataType(name[0] == 'I' ? ftAutoInc : ftInteger);
     }
-    CreateTable(db_, "G", fields, false);
+    CreateTable(db_, "G", fields);
     sqlite3_open(":memory:", &peer_);
     sqlite3_exec(peer_, "CREATE TABLE G(k INTEGER, v INTEGER); BEGIN;", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;

@@ -54,14 +54,16 @@ struct TFuncResultItem {
   bool Distinct = false;
   int Count = 0;             // values accumulated
   double Accumulator = 0;
-  std::unordered_set<std::string> Seen;  // DISTINCT: the values met, as typed text
+  // DISTINCT: the values met, as typed text; made at the first value.
+  std::shared_ptr<std::unordered_set<std::string>> Seen;
 
   void Accumulate(const Variant& value) {
     if (value.IsNull() || value.IsEmpty()) return;
     if (Distinct) {
       const std::string key = std::to_string(static_cast<int>(value.VarType())) + ":" +
                               VarToStr(value);
-      if (!Seen.insert(key).second) return;
+      if (!Seen) Seen = std::make_shared<std::unordered_set<std::string>>();
+      if (!Seen->insert(key).second) return;
     }
     if (FunctionKind != 1) {
       double number = 0;
