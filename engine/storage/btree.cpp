@@ -20,6 +20,7 @@
 namespace {
 const char kUnit[] = "btree";
 constexpr uint32_t kMaxDepth = 32;  // far beyond any real tree; more means a corrupt header
+constexpr size_t kRecentNodes = 32;  // node copies kept beside the path (128 KiB per tree)
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -192,18 +193,22 @@ void TBTree::Open() {
 void TBTree::Close() {
   path_.clear();
   positions_.clear();
+  recent_.clear();
   spare_.reset();
   positioned_ = false;
 }
 
 void TBTree::ResetNodes() {
   for (auto& node : path_) node->Forget();
+  for (auto& node : recent_) node->Forget();
   if (spare_) spare_->Forget();
   positioned_ = false;
 }
 
 void TBTree::ForgetCached(uint32_t address) {
   for (auto& node : path_)
+    if (node->Address() == address) node->Forget();
+  for (auto& node : recent_)
     if (node->Address() == address) node->Forget();
   if (spare_ && spare_->Address() == address) spare_->Forget();
 }
@@ -310,6 +315,31 @@ int TBTree::SearchFieldCount(const TSearchModifier* modifier) const {
 // ---------------------------------------------------------------------------------------
 // Searching and stepping
 
+void TBTree::LoadLevel(size_t level, uint32_t address) {
+  std::unique_ptr<TNode>& node = path_[level];
+  if (address != 0 && node->Address() == address) return;
+  if (address != 0)
+    for (auto& kept : recent_)
+      if (kept->Address() == address) {
+        std::swap(node, kept);  // the path's former block stays kept in its place
+        return;
+      }
+  if (node->Address() != 0 && !node->IsLeaf()) {
+    // An inner block leaves the path but stays at hand (leaves are too many to keep); the
+    // oldest kept copy makes room.
+    std::unique_ptr<TNode> reader;
+    if (recent_.size() < kRecentNodes) {
+      reader = std::make_unique<TNode>(io_, node_size_, key_size_);
+    } else {
+      reader = std::move(recent_.front());
+      recent_.erase(recent_.begin());
+    }
+    recent_.push_back(std::move(node));
+    node = std::move(reader);
+  }
+  node->Load(address);
+}
+
 void TBTree::LoadPath() {
   CheckRootRefs();
   if (*root_ == 0 || *depth_ == 0 || *depth_ > kMaxDepth)
@@ -323,7 +353,7 @@ void TBTree::LoadPath() {
     if (!node) node = std::make_unique<TNode>(io_, node_size_, key_size_);
   positions_.assign(path_.size(), 0);
   spare_->Forget();
-  path_[0]->Load(*root_);
+  LoadLevel(0, *root_);
 }
 
 int TBTree::Search(int n, bool upper_bound) {
@@ -357,8 +387,8 @@ int TBTree::Search(int n, bool upper_bound) {
       // the upper bound): entries equal to the key may start in that child.
       const int child = std::max(low - 1, 0);
       positions_[static_cast<size_t>(level)] = child;
-      path_[static_cast<size_t>(level) + 1]->Load(
-          GetKeyDWord(node.Entry(child) + kKeyAddressOffset));
+      LoadLevel(static_cast<size_t>(level) + 1,
+                GetKeyDWord(node.EntryUnchecked(child) + kKeyAddressOffset));
     } else {
       positions_[static_cast<size_t>(level)] = low;
     }
@@ -382,8 +412,8 @@ bool TBTree::StepLeafForward() {
   ++positions_[static_cast<size_t>(level)];
   for (; level < LeafLevel(); ++level) {
     TNode& node = *path_[static_cast<size_t>(level)];
-    path_[static_cast<size_t>(level) + 1]->Load(
-        GetKeyDWord(node.Entry(positions_[static_cast<size_t>(level)]) + kKeyAddressOffset));
+    LoadLevel(static_cast<size_t>(level) + 1,
+              GetKeyDWord(node.Entry(positions_[static_cast<size_t>(level)]) + kKeyAddressOffset));
     positions_[static_cast<size_t>(level) + 1] = 0;
   }
   return Leaf().Count() > 0 || StepLeafForward();
@@ -396,10 +426,9 @@ bool TBTree::StepLeafBackward() {
   --positions_[static_cast<size_t>(level)];
   for (; level < LeafLevel(); ++level) {
     TNode& node = *path_[static_cast<size_t>(level)];
-    TNode& child = *path_[static_cast<size_t>(level) + 1];
-    child.Load(
-        GetKeyDWord(node.Entry(positions_[static_cast<size_t>(level)]) + kKeyAddressOffset));
-    positions_[static_cast<size_t>(level) + 1] = child.Count() - 1;
+    LoadLevel(static_cast<size_t>(level) + 1,
+              GetKeyDWord(node.Entry(positions_[static_cast<size_t>(level)]) + kKeyAddressOffset));
+    positions_[static_cast<size_t>(level) + 1] = path_[static_cast<size_t>(level) + 1]->Count() - 1;
   }
   return Leaf().Count() > 0 || StepLeafBackward();
 }
@@ -577,7 +606,9 @@ int TBTree::Rebalance(int level) {
     s = count_before < count_after ? before : after;
   }
   TNode& sibling = *spare_;
-  sibling.Load(GetKeyDWord(parent.Entry(s) + kKeyAddressOffset), true);
+  const uint32_t sibling_address = GetKeyDWord(parent.Entry(s) + kKeyAddressOffset);
+  ForgetCached(sibling_address);  // the spare becomes the one copy that is written
+  sibling.Load(sibling_address, true);
   const bool sibling_left = s < p;
   TNode& left = sibling_left ? sibling : node;
   TNode& right = sibling_left ? node : sibling;

@@ -208,6 +208,9 @@ class TBTree {
  private:
   // Loads the root into level 0 and sizes the path to the depth.
   void LoadPath();
+  // Makes path level hold the block at address: kept as it is, swapped in from the recent
+  // copies, or read (the block it held then joins the recent copies).
+  void LoadLevel(size_t level, uint32_t address);
   // Descends for the search key over n fields to the lower bound (first entry >= key) or
   // the upper bound (first entry > key). Returns the comparison of the key with the entry
   // at the leaf position (1 past the end, -1 for an empty root).
@@ -244,6 +247,10 @@ class TBTree {
                                          // cursor (Count() = past the leaf's last entry)
   TModeList modes_;                      // compare modes of the current search key
   std::unique_ptr<TNode> spare_;         // for splits, merges and siblings
+  // Inner blocks lately on the path, each held by no path node, so that a search through
+  // other children does not read them again. A block changes only through the one node object
+  // holding it; ForgetCached and ResetNodes drop these copies like the path's.
+  std::vector<std::unique_ptr<TNode>> recent_;
   int node_size_ = 4096;
   uint32_t* root_ = nullptr;             // the index item's root address; not owned
   uint32_t* depth_ = nullptr;            // the index item's depth; not owned

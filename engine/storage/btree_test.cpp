@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -530,6 +531,42 @@ TEST(BTreeWalks, ReadAheadStaysInTheCursorsLeaf) {
     }
     EXPECT_EQ(index.tree.GetCurrentRecAddr(), uint32_t(row.number) * 8) << "cursor kept";
   }
+}
+
+// After an insert the cursor stands on the new entry (its address and record number) unless
+// the leaf split; a second insert without a search in between is refused either way.
+TEST(BTreeInsert, CursorStaysOnTheNewEntryUnlessTheLeafSplit) {
+  const uint64_t seed = 4417;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  IndexTable table(122);  // 33 entries to a node: many splits
+  TMemoryBlockStore store;
+  Index index(table, store.IO());
+  index.Create();
+  RandomSource random(seed);
+  Model model;
+  int kept = 0, split = 0;
+  for (uint32_t recno = 1; recno <= 3000; ++recno) {
+    const int number = static_cast<int>(random.Below(40)) - 20;
+    const std::string name = RandomName(random, 6);
+    const uint32_t address = 0x1000 + recno * 8;
+    ASSERT_TRUE(index.Add(number, name, recno, address)) << "recno " << recno;
+    const auto at = model.emplace(std::make_pair(number, name), std::make_pair(recno, address));
+    if (index.tree.Positioned()) {
+      ++kept;
+      ASSERT_EQ(index.tree.GetCurrentRecAddr(), address) << "recno " << recno;
+      ASSERT_EQ(index.tree.GetRecNo(),
+                static_cast<uint32_t>(std::distance(model.begin(), at)) + 1)
+          << "recno " << recno;
+    } else {
+      ++split;
+    }
+    if (recno % 500 == 0) {
+      EXPECT_THROW(index.tree.InsertKey(), EQvoDatabaseError);
+    }
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(split, 0);
+  CheckAgainstModel(index, model);
 }
 
 TEST(BTreeErrors, CorruptNodesAndMisuseAreReported) {

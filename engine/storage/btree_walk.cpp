@@ -66,7 +66,7 @@ uint32_t TBTree::GetAddrOfRecNo(int recno) {
       positioned_ = false;
       return address;
     }
-    path_[static_cast<size_t>(level) + 1]->Load(address);
+    LoadLevel(static_cast<size_t>(level) + 1, address);
   }
   return 0;
 }

@@ -134,6 +134,27 @@ TEST_F(CacheMgrTest, CacheGrowsInsideATransactionAndShrinksAfterIt) {
   }
 }
 
+TEST_F(CacheMgrTest, TransactionTakesForgottenPagesBeforeGrowing) {
+  cache_.StartTransaction();
+  for (uint32_t n = 0; n < 50; ++n) WritePage(n, 0x70);
+  EXPECT_EQ(ReadByte(60 * kPage), 61);
+  EXPECT_EQ(cache_.Count(), 51);
+  // A page forgotten early in the collection is found again, and so is one emptied by
+  // invalidating its table, before the cache grows.
+  cache_.InvalidatePage(3 * kPage, 0);
+  EXPECT_EQ(ReadByte(61 * kPage), 62);
+  EXPECT_EQ(cache_.Count(), 51);
+  EXPECT_EQ(ReadByte(62 * kPage, 2), 63);
+  EXPECT_EQ(cache_.Count(), 52);
+  cache_.InvalidateTable(2);
+  EXPECT_EQ(ReadByte(63 * kPage), 64);
+  EXPECT_EQ(cache_.Count(), 52);
+  EXPECT_EQ(ReadByte(64 * kPage), 65);
+  EXPECT_EQ(cache_.Count(), 53);
+  EXPECT_EQ(ReadByte(4 * kPage), 0x70) << "the transaction's pages stay";
+  cache_.Rollback();
+}
+
 TEST_F(CacheMgrTest, WritesReachTheDiskOnlyAtCommit) {
   cache_.StartTransaction();
   const uint8_t data[3] = {9, 8, 7};

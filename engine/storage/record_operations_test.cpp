@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,28 @@ TEST_F(MemoryRecordTest, AddRecordStampsHeaderAndNumbers) {
   EXPECT_EQ(2u, ds.GetRecBufRecNo(nullptr));
   EXPECT_TRUE(ds.IsOwnRecord(record));
   EXPECT_EQ((TableState{{2, 2}, 2, 2}), StateOf(ds));
+}
+
+// The record buffer's trailer after an add names the new record's place in the current
+// index, both when the insert leaves the index cursor on it and when its leaf split.
+TEST_F(MemoryRecordTest, AddedRecordTakesItsPlaceInTheCurrentIndexAcrossLeafSplits) {
+  const uint64_t seed = 7321;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  ds.InternalSetIndexName("ByName");
+  std::multiset<std::string> names;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = "n" + std::to_string(random.Below(100000));
+    AddItem(ds, name.c_str(), i);
+    const auto at = names.insert(name);
+    // Equal names sort by record number, so the newest of them is the last one.
+    ASSERT_EQ(static_cast<uint32_t>(std::distance(names.begin(), at)) + 1,
+              ds.GetRecBufRecNo(nullptr))
+        << "add " << i;
+    ASSERT_EQ(1, ds.RecordState());
+    ASSERT_EQ(name, ds.Get("Name").AsString());
+  }
+  EXPECT_EQ((TableState{{1500, 1500}, 1500, 1500}), StateOf(ds));
 }
 
 TEST_F(MemoryRecordTest, AutoIncrementCases) {
