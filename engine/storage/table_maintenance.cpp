@@ -365,7 +365,8 @@ int TQvoDataSet::CopyRawTableData(TQvoDataSet& dest) {
     dest.FlushTable();
     if (own_transaction && dest_database.InTransaction()) dest_database.Commit();
     log.AddLog(caller, "Copying record data - Done");
-    log.SaveToFile(DataBase()->Directory() + "dblog.txt");
+    // The in-memory database has no folder to keep the log in.
+    if (!DataBase()->IsMemoryDatabase()) log.SaveToFile(DataBase()->Directory() + "dblog.txt");
   };
   try {
     if (dest_locked_here) dest.WriteLockTable();
