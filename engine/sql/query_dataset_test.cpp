@@ -168,3 +168,19 @@ TEST_F(ResultSetTest, GroupByWithoutAggregateGivesOneRowPerGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResultSetTest, CorrelatedSubQueryIsPlannedForEveryRow) {
+  // Rows with another row of their d group holding at least their x.
+  EXPECT_EQ(run.Rows("select ID from t o where exists (select ID from t i where i.d = o.d and "
+                     "i.x >= o.x and i.ID <> o.ID) order by ID"),
+            (std::vector<std::string>{"3", "4"}));
+}
+
+TEST_F(ResultSetTest, TokensBeyondTheEndOfTheStatementAreRefusedWithTheirPosition) {
+  EXPECT_FALSE(run.Exec("select d from t where x = 1 garbage"));
+  EXPECT_NE(run.Error().find("Token 'garbage'"), std::string::npos) << run.Error();
+}
+
+}  // namespace

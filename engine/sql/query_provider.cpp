@@ -370,7 +370,8 @@ bool TQvoQueryProviderItem::Bind() {
   try {
     switch (engine_->StatementKind()) {
       case skSelect:
-        if (!where_only_) PlanSelect();
+        // A correlated sub-query is planned at each use, with the outer row's values.
+        if (!where_only_ && !correlated_) PlanSelect();
         break;
       case skInsert:
         if (owner_.Params()) engine_->InsertParser().Values().BindParams(*owner_.Params());
@@ -406,7 +407,7 @@ void TQvoQueryProviderItem::BindParameters(TQvoExpr& expr) {
 bool TQvoQueryProviderItem::OuterValue(const TTableNameItem& table, const TQvoExprNode& node,
                                        Variant& value) {
   TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
-  if (root == nullptr) return false;
+  if (root == nullptr || !root->Prepared()) return false;
   TQvoExprDataProvider* source = root->FindSource(table.Alias.empty() ? table.TableName
                                                                       : table.Alias);
   if (source == nullptr) source = root->FindSource(table.TableName);
