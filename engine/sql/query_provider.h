@@ -116,6 +116,9 @@ class TQvoQueryProviderItem {
   bool ExecuteDelete();
   bool ExecuteUpdate();
   bool ExecuteSchema();
+  // DROP TABLE, and ALTER TABLE, CREATE INDEX and DROP INDEX through the table's restructure,
+  // on an exclusive connection.
+  bool ExecuteExclusive(bool memory);
   // The sub-query item that holds a DELETE's or UPDATE's WHERE.
   TQvoQueryProviderItem* WhereItem() const;
   // Points the result set at the target table and opens it.

@@ -528,3 +528,36 @@ TEST_F(QvoQueryTest, AQueryDoesNotWaitForAnotherProgramReadingItsTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QvoQueryTest, AlterTableAndIndexStatementsRestructureAndGiveBackTheSharedConnection) {
+  ASSERT_FALSE(disk.db.Exclusive());
+  query.SetSQL("ALTER TABLE t ADD n INTEGER");
+  ASSERT_NO_THROW(query.ExecSQL());
+  EXPECT_FALSE(disk.db.Exclusive());
+  EXPECT_TRUE(disk.db.Connected());
+  EXPECT_EQ(Rows("select d, n from t where d = 2"), (std::vector<std::string>{"2,"}));
+  query.SetSQL("CREATE INDEX ByD ON t (d)");
+  ASSERT_NO_THROW(query.ExecSQL());
+  query.SetSQL("DROP INDEX t ByD");
+  ASSERT_NO_THROW(query.ExecSQL());
+  // A failing statement restores the connection too.
+  query.SetSQL("ALTER TABLE t DROP Missing");
+  EXPECT_EQ(ErrorCodeOf([&] { query.ExecSQL(); }), 9645);
+  EXPECT_FALSE(disk.db.Exclusive());
+  EXPECT_TRUE(disk.db.Connected());
+}
+
+TEST_F(QvoQueryTest, CreateAndDropTable) {
+  query.SetSQL("CREATE TABLE n (a INTEGER, b VARCHAR(5))");
+  ASSERT_NO_THROW(query.ExecSQL());
+  query.SetSQL("CREATE TABLE n (a INTEGER)");
+  EXPECT_EQ(ErrorCodeOf([&] { query.ExecSQL(); }), 9645);
+  query.SetSQL("DROP TABLE n");
+  ASSERT_NO_THROW(query.ExecSQL());
+  query.SetSQL("DROP TABLE n");
+  EXPECT_EQ(ErrorCodeOf([&] { query.ExecSQL(); }), 9645);
+}
+
+}  // namespace

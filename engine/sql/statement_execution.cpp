@@ -10,6 +10,7 @@
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/key_compare.h"
 #include "engine/storage/qvo_database.h"
+#include "engine/storage/qvo_table.h"
 #include "engine/storage/table_maintenance.h"
 #include "platform/core/exception.h"
 
@@ -248,9 +249,6 @@ bool TQvoQueryProviderItem::ExecuteSchema() {
   TQvoDataBase* database = owner_.Database();
   const bool memory = schema.Temporary() || database->DataBaseName() == kMemoryDatabaseName;
   switch (schema.Kind()) {
-    case sskDropTable:
-      database->DeleteTable(schema.TableName(), memory);
-      return true;
     case sskCreateTable: {
       TInternalFields none;
       if (!schema.ValidateTableChanges(none, nullptr)) return Fail(schema.GetErrorText());
@@ -270,8 +268,63 @@ bool TQvoQueryProviderItem::ExecuteSchema() {
       return true;
     }
     default:
-      // Restructuring statements need the table maintenance of the storage side.
-      return Fail("Statement is not supported: ALTER TABLE, CREATE INDEX and DROP INDEX");
+      return ExecuteExclusive(memory);
+  }
+}
+
+bool TQvoQueryProviderItem::ExecuteExclusive(bool memory) {
+  TQvoSchemaManipulationParser& schema = engine_->SchemaParser();
+  TQvoDataBase* database = owner_.Database();
+  // Dropping and restructuring need the database to itself: a shared connection is reopened
+  // exclusively and given back as it was, also when the statement fails.
+  const bool was_connected = database->Connected();
+  const bool was_exclusive = database->Exclusive();
+  const bool switch_exclusive = !schema.Temporary() && !was_exclusive;
+  auto restore = [&] {
+    if (switch_exclusive) {
+      database->Close();
+      database->SetExclusive(false);
+    }
+    if (was_connected && !database->Connected()) database->Open();
+    if (!was_connected && database->Connected()) database->Close();
+  };
+  try {
+    if (switch_exclusive) {
+      if (database->Connected()) database->Close();
+      database->SetExclusive(true);
+    }
+    if (!database->Connected()) database->Open();
+    if (schema.Kind() == sskDropTable) {
+      database->DeleteTable(schema.TableName(), memory);
+      restore();
+      return true;
+    }
+    TQvoTable table;
+    table.SetDataBase(database);
+    table.SetTableName(schema.TableName());
+    table.SetMemory(memory);
+    table.Open();
+    TInternalFields fields;
+    fields.Assign(table.GetInternalFields());
+    TIndexDefs index_defs;
+    index_defs.Assign(table.IndexDefs());
+    table.Close();
+    bool ok = schema.ValidateTableChanges(fields, &index_defs);
+    if (ok) {
+      if (schema.Kind() == sskAlterTable) schema.ApplyFieldChanges(table.GetRestructureFieldDefs());
+      schema.ApplyIndexChanges(table.GetRestructureIndexDefs());
+      table.RestructureTable(TRestructureOptions());
+    } else {
+      Fail(schema.GetErrorText());
+    }
+    restore();
+    return ok;
+  } catch (...) {
+    try {
+      restore();
+    } catch (const std::exception&) {
+    }
+    throw;
   }
 }
 
