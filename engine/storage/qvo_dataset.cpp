@@ -322,6 +322,7 @@ void TQvoDataSet::ForgetReadAhead() {
 }
 
 void TQvoDataSet::InvalidateIndexCursors() {
+  own_write_known_ = false;  // what was written may be gone
   if (is_open_) index_manager_->ResetAllNodes();
 }
 

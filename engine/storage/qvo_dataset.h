@@ -477,6 +477,10 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   std::string current_index_name_;
   int32_t change_counter_seen_ = 0;
   int32_t change_counter_before_ = 0;
+  // The change counter this dataset's own last header write left; while the header still
+  // carries it nobody else has written, and the cached index nodes are current.
+  int32_t own_write_counter_ = 0;
+  bool own_write_known_ = false;
   TKeyCompareFunc collation_;
   TSortOrder sort_order_ = soANSI;
   int default_blob_size_ = 512;

@@ -127,7 +127,10 @@ void TQvoDataSet::RefreshTableState() {
   if (counter != change_counter_seen_) ForgetRangeEnds();
   change_counter_before_ = change_counter_seen_;
   change_counter_seen_ = counter;
-  index_manager_->LoadRoots(TableChanged());
+  // A change that is only this dataset's own last write leaves its cached nodes current:
+  // they are what it wrote.
+  const bool only_own_write = own_write_known_ && counter == own_write_counter_;
+  index_manager_->LoadRoots(TableChanged() && !only_own_write);
   if (TBaseIOInterface* io = table_def_->RecordIO()) {
     io->SetFirstEmpty(header->RecordChainHead());
     io->SetFirstEmptyValid(true);
@@ -149,7 +152,10 @@ void TQvoDataSet::FlushTable() {
   if (table_def_->UsesBlobs()) header->SetBlobChainHead(table_def_->BlobIO()->FirstEmpty());
   index_manager_->SaveRoots();
   if (header->Dirty()) {
+    own_write_known_ = false;
     header->WriteHeader();
+    own_write_counter_ = static_cast<int32_t>(header->UpdateCounter());
+    own_write_known_ = true;
     ForgetReadAhead();
     ClearPendingBlobs();
   }

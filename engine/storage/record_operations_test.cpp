@@ -418,6 +418,25 @@ TEST_F(DiskRecordTest, WriteLockOfOneProcessHoldsOffTheOthersReadsAndWrites) {
   EXPECT_TRUE(ds.Find("ByName", "Name", Variant("later")));
 }
 
+// A dataset keeps its cached index nodes across its own writes; a write of its that a
+// rollback undid must not make the other program's next write look like its own.
+TEST_F(DiskRecordTest, OwnWriteUndoneByRollbackDoesNotHideTheOthersNextWrite) {
+  AddItem(ds, "mine", 1);
+  db.StartTransaction();
+  AddItem(ds, "undone", 2);
+  db.Rollback();
+  ASSERT_TRUE(ds.Find("ByName", "Name", Variant("mine")));
+  EXPECT_EQ(0, InChild([](TTestQvoDataSet& other) {
+              AddItem(other, "theirs", 2);
+              return 0;
+            }));
+  EXPECT_TRUE(ds.Find("ByName", "Name", Variant("theirs")));
+  EXPECT_EQ(2, ds.Count());
+  AddItem(ds, "after", 3);
+  EXPECT_TRUE(ds.Find("ByName", "Name", Variant("theirs")));
+  EXPECT_TRUE(ds.Find("ByName", "Name", Variant("after")));
+}
+
 TEST_F(DiskRecordTest, RollbackRestoresTheDiskTable) {
   AddItem(ds, "before", 1);
   const TableState before = StateOf(ds);
