@@ -16,6 +16,12 @@ namespace {
 
 bool HasValue(const Variant& value) { return !VarIsNullOrEmpty(value); }
 
+// The Null every reset node and every missing operand holds, made once.
+const Variant& NullValue() {
+  static const Variant null = Variant::Null();
+  return null;
+}
+
 std::string AsciiUpper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -243,48 +249,54 @@ void TExprEvaluator::ResolveField(TExprEvaluatorNode& node) {
 
 bool TExprEvaluator::Evaluate() {
   if (!root_) return false;
-  const Variant value = EvaluateNode(*root_);
+  const Variant& value = EvaluateNode(*root_);
   return value.VarType() == TVarType::varBoolean && value.AsBoolean();
 }
 
 void TExprEvaluator::EvaluateValue(Variant& value) {
-  value = root_ ? EvaluateNode(*root_) : Variant();
+  if (root_)
+    value = EvaluateNode(*root_);
+  else
+    value = Variant();
 }
 
 void TExprEvaluator::ResetValues() {
-  if (root_) root_->Value = Variant::Null();
-  for (TExprEvaluatorNode* node = head_.get(); node; node = node->Next.get())
-    node->Value = Variant::Null();
+  const Variant& null = NullValue();
+  if (root_) root_->Value = null;
+  for (TExprEvaluatorNode* node = head_.get(); node; node = node->Next.get()) node->Value = null;
 }
 
 // Operands are computed before the node that uses them (first, then second), with a work list
 // instead of recursion so that very deep trees evaluate too. A sub-query that is a comparison
 // operand is left to the comparison, which runs it its own way. Each node's Value holds its
 // result for the node above it.
-Variant TExprEvaluator::EvaluateNode(TExprEvaluatorNode& root) {
-  struct Frame {
-    TExprEvaluatorNode* node;
-    bool operands_done;
-  };
-  std::vector<Frame> work = {{&root, false}};
-  while (!work.empty()) {
-    TExprEvaluatorNode* node = work.back().node;
-    if (!work.back().operands_done) {
-      work.back().operands_done = true;
-      const bool comparison = node->Expr->Kind() == enkRelOperator;
-      for (TExprEvaluatorNode* operand : {node->Second, node->First})
-        if (operand && !(comparison && IsQuantifiedOrScalarSubquery(operand)))
-          work.push_back({operand, false});
-      continue;
+const Variant& TExprEvaluator::EvaluateNode(TExprEvaluatorNode& root) {
+  const size_t base = work_.size();
+  work_.push_back({&root, false});
+  try {
+    while (work_.size() > base) {
+      TWorkFrame& frame = work_.back();
+      TExprEvaluatorNode* node = frame.node;
+      if (!frame.operands_done) {
+        frame.operands_done = true;
+        const bool comparison = node->Expr->Kind() == enkRelOperator;
+        for (TExprEvaluatorNode* operand : {node->Second, node->First})
+          if (operand && !(comparison && IsQuantifiedOrScalarSubquery(operand)))
+            work_.push_back({operand, false});
+        continue;
+      }
+      work_.pop_back();
+      node->Value = Combine(*node);
     }
-    work.pop_back();
-    node->Value = Combine(*node);
+  } catch (...) {
+    work_.resize(base);
+    throw;
   }
   return root.Value;
 }
 
-Variant TExprEvaluator::OperandValue(const TExprEvaluatorNode* node) const {
-  return node ? node->Value : Variant::Null();
+const Variant& TExprEvaluator::OperandValue(const TExprEvaluatorNode* node) const {
+  return node ? node->Value : NullValue();
 }
 
 Variant TExprEvaluator::Combine(TExprEvaluatorNode& node) {
@@ -351,8 +363,8 @@ Variant TExprEvaluator::EvaluateRelational(TExprEvaluatorNode& node) {
     if (left_sub) return EvaluateSubqueryCompare(node, true);
     if (right_sub) return EvaluateSubqueryCompare(node, false);
   }
-  const Variant first = OperandValue(node.First);
-  const Variant second = OperandValue(node.Second);
+  const Variant& first = OperandValue(node.First);
+  const Variant& second = OperandValue(node.Second);
   if (node.First && node.Second && IsTextFieldType(OperandType(node.First)) &&
       IsTextFieldType(OperandType(node.Second)) && HasValue(first) && HasValue(second))
     return CompareStrings(node, first, second);

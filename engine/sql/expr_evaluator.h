@@ -82,12 +82,13 @@ class TExprEvaluator {
   // A node for expr at the head of the chain.
   TExprEvaluatorNode* NewChained(const TQvoExprNode* expr);
   void ResolveField(TExprEvaluatorNode& node);
-  // Computes node's subtree and returns (and keeps in node.Value) its value.
-  Variant EvaluateNode(TExprEvaluatorNode& node);
+  // Computes node's subtree and returns (and keeps in node.Value) its value; the reference
+  // stays valid until the node is evaluated or reset again.
+  const Variant& EvaluateNode(TExprEvaluatorNode& node);
   // The node's own step once its operands hold their values.
   Variant Combine(TExprEvaluatorNode& node);
   // The value an operand computed in this pass; Null when there is no operand.
-  Variant OperandValue(const TExprEvaluatorNode* node) const;
+  const Variant& OperandValue(const TExprEvaluatorNode* node) const;
   Variant EvaluateField(TExprEvaluatorNode& node);
   Variant EvaluateConstant(const TQvoExprNode& expr) const;
   Variant EvaluateRelational(TExprEvaluatorNode& node);
@@ -108,6 +109,14 @@ class TExprEvaluator {
   TKeyCompareFunc compare_ = nullptr;
   bool sql_rules_ = false;
   TQvoOpEvaluator op_evaluator_;
+  // One step of EvaluateNode's work list: a node and whether its operands are queued.
+  struct TWorkFrame {
+    TExprEvaluatorNode* node;
+    bool operands_done;
+  };
+  // EvaluateNode's work list, kept between calls so evaluating a record allocates nothing.
+  // Nested calls (IN lists, function arguments) work above the entries of the call below.
+  std::vector<TWorkFrame> work_;
   TNowFunction clock_;
   TDateTime statement_time_ = 0;
 };
