@@ -83,8 +83,11 @@ void TQvoQuery::QueryChanged() {
 }
 
 void TQvoQuery::SetDataSource(TDataSource* source) {
-  if (source != nullptr && source->IsLinkedTo(this))
-    throw EDatabaseError("Circular datalinks are not allowed");
+  // The source must not be fed, through its master chain, by this query.
+  int guard = 0;
+  for (TDataSet* dataset = source ? source->DataSet() : nullptr; dataset && guard++ < 1000;
+       dataset = dataset->GetDataSource() ? dataset->GetDataSource()->DataSet() : nullptr)
+    if (dataset == this) DatabaseError("Circular datalinks are not allowed");
   data_link_->SetDataSource(source);
 }
 

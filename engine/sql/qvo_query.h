@@ -57,6 +57,7 @@ class TQvoQuery : public TQvoBaseTable {
   void SetRequestLive(bool value) { request_live_ = value; }
   int RowsAffected() { return provider_ ? provider_->RowsAffected() : 0; }
   TDataSource* DataSource() const { return data_link_->DataSource(); }
+  TDataSource* GetDataSource() override { return data_link_->DataSource(); }
   // "Circular datalinks are not allowed" for a source linked to this query.
   void SetDataSource(TDataSource* source);
   TQvoQueryProvider& Provider() { return *provider_; }

@@ -561,3 +561,35 @@ TEST_F(QvoQueryTest, CreateAndDropTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QvoQueryTest, MasterSourceFillsUnsetParametersAndReopensOnScroll) {
+  TQvoQuery master;
+  master.SetDataBase(&disk.db);
+  master.SetSQL("select d from t group by d");
+  TDataSource source;
+  source.SetDataSet(&master);
+  query.SetSQL("select x from t where d = :d order by x");
+  query.SetDataSource(&source);
+  master.Open();
+  query.Open();
+  auto values = [&] {
+    std::vector<std::string> rows;
+    for (query.First(); !query.Eof(); query.Next()) rows.push_back(query.Fields()[0].AsString());
+    return rows;
+  };
+  EXPECT_EQ(values(), (std::vector<std::string>{"10", "20"}));
+  master.Next();
+  EXPECT_EQ(values(), (std::vector<std::string>{"30"}));
+  query.Close();
+  query.SetDataSource(nullptr);
+}
+
+TEST_F(QvoQueryTest, DataSourceLinkedToTheQueryIsRefused) {
+  TDataSource source;
+  source.SetDataSet(&query);
+  EXPECT_THROW(query.SetDataSource(&source), EDatabaseError);
+}
+
+}  // namespace
