@@ -184,3 +184,23 @@ TEST_F(ResultSetTest, TokensBeyondTheEndOfTheStatementAreRefusedWithTheirPositio
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResultSetTest, InsertSelectAddsTheSubQueryRows) {
+  mem.Exec({"CREATE TABLE other (d INT, s VARCHAR(10))"});
+  ASSERT_TRUE(run.Exec("insert into other (d, s) select d, s from t where x = 5")) << run.Error();
+  EXPECT_EQ(run.provider.RowsAffected(), 2);
+  EXPECT_EQ(run.Rows("select d, s from other order by s"),
+            (std::vector<std::string>{"2,a", "2,c"}));
+}
+
+TEST_F(ResultSetTest, UpdateWithASubQueryActsOnItsOwnTable) {
+  mem.Exec({"CREATE TABLE other (d INT)", "insert into other (d) values (3)"});
+  ASSERT_TRUE(run.Exec("update t set x = 0 where d in (select d from other)")) << run.Error();
+  EXPECT_EQ(run.provider.RowsAffected(), 1);
+  EXPECT_EQ(run.Rows("select d, x from t where x = 0"), (std::vector<std::string>{"3,0"}));
+  EXPECT_EQ(run.Rows("select d from other"), (std::vector<std::string>{"3"}));
+}
+
+}  // namespace
