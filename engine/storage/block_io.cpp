@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/storage/binary_le.h"
 #include "engine/storage/db_logger.h"
@@ -38,6 +39,16 @@ void TBaseIOInterface::ReleaseBlock(uint32_t, uint32_t) {
 
 void TBaseIOInterface::WriteBlock(uint32_t, uint32_t, const void*) {
   RaiseEngineError(10065, "TBaseIOInterface.WriteBlock", "", this);
+}
+
+void TBaseIOInterface::WriteBlockPart(uint32_t address, uint32_t block_length, uint32_t offset,
+                                      uint32_t length, const void* data) {
+  Assert(offset <= block_length && length <= block_length - offset,
+         "Block part beyond the block", "blockio");
+  std::vector<uint8_t> block(block_length);
+  ReadBlock(address, block_length, block.data());
+  std::memcpy(block.data() + offset, data, length);
+  WriteBlock(address, block_length, block.data());
 }
 
 void TBaseIOInterface::WriteBlockHeader(uint32_t, uint32_t, const void*) {
@@ -193,6 +204,17 @@ void TDiskIOInterface::WriteBlock(uint32_t address, uint32_t length, const void*
   disk_mgr_->WriteBytes(address, length, data, flags_, table_number_);
 }
 
+void TDiskIOInterface::WriteBlockPart(uint32_t address, uint32_t block_length, uint32_t offset,
+                                      uint32_t length, const void* data) {
+  if ((flags_ & kPageCached) == 0) {
+    TBaseIOInterface::WriteBlockPart(address, block_length, offset, length, data);
+    return;
+  }
+  Assert(offset <= block_length && length <= block_length - offset,
+         "Block part beyond the block", "blockio");
+  disk_mgr_->WriteBytes(address + offset, length, data, flags_, table_number_);
+}
+
 void TDiskIOInterface::WriteBlockHeader(uint32_t address, uint32_t length, const void* data) {
   WriteBlock(address, length, data);
 }
@@ -234,12 +256,24 @@ uint32_t TMemoryIOInterface::AllocateNewAddress(uint32_t length, const void* dat
   return handle;
 }
 
-void TMemoryIOInterface::ReleaseBlock(uint32_t address, uint32_t) { blocks_.erase(address); }
+void TMemoryIOInterface::ReleaseBlock(uint32_t address, uint32_t) {
+  if (last_found_ != blocks_.end() && last_found_->first == address) last_found_ = blocks_.end();
+  blocks_.erase(address);
+}
+
+TMemoryIOInterface::TBlockMap::iterator TMemoryIOInterface::FindBlock(uint32_t address) {
+  if (last_found_ != blocks_.end()) {
+    if (last_found_->first == address) return last_found_;
+    const auto next = std::next(last_found_);
+    if (next != blocks_.end() && next->first == address) return last_found_ = next;
+  }
+  return last_found_ = blocks_.find(address);
+}
 
 void TMemoryIOInterface::CopyBlock(uint32_t address, uint32_t length, const void* from, void* to,
                                    const char* context, const char* null_message,
                                    bool must_exist) {
-  auto found = blocks_.find(address);
+  auto found = FindBlock(address);
   if (found == blocks_.end()) {
     if (must_exist)
       RaiseEngineErrorFmt(8581, context, this, "Read page error - block address not found %u",
@@ -256,7 +290,7 @@ void TMemoryIOInterface::CopyBlock(uint32_t address, uint32_t length, const void
   if (length == 0) return;
   if (from != nullptr)
     std::memcpy(block.data(), from, length);
-  else
+  else if (to != nullptr)  // always so here: a null outside buffer raised above
     std::memcpy(to, block.data(), length);
 }
 
@@ -266,7 +300,7 @@ void TMemoryIOInterface::ReadBlock(uint32_t address, uint32_t length, void* buff
 }
 
 uint8_t* TMemoryIOInterface::ReadBlockByRef(uint32_t address, uint32_t length) {
-  auto found = blocks_.find(address);
+  auto found = FindBlock(address);
   if (found == blocks_.end())
     RaiseEngineErrorFmt(8581, "TMemoryIOInterface.ReadBlockByRef", this,
                         "Read page error - block address not found %u", address);
@@ -285,6 +319,17 @@ void TMemoryIOInterface::ReadBlockHeader(uint32_t address, uint32_t length, void
 void TMemoryIOInterface::WriteBlock(uint32_t address, uint32_t length, const void* data) {
   CopyBlock(address, length, data, nullptr, "TMemoryIOInterface.WriteBlock",
             "Write page error - nil pointer", false);
+}
+
+void TMemoryIOInterface::WriteBlockPart(uint32_t address, uint32_t block_length, uint32_t offset,
+                                        uint32_t length, const void* data) {
+  auto found = FindBlock(address);
+  if (found == blocks_.end() || data == nullptr || block_length > found->second.size() ||
+      offset > block_length || length > block_length - offset) {
+    TBaseIOInterface::WriteBlockPart(address, block_length, offset, length, data);
+    return;
+  }
+  if (length > 0) std::memcpy(found->second.data() + offset, data, length);
 }
 
 void TMemoryIOInterface::WriteBlockHeader(uint32_t address, uint32_t length, const void* data) {

@@ -71,6 +71,10 @@ class TBaseIOInterface : public TErrorSender {
   virtual void ReleaseBlock(uint32_t address, uint32_t length);
   // Raises 10065 here.
   virtual void WriteBlock(uint32_t address, uint32_t length, const void* data);
+  // Writes length bytes of data at offset into the block of block_length bytes at address.
+  // Here the block is read, changed and written whole.
+  virtual void WriteBlockPart(uint32_t address, uint32_t block_length, uint32_t offset,
+                              uint32_t length, const void* data);
   // Reports the block at address changed in place after ReadBlockByRef.
   virtual void WriteBlockByRef(uint32_t address, uint32_t length) {
     (void)address;
@@ -144,6 +148,9 @@ class TDiskIOInterface : public TBaseIOInterface {
   // Whole pages go back to the map; smaller runs go to the front of the free list.
   void ReleaseBlock(uint32_t address, uint32_t length) override;
   void WriteBlock(uint32_t address, uint32_t length, const void* data) override;
+  // Through the page cache only the bytes are written; otherwise as the base does.
+  void WriteBlockPart(uint32_t address, uint32_t block_length, uint32_t offset, uint32_t length,
+                      const void* data) override;
   void WriteBlockByRef(uint32_t address, uint32_t length) override;
   void ReadBlock(uint32_t address, uint32_t length, void* buffer) override;
   uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) override;
@@ -176,6 +183,8 @@ class TDiskIOInterface : public TBaseIOInterface {
 class TMemoryIOInterface : public TBaseIOInterface {
  public:
   TMemoryIOInterface() { interface_kind_ = kInterfaceMemory; }
+  TMemoryIOInterface(const TMemoryIOInterface&) = delete;
+  TMemoryIOInterface& operator=(const TMemoryIOInterface&) = delete;
 
   void Empty(bool) override {}
   // A new zero-filled block of length bytes holding data. Raises 8581 when the handles are
@@ -189,6 +198,9 @@ class TMemoryIOInterface : public TBaseIOInterface {
   // An unknown address is ignored; a null pointer or a length beyond the block raises 8581.
   void ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) override;
   void WriteBlock(uint32_t address, uint32_t length, const void* data) override;
+  // Changes the bytes in place; otherwise (unknown address) as the base does.
+  void WriteBlockPart(uint32_t address, uint32_t block_length, uint32_t offset, uint32_t length,
+                      const void* data) override;
   void WriteBlockHeader(uint32_t address, uint32_t length, const void* data) override;
   void ListBlocks(std::vector<uint32_t>& list) override;
   bool IsValidAddress(uint32_t address) const override { return blocks_.count(address) != 0; }
@@ -203,8 +215,13 @@ class TMemoryIOInterface : public TBaseIOInterface {
   // ignored unless must_exist.
   void CopyBlock(uint32_t address, uint32_t length, const void* from, void* to,
                  const char* context, const char* null_message, bool must_exist);
+  using TBlockMap = std::map<uint32_t, std::vector<uint8_t>>;
+  // The block at address, or blocks_.end(). Tries the block found last and the one after it
+  // before searching: scans read their blocks in address order.
+  TBlockMap::iterator FindBlock(uint32_t address);
 
-  std::map<uint32_t, std::vector<uint8_t>> blocks_;  // owned, by handle (allocation order)
+  TBlockMap blocks_;  // owned, by handle (allocation order)
+  TBlockMap::iterator last_found_ = blocks_.end();  // FindBlock's last answer, or end()
   uint32_t next_handle_ = 1;
 };
 

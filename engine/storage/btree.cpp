@@ -46,6 +46,13 @@ void TNode::Write() {
   io_->WriteBlock(address_, static_cast<uint32_t>(node_size_), buffer_.data());
 }
 
+void TNode::WriteEntry(int slot) {
+  Assert(address_ != 0, "Node has no block address", kUnit);
+  io_->WriteBlockPart(address_, static_cast<uint32_t>(node_size_),
+                      static_cast<uint32_t>(kNodeHeaderSize + slot * key_size_),
+                      static_cast<uint32_t>(key_size_), Entry(slot));
+}
+
 void TNode::Clear(uint32_t address, bool leaf) {
   std::fill(buffer_.begin(), buffer_.end(), 0);
   address_ = address;
@@ -542,20 +549,23 @@ void TBTree::InsertKey() {
     if (level < leaf)
       RewriteParentEntry(node, positions_[static_cast<size_t>(level)],
                          *path_[static_cast<size_t>(level) + 1]);
-    if (has_pending) {
-      node.InsertEntry(slot, pending);
-      if (node.Used() + key_size_ + kNodeHeaderSize >= node_size_) {
-        right_address = SplitNode(node);
-        leaf_split = leaf_split || level == leaf;
-        TNode& right = *spare_;
-        right.Write();
-        std::memcpy(pending, right.Entry(0), static_cast<size_t>(key_size_));
-        PutKeyDWord(pending + kKeyCountOffset, right.Total());
-        PutKeyDWord(pending + kKeyAddressOffset, right_address);
-        if (level > 0) slot = positions_[static_cast<size_t>(level) - 1] + 1;
-      } else {
-        has_pending = false;
-      }
+    if (!has_pending) {
+      // Above the levels that took an entry only the child's entry changed.
+      node.WriteEntry(positions_[static_cast<size_t>(level)]);
+      continue;
+    }
+    node.InsertEntry(slot, pending);
+    if (node.Used() + key_size_ + kNodeHeaderSize >= node_size_) {
+      right_address = SplitNode(node);
+      leaf_split = leaf_split || level == leaf;
+      TNode& right = *spare_;
+      right.Write();
+      std::memcpy(pending, right.Entry(0), static_cast<size_t>(key_size_));
+      PutKeyDWord(pending + kKeyCountOffset, right.Total());
+      PutKeyDWord(pending + kKeyAddressOffset, right_address);
+      if (level > 0) slot = positions_[static_cast<size_t>(level) - 1] + 1;
+    } else {
+      has_pending = false;
     }
     if (level > 0 || !has_pending) node.Write();
   }

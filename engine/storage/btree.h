@@ -53,6 +53,8 @@ class TNode {
   void Load(uint32_t address, bool force = false);
   // Writes the whole node to its address.
   void Write();
+  // Writes only the entry at slot (the rest of the block is as stored).
+  void WriteEntry(int slot);
   // Forgets the block held, so the next Load reads again.
   void Forget() { address_ = 0; }
   // Makes this an empty node of the given kind at address (nothing written yet).

@@ -37,8 +37,10 @@ uint32_t TBTree::GetRecNo() const {
   uint32_t recno = 0;
   for (int level = 0; level < LeafLevel(); ++level) {
     const TNode& node = *path_[static_cast<size_t>(level)];
-    for (int slot = 0; slot < positions_[static_cast<size_t>(level)]; ++slot)
-      recno += GetKeyDWord(node.Entry(slot) + kKeyCountOffset);
+    const int end = positions_[static_cast<size_t>(level)];
+    if (end > 0) node.Entry(end - 1);  // checks the path once; the slots before it are valid
+    for (int slot = 0; slot < end; ++slot)
+      recno += GetKeyDWord(node.EntryUnchecked(slot) + kKeyCountOffset);
   }
   return recno + static_cast<uint32_t>(positions_.back()) + 1;
 }
