@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/storage/binary_le.h"
 #include "engine/storage/disk_mgr.h"
 #include "engine/storage/disk_test_support.h"
 #include "engine/storage/storage_test_util.h"
+#include "platform/core/random.h"
 
 namespace {
 
@@ -261,6 +265,53 @@ TEST(MemoryIOInterface, BadReadsRaise) {
   EXPECT_EQ(ErrorCodeOf([&] { io.ReadBlock(a, 8, io.ReadBlockByRef(a, 8)); }), 8581);
   EXPECT_EQ(ErrorCodeOf([&] { io.WriteBlock(a, 9, read); }), 8581);
   EXPECT_EQ(ErrorCodeOf([&] { io.WriteBlockHeader(a, 4, nullptr); }), 8581);
+}
+
+// Reads in address order take a shortcut past the last block found; against a model of
+// live blocks, mixed sequential and random reads, writes and releases must still reach
+// exactly the live blocks.
+TEST(MemoryIOInterface, LastFoundShortcutNeverReachesReleasedOrWrongBlocks) {
+  const uint64_t seed = 20261214;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  TMemoryIOInterface io;
+  std::map<uint32_t, uint32_t> model;  // live handle -> the value its block holds
+  for (uint32_t i = 0; i < 64; ++i) model[io.AllocateNewAddress(4, &i)] = i;
+  std::vector<uint32_t> handles;
+  for (const auto& entry : model) handles.push_back(entry.first);
+  for (int step = 0; step < 4000; ++step) {
+    // Mostly the block after the last one touched, as a scan reads them.
+    const uint32_t address = step % 3 == 0 ? handles[random.Below(handles.size())] + 1
+                                           : handles[random.Below(handles.size())];
+    const auto live = model.find(address);
+    uint32_t value = 0;
+    switch (random.Below(4)) {
+      case 0:
+        if (live == model.end()) {
+          EXPECT_EQ(ErrorCodeOf([&] { io.ReadBlock(address, 4, &value); }), 8581);
+        } else {
+          io.ReadBlock(address, 4, &value);
+          EXPECT_EQ(value, live->second);
+        }
+        break;
+      case 1:
+        value = static_cast<uint32_t>(step);
+        io.WriteBlock(address, 4, &value);  // an unknown address is ignored
+        if (live != model.end()) live->second = value;
+        break;
+      case 2:
+        io.ReleaseBlock(address, 4);
+        if (live != model.end()) model.erase(live);
+        break;
+      default:
+        for (const auto& [handle, expected] : model) {
+          io.ReadBlock(handle, 4, &value);
+          ASSERT_EQ(value, expected) << "block " << handle;
+        }
+    }
+    EXPECT_EQ(io.ContainsBlock(address), model.count(address) != 0);
+  }
+  EXPECT_EQ(io.BlockCount(), static_cast<int>(model.size()));
 }
 
 // ---- blob chains ----
