@@ -533,6 +533,46 @@ TEST(BTreeWalks, ReadAheadStaysInTheCursorsLeaf) {
   }
 }
 
+// Block interface over a memory store with only the whole-block operations of its own, so
+// that a write of part of a block takes the interface's general read-change-write way.
+class TWholeBlockIO : public TBaseIOInterface {
+ public:
+  explicit TWholeBlockIO(TBaseIOInterface& target) : target_(target) { SetBlockSize(4096); }
+  uint32_t AllocateNewAddress(uint32_t length, const void* data) override {
+    return target_.AllocateNewAddress(length, data);
+  }
+  void ReleaseBlock(uint32_t address, uint32_t length) override {
+    target_.ReleaseBlock(address, length);
+  }
+  void WriteBlock(uint32_t address, uint32_t length, const void* data) override {
+    target_.WriteBlock(address, length, data);
+  }
+  void ReadBlock(uint32_t address, uint32_t length, void* buffer) override {
+    target_.ReadBlock(address, length, buffer);
+  }
+  void WriteBlockHeader(uint32_t address, uint32_t length, const void* data) override {
+    target_.WriteBlockHeader(address, length, data);
+  }
+
+ private:
+  TBaseIOInterface& target_;  // not owned
+};
+
+TEST(BTreeInsert, EntryWritesThroughWholeBlockInterfaceKeepTheStoredTree) {
+  const uint64_t seed = 5003;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  IndexTable table(122);
+  TMemoryBlockStore store;
+  TWholeBlockIO io(store.IO());
+  Index index(table, io);
+  index.Create();
+  Model model;
+  uint32_t next_recno = 1;
+  RunModel(index, io, seed, 4000, 122, model, next_recno, &store);
+  ASSERT_GE(index.depth, 3u);
+  CheckAgainstModel(index, model);
+}
+
 // After an insert the cursor stands on the new entry (its address and record number) unless
 // the leaf split; a second insert without a search in between is refused either way.
 TEST(BTreeInsert, CursorStaysOnTheNewEntryUnlessTheLeafSplit) {
