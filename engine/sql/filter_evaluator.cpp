@@ -17,6 +17,14 @@ namespace {
 
 // Sorts a record list by address, keeping each companion with its address.
 void SortByAddress(TCompoundList& list) {
+  const TPointerList& items = list.Items();
+  bool sorted = true;
+  for (int i = 1; i < list.Count() && sorted; ++i)
+    sorted = ComparePointerValues(items.Items(i - 1), items.Items(i)) <= 0;
+  if (sorted) {  // a list read in address order, as a whole table's usually is
+    list.SetItemsSorted(true);
+    return;
+  }
   std::vector<std::pair<void*, void*>> entries;
   entries.reserve(static_cast<size_t>(list.Count()));
   for (int i = 0; i < list.Count(); ++i)
