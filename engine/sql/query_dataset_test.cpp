@@ -204,3 +204,14 @@ TEST_F(ResultSetTest, UpdateWithASubQueryActsOnItsOwnTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResultSetTest, LoneCountOfDistinctOrOfAFieldIsNotAnsweredByTheRowCount) {
+  // The row count would take NULLs and repeats in; only COUNT(*) may use it.
+  EXPECT_EQ(run.Rows("select count(distinct x) from t"), (std::vector<std::string>{"3"}));
+  EXPECT_EQ(run.Rows("select count(x) from t"), (std::vector<std::string>{"4"}));
+  EXPECT_EQ(run.Rows("select count(*) from t"), (std::vector<std::string>{"5"}));
+}
+
+}  // namespace
