@@ -116,6 +116,7 @@ void TFilterMgr::NewEvaluator(TFilterSource& table) {
   Deactivate();
   evaluator_.reset();
   evaluator_ = std::make_unique<TQvoFilterEvaluator>(&table);
+  ForgetPositions();  // none of the old evaluator's, nor of a failed first evaluation
   evaluator_->SetFilterText(table.FilterText());
   evaluator_->SetFilterOptions(table.FilterOptions());
   evaluator_->SetSqlNullSemantics(sql_null_semantics_);
@@ -154,15 +155,14 @@ void TFilterMgr::AssignExprFilter(TFilterSource& bridge, const TQvoExpr* expr, b
 
 void TFilterMgr::Deactivate() {
   if (evaluator_) evaluator_->Reset();
-  master_positions_.clear();
-  filtered_positions_.clear();
+  IndexLists();
   active_ = false;
 }
 
 void TFilterMgr::Refresh() {
   if (!evaluator_) return;
   evaluator_->Reset();
-  IndexLists();  // no stale positions should the evaluation fail
+  ForgetPositions();  // no stale positions should the evaluation fail
   {
     TFilterReadScope read(*evaluator_->DBProvider().Source());
     if (!evaluator_->Evaluate()) error_text_ = evaluator_->GetErrorText();
@@ -177,15 +177,15 @@ void TFilterMgr::RefreshProvider() {
 void TFilterMgr::IndexLists() {
   master_positions_.clear();
   filtered_positions_.clear();
-  if (!evaluator_) return;
-  TCompoundList& master = evaluator_->MasterList();
-  master_positions_.reserve(static_cast<size_t>(master.Count()));
-  for (int i = 0; i < master.Count(); ++i)
-    master_positions_.emplace(ItemToRecordAddress(master.GetItem(i)), i);
-  TPointerList& filtered = evaluator_->FilteredList();
-  filtered_positions_.reserve(static_cast<size_t>(filtered.Count()));
-  for (int i = 0; i < filtered.Count(); ++i)
-    filtered_positions_.emplace(ItemToRecordAddress(filtered.Items(i)), i);
+  master_positions_built_ = false;
+  filtered_positions_built_ = false;
+}
+
+void TFilterMgr::ForgetPositions() {
+  master_positions_.clear();
+  filtered_positions_.clear();
+  master_positions_built_ = true;
+  filtered_positions_built_ = true;
 }
 
 void TFilterMgr::CheckEvaluator() const { Assert(evaluator_ != nullptr, kNoFilter); }
@@ -199,11 +199,29 @@ bool TFilterMgr::Accepted(uint32_t address) {
 }
 
 int TFilterMgr::MasterPosition(uint32_t address) const {
+  if (!master_positions_built_) {
+    master_positions_built_ = true;
+    if (evaluator_) {
+      TCompoundList& master = evaluator_->MasterList();
+      master_positions_.reserve(static_cast<size_t>(master.Count()));
+      for (int i = 0; i < master.Count(); ++i)
+        master_positions_.emplace(ItemToRecordAddress(master.GetItem(i)), i);
+    }
+  }
   const auto it = master_positions_.find(address);
   return it == master_positions_.end() ? -1 : it->second;
 }
 
 int TFilterMgr::FilteredPosition(uint32_t address) const {
+  if (!filtered_positions_built_) {
+    filtered_positions_built_ = true;
+    if (evaluator_) {
+      TPointerList& filtered = evaluator_->FilteredList();
+      filtered_positions_.reserve(static_cast<size_t>(filtered.Count()));
+      for (int i = 0; i < filtered.Count(); ++i)
+        filtered_positions_.emplace(ItemToRecordAddress(filtered.Items(i)), i);
+    }
+  }
   const auto it = filtered_positions_.find(address);
   return it == filtered_positions_.end() ? -1 : it->second;
 }

@@ -111,8 +111,11 @@ class TFilterMgr : public TDataSetFilterHook {
  private:
   // A new evaluator over table with the manager's settings.
   void NewEvaluator(TFilterSource& table);
-  // Rebuilds the position maps from the evaluator's lists.
+  // Marks the position maps out of date: they are rebuilt from the evaluator's lists when a
+  // position is first asked for (many filters are only walked in order, never searched).
   void IndexLists();
+  // Empty position maps that stay empty until IndexLists: no address has a position.
+  void ForgetPositions();
   void CheckEvaluator() const;
   // Whether the record at address passes the OnFilterRecord handler (true without one).
   bool Accepted(uint32_t address);
@@ -130,6 +133,10 @@ class TFilterMgr : public TDataSetFilterHook {
   bool sql_null_semantics_ = false;
   std::string error_text_;
   std::unique_ptr<TQvoFilterEvaluator> evaluator_;  // owned; none until a filter is assigned
-  std::unordered_map<uint32_t, int> master_positions_;    // address -> master list position
-  std::unordered_map<uint32_t, int> filtered_positions_;  // address -> filtered list position
+  // address -> master list position; built on first use after IndexLists
+  mutable std::unordered_map<uint32_t, int> master_positions_;
+  mutable bool master_positions_built_ = false;
+  // address -> filtered list position; built on first use after IndexLists
+  mutable std::unordered_map<uint32_t, int> filtered_positions_;
+  mutable bool filtered_positions_built_ = false;
 };

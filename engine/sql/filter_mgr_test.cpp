@@ -278,6 +278,16 @@ TEST_F(FilterMgrTest, FailedRefreshLeavesNoStalePositions) {
   EXPECT_EQ(mgr.GetRecordCount(), 7);
 }
 
+TEST_F(FilterMgrTest, FailedNewFilterKeepsNoPositionsOfTheOldOne) {
+  Filter("s = 'Bob'");
+  ASSERT_EQ(mgr.GetRecordCount(), 7);
+  ASSERT_NE(mgr.GetCompanionItem(2), 0u);  // positions of the first filter are in use
+  table.fail_reads = true;
+  EXPECT_THROW(Filter("s = 'Cid'"), EQvoDatabaseError);
+  EXPECT_EQ(mgr.GetCompanionItem(2), 0u);
+  EXPECT_EQ(mgr.FindNearestRecAddr(2, fsThisOrAfter), 0u);
+}
+
 TEST_F(FilterMgrTest, ProviderReadsTheLoadedRecordOrTheTablesCurrentOne) {
   TQvoExprDBDataProvider provider;
   provider.SetSourceTable(&table);
