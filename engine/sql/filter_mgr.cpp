@@ -198,32 +198,36 @@ bool TFilterMgr::Accepted(uint32_t address) {
   return !HasRecordFilter() || evaluator_->DBProvider().FilterRecord(address);
 }
 
-int TFilterMgr::MasterPosition(uint32_t address) const {
-  if (!master_positions_built_) {
-    master_positions_built_ = true;
-    if (evaluator_) {
-      TCompoundList& master = evaluator_->MasterList();
-      master_positions_.reserve(static_cast<size_t>(master.Count()));
-      for (int i = 0; i < master.Count(); ++i)
-        master_positions_.emplace(ItemToRecordAddress(master.GetItem(i)), i);
-    }
+namespace {
+
+// address's position in a list of count addresses (address_at(i) the i-th), from a map built
+// on the first call since built was cleared; -1 when the list does not hold it.
+template <typename AddressAt>
+int PositionIn(std::unordered_map<uint32_t, int>& positions, bool& built, int count,
+               AddressAt address_at, uint32_t address) {
+  if (!built) {
+    built = true;
+    positions.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) positions.emplace(address_at(i), i);
   }
-  const auto it = master_positions_.find(address);
-  return it == master_positions_.end() ? -1 : it->second;
+  const auto it = positions.find(address);
+  return it == positions.end() ? -1 : it->second;
+}
+
+}  // namespace
+
+int TFilterMgr::MasterPosition(uint32_t address) const {
+  TCompoundList* master = evaluator_ ? &evaluator_->MasterList() : nullptr;
+  return PositionIn(
+      master_positions_, master_positions_built_, master ? master->Count() : 0,
+      [master](int i) { return ItemToRecordAddress(master->GetItem(i)); }, address);
 }
 
 int TFilterMgr::FilteredPosition(uint32_t address) const {
-  if (!filtered_positions_built_) {
-    filtered_positions_built_ = true;
-    if (evaluator_) {
-      TPointerList& filtered = evaluator_->FilteredList();
-      filtered_positions_.reserve(static_cast<size_t>(filtered.Count()));
-      for (int i = 0; i < filtered.Count(); ++i)
-        filtered_positions_.emplace(ItemToRecordAddress(filtered.Items(i)), i);
-    }
-  }
-  const auto it = filtered_positions_.find(address);
-  return it == filtered_positions_.end() ? -1 : it->second;
+  TPointerList* filtered = evaluator_ ? &evaluator_->FilteredList() : nullptr;
+  return PositionIn(
+      filtered_positions_, filtered_positions_built_, filtered ? filtered->Count() : 0,
+      [filtered](int i) { return ItemToRecordAddress(filtered->Items(i)); }, address);
 }
 
 bool TFilterMgr::InFilterAndAccepted(uint32_t address) {
