@@ -24,6 +24,12 @@ namespace {
 
 constexpr uint32_t kPageSize = 4096;
 
+// A dataset inside its Open (dsOpening) has no cursor and no record window yet: there is
+// nothing to refresh, and its own Open reads the state the rollback left.
+bool IsFullyOpen(const TDataSet& dataset) {
+  return dataset.Active() && dataset.State() != TDataSetState::dsOpening;
+}
+
 int CharacterCount(const std::string& text) {
   int count = 0;
   size_t at = 0;
@@ -454,12 +460,16 @@ void TQvoDataBase::Rollback() {
     } catch (...) {
     }
   }
+  // The outer Rollback refreshes the clients; one run from inside a refresh leaves them.
+  if (refreshing_clients_) return;
+  refreshing_clients_ = true;
   for (TDataSet* dataset : clients) {
     try {
-      if (dataset->Active()) dataset->Refresh();
+      if (IsFullyOpen(*dataset)) dataset->Refresh();
     } catch (...) {
     }
   }
+  refreshing_clients_ = false;
 }
 
 bool TQvoDataBase::InTransaction() const {

@@ -158,7 +158,9 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   void StartTransaction();
   void Commit();
   // Drops the transaction's pages; then every client dataset in edit or insert state is
-  // cancelled and every active client refreshed, errors of single datasets ignored.
+  // cancelled and every fully open client refreshed, errors of single datasets ignored.
+  // A client still inside its Open is not refreshed, and a Rollback run by a client's
+  // refresh only drops pages and cancels: it never starts another round of refreshes.
   void Rollback();
   bool InTransaction() const;
 
@@ -305,6 +307,7 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   std::string master_key_;                // never logged or shown
   TDatabaseVersion version_;              // parsed from the header's version text
   bool query_in_progress_ = false;
+  bool refreshing_clients_ = false;       // Rollback is refreshing the client datasets
   TNowFunction now_;                      // clock of new headers
   std::unique_ptr<TSystemTables> system_tables_;  // owned; open while connected to a file
   std::unique_ptr<TSecurityManager> security_manager_;  // owned; created with the database

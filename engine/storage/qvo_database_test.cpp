@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/storage/binary_le.h"
@@ -43,6 +44,30 @@ class QvoDataBaseFileTest : public ::testing::Test {
 
   TTempFolder folder;
   TQvoDataBase db;
+};
+
+// A test dataset that runs a hook inside its Open and counts the refreshes it receives,
+// noting any that came while its cursor was not open.
+class THookedDataSet : public TTestDataSet {
+ public:
+  std::function<void()> on_open;     // runs at the start of InternalOpen
+  std::function<void()> on_refresh;  // runs in InternalRefresh
+  int refreshes = 0;
+  int refreshes_while_closed = 0;
+
+ protected:
+  void InternalOpen() override {
+    if (on_open) on_open();
+    TTestDataSet::InternalOpen();
+  }
+  void InternalRefresh() override {
+    ++refreshes;
+    if (!IsCursorOpen()) {
+      ++refreshes_while_closed;
+      throw std::runtime_error("refresh of a dataset whose cursor is not open");
+    }
+    if (on_refresh) on_refresh();
+  }
 };
 
 }  // namespace
@@ -415,6 +440,63 @@ TEST_F(QvoDataBaseFileTest, RollbackCancelsClientsInEditAndDisconnectClosesThem)
   EXPECT_FALSE(browsing.Active());
   db.UnRegisterClient(&editing);
   db.UnRegisterClient(&browsing);
+}
+
+TEST_F(QvoDataBaseFileTest, RollbackDuringADatasetOpenDoesNotRefreshIt) {
+  // A dataset whose Open fails half-way rolls its transaction back before its cursor exists;
+  // the rollback must leave it alone and still refresh the clients that are open.
+  MakeDatabaseFile(Path(), SampleHeader());
+  db.Open();
+  THookedDataSet opening, open;
+  opening.defs = {TFieldDef("ID", ftInteger, 0, false)};
+  open.defs = opening.defs;
+  db.RegisterClient(&opening);
+  db.RegisterClient(&open);
+  open.Open();
+  opening.on_open = [&] {
+    db.StartTransaction();
+    db.Rollback();
+  };
+  opening.Open();
+  EXPECT_EQ(0, opening.refreshes);
+  EXPECT_EQ(0, opening.refreshes_while_closed);
+  EXPECT_EQ(1, open.refreshes);
+  EXPECT_EQ(TDataSetState::dsBrowse, opening.State());
+  EXPECT_FALSE(db.InTransaction());
+  db.UnRegisterClient(&opening);
+  db.UnRegisterClient(&open);
+}
+
+TEST_F(QvoDataBaseFileTest, RollbackRunFromAClientRefreshDoesNotRefreshAgain) {
+  // A refresh that itself ends in a rollback (a query rerun that fails) must not start a
+  // second round of refreshes, which would come back to the same dataset without end.
+  MakeDatabaseFile(Path(), SampleHeader());
+  db.Open();
+  THookedDataSet rerunning, other;
+  rerunning.defs = {TFieldDef("ID", ftInteger, 0, false)};
+  other.defs = rerunning.defs;
+  db.RegisterClient(&rerunning);
+  db.RegisterClient(&other);
+  rerunning.Open();
+  other.Open();
+  rerunning.on_refresh = [&] {
+    if (rerunning.refreshes > 3) return;  // bounds the test when the guard is missing
+    db.StartTransaction();
+    db.Rollback();
+  };
+  db.StartTransaction();
+  db.Rollback();
+  EXPECT_EQ(1, rerunning.refreshes);
+  EXPECT_EQ(1, other.refreshes);
+  EXPECT_FALSE(db.InTransaction());
+  // The guard ends with the rollback: the next one refreshes again.
+  rerunning.on_refresh = nullptr;
+  db.StartTransaction();
+  db.Rollback();
+  EXPECT_EQ(2, rerunning.refreshes);
+  EXPECT_EQ(2, other.refreshes);
+  db.UnRegisterClient(&rerunning);
+  db.UnRegisterClient(&other);
 }
 
 TEST_F(QvoDataBaseFileTest, HeaderLockIsTakenAndReleased) {
