@@ -252,35 +252,32 @@ uint32_t TMemoryIOInterface::AllocateNewAddress(uint32_t length, const void* dat
   std::vector<uint8_t> block(length, 0);
   if (data != nullptr && length > 0) std::memcpy(block.data(), data, length);
   const uint32_t handle = next_handle_++;
-  blocks_.emplace(handle, std::move(block));
+  const auto placed = blocks_.emplace(handle, std::move(block)).first;
+  slots_.push_back(&placed->second);  // handles count up from 1 without gaps
   return handle;
 }
 
 void TMemoryIOInterface::ReleaseBlock(uint32_t address, uint32_t) {
-  if (last_found_ != blocks_.end() && last_found_->first == address) last_found_ = blocks_.end();
+  if (address != 0 && address <= slots_.size()) slots_[address - 1] = nullptr;
   blocks_.erase(address);
 }
 
-TMemoryIOInterface::TBlockMap::iterator TMemoryIOInterface::FindBlock(uint32_t address) {
-  if (last_found_ != blocks_.end()) {
-    if (last_found_->first == address) return last_found_;
-    const auto next = std::next(last_found_);
-    if (next != blocks_.end() && next->first == address) return last_found_ = next;
-  }
-  return last_found_ = blocks_.find(address);
+std::vector<uint8_t>* TMemoryIOInterface::FindBlock(uint32_t address) const {
+  if (address == 0 || address > slots_.size()) return nullptr;
+  return slots_[address - 1];
 }
 
 void TMemoryIOInterface::CopyBlock(uint32_t address, uint32_t length, const void* from, void* to,
                                    const char* context, const char* null_message,
                                    bool must_exist) {
-  auto found = FindBlock(address);
-  if (found == blocks_.end()) {
+  std::vector<uint8_t>* found = FindBlock(address);
+  if (found == nullptr) {
     if (must_exist)
       RaiseEngineErrorFmt(8581, context, this, "Read page error - block address not found %u",
                           address);
     return;
   }
-  std::vector<uint8_t>& block = found->second;
+  std::vector<uint8_t>& block = *found;
   const void* outside = from != nullptr ? from : to;
   if (outside == nullptr) RaiseEngineError(8581, context, null_message, this);
   if (outside == block.data()) RaiseEngineError(8581, context, "Read page error - buffers equal", this);
@@ -300,15 +297,14 @@ void TMemoryIOInterface::ReadBlock(uint32_t address, uint32_t length, void* buff
 }
 
 uint8_t* TMemoryIOInterface::ReadBlockByRef(uint32_t address, uint32_t length) {
-  auto found = FindBlock(address);
-  if (found == blocks_.end())
+  std::vector<uint8_t>* found = FindBlock(address);
+  if (found == nullptr)
     RaiseEngineErrorFmt(8581, "TMemoryIOInterface.ReadBlockByRef", this,
                         "Read page error - block address not found %u", address);
-  if (length > found->second.size())
+  if (length > found->size())
     RaiseEngineErrorFmt(8581, "TMemoryIOInterface.ReadBlockByRef", this,
-                        "Block length %u beyond the block of %zu bytes", length,
-                        found->second.size());
-  return found->second.data();
+                        "Block length %u beyond the block of %zu bytes", length, found->size());
+  return found->data();
 }
 
 void TMemoryIOInterface::ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) {
@@ -323,13 +319,13 @@ void TMemoryIOInterface::WriteBlock(uint32_t address, uint32_t length, const voi
 
 void TMemoryIOInterface::WriteBlockPart(uint32_t address, uint32_t block_length, uint32_t offset,
                                         uint32_t length, const void* data) {
-  auto found = FindBlock(address);
-  if (found == blocks_.end() || data == nullptr || block_length > found->second.size() ||
+  std::vector<uint8_t>* found = FindBlock(address);
+  if (found == nullptr || data == nullptr || block_length > found->size() ||
       offset > block_length || length > block_length - offset) {
     TBaseIOInterface::WriteBlockPart(address, block_length, offset, length, data);
     return;
   }
-  if (length > 0) std::memcpy(found->second.data() + offset, data, length);
+  if (length > 0) std::memcpy(found->data() + offset, data, length);
 }
 
 void TMemoryIOInterface::WriteBlockHeader(uint32_t address, uint32_t length, const void* data) {

@@ -203,7 +203,7 @@ class TMemoryIOInterface : public TBaseIOInterface {
                       const void* data) override;
   void WriteBlockHeader(uint32_t address, uint32_t length, const void* data) override;
   void ListBlocks(std::vector<uint32_t>& list) override;
-  bool IsValidAddress(uint32_t address) const override { return blocks_.count(address) != 0; }
+  bool IsValidAddress(uint32_t address) const override { return FindBlock(address) != nullptr; }
   uint32_t NextBlock(uint32_t address) const override;
   bool ContainsBlock(uint32_t address) const override { return IsValidAddress(address); }
   int BlockCount() const { return static_cast<int>(blocks_.size()); }
@@ -216,12 +216,13 @@ class TMemoryIOInterface : public TBaseIOInterface {
   void CopyBlock(uint32_t address, uint32_t length, const void* from, void* to,
                  const char* context, const char* null_message, bool must_exist);
   using TBlockMap = std::map<uint32_t, std::vector<uint8_t>>;
-  // The block at address, or blocks_.end(). Tries the block found last and the one after it
-  // before searching: scans read their blocks in address order.
-  TBlockMap::iterator FindBlock(uint32_t address);
+  // The block at address, or nullptr; a direct look-up in slots_.
+  std::vector<uint8_t>* FindBlock(uint32_t address) const;
 
   TBlockMap blocks_;  // owned, by handle (allocation order)
-  TBlockMap::iterator last_found_ = blocks_.end();  // FindBlock's last answer, or end()
+  // The block of each handle handed out, at handle - 1 (nullptr once released); points into
+  // blocks_, whose nodes never move. One pointer per handle ever allocated.
+  std::vector<std::vector<uint8_t>*> slots_;
   uint32_t next_handle_ = 1;
 };
 
