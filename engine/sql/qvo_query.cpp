@@ -14,17 +14,6 @@
 namespace {
 constexpr const char* kUnit = "qvoSQL";
 
-// Clears the flag when the scope ends.
-class TRunFlag {
- public:
-  explicit TRunFlag(bool& flag) : flag_(flag) {}
-  ~TRunFlag() { flag_ = false; }
-  TRunFlag(const TRunFlag&) = delete;
-  TRunFlag& operator=(const TRunFlag&) = delete;
-
- private:
-  bool& flag_;
-};
 bool IsBlob(TFieldType type) { return type >= ftBlob && type <= ftFmtMemo; }
 }  // namespace
 
@@ -116,7 +105,6 @@ void TQvoQuery::Unprepare() {
 
 void TQvoQuery::InternalConnect() {
   if (DataBase() == nullptr) RaiseEngineError(10112, "TQvoQuery.InternalConnect", "", this);
-  running_ = true;
   was_connected_ = DataBase()->Connected();
   if (!was_connected_) DataBase()->Open();
   if (provider_->Database() != DataBase()) provider_->SetDatabase(DataBase());
@@ -133,7 +121,6 @@ void TQvoQuery::InternalConnect() {
 void TQvoQuery::InternalDisconnect() {
   TQvoDataBase* db = DataBase();
   db->SetQueryInProgress(false);
-  TRunFlag running(running_);
   if (started_transaction_) {
     started_transaction_ = false;
     if (succeeded_) {
@@ -256,16 +243,8 @@ void TQvoQuery::InternalClose() {
 
 void TQvoQuery::InternalRefresh() {
   // Re-reads the result table. A rerun of the statement replaces the result table, which an
-  // open cursor cannot follow; Close and Open do that. A rollback refreshes every open
-  // dataset, this query's own failed run among them: that refresh has nothing to read.
-  if (running_ || !IsCursorOpen()) return;
+  // open cursor cannot follow; Close and Open do that.
   TQvoBaseTable::InternalRefresh();
-}
-
-void TQvoQuery::Resync(TResyncMode mode) {
-  // See InternalRefresh: nothing to position on while the run's cursor is not open.
-  if (!IsCursorOpen()) return;
-  TQvoBaseTable::Resync(mode);
 }
 
 void TQvoQuery::LiveKey(uint32_t& address, uint32_t& version) {

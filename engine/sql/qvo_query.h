@@ -75,7 +75,6 @@ class TQvoQuery : public TQvoBaseTable {
   void InternalDelete() override;
   void InternalPost() override;
   void InternalRefresh() override;
-  void Resync(TResyncMode mode) override;
 
  private:
   void QueryChanged();
@@ -106,7 +105,6 @@ class TQvoQuery : public TQvoBaseTable {
   bool had_transaction_ = false;
   bool started_transaction_ = false;
   bool succeeded_ = false;
-  bool running_ = false;  // between InternalConnect and the end of InternalDisconnect
   bool param_check_ = true;
   int max_records_ = 0;
   bool request_live_ = false;

@@ -458,6 +458,23 @@ TEST_F(QvoQueryTest, FailingUpdateLeavesNoPartialChange) {
   EXPECT_EQ(Rows("select ID from t order by ID"), (std::vector<std::string>{"1", "2", "3"}));
 }
 
+TEST_F(QvoQueryTest, FailedUpdateRollbackLeavesAnOpenQueryOnItsRows) {
+  // The rollback of a failed run refreshes the other open queries: they re-read their own
+  // result table and stay where they were.
+  query.SetSQL("select ID, s from t order by ID");
+  query.Open();
+  query.Next();
+  TQvoQuery update;
+  update.SetDataBase(&disk.db);
+  update.SetSQL("update t set ID = ID + 1");
+  EXPECT_NE(ErrorCodeOf([&] { update.ExecSQL(); }), 0);
+  EXPECT_FALSE(disk.db.InTransaction());
+  ASSERT_TRUE(query.Active());
+  EXPECT_EQ(query.RecordCount(), 3);
+  EXPECT_EQ(query.FieldByName("s").AsString(), "b");
+  query.Close();
+}
+
 TEST_F(QvoQueryTest, MaxOverNoRowsGivesZero) {
   EXPECT_EQ(Rows("select max(x) as MaxX from t where d = 9"), (std::vector<std::string>{"0"}));
 }
