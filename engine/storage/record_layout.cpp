@@ -98,20 +98,10 @@ TInternalFieldItem* TInternalFields::Add() {
   return items_.back().get();
 }
 
-TInternalFieldItem* TInternalFields::GetItem(int index) const {
-  Assert(index >= 0 && index < Count(), "List index out of bounds", kUnit);
-  return items_[static_cast<size_t>(index)].get();
-}
-
 TInternalFieldItem* TInternalFields::FindField(const std::string& name) const {
   for (const auto& item : items_)
     if (SameText(item->FieldName, name)) return item.get();
   return nullptr;
-}
-
-TInternalFieldItem* TInternalFields::GetField(int field_index) const {
-  Assert(field_index >= 0 && field_index < Count(), "Invalid field index in GetField", kUnit);
-  return GetItem(field_map_[static_cast<size_t>(field_index)]);
 }
 
 void TInternalFields::Clear() { items_.clear(); }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/storage/common_routines.h"  // CoreDataSize
+#include "platform/core/exception.h"
 #include "platform/db/field_type.h"
 
 // Offsets of the record header.
@@ -100,12 +101,19 @@ class TInternalFields {
   TInternalFieldItem* Add();
   int Count() const { return static_cast<int>(items_.size()); }
   // REQUIRES: 0 <= index < Count().
-  TInternalFieldItem* GetItem(int index) const;
+  TInternalFieldItem* GetItem(int index) const {
+    Assert(index >= 0 && index < Count(), "List index out of bounds", "record_layout");
+    return items_[static_cast<size_t>(index)].get();
+  }
   // The first item whose FieldName equals name ignoring case, or null.
   TInternalFieldItem* FindField(const std::string& name) const;
   // The item with that FieldIndex, through the field map (BuildFieldMap first). Asserts
   // "Invalid field index in GetField" when field_index is not below Count().
-  TInternalFieldItem* GetField(int field_index) const;
+  TInternalFieldItem* GetField(int field_index) const {
+    Assert(field_index >= 0 && field_index < Count(), "Invalid field index in GetField",
+           "record_layout");
+    return GetItem(field_map_[static_cast<size_t>(field_index)]);
+  }
   void Clear();
 
   // Copies every item of source (keeping their FieldGeneratorIDs); RecordSize and UsesBlobs
