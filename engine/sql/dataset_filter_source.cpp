@@ -87,6 +87,10 @@ void TDataSetFilterSource::FilterFieldValue(const uint8_t* buffer, int i, Varian
 
 const uint8_t* TDataSetFilterSource::FilterCurrentRecord() { return dataset_.RecordBuffer(); }
 
+bool TDataSetFilterSource::FilterFieldPlace(int i, TFieldPlace& place) const {
+  return dataset_.FixedFieldPlace(i, place);
+}
+
 bool TDataSetFilterSource::HasRecordFilter() const {
   return static_cast<bool>(dataset_.RecordFilter);
 }

@@ -30,6 +30,7 @@ class TDataSetFilterSource : public TFilterSource {
   bool ReadFilterRecord(uint32_t address, uint8_t* buffer) override;
   void FilterFieldValue(const uint8_t* buffer, int i, Variant& value) override;
   const uint8_t* FilterCurrentRecord() override;
+  bool FilterFieldPlace(int i, TFieldPlace& place) const override;
   // The dataset's installed RecordFilter function.
   bool HasRecordFilter() const override;
   bool CheckRecordFilter(uint32_t address) override;

@@ -4,7 +4,8 @@
 target_sources(solvane_sql PRIVATE
   expr_parser.cpp
   expr_evaluator.cpp
-  result_list_generator.cpp)
+  result_list_generator.cpp
+  in_place_condition.cpp)
 
 kestrum_test(solvane_sql_expr_test
   SOURCES expr_parser_test.cpp expr_evaluator_test.cpp

@@ -8,6 +8,7 @@
 
 #include "engine/sql/expr_tree.h"
 #include "engine/storage/engine_lists.h"
+#include "engine/storage/filter_hook.h"
 #include "engine/storage/key_entry.h"
 #include "engine/storage/record_layout.h"
 #include "platform/db/variant.h"
@@ -61,6 +62,16 @@ class TQvoExprDataProvider {
   virtual TQvoExprDataProvider* FindSource(const std::string& name) {
     (void)name;
     return nullptr;
+  }
+  // The loaded record's image, for readers that compare fixed-size fields in place; nullptr
+  // (the base) when the provider has none.
+  virtual const uint8_t* LoadedRecordImage() { return nullptr; }
+  // Where field field_no lies in that image (see TFilterSource::FilterFieldPlace); false (the
+  // base) when its value comes only through GetFieldValue.
+  virtual bool FieldPlace(int field_no, TFieldPlace& place) {
+    (void)field_no;
+    (void)place;
+    return false;
   }
   // Whether the dataset's own record filter accepts the record at address.
   virtual bool FilterRecord(TRecordAddress address) {

@@ -32,21 +32,6 @@ void SetBinaryScope(TQvoExprNode* node) {
   node->SetScope(a && b && a->Scope() == 2 && b->Scope() == 2 ? 2 : 0);
 }
 
-TExprOperator Mirrored(TExprOperator op) {
-  switch (op) {
-    case coGT:
-      return coLT;
-    case coLT:
-      return coGT;
-    case coGE:
-      return coLE;
-    case coLE:
-      return coGE;
-    default:
-      return op;
-  }
-}
-
 // The comparison operator written as text, coNOTDEFINED for any other run of <, =, >.
 TExprOperator ComparisonOperator(const std::string& text) {
   if (text == "<") return coLT;
@@ -256,7 +241,7 @@ TQvoExprNode* TQvoExprParser::Comparison(TExprOperator op, TQvoExprNode* left, T
   const bool is_blank_test = op == coISBLANK || op == coNOTBLANK;
   if (left && right && right->Kind() == enField && left->Kind() != enField) {
     std::swap(left, right);
-    op = Mirrored(op);
+    op = MirroredComparison(op);
   }
   if (left && right) {
     if (left->Kind() == enField && right->Kind() == enConst)

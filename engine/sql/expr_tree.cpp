@@ -17,6 +17,21 @@ const char* ExprOperatorName(int op) {
   return op >= 0 && op < kCount ? kNames[op] : "";
 }
 
+TExprOperator MirroredComparison(TExprOperator op) {
+  switch (op) {
+    case coGT:
+      return coLT;
+    case coLT:
+      return coGT;
+    case coGE:
+      return coLE;
+    case coLE:
+      return coGE;
+    default:
+      return op;
+  }
+}
+
 const char* ExprNodeKindName(int kind) {
   static const char* const kNames[] = {"enkUnknown",         "enField",        "enConst",
                                        "enkParam",           "enkRelOperator", "enkArithOperator",

@@ -78,6 +78,9 @@ enum TExprNodeKind : uint8_t {
 // Names as written above ("coEQ", "enField"); "" out of range.
 const char* ExprOperatorName(int op);
 const char* ExprNodeKindName(int kind);
+// The comparison that gives the same answer with its operands swapped (a < b is b > a); other
+// operators are their own mirror.
+TExprOperator MirroredComparison(TExprOperator op);
 
 class TQvoQueryDataset;
 

@@ -77,6 +77,14 @@ bool TQvoExprDBDataProvider::LoadRecord(TRecordAddress address) {
   return source_->ReadFilterRecord(address, record_buffer_.data());
 }
 
+const uint8_t* TQvoExprDBDataProvider::LoadedRecordImage() {
+  return use_table_buffer_ ? source_->FilterCurrentRecord() : record_buffer_.data();
+}
+
+bool TQvoExprDBDataProvider::FieldPlace(int field_no, TFieldPlace& place) {
+  return source_->FilterFieldPlace(field_no, place);
+}
+
 bool TQvoExprDBDataProvider::FilterRecord(TRecordAddress address) {
   return source_->CheckRecordFilter(address);
 }

@@ -34,6 +34,8 @@ class TQvoExprDBDataProvider : public TQvoExprDataProvider {
   // Re-reads collation, record-filter flag and record size from the table.
   void RefreshRecordBuffer() override;
   bool LoadRecord(TRecordAddress address) override;
+  const uint8_t* LoadedRecordImage() override;
+  bool FieldPlace(int field_no, TFieldPlace& place) override;
   bool FilterRecord(TRecordAddress address) override;
 
   void SetUseTableBuffer(bool value) { use_table_buffer_ = value; }

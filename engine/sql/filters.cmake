@@ -10,5 +10,5 @@ target_sources(solvane_storage PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../storage/filt
 
 kestrum_test(solvane_sql_filter_test
   SOURCES filter_evaluator_test.cpp filter_mgr_test.cpp dataset_filter_test.cpp
-    table_filter_test.cpp
+    table_filter_test.cpp in_place_condition_test.cpp
   LIBS solvane_sql)

@@ -4,6 +4,7 @@
 #include "engine/sql/result_list_generator.h"
 
 #include "engine/sql/expr_evaluator.h"
+#include "engine/sql/in_place_condition.h"
 #include "engine/storage/engine_errors.h"
 
 namespace {
@@ -29,13 +30,23 @@ void TExprResultListGenerator::CreateResultList(TQvoExprDataProvider& provider,
   evaluator.SetCompareFunction(provider.CompareFunction());
   evaluator.SetSqlNullSemantics(sql_rules);
   evaluator.Prepare(&provider, root);
+  // Comparisons of plain fields with constants are answered from the record's bytes first;
+  // only a record that passes them, and only when they are not the whole condition, goes
+  // through the evaluator.
+  TInPlaceCondition in_place;
+  in_place.Prepare(provider, root, sql_rules);
+  const bool evaluate = !in_place.Complete();
   for (int i = 0; i < count; ++i) {
     const TRecordAddress address = ItemToRecordAddress(items.Items(i));
     // A record that cannot be read is an error: judging it by the buffer of the record read
     // before would put a wrong address into the result.
     if (!provider.LoadRecord(address))
       RaiseEngineErrorFmt(8710, kContext, nullptr, "Record address %u", address);
-    evaluator.ResetValues();
-    if (evaluator.Evaluate()) result.Add(items.Items(i), companions.Items(i));
+    if (!in_place.Empty() && !in_place.Holds()) continue;
+    if (evaluate) {
+      evaluator.ResetValues();
+      if (!evaluator.Evaluate()) continue;
+    }
+    result.Add(items.Items(i), companions.Items(i));
   }
 }

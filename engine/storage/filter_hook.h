@@ -16,6 +16,15 @@ class TCompoundList;
 class TIndexManager;
 class TPointerList;
 
+// Where a fixed-size number, date or time field lies in a record image, so that a filter can
+// compare it in place: the byte that says whether it holds a value (kNullFlagNull or
+// kNullFlagPresent) and the start of its little-endian data.
+struct TFieldPlace {
+  int NullFlagOffset = 0;
+  int DataOffset = 0;
+  TFieldType DataType = ftUnknown;
+};
+
 // What a filter reads of the table it filters. Field numbers are positions in the table's
 // field list.
 class TFilterSource {
@@ -43,6 +52,14 @@ class TFilterSource {
   virtual void FilterFieldValue(const uint8_t* buffer, int i, Variant& value) = 0;
   // The dataset's current record image.
   virtual const uint8_t* FilterCurrentRecord() = 0;
+  // Where field i lies in a record image when it is a readable field of type ftSmallint,
+  // ftWord, ftInteger, ftAutoInc, ftFloat, ftDate, ftTime or ftDateTime; false for any other
+  // field, whose value only FilterFieldValue gives.
+  virtual bool FilterFieldPlace(int i, TFieldPlace& place) const {
+    (void)i;
+    (void)place;
+    return false;
+  }
   // Whether an OnFilterRecord handler is installed, and its verdict on the record at address.
   virtual bool HasRecordFilter() const = 0;
   virtual bool CheckRecordFilter(uint32_t address) = 0;

@@ -98,6 +98,9 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
   bool ReadFilterRecord(uint32_t address, uint8_t* buffer) override;
   void FilterFieldValue(const uint8_t* buffer, int i, Variant& value) override;
   const uint8_t* FilterCurrentRecord() override { return RecordBuffer(); }
+  bool FilterFieldPlace(int i, TFieldPlace& place) const override {
+    return FixedFieldPlace(i, place);
+  }
   bool HasRecordFilter() const override { return static_cast<bool>(OnFilterRecord()); }
   bool CheckRecordFilter(uint32_t address) override {
     return TQvoDataSet::CheckRecordFilter(address);

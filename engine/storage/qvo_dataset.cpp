@@ -500,6 +500,28 @@ bool TQvoDataSet::IsFieldNull(const uint8_t* buffer, int i) const {
   return !FieldReadable(*table_def_, item) || ResolveBuffer(buffer)[item.NullFlagOffset] == kNullFlagNull;
 }
 
+bool TQvoDataSet::FixedFieldPlace(int i, TFieldPlace& place) const {
+  const TInternalFieldItem& item = FieldItem(i);
+  switch (item.DataType()) {
+    case ftSmallint:
+    case ftWord:
+    case ftInteger:
+    case ftAutoInc:
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+      break;
+    default:
+      return false;
+  }
+  if (!FieldReadable(*table_def_, item)) return false;
+  place.NullFlagOffset = item.NullFlagOffset;
+  place.DataOffset = item.DataOffset;
+  place.DataType = item.DataType();
+  return true;
+}
+
 void TQvoDataSet::FieldDefFromInternalField(int i, TFieldDef& field_def) const {
   const TInternalFieldItem& item = FieldItem(i);
   field_def.SetDataType(item.DataType());

@@ -173,6 +173,10 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   bool IsBlobField(int i) const;
   bool IsMemoField(int i) const;
   bool IsFieldNull(const uint8_t* buffer, int i) const;
+  // Where field i lies in a record image, for the fixed-size number, date and time fields a
+  // filter may compare in place (see TFilterSource::FilterFieldPlace); false for others and
+  // for a field without the read right.
+  bool FixedFieldPlace(int i, TFieldPlace& place) const;
   void FieldDefFromInternalField(int i, TFieldDef& field_def) const;
   void IndexDefFromIndexItem(int i, TIndexDef& index_def) const;
   int VisibleIndexCount() const;

@@ -1,0 +1,136 @@
+// In-place comparisons: the part of a filter's condition that a record's bytes answer
+// directly. The rules match the expression evaluator's: numbers compare as the variant rules
+// compare them (two integers exactly, anything else as doubles), and a missing value follows
+// the chosen NULL rule set.
+#include "engine/sql/in_place_condition.h"
+
+#include <cstring>
+
+#include "engine/storage/binary_le.h"
+#include "engine/storage/record_layout.h"
+
+namespace {
+
+bool IsComparison(TExprOperator op) { return op >= coEQ && op <= coLE; }
+
+bool IsConstantNumber(const TQvoExprNode& node) {
+  if (node.Kind() != enConst && node.Kind() != enkParam) return false;
+  const TVarType type = node.Value().VarType();
+  return type == TVarType::varInteger || type == TVarType::varDouble ||
+         type == TVarType::varDate;
+}
+
+bool IsIntegerField(TFieldType type) {
+  return type == ftSmallint || type == ftWord || type == ftInteger || type == ftAutoInc;
+}
+
+bool OrderMeets(TExprOperator op, int order) {
+  switch (op) {
+    case coEQ:
+      return order == 0;
+    case coNE:
+      return order != 0;
+    case coGT:
+      return order > 0;
+    case coLT:
+      return order < 0;
+    case coGE:
+      return order >= 0;
+    default:  // coLE
+      return order <= 0;
+  }
+}
+
+}  // namespace
+
+void TInPlaceCondition::Prepare(TQvoExprDataProvider& provider, const TQvoExprNode* root,
+                                bool sql_rules) {
+  provider_ = &provider;
+  sql_rules_ = sql_rules;
+  tests_.clear();
+  complete_ = false;
+  if (root == nullptr || provider.LoadedRecordImage() == nullptr) return;
+  // The AND tree at the top, walked with a list: every leaf is a conjunct.
+  bool all = true;
+  std::vector<const TQvoExprNode*> work = {root};
+  while (!work.empty()) {
+    const TQvoExprNode* node = work.back();
+    work.pop_back();
+    if (node->Kind() == enkLogicalOperator && node->Operator() == coAND && node->FirstOperand() &&
+        node->SecondOperand()) {
+      work.push_back(node->SecondOperand());
+      work.push_back(node->FirstOperand());
+      continue;
+    }
+    if (!Collect(*node)) all = false;
+  }
+  complete_ = all && !tests_.empty();
+}
+
+bool TInPlaceCondition::Collect(const TQvoExprNode& node) {
+  if (node.Kind() != enkRelOperator || !IsComparison(node.Operator())) return false;
+  const TQvoExprNode* first = node.FirstOperand();
+  const TQvoExprNode* second = node.SecondOperand();
+  if (first == nullptr || second == nullptr) return false;
+  TExprOperator op = node.Operator();
+  if (first->Kind() != enField) {
+    std::swap(first, second);
+    op = MirroredComparison(op);
+  }
+  if (first->Kind() != enField || !IsConstantNumber(*second)) return false;
+  // The field as the evaluator finds it: in the provider itself, or in the source its
+  // qualifier names, which must be the provider's own record.
+  const TParserToken* table_token =
+      first->TableTokens().empty() ? nullptr : first->TableTokens().front();
+  if (table_token != nullptr && provider_->FindSource(table_token->Text) != provider_)
+    return false;
+  const TInternalFieldItem* field = provider_->FindField(table_token, VarToStr(first->Value()));
+  TTest test{};
+  if (field == nullptr || !provider_->FieldPlace(field->FieldNo, test.Place)) return false;
+  test.Op = op;
+  const Variant& constant = second->Value();
+  test.IntegerCompare =
+      IsIntegerField(test.Place.DataType) && constant.VarType() == TVarType::varInteger;
+  test.IntegerValue = test.IntegerCompare ? constant.AsInt64() : 0;
+  test.NumberValue = constant.AsDouble();
+  tests_.push_back(test);
+  return true;
+}
+
+bool TInPlaceCondition::Holds() const {
+  const uint8_t* record = provider_->LoadedRecordImage();
+  for (const TTest& test : tests_)
+    if (!Test(test, record)) return false;
+  return true;
+}
+
+bool TInPlaceCondition::Test(const TTest& test, const uint8_t* record) const {
+  if (record[test.Place.NullFlagOffset] == kNullFlagNull) {
+    // SQL rules: unknown. Filter rules: the missing field sorts below the constant.
+    return !sql_rules_ && OrderMeets(test.Op, -1);
+  }
+  const uint8_t* data = record + test.Place.DataOffset;
+  if (IsIntegerField(test.Place.DataType)) {
+    int64_t value;
+    switch (test.Place.DataType) {
+      case ftSmallint:
+        value = static_cast<int16_t>(GetLE16(data));
+        break;
+      case ftWord:
+        value = GetLE16(data);
+        break;
+      default:
+        value = static_cast<int32_t>(GetLE32(data));
+        break;
+    }
+    if (test.IntegerCompare) {
+      const int order = value < test.IntegerValue ? -1 : (value > test.IntegerValue ? 1 : 0);
+      return OrderMeets(test.Op, order);
+    }
+    const double number = static_cast<double>(value);
+    return OrderMeets(test.Op, number < test.NumberValue ? -1 : (number > test.NumberValue ? 1 : 0));
+  }
+  double number;
+  std::memcpy(&number, data, sizeof number);
+  return OrderMeets(test.Op, number < test.NumberValue ? -1 : (number > test.NumberValue ? 1 : 0));
+}
