@@ -9,11 +9,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/sql/dataset_bridge.h"
 #include "engine/sql/filter_mgr.h"
+#include "engine/sql/row_key_set.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/qvo_database.h"
 #include "engine/storage/table_def_mgr.h"
@@ -237,8 +237,8 @@ void TQvoQueryDataset::StoreFieldValue(int i, TResultSetField& field) {
   StoreVariant(i, value);
 }
 
-std::string TQvoQueryDataset::RowKey(int count) const {
-  std::string key;
+void TQvoQueryDataset::RowKey(int count, std::string& key) const {
+  key.clear();
   const TInternalFields& fields = GetInternalFields();
   const uint8_t* record = const_cast<TQvoQueryDataset*>(this)->RecordBuffer();
   for (int i = 0; i < count; ++i) {
@@ -255,7 +255,6 @@ std::string TQvoQueryDataset::RowKey(int count) const {
                  static_cast<size_t>(item.FieldSize));
     }
   }
-  return key;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -271,7 +270,8 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   }
   auto* dataset_source = dynamic_cast<TDatasetRowSource*>(bridge);
   const int visible = fields.Count();
-  std::unordered_set<std::string> seen;
+  TRowKeySet seen;
+  std::string key;
   int added = 0;
   for (bool found = provider_mgr_->First(); found; found = provider_mgr_->Next()) {
     ClearRecordBuffer(nullptr);
@@ -283,7 +283,10 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
       DataSetSetFieldDataAsVariant(visible, Variant(static_cast<int>(address)));
       DataSetSetFieldDataAsVariant(visible + 1, Variant(static_cast<int>(version)));
     }
-    if (distinct && !seen.insert(RowKey(visible)).second) continue;
+    if (distinct) {
+      RowKey(visible, key);
+      if (!seen.Insert(key).second) continue;
+    }
     AddRecord(false);
     ++added;
     if (max_records_ > 0 && added >= max_records_) break;
@@ -353,27 +356,27 @@ void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
                node->Args().empty() ? nullptr : node->Args().front());
     }
   }
-  auto new_items = [&specs]() {
-    std::vector<TFuncResultItem> items(specs.size());
-    for (size_t k = 0; k < specs.size(); ++k) {
-      items[k].FunctionKind = specs[k].Kind;
-      items[k].Distinct = specs[k].Distinct;
+  // Groups, numbered in the order they are met: the row image of their non-aggregate fields
+  // and one aggregate item per spec, both kept back to back for all groups.
+  const size_t record_size = static_cast<size_t>(GetRecordBufferSize());
+  const size_t spec_count = specs.size();
+  std::vector<uint8_t> images;
+  std::vector<TFuncResultItem> group_items;
+  size_t group_count = 0;
+  auto add_group = [&]() {
+    images.insert(images.end(), RecordBuffer(), RecordBuffer() + record_size);
+    for (size_t k = 0; k < spec_count; ++k) {
+      group_items.emplace_back();
+      group_items.back().FunctionKind = specs[k].Kind;
+      group_items.back().Distinct = specs[k].Distinct;
     }
-    return items;
+    ++group_count;
   };
-
-  // Groups: the row image of their non-aggregate fields and their aggregate items.
-  struct TGroup {
-    std::vector<uint8_t> Image;
-    std::vector<TFuncResultItem> Items;
-  };
-  std::vector<TGroup> groups;
-  std::unordered_map<std::string, size_t> group_of;
-  const int record_size = GetRecordBufferSize();
+  TRowKeySet group_of;
+  std::string key;
   if (!grouped) {
     ClearRecordBuffer(nullptr);
-    groups.push_back({std::vector<uint8_t>(RecordBuffer(), RecordBuffer() + record_size),
-                      new_items()});
+    add_group();
   }
   Variant value;
   for (bool found = provider_mgr_->First(); found;) {
@@ -382,13 +385,12 @@ void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
       ClearRecordBuffer(nullptr);
       for (int i = 0; i < count; ++i)
         if (!fields.GetItem(i)->IsAggregate()) StoreFieldValue(i, *fields.GetItem(i));
-      const auto [it, inserted] = group_of.emplace(RowKey(count), groups.size());
-      if (inserted)
-        groups.push_back({std::vector<uint8_t>(RecordBuffer(), RecordBuffer() + record_size),
-                          new_items()});
-      group = it->second;
+      RowKey(count, key);
+      const auto [number, added] = group_of.Insert(key);
+      if (added) add_group();
+      group = number;
     }
-    std::vector<TFuncResultItem>& items = groups[group].Items;
+    TFuncResultItem* items = group_items.data() + group * spec_count;
     for (size_t k = 0; k < specs.size(); ++k) {
       if (specs[k].CountRows) {
         value = Variant(1);
@@ -400,21 +402,22 @@ void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
       items[k].Accumulate(value);
     }
     found = provider_mgr_->Next();
-    if (found && max_records_ > 0 && static_cast<int>(groups.size()) > max_records_)
+    if (found && max_records_ > 0 && static_cast<int>(group_count) > max_records_)
       RaiseEngineErrorFmt(9645, "TQvoQueryDataset", this,
                           "Result set limit of %d has been exceeded", max_records_);
   }
 
   // One record per group: the aggregate results, or the expression around them evaluated
   // with the results in place of the aggregates.
-  for (TGroup& group : groups) {
-    CopyRecBufFrom(group.Image.data());
+  for (size_t group = 0; group < group_count; ++group) {
+    CopyRecBufFrom(images.data() + group * record_size);
+    const TFuncResultItem* items = group_items.data() + group * spec_count;
     size_t k = 0;
     for (int i = 0; i < count; ++i) {
       TResultSetField& field = *fields.GetItem(i);
       if (!field.IsAggregate()) continue;
       std::vector<Variant> results;
-      while (k < specs.size() && specs[k].FieldIndex == i) results.push_back(group.Items[k++].Result());
+      while (k < specs.size() && specs[k].FieldIndex == i) results.push_back(items[k++].Result());
       const TSelectFieldItem* select = field.SelectField;
       Variant result = results.empty() ? Variant(0.0) : results.front();
       if (select->AggregateExpr != nullptr) {

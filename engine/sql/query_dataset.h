@@ -121,8 +121,8 @@ class TQvoQueryDataset : public TQvoBaseTable {
   // Stores field i's value of the current provider row into the record buffer.
   void StoreFieldValue(int i, TResultSetField& field);
   void StoreVariant(int i, const Variant& value);
-  // Raw bytes (null flags and data) of the first count fields of the record buffer.
-  std::string RowKey(int count) const;
+  // Raw bytes (null flags and data) of the first count fields of the record buffer, into key.
+  void RowKey(int count, std::string& key) const;
   void OpenForFill();
 
   TQvoJoinDataProviderMgr* provider_mgr_ = nullptr;  // not owned
