@@ -181,6 +181,8 @@ class TBTree {
   // destination is null.
   void CopyKey(const uint8_t* source, uint8_t* destination);
   bool Positioned() const { return positioned_; }
+  // Positioned on an entry of a loaded leaf.
+  bool OnEntry() const;
 
   // --- Counting and leaf walks (btree_walk.cpp) ---
   // Records in the index: the root's total (0 for an empty index). The root is read when
@@ -222,7 +224,6 @@ class TBTree {
   bool StepLeafBackward();
   int LeafLevel() const { return static_cast<int>(path_.size()) - 1; }
   TNode& Leaf() const { return *path_.back(); }
-  bool OnEntry() const;
   // Rewrites internal entry slot of parent with child's first key, address and total.
   void RewriteParentEntry(TNode& parent, int slot, const TNode& child);
   uint32_t AllocateNode(const uint8_t* data);

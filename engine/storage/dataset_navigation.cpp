@@ -75,7 +75,8 @@ bool TQvoDataSet::InternalFind(int seek_type, const std::string& index_name,
   TIndexItem& current = *index_manager_->CurrentIndex();
   uint8_t* record = RecordBuffer();
   bool found;
-  if (navigation_mode_ == 2 && &index == &current && index.Tree().Positioned() &&
+  if ((navigation_mode_ == 2 || cursor_trusted_) && &index == &current &&
+      index.Tree().Positioned() && index.Tree().OnEntry() &&
       index.CurrentRecAddr() == GetRecBufAddr(record)) {
     // The cursor stands on the loaded record: step it instead of seeking the key.
     switch (seek_type) {
@@ -215,17 +216,23 @@ bool TQvoDataSet::IndexLast() {
 bool TQvoDataSet::IndexStep(int direction) {
   if (ReadAheadMove(direction)) return true;
   read_ahead_direction_ = direction;
+  const bool refreshed_here = !read_locked_ && !write_locked_;
   TReadScope lock(*this);
   sequential_step_ = true;
+  // The lock just taken re-read the table's state: when nothing changed the table since this
+  // dataset last looked, its cursor still stands where its last move left it.
+  cursor_trusted_ = refreshed_here && !TableChanged();
   bool found;
   try {
     found = InternalFind(direction == 2 ? stFirstAbove : stLastBelow, current_index_name_,
                          nullptr);
   } catch (...) {
     sequential_step_ = false;
+    cursor_trusted_ = false;
     throw;
   }
   sequential_step_ = false;
+  cursor_trusted_ = false;
   if (found && range_active_)
     found = range_non_empty_ && !CursorBeforeRangeStart() && !CursorAfterRangeEnd();
   if (found && navigation_mode_ == 1) navigation_mode_ = 2;

@@ -449,6 +449,8 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   int navigation_depth_ = 0;  // nested PushNavigationMode calls
   bool release_lock_at_resync_ = false;  // the held lock ends with the next Resync
   bool sequential_step_ = false;  // a next/prior step is seeking: read ahead at least a batch
+  bool cursor_trusted_ = false;   // a next/prior step found the table unchanged since the last
+                                  // look: a cursor on the loaded record can be stepped
   int read_ahead_hint_ = -1;      // place of the read-ahead item served last
   std::function<uint64_t()> tick_;  // read-ahead clock; engine tick when empty
   std::unique_ptr<TDataSetFilterHook> filter_hook_;  // owned; may be null

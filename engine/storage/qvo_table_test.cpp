@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/storage/base_hash.h"
 #include "engine/storage/tables_test_support.h"
+#include "platform/core/random.h"
 #include "platform/db/data_source.h"
 
 using dataset_test::ErrorCodeOf;
@@ -515,6 +517,78 @@ TEST_F(MemoryTableTest, ExpressionFilterOfTheSqlSideIsBuiltThroughTheInstalledHo
   EXPECT_TRUE(hook.query_mode);
   EXPECT_EQ((std::vector<int>{2, 4, 6, 8, 10}), Walk());
   EXPECT_EQ(5, table.RecordCount());
+}
+
+}  // namespace
+
+namespace {
+
+// Steps of one table component between changes made through another component on the same
+// table: every Next lands on the record that follows the current one in the index as it
+// stands then, whether the step seeks the key or moves the cursor on. (The walking component
+// posts nothing: after its own post, sequential moves are served from its read-ahead batch.)
+TEST_F(MemoryTableTest, NextFollowsTheIndexAsAnotherComponentChangesIt) {
+  const uint64_t seed = 1214;
+  RandomSource random(seed);
+  auto city = [&] { return Variant("C" + std::to_string(random.Below(5))); };
+  TQvoTable other;
+  Attach(other);
+  other.Open();
+  int next_number = 1;
+  for (; next_number <= 60; ++next_number)
+    AddContact(other, Variant("L"), Variant("F"), city(), next_number);
+  table.Open();
+  table.SetIndexName("ByCity");
+  TQvoTable reference;
+  Attach(reference);
+  reference.Open();
+  reference.SetIndexName("ByCity");
+  auto order = [&] {
+    std::vector<int> numbers;
+    for (reference.First(); !reference.Eof(); reference.Next())
+      numbers.push_back(reference.FieldByName("Int").AsInteger());
+    return numbers;
+  };
+  table.First();
+  int seeks_of_others = 0;
+  for (int round = 0; round < 400; ++round) {
+    if (table.Eof()) table.First();
+    const int current = table.FieldByName("Int").AsInteger();
+    const std::vector<int> before = order();
+    const int someone = before[random.Below(static_cast<uint32_t>(before.size()))];
+    switch (random.Below(5)) {
+      case 0:
+        AddContact(other, Variant("L"), Variant("F"), city(), next_number++);
+        break;
+      case 1:
+        if (someone != current && before.size() > 10 && other.Locate("Int", Variant(someone), 0)) {
+          other.Delete();
+          ++seeks_of_others;
+        }
+        break;
+      case 2:
+        if (someone != current && other.Locate("Int", Variant(someone), 0)) {
+          other.Edit();
+          other.FieldByName("City").SetValue(city());
+          other.Post();
+        }
+        break;
+      default:  // nothing changes: the step may move the cursor on
+        break;
+    }
+    const std::vector<int> now = order();
+    const auto at = std::find(now.begin(), now.end(), current);
+    ASSERT_NE(at, now.end());
+    table.Next();
+    if (at + 1 == now.end()) {
+      EXPECT_TRUE(table.Eof()) << "seed " << seed << " round " << round;
+    } else {
+      ASSERT_FALSE(table.Eof()) << "seed " << seed << " round " << round;
+      ASSERT_EQ(table.FieldByName("Int").AsInteger(), *(at + 1))
+          << "seed " << seed << " round " << round;
+    }
+  }
+  EXPECT_GT(seeks_of_others, 20);
 }
 
 }  // namespace
