@@ -6,6 +6,7 @@
 #include "engine/sql/join_evaluator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "engine/sql/expr_types.h"
@@ -96,6 +97,29 @@ void TJoinAnalyser::Analyse() {
 TJoinExprNodeEvaluator::TJoinExprNodeEvaluator(TJoinExprNode* source, TKeyCompareFunc compare)
     : source_(source), compare_(compare) {}
 
+namespace {
+
+// An integer, float or date value as a number (integers only where a double holds them
+// exactly); false for any other value and for NaN.
+bool AsPlainNumber(const Variant& value, double& number) {
+  switch (value.VarType()) {
+    case TVarType::varInteger: {
+      const int64_t integer = value.AsInt64();
+      if (integer > (int64_t{1} << 53) || integer < -(int64_t{1} << 53)) return false;
+      number = static_cast<double>(integer);
+      return true;
+    }
+    case TVarType::varDouble:
+    case TVarType::varDate:
+      number = value.AsDouble();
+      return !std::isnan(number);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 int TJoinExprNodeEvaluator::CompareKeys(const Variant& a, const Variant& b) const {
   if (text_keys_) {
     Assert(compare_ != nullptr, "String Comparison method is not assigned");
@@ -137,15 +161,34 @@ void TJoinExprNodeEvaluator::BuildHash(TQvoNonJoinDataProvider* inner) {
   text_keys_ = IsTextFieldType(source_->LeftSourceField->DataType()) &&
                IsTextFieldType(source_->RightSourceField->DataType());
   keys_.clear();
+  numbers_.clear();
+  numeric_ = !text_keys_;
   const int key_no = key_field->FieldNo;
+  Variant value;
   inner->ForEachRow([&](TRecordAddress address) {
-    Variant value;
     inner->GetFieldValue(key_no, value);
-    if (!VarIsNullOrEmpty(value)) keys_.emplace_back(value, address);
+    if (VarIsNullOrEmpty(value)) return;
+    if (numeric_) {
+      double number = 0;
+      if (AsPlainNumber(value, number)) {
+        numbers_.emplace_back(number, address);
+        return;
+      }
+      // Not all numbers after all: the keys met so far join the general table.
+      numeric_ = false;
+      for (const auto& [key, at] : numbers_) keys_.emplace_back(Variant(key), at);
+      numbers_.clear();
+    }
+    keys_.emplace_back(value, address);
   });
-  std::stable_sort(keys_.begin(), keys_.end(), [this](const auto& a, const auto& b) {
-    return CompareKeys(a.first, b.first) < 0;
-  });
+  if (numeric_) {
+    std::stable_sort(numbers_.begin(), numbers_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  } else {
+    std::stable_sort(keys_.begin(), keys_.end(), [this](const auto& a, const auto& b) {
+      return CompareKeys(a.first, b.first) < 0;
+    });
+  }
   built_ = true;
 }
 
@@ -158,6 +201,22 @@ Variant TJoinExprNodeEvaluator::OuterValue() const {
 void TJoinExprNodeEvaluator::Probe(const Variant& value) {
   candidates_.clear();
   if (VarIsNullOrEmpty(value)) return;  // NULL matches nothing
+  if (numeric_) {
+    if (numbers_.empty()) return;
+    // Any other value meets a number as a number.
+    const double number = value.AsDouble();
+    auto from = numbers_.begin();
+    auto to = numbers_.end();
+    if (!std::isnan(number)) {  // NaN compares equal to every number
+      from = std::lower_bound(numbers_.begin(), numbers_.end(), number,
+                              [](const auto& entry, double key) { return entry.first < key; });
+      to = std::upper_bound(from, numbers_.end(), number,
+                            [](double key, const auto& entry) { return key < entry.first; });
+    }
+    for (auto it = from; it != to; ++it) candidates_.push_back(it->second);
+    std::sort(candidates_.begin(), candidates_.end());
+    return;
+  }
   auto less = [this](const std::pair<Variant, TRecordAddress>& entry, const Variant& key) {
     return CompareKeys(entry.first, key) < 0;
   };

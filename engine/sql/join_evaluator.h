@@ -106,6 +106,10 @@ class TJoinExprNodeEvaluator {
   TQvoBaseJoinDataProvider* outer_provider_ = nullptr;
   const TInternalFieldItem* outer_field_ = nullptr;
   std::vector<std::pair<Variant, TRecordAddress>> keys_;  // ordered by key
+  // When every key is an integer, float or date value (no NaN), the keys as numbers instead,
+  // ordered; keys_ is then empty. Such values compare as numbers in any case.
+  std::vector<std::pair<double, TRecordAddress>> numbers_;
+  bool numeric_ = false;
   std::vector<TRecordAddress> candidates_;
   bool built_ = false;
 };
