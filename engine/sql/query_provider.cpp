@@ -50,6 +50,7 @@ TQvoQueryProviderItem& TQvoQueryProvider::AddItem(TQvoQueryProviderItem* parent)
 
 bool TQvoQueryProvider::Prepare() {
   ClearItems();
+  sub_queries_freed_ = false;
   table_errors_.Clear();
   messages_.Clear();
   TQvoQueryProviderItem& item = AddItem(nullptr);
@@ -76,7 +77,17 @@ void TQvoQueryProvider::RebuildParams() {
     params_->CreateParam(ftUnknown, names[i], TParamType::ptInput);
 }
 
-bool TQvoQueryProvider::Bind() { return !items_.empty() && items_.front()->Bind(); }
+bool TQvoQueryProvider::Bind() {
+  // Item 0's expressions still point at the freed items' providers.
+  Assert(!sub_queries_freed_, "Sub-query items are freed; prepare the statement again", kUnit);
+  return !items_.empty() && items_.front()->Bind();
+}
+
+void TQvoQueryProvider::NewResultName() {
+  TQvoQueryProviderItem& item = *items_.front();
+  item.result_name_ = item.MakeResultName();
+  item.result_created_ = false;
+}
 
 int TQvoQueryProvider::StatementKind() const {
   return items_.empty() ? 0 : static_cast<int>(items_.front()->StatementKind());
@@ -153,7 +164,11 @@ TQvoQueryProviderItem::TQvoQueryProviderItem(TQvoQueryProvider& owner, int id,
   own_engine_ = std::make_unique<TQvoParserEngine>();
   engine_ = own_engine_.get();
   CreateParts();
-  result_name_ = "$Q" + Hex(static_cast<uint32_t>(id_) & 0xFFFF, 4) + Hex(owner_.NextRandom(), 8);
+  result_name_ = MakeResultName();
+}
+
+std::string TQvoQueryProviderItem::MakeResultName() {
+  return "$Q" + Hex(static_cast<uint32_t>(id_) & 0xFFFF, 4) + Hex(owner_.NextRandom(), 8);
 }
 
 TQvoQueryProviderItem::~TQvoQueryProviderItem() {

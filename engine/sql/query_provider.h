@@ -86,6 +86,8 @@ class TQvoQueryProviderItem {
  private:
   friend class TQvoQueryProvider;
   void CreateParts();
+  // A new "$Q" name for the result table.
+  std::string MakeResultName();
   // Takes a nested engine (owned by the enclosing engine) and parses with it.
   void AdoptEngine(bool where_only, const std::string& table_name, TQvoParserEngine* engine);
   bool ParseStatement();
@@ -189,8 +191,14 @@ class TQvoQueryProvider {
   // Item 0's result set. REQUIRES: an item.
   TQvoQueryDataset& ResultSet();
   int RowsAffected();
-  // Runs item 0 as a SELECT, then frees the sub-query items.
+  // Runs item 0 as a SELECT, then frees the sub-query items (also when the run fails).
   bool ExecuteSelect();
+  // The last ExecuteSelect freed sub-query items: the statement runs again only after a new
+  // Prepare (Bind refuses it with EAssertionFailed).
+  bool SubQueriesFreed() const { return sub_queries_freed_; }
+  // Gives item 0 a new result table name, so that its next run leaves the table of the run
+  // before alone. REQUIRES: an item.
+  void NewResultName();
   bool Execute();
   void SetLiveBridge(TQvoDatasetBridge& bridge);
 
@@ -218,6 +226,7 @@ class TQvoQueryProvider {
   TParams* params_ = nullptr;         // not owned
   int max_records_ = 0;
   bool request_live_ = false;
+  bool sub_queries_freed_ = false;  // see SubQueriesFreed
   int next_id_ = 0;
   std::function<uint32_t()> random_;
   std::vector<std::unique_ptr<TQvoQueryProviderItem>> items_;

@@ -6,8 +6,11 @@
 
 #include "engine/sql/qvo_query.h"
 
+#include <cstring>
+
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/qvo_database.h"
+#include "engine/storage/record_layout.h"
 #include "platform/core/exception.h"
 #include "platform/db/db_error.h"
 
@@ -88,14 +91,16 @@ void TQvoQuery::Prepare() {
   if (!DataBase()->Connected()) DataBase()->Open();
   provider_->SetDatabase(DataBase());
   provider_->SQL().Assign(sql_);
-  bool ok = provider_->Prepare();
-  if (ok) {
-    if (DataSource() != nullptr) SetMasterParams();
-    ok = provider_->Bind();
-    provider_->SetMaxRecords(max_records_);
-  }
-  if (!ok) RaiseEngineError(9645, "TQvoQuery", provider_->GetErrorText(), this);
+  if (!provider_->Prepare() || !BindStatement())
+    RaiseEngineError(9645, "TQvoQuery", provider_->GetErrorText(), this);
   prepared_ = true;
+}
+
+bool TQvoQuery::BindStatement() {
+  if (DataSource() != nullptr) SetMasterParams();
+  const bool ok = provider_->Bind();
+  provider_->SetMaxRecords(max_records_);
+  return ok;
 }
 
 void TQvoQuery::Unprepare() {
@@ -242,9 +247,112 @@ void TQvoQuery::InternalClose() {
 }
 
 void TQvoQuery::InternalRefresh() {
-  // Re-reads the result table. A rerun of the statement replaces the result table, which an
-  // open cursor cannot follow; Close and Open do that.
+  DisableControls();
+  try {
+    Rerun();
+  } catch (...) {
+    EnableControls();
+    throw;
+  }
+  EnableControls();
   TQvoBaseTable::InternalRefresh();
+}
+
+void TQvoQuery::Rerun() {
+  // The current row as it stands before the run, for finding it among the new rows.
+  std::vector<uint8_t> current;
+  if (!IsEmpty() && ActiveBuffer() != nullptr)
+    current.assign(ActiveBuffer(), ActiveBuffer() + GetRecordBufferSize());
+  InternalConnect();
+  try {
+    // A statement whose sub-query items went with its last run is parsed again.
+    bool ok = true;
+    if (provider_->SubQueriesFreed()) {
+      provider_->SQL().Assign(sql_);
+      ok = provider_->Prepare();
+    }
+    if (!ok || !BindStatement())
+      RaiseEngineError(9645, "TQvoQuery", provider_->GetErrorText(), this);
+    // The run fills a table of its own; the rows shown stay until it has succeeded.
+    provider_->NewResultName();
+    provider_->SetRequestLive(request_live_);
+    succeeded_ = provider_->ExecuteSelect();
+    if (!succeeded_)
+      RaiseEngineError(9645, "TQvoQuery.InternalOpen", provider_->GetErrorText(), this);
+    TQvoQueryDataset& fresh = provider_->ResultSet();
+    const uint32_t found = ReplaceResultRows(fresh, current.empty() ? nullptr : current.data());
+    fresh.DropResultSet();
+    RefreshFilter();
+    if (found != 0) SetToRecord(found, nullptr, true, false);
+    if (provider_->IsLive() && live_bridge_) provider_->SetLiveBridge(*live_bridge_);
+  } catch (...) {
+    succeeded_ = false;
+    try {
+      // Item 0 (a new one after a new Prepare) never holds the table this query shows.
+      TQvoQueryDataset& fresh = provider_->ResultSet();
+      if (!SameText(fresh.TableName(), TableName())) fresh.DropResultSet();
+    } catch (const std::exception&) {
+    }
+    InternalDisconnect();
+    throw;
+  }
+  InternalDisconnect();
+}
+
+uint32_t TQvoQuery::ReplaceResultRows(TQvoDataSet& source, const uint8_t* current) {
+  // Writes go through a dataset of their own: this one shows the table read-only.
+  TQvoDatasetBridge target;
+  target.SetDataBase(DataBase());
+  target.SetMemory(true);
+  target.SetTableName(TableName());
+  target.DataSetOpen();
+  const TInternalFields& fields = target.GetInternalFields();
+  if (source.FieldCount() != fields.Count())
+    RaiseEngineError(9645, "TQvoQuery.InternalRefresh", "The result columns have changed", this);
+  target.EmptyTableData();
+  uint32_t found = 0;
+  Variant value;
+  TMemoryStream stream;
+  for (bool more = source.DataSetFirst(); more; more = source.DataSetNext()) {
+    target.ClearRecordBuffer(nullptr);
+    for (int i = 0; i < fields.Count(); ++i) {
+      if (IsBlob(fields.GetItem(i)->DataType())) {
+        bool is_null = true;
+        source.DataSetGetFieldStream(i, is_null, stream);
+        target.DataSetSetFieldStream(i, is_null, is_null ? nullptr : &stream);
+      } else {
+        source.DataSetGetFieldDataAsVariant(i, value);
+        target.DataSetSetFieldDataAsVariant(i, value);
+      }
+    }
+    const bool same =
+        found == 0 && current != nullptr && SameResultRow(current, target.RecordBuffer());
+    target.AddRecord(false);
+    if (same) found = target.GetCurrentRecAddr();
+  }
+  target.CloseDataSet();
+  return found;
+}
+
+bool TQvoQuery::SameResultRow(const uint8_t* a, const uint8_t* b) const {
+  const TInternalFields& fields = GetInternalFields();
+  // A live row stands for its base record; any other row for its values.
+  const bool live = provider_->IsLive();
+  const int first = live ? fields.Count() - 2 : 0;
+  const int last = live ? first + 1 : fields.Count();
+  for (int i = first; i < last; ++i) {
+    const TInternalFieldItem& field = *fields.GetItem(i);
+    if (IsBlob(field.DataType())) continue;
+    if (a[field.NullFlagOffset] != b[field.NullFlagOffset]) return false;
+    if (a[field.NullFlagOffset] == kNullFlagNull) continue;
+    if (field.IsVariable &&
+        std::memcmp(a + field.SizeMarkerOffset, b + field.SizeMarkerOffset, 2) != 0)
+      return false;
+    if (std::memcmp(a + field.DataOffset, b + field.DataOffset,
+                    static_cast<size_t>(field.FieldSize)) != 0)
+      return false;
+  }
+  return true;
 }
 
 void TQvoQuery::LiveKey(uint32_t& address, uint32_t& version) {

@@ -79,7 +79,21 @@ class TQvoQuery : public TQvoBaseTable {
  private:
   void QueryChanged();
   void Prepare();
+  // Master values, Bind and MaxRecords of the prepared statement; false with the messages in
+  // the provider.
+  bool BindStatement();
   void Unprepare();
+  // Runs the open query's statement again (binding the current parameter values, preparing
+  // it again when its sub-queries went with the last run) and puts the new rows in place of
+  // the old ones in the result table, which stays open. The cursor stays on the row that
+  // stands for the current one when there is one. A failed run raises and leaves the rows.
+  void Rerun();
+  // Empties this query's result table and fills it with source's rows; the address of the
+  // first new row that stands for current (a record buffer of the table), 0 when none.
+  uint32_t ReplaceResultRows(TQvoDataSet& source, const uint8_t* current);
+  // Rows a and b (record buffers of the result table) stand for the same row: a live row by
+  // its base record's address, any other by equal values (blobs left out).
+  bool SameResultRow(const uint8_t* a, const uint8_t* b) const;
   void InternalConnect();
   void InternalDisconnect();
   void SetMasterParams();

@@ -128,6 +128,19 @@ std::string FieldNames(TDataSet& dataset) {
   return names;
 }
 
+// The rows a dataset shows from its first, values joined with ","; the cursor ends after
+// the last.
+std::vector<std::string> ShownRows(TDataSet& dataset) {
+  std::vector<std::string> rows;
+  for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+    std::string row;
+    for (int i = 0; i < dataset.Fields().Count(); ++i)
+      row += (i ? "," : "") + dataset.Fields()[i].AsString();
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 struct DataModuleQuery {
   const char* name;
   const char* sql;
@@ -353,13 +366,7 @@ class QvoQueryTest : public ::testing::Test {
   std::vector<std::string> Rows(const std::string& sql) {
     query.SetSQL(sql);
     query.Open();
-    std::vector<std::string> rows;
-    for (query.First(); !query.Eof(); query.Next()) {
-      std::string row;
-      for (int i = 0; i < query.Fields().Count(); ++i)
-        row += (i ? "," : "") + query.Fields()[i].AsString();
-      rows.push_back(row);
-    }
+    std::vector<std::string> rows = ShownRows(query);
     query.Close();
     return rows;
   }
@@ -607,6 +614,196 @@ TEST_F(QvoQueryTest, DataSourceLinkedToTheQueryIsRefused) {
   TDataSource source;
   source.SetDataSet(&query);
   EXPECT_THROW(query.SetDataSource(&source), EDatabaseError);
+}
+
+}  // namespace
+
+namespace {
+
+// Refresh of an open query, on a database file and on the in-memory database.
+class QvoQueryRefreshTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) {
+      memory_ = std::make_unique<MemoryDatabase>();
+    } else {
+      disk_ = std::make_unique<DiskDatabase>();
+    }
+    Exec({"CREATE TABLE t (ID AUTOINC, d INTEGER, x INTEGER, s VARCHAR(10), "
+          "PRIMARY KEY (ID))",
+          "INSERT INTO t (d, x, s) VALUES (1, 10, 'a')",
+          "INSERT INTO t (d, x, s) VALUES (1, 20, 'b')",
+          "INSERT INTO t (d, x, s) VALUES (2, 30, 'c')"});
+    query.SetDataBase(&db());
+  }
+  void TearDown() override { query.Close(); }
+  TQvoDataBase& db() { return memory_ ? memory_->db : disk_->db; }
+  void Exec(const std::vector<std::string>& statements) {
+    TQvoQuery other;
+    other.SetDataBase(&db());
+    for (const std::string& sql : statements) {
+      other.SetSQL(sql);
+      ASSERT_NO_THROW(other.ExecSQL()) << sql;
+    }
+  }
+  std::vector<std::string> Shown() { return ShownRows(query); }
+  int MemoryTableCount() {
+    TStringList names;
+    db().GetTableNames(names, true);
+    return names.Count();
+  }
+  // Moves the cursor to the row whose field s holds value.
+  void GoTo(const std::string& value) {
+    for (query.First(); !query.Eof(); query.Next())
+      if (query.FieldByName("s").AsString() == value) return;
+    FAIL() << "no row " << value;
+  }
+
+  std::unique_ptr<MemoryDatabase> memory_;
+  std::unique_ptr<DiskDatabase> disk_;
+  TQvoQuery query;
+};
+
+INSTANTIATE_TEST_SUITE_P(DiskAndMemory, QvoQueryRefreshTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Memory" : "Disk"; });
+
+TEST_P(QvoQueryRefreshTest, ShowsRowsInsertedChangedAndDeletedSinceOpen) {
+  // Each step runs after the ones before it.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> steps = {
+      {"INSERT INTO t (d, x, s) VALUES (1, 15, 'n')", {"10,a", "15,n", "20,b"}},
+      {"UPDATE t SET s = 'z' WHERE x = 10", {"10,z", "15,n", "20,b"}},
+      {"DELETE FROM t WHERE x = 20", {"10,z", "15,n"}},
+      {"DELETE FROM t WHERE d = 1", {}},
+      {"INSERT INTO t (d, x, s) VALUES (1, 5, 'm')", {"5,m"}}};
+  query.SetSQL("select x, s from t where d = 1 order by x");
+  query.Open();
+  const int tables = MemoryTableCount();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"10,a", "20,b"}));
+  for (const auto& [sql, rows] : steps) {
+    Exec({sql});
+    query.Refresh();
+    EXPECT_EQ(Shown(), rows) << sql;
+    EXPECT_EQ(query.RecordCount(), static_cast<int>(rows.size())) << sql;
+    // The run's own table is gone again: the query shows its one result table.
+    EXPECT_EQ(MemoryTableCount(), tables) << sql;
+  }
+}
+
+TEST_P(QvoQueryRefreshTest, RunsWithTheCurrentParameterValues) {
+  query.SetSQL("select s from t where d = :d order by s");
+  query.ParamByName("d").SetAsInteger(1);
+  query.Open();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"a", "b"}));
+  query.ParamByName("d").SetAsInteger(2);
+  query.Refresh();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"c"}));
+}
+
+TEST_P(QvoQueryRefreshTest, GroupedAndSubQueryStatementsRunAgain) {
+  struct Case {
+    const char* sql;
+    const char* insert;  // runs between Open and the refreshes
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      {"select d, count(*) as n, sum(x) as total from t group by d",
+       "INSERT INTO t (d, x, s) VALUES (1, 15, 'n')", {"1,3,45", "2,1,30"}},
+      {"select s from t where x > (select avg(x) from t) order by s",
+       "INSERT INTO t (d, x, s) VALUES (1, 15, 'n')", {"b", "c"}},
+      {"select s from t where d in (select d from t where s = 'c') order by s",
+       "INSERT INTO t (d, x, s) VALUES (2, 15, 'n')", {"c", "n"}}};
+  for (const Case& c : cases) {
+    Exec({"DELETE FROM t WHERE s = 'n'"});
+    query.SetSQL(c.sql);
+    query.Open();
+    Exec({c.insert});
+    // Twice: the statement's sub-query items go with each run.
+    query.Refresh();
+    query.Refresh();
+    EXPECT_EQ(Shown(), c.rows) << c.sql;
+    query.Close();
+  }
+}
+
+TEST_P(QvoQueryRefreshTest, KeepsTheCursorOnTheSameRow) {
+  for (const std::string sql : {"select s, x from t", "select s, x from t order by s desc"}) {
+    Exec({"DELETE FROM t WHERE s >= 'd'", "INSERT INTO t (d, x, s) VALUES (1, 40, 'd')"});
+    query.SetSQL(sql);
+    query.Open();
+    GoTo("b");
+    // Rows before and after the current one come and go; it stays current.
+    Exec({"DELETE FROM t WHERE s = 'a'", "INSERT INTO t (d, x, s) VALUES (1, 50, 'e')",
+          "DELETE FROM t WHERE s = 'd'"});
+    query.Refresh();
+    EXPECT_EQ(query.FieldByName("s").AsString(), "b") << sql;
+    EXPECT_EQ(query.RecordCount(), 3) << sql;
+    query.Close();
+    Exec({"INSERT INTO t (d, x, s) VALUES (1, 10, 'a')"});
+  }
+}
+
+TEST_P(QvoQueryRefreshTest, LiveRowStaysCurrentWhenItsValuesChangeAndStaysEditable) {
+  query.SetRequestLive(true);
+  query.SetSQL("select s, x from t order by x");
+  query.Open();
+  GoTo("b");
+  Exec({"UPDATE t SET x = 5, s = 'y' WHERE s = 'b'"});
+  query.Refresh();
+  EXPECT_EQ(query.FieldByName("s").AsString(), "y");
+  EXPECT_EQ(query.RecNo(), 1);
+  ASSERT_TRUE(query.CanModify());
+  query.Edit();
+  query.FieldByName("s").SetAsString("w");
+  query.Post();
+  Exec({"UPDATE t SET x = x + 1"});
+  query.Refresh();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"w,6", "a,11", "c,31"}));
+}
+
+TEST_P(QvoQueryRefreshTest, VanishedCurrentRowLeavesTheCursorOnANeighbour) {
+  query.SetSQL("select s from t order by s");
+  query.Open();
+  GoTo("b");
+  Exec({"DELETE FROM t WHERE s = 'b'"});
+  query.Refresh();
+  const std::string current = query.FieldByName("s").AsString();
+  EXPECT_TRUE(current == "a" || current == "c") << current;
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"a", "c"}));
+}
+
+TEST_P(QvoQueryRefreshTest, FailedRerunRaisesAndLeavesTheQueryOpenOnItsRows) {
+  // A second group does not fit a limit of one row.
+  Exec({"DELETE FROM t WHERE d = 2"});
+  query.SetSQL("select d, count(*) as n from t group by d");
+  query.SetMaxRecords(1);
+  query.Open();
+  const int tables = MemoryTableCount();
+  Exec({"INSERT INTO t (d, x, s) VALUES (3, 40, 'd')",
+        "INSERT INTO t (d, x, s) VALUES (3, 50, 'e')"});
+  EXPECT_EQ(ErrorCodeOf([&] { query.Refresh(); }), 9645);
+  ASSERT_TRUE(query.Active());
+  EXPECT_EQ(query.FieldByName("d").AsString(), "1");
+  EXPECT_EQ(MemoryTableCount(), tables);
+  EXPECT_FALSE(db().InTransaction());
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"1,2"}));
+  // Once the statement runs again, the refresh does too.
+  Exec({"DELETE FROM t WHERE d = 1"});
+  query.Refresh();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"3,2"}));
+}
+
+TEST_P(QvoQueryRefreshTest, FailedRerunOfASubQueryStatementCanRunAgain) {
+  query.SetSQL("select s from t where x = (select x from t where d = 2) order by s");
+  query.Open();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"c"}));
+  // A sub-query giving two rows where one value is wanted.
+  Exec({"INSERT INTO t (d, x, s) VALUES (2, 10, 'n')"});
+  EXPECT_NE(ErrorCodeOf([&] { query.Refresh(); }), 0);
+  ASSERT_TRUE(query.Active());
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"c"}));
+  Exec({"DELETE FROM t WHERE s = 'c'"});
+  query.Refresh();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"a", "n"}));
 }
 
 }  // namespace

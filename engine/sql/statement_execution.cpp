@@ -25,9 +25,20 @@ bool TQvoQueryProvider::ExecuteSelect() {
   if (items_.empty()) return false;
   TQvoQueryProviderItem& item = *items_.front();
   item.SetRequestLive(items_.size() == 1 && request_live_);
-  const bool ok = item.CreateResultSet();
-  items_.resize(1);  // the sub-query items with their result tables
-  item.nested_items_.clear();
+  // The sub-query items go with their result tables, whatever the outcome.
+  auto free_sub_queries = [&] {
+    if (items_.size() > 1) sub_queries_freed_ = true;
+    items_.resize(1);
+    item.nested_items_.clear();
+  };
+  bool ok = false;
+  try {
+    ok = item.CreateResultSet();
+  } catch (...) {
+    free_sub_queries();
+    throw;
+  }
+  free_sub_queries();
   return ok;
 }
 

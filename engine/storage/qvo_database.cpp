@@ -464,6 +464,11 @@ void TQvoDataBase::Rollback() {
   if (refreshing_clients_) return;
   refreshing_clients_ = true;
   for (TDataSet* dataset : clients) {
+    // A client's refresh may free others (a query that runs its statement again replaces
+    // its table readers): only datasets still registered are refreshed.
+    bool registered = false;
+    for (int i = 0; i < DataSetCount() && !registered; ++i) registered = DataSets(i) == dataset;
+    if (!registered) continue;
     try {
       if (IsFullyOpen(*dataset)) dataset->Refresh();
     } catch (...) {
