@@ -245,50 +245,84 @@ void TDiskIOInterface::InvalidateCache(uint32_t table) {
 
 // ---- the memory interface ----
 
+namespace {
+
+// Blocks are cut from chunks of this size; a larger block gets a chunk of its own.
+constexpr size_t kChunkSize = size_t{1} << 16;
+// Blocks start on this boundary.
+constexpr size_t kBlockAlignment = 8;
+
+}  // namespace
+
+uint8_t* TMemoryIOInterface::TakeRoom(uint32_t length) {
+  const auto reused = free_room_.find(length);
+  if (reused != free_room_.end() && !reused->second.empty()) {
+    uint8_t* room = reused->second.back();
+    reused->second.pop_back();
+    return room;
+  }
+  const size_t needed = std::max<size_t>(
+      kBlockAlignment, (static_cast<size_t>(length) + kBlockAlignment - 1) & ~(kBlockAlignment - 1));
+  if (needed > kChunkSize / 4) {  // a chunk of its own
+    large_.push_back(std::make_unique<uint8_t[]>(needed));
+    return large_.back().get();
+  }
+  if (chunks_.empty() || chunk_used_ + needed > chunk_size_) {
+    chunks_.push_back(std::make_unique<uint8_t[]>(kChunkSize));
+    chunk_size_ = kChunkSize;
+    chunk_used_ = 0;
+  }
+  uint8_t* room = chunks_.back().get() + chunk_used_;
+  chunk_used_ += needed;
+  return room;
+}
+
 uint32_t TMemoryIOInterface::AllocateNewAddress(uint32_t length, const void* data) {
   if (next_handle_ == 0)
     RaiseEngineError(8581, "TMemoryIOInterface.AllocateNewAddress", "Memory block handles used up",
                      this);
-  std::vector<uint8_t> block(length, 0);
-  if (data != nullptr && length > 0) std::memcpy(block.data(), data, length);
+  uint8_t* room = TakeRoom(length);
+  if (length > 0) {
+    if (data != nullptr)
+      std::memcpy(room, data, length);
+    else
+      std::memset(room, 0, length);
+  }
   const uint32_t handle = next_handle_++;
-  const auto placed = blocks_.emplace(handle, std::move(block)).first;
-  slots_.push_back(&placed->second);  // handles count up from 1 without gaps
+  slots_.push_back({room, length});  // handles count up from 1 without gaps
+  ++block_count_;
   return handle;
 }
 
 void TMemoryIOInterface::ReleaseBlock(uint32_t address, uint32_t) {
-  if (address != 0 && address <= slots_.size()) slots_[address - 1] = nullptr;
-  blocks_.erase(address);
-}
-
-std::vector<uint8_t>* TMemoryIOInterface::FindBlock(uint32_t address) const {
-  if (address == 0 || address > slots_.size()) return nullptr;
-  return slots_[address - 1];
+  if (FindBlock(address) == nullptr) return;
+  TSlot& slot = slots_[address - 1];
+  free_room_[slot.Size].push_back(slot.Data);
+  slot.Data = nullptr;
+  --block_count_;
 }
 
 void TMemoryIOInterface::CopyBlock(uint32_t address, uint32_t length, const void* from, void* to,
                                    const char* context, const char* null_message,
                                    bool must_exist) {
-  std::vector<uint8_t>* found = FindBlock(address);
+  const TSlot* found = FindBlock(address);
   if (found == nullptr) {
     if (must_exist)
       RaiseEngineErrorFmt(8581, context, this, "Read page error - block address not found %u",
                           address);
     return;
   }
-  std::vector<uint8_t>& block = *found;
   const void* outside = from != nullptr ? from : to;
   if (outside == nullptr) RaiseEngineError(8581, context, null_message, this);
-  if (outside == block.data()) RaiseEngineError(8581, context, "Read page error - buffers equal", this);
-  if (length > block.size())
-    RaiseEngineErrorFmt(8581, context, this, "Block length %u beyond the block of %zu bytes", length,
-                        block.size());
+  if (outside == found->Data) RaiseEngineError(8581, context, "Read page error - buffers equal", this);
+  if (length > found->Size)
+    RaiseEngineErrorFmt(8581, context, this, "Block length %u beyond the block of %u bytes", length,
+                        found->Size);
   if (length == 0) return;
   if (from != nullptr)
-    std::memcpy(block.data(), from, length);
+    std::memcpy(found->Data, from, length);
   else if (to != nullptr)  // always so here: a null outside buffer raised above
-    std::memcpy(to, block.data(), length);
+    std::memcpy(to, found->Data, length);
 }
 
 void TMemoryIOInterface::ReadBlock(uint32_t address, uint32_t length, void* buffer) {
@@ -297,14 +331,14 @@ void TMemoryIOInterface::ReadBlock(uint32_t address, uint32_t length, void* buff
 }
 
 uint8_t* TMemoryIOInterface::ReadBlockByRef(uint32_t address, uint32_t length) {
-  std::vector<uint8_t>* found = FindBlock(address);
+  const TSlot* found = FindBlock(address);
   if (found == nullptr)
     RaiseEngineErrorFmt(8581, "TMemoryIOInterface.ReadBlockByRef", this,
                         "Read page error - block address not found %u", address);
-  if (length > found->size())
+  if (length > found->Size)
     RaiseEngineErrorFmt(8581, "TMemoryIOInterface.ReadBlockByRef", this,
-                        "Block length %u beyond the block of %zu bytes", length, found->size());
-  return found->data();
+                        "Block length %u beyond the block of %u bytes", length, found->Size);
+  return found->Data;
 }
 
 void TMemoryIOInterface::ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) {
@@ -319,13 +353,13 @@ void TMemoryIOInterface::WriteBlock(uint32_t address, uint32_t length, const voi
 
 void TMemoryIOInterface::WriteBlockPart(uint32_t address, uint32_t block_length, uint32_t offset,
                                         uint32_t length, const void* data) {
-  std::vector<uint8_t>* found = FindBlock(address);
-  if (found == nullptr || data == nullptr || block_length > found->size() ||
+  const TSlot* found = FindBlock(address);
+  if (found == nullptr || data == nullptr || block_length > found->Size ||
       offset > block_length || length > block_length - offset) {
     TBaseIOInterface::WriteBlockPart(address, block_length, offset, length, data);
     return;
   }
-  if (length > 0) std::memcpy(found->data() + offset, data, length);
+  if (length > 0) std::memcpy(found->Data + offset, data, length);
 }
 
 void TMemoryIOInterface::WriteBlockHeader(uint32_t address, uint32_t length, const void* data) {
@@ -335,12 +369,14 @@ void TMemoryIOInterface::WriteBlockHeader(uint32_t address, uint32_t length, con
 
 void TMemoryIOInterface::ListBlocks(std::vector<uint32_t>& list) {
   list.clear();
-  for (const auto& entry : blocks_) list.push_back(entry.first);
+  for (size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].Data != nullptr) list.push_back(static_cast<uint32_t>(i + 1));
 }
 
 uint32_t TMemoryIOInterface::NextBlock(uint32_t address) const {
-  auto next = blocks_.upper_bound(address);
-  return next == blocks_.end() ? 0 : next->first;
+  for (size_t i = address; i < slots_.size(); ++i)
+    if (slots_[i].Data != nullptr) return static_cast<uint32_t>(i + 1);
+  return 0;
 }
 
 // ---- blob chains ----

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -180,6 +182,9 @@ class TDiskIOInterface : public TBaseIOInterface {
 };
 
 // Blocks on the heap. Addresses are handles, stable while the block lives and never reused.
+// Blocks are cut from large chunks, one after the other in allocation order, so that a table
+// read in the order it was written reads memory in order; a released block's room is reused
+// by the next block of the same size.
 class TMemoryIOInterface : public TBaseIOInterface {
  public:
   TMemoryIOInterface() { interface_kind_ = kInterfaceMemory; }
@@ -206,23 +211,38 @@ class TMemoryIOInterface : public TBaseIOInterface {
   bool IsValidAddress(uint32_t address) const override { return FindBlock(address) != nullptr; }
   uint32_t NextBlock(uint32_t address) const override;
   bool ContainsBlock(uint32_t address) const override { return IsValidAddress(address); }
-  int BlockCount() const { return static_cast<int>(blocks_.size()); }
+  int BlockCount() const { return block_count_; }
 
   std::string ClassName() const override { return "TMemoryIOInterface"; }
 
  private:
+  // A live block: its bytes and its length; Data is null once released.
+  struct TSlot {
+    uint8_t* Data = nullptr;
+    uint32_t Size = 0;
+  };
   // Copies length bytes between the block at address and outside; an unknown address is
   // ignored unless must_exist.
   void CopyBlock(uint32_t address, uint32_t length, const void* from, void* to,
                  const char* context, const char* null_message, bool must_exist);
-  using TBlockMap = std::map<uint32_t, std::vector<uint8_t>>;
   // The block at address, or nullptr; a direct look-up in slots_.
-  std::vector<uint8_t>* FindBlock(uint32_t address) const;
+  const TSlot* FindBlock(uint32_t address) const {
+    if (address == 0 || address > slots_.size()) return nullptr;
+    const TSlot& slot = slots_[address - 1];
+    return slot.Data != nullptr ? &slot : nullptr;
+  }
+  // Room for a block of length bytes (not cleared).
+  uint8_t* TakeRoom(uint32_t length);
 
-  TBlockMap blocks_;  // owned, by handle (allocation order)
-  // The block of each handle handed out, at handle - 1 (nullptr once released); points into
-  // blocks_, whose nodes never move. One pointer per handle ever allocated.
-  std::vector<std::vector<uint8_t>*> slots_;
+  // The block of each handle handed out, at handle - 1. One slot per handle ever allocated.
+  std::vector<TSlot> slots_;
+  std::vector<std::unique_ptr<uint8_t[]>> chunks_;  // owned; blocks are cut from them
+  std::vector<std::unique_ptr<uint8_t[]>> large_;   // owned; one block each
+  size_t chunk_used_ = 0;                           // bytes of the last chunk handed out
+  size_t chunk_size_ = 0;                           // bytes of the last chunk
+  // Room of released blocks by length, reused for blocks of that length.
+  std::unordered_map<uint32_t, std::vector<uint8_t*>> free_room_;
+  int block_count_ = 0;
   uint32_t next_handle_ = 1;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -312,6 +313,63 @@ TEST(MemoryIOInterface, LastFoundShortcutNeverReachesReleasedOrWrongBlocks) {
     EXPECT_EQ(io.ContainsBlock(address), model.count(address) != 0);
   }
   EXPECT_EQ(io.BlockCount(), static_cast<int>(model.size()));
+}
+
+// Blocks of mixed sizes, from a few bytes to larger than a chunk, allocated, filled, released
+// and allocated again: against a model, every live block keeps exactly its own bytes (room
+// reused after a release never overlaps a live block), a new block holds its data or zeros,
+// and references stay valid while other blocks come and go.
+TEST(MemoryIOInterface, ReusedRoomNeverOverlapsLiveBlocks) {
+  const uint64_t seed = 1412;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  TMemoryIOInterface io;
+  static const uint32_t sizes[] = {0, 1, 7, 8, 52, 4096, 20000, 70000};
+  std::map<uint32_t, std::vector<uint8_t>> model;  // live handle -> its bytes
+  std::map<uint32_t, const uint8_t*> places;       // live handle -> its reference
+  auto check_all = [&] {
+    for (const auto& [handle, bytes] : model) {
+      std::vector<uint8_t> read(bytes.size());
+      if (!bytes.empty()) io.ReadBlock(handle, static_cast<uint32_t>(bytes.size()), read.data());
+      ASSERT_EQ(read, bytes) << "block " << handle;
+      ASSERT_EQ(io.ReadBlockByRef(handle, static_cast<uint32_t>(bytes.size())), places[handle]);
+    }
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const uint32_t action = random.Below(10);
+    if (action < 5 || model.empty()) {
+      const uint32_t size = sizes[random.Below(8)];
+      std::vector<uint8_t> bytes(size, 0);
+      const bool given = random.Below(2) == 0;
+      if (given)
+        for (uint8_t& b : bytes) b = static_cast<uint8_t>(random.Below(256));
+      const uint32_t handle = io.AllocateNewAddress(size, given ? bytes.data() : nullptr);
+      ASSERT_EQ(model.count(handle), 0u);
+      places[handle] = io.ReadBlockByRef(handle, size);
+      model[handle] = bytes;
+    } else {
+      auto it = model.begin();
+      std::advance(it, random.Below(static_cast<uint32_t>(model.size())));
+      if (action < 8) {
+        if (it->second.empty()) continue;
+        for (uint8_t& b : it->second) b = static_cast<uint8_t>(random.Below(256));
+        io.WriteBlock(it->first, static_cast<uint32_t>(it->second.size()), it->second.data());
+      } else {
+        io.ReleaseBlock(it->first, static_cast<uint32_t>(it->second.size()));
+        EXPECT_FALSE(io.ContainsBlock(it->first));
+        places.erase(it->first);
+        model.erase(it);
+      }
+    }
+    if (step % 100 == 0) check_all();
+  }
+  check_all();
+  EXPECT_EQ(io.BlockCount(), static_cast<int>(model.size()));
+  std::vector<uint32_t> list;
+  io.ListBlocks(list);
+  std::vector<uint32_t> live;
+  for (const auto& entry : model) live.push_back(entry.first);
+  EXPECT_EQ(list, live);
 }
 
 // ---- blob chains ----
