@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/storage/block_io.h"
 #include "engine/storage/btree.h"
 #include "engine/storage/key_compare.h"
@@ -145,11 +146,7 @@ class TSQLiteIndex {
   sqlite3_stmt* lookup_ = nullptr;
 };
 
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Seconds;
 
 // Inserting all keys into a fresh index.
 template <class Index>

@@ -6,28 +6,16 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 
-#include "engine/sql/join_test_util.h"
+#include "bench/bench_support.h"
 #include "engine/sql/qvo_query.h"
-#include "engine/storage/dataset_test_support.h"
-#include "platform/core/random.h"
 
 namespace {
 
-constexpr double kFirstDay = 46000;
-constexpr int kDays = 365;
-constexpr double kMonthFrom = kFirstDay + 120;
-constexpr double kMonthTo = kFirstDay + 150;
+constexpr double kMonthFrom = bench::kFirstDay + 120;
+constexpr double kMonthTo = bench::kFirstDay + 150;
 constexpr int kEvents = 100000;
-
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Every field of every row of an open query.
 int ReadAll(TQvoQuery& query) {
@@ -51,90 +39,14 @@ int ReadAll(sqlite3_stmt* statement) {
   return rows;
 }
 
-// A memory table with fields and a primary key "PK" on ID.
-void CreateTable(TQvoDataBase& db, const char* name, const TInternalFields& fields) {
-  TTableDef def;
-  def.SetTableName(name);
-  def.SetMemory(true);
-  def.SetVersion(kEngineVersion);
-  for (int i = 0; i < fields.Count(); ++i) {
-    const TInternalFieldItem& item = *fields.GetItem(i);
-    tabledefs_test::AddField(def, item.FieldName, item.DataType(), item.FieldSize - 1);
-  }
-  tabledefs_test::LayOut(def);
-  def.SetDefaultBlobSize(64);
-  tabledefs_test::AddIndex(def, {"PK", {"ID"}, true, true});
-  db.MemoryTableMgr()->CreateTableDef(name, def);
-}
-
-void Open(TQvoDataBase& db, dataset_test::TTestQvoDataSet& ds, const char* name) {
-  ds.SetDataBase(&db);
-  ds.SetTableName(name);
-  ds.SetMemory(true);
-  ds.DataSetOpen();
-}
-
 // 10,000 event masters of 5 users with 10 dated rows each.
-class TEventDatabases {
+class TMonthQuery {
  public:
-  TEventDatabases() {
-    db_.SetDataBaseName("MEMORY");
-    db_.Open();
-    sqlite3_open(":memory:", &peer_);
-    sqlite3_exec(peer_,
-                 "CREATE TABLE EventMaster(ID INTEGER PRIMARY KEY, ResourceID INTEGER, "
-                 "Description TEXT, StartTime REAL, Duration INTEGER, Notes TEXT, "
-                 "IconIndex INTEGER, FromOutlook INTEGER, AlarmID INTEGER, Repeating INTEGER);"
-                 "CREATE TABLE EventDetail(ID INTEGER PRIMARY KEY, EventMasterID INTEGER, "
-                 "EventDate REAL); BEGIN;",
-                 nullptr, nullptr, nullptr);
-    for (const char* name : {"EventMaster", "EventDetail"})
-      CreateTable(db_, name, *JoinTestCatalog().Find(name));
-    RandomSource random(77);
-    sqlite3_stmt* master = nullptr;
-    sqlite3_stmt* detail = nullptr;
-    sqlite3_prepare_v2(peer_, "INSERT INTO EventMaster VALUES(?, ?, ?, 0.5, 30, NULL, -1, 0, 0, 0)",
-                       -1, &master, nullptr);
-    sqlite3_prepare_v2(peer_, "INSERT INTO EventDetail VALUES(?, ?, ?)", -1, &detail, nullptr);
-    dataset_test::TTestQvoDataSet masters, details;
-    Open(db_, masters, "EventMaster");
-    Open(db_, details, "EventDetail");
-    int detail_id = 0;
-    for (int i = 1; i <= kEvents / 10; ++i) {
-      const std::string text = "event " + std::to_string(i);
-      masters.NewRecord();
-      masters.Set("ResourceID", Variant(i % 5));
-      masters.Set("Description", Variant(text));
-      masters.Set("StartTime", Variant::FromDateTime(0.5));
-      masters.Set("Duration", Variant(30));
-      masters.AddRecord(true);
-      sqlite3_bind_int(master, 1, i);
-      sqlite3_bind_int(master, 2, i % 5);
-      sqlite3_bind_text(master, 3, text.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_step(master);
-      sqlite3_reset(master);
-      for (int j = 0; j < 10; ++j) {
-        const double day = kFirstDay + random.Below(kDays);
-        details.NewRecord();
-        details.Set("EventMasterID", Variant(i));
-        details.Set("EventDate", Variant::FromDateTime(day));
-        details.AddRecord(true);
-        sqlite3_bind_int(detail, 1, ++detail_id);
-        sqlite3_bind_int(detail, 2, i);
-        sqlite3_bind_double(detail, 3, day);
-        sqlite3_step(detail);
-        sqlite3_reset(detail);
-      }
-    }
-    sqlite3_finalize(master);
-    sqlite3_finalize(detail);
-    sqlite3_exec(peer_, "COMMIT", nullptr, nullptr, nullptr);
-  }
-  ~TEventDatabases() { sqlite3_close(peer_); }
+  TMonthQuery() : tables_(kEvents / 10, 10) {}
 
   int RunOurs() {
     TQvoQuery query;
-    query.SetDataBase(&db_);
+    query.SetDataBase(&tables_.Ours());
     query.SetSQL(EventQueryText());
     query.ParamByName("parm1").SetAsInteger(2);
     query.ParamByName("parm2").SetValue(Variant::FromDateTime(kMonthFrom));
@@ -144,13 +56,8 @@ class TEventDatabases {
   }
   int RunSQLite() {
     sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(peer_,
-                       "select d.EventDate, m.Description, d.ID, m.ID MasterID, m.StartTime, "
-                       "m.Duration, m.Notes, m.IconIndex, m.FromOutlook, m.AlarmID, m.Repeating "
-                       "from EventMaster m, EventDetail d where m.ID = d.EventMasterID and "
-                       "m.ResourceID = ?1 and d.EventDate >= ?2 and d.EventDate <= ?3 "
-                       "order by d.EventDate",
-                       -1, &query, nullptr);
+    sqlite3_prepare_v2(tables_.Peer(), bench::TEventTables::PeerQueryText(true).c_str(), -1,
+                       &query, nullptr);
     sqlite3_bind_int(query, 1, 2);
     sqlite3_bind_double(query, 2, kMonthFrom);
     sqlite3_bind_double(query, 3, kMonthTo);
@@ -158,8 +65,7 @@ class TEventDatabases {
   }
 
  private:
-  TQvoDataBase db_;
-  sqlite3* peer_ = nullptr;
+  bench::TEventTables tables_;
 };
 
 // 100,000 rows (k, v) with k spread over groups values.
@@ -174,13 +80,13 @@ class TGroupDatabases {
       item.FieldName = name;
       item.SetDataType(name[0] == 'I' ? ftAutoInc : ftInteger);
     }
-    CreateTable(db_, "G", fields);
+    bench::CreateMemoryTable(db_, "G", fields);
     sqlite3_open(":memory:", &peer_);
     sqlite3_exec(peer_, "CREATE TABLE G(k INTEGER, v INTEGER); BEGIN;", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(peer_, "INSERT INTO G VALUES(?, ?)", -1, &insert, nullptr);
     dataset_test::TTestQvoDataSet rows;
-    Open(db_, rows, "G");
+    bench::OpenMemoryTable(db_, rows, "G");
     RandomSource random(5);
     for (int i = 0; i < kEvents; ++i) {
       const int k = static_cast<int>(random.Below(static_cast<uint32_t>(groups)));
@@ -218,31 +124,15 @@ class TGroupDatabases {
   sqlite3* peer_ = nullptr;
 };
 
-template <typename Databases>
-void Compare(benchmark::State& state, Databases& databases) {
-  double ours = 0, theirs = 0;
-  int rows = 0;
-  for (auto _ : state) {
-    ours += Seconds([&] { rows = databases.RunOurs(); });
-    state.PauseTiming();
-    int peer_rows = 0;
-    theirs += Seconds([&] { peer_rows = databases.RunSQLite(); });
-    if (peer_rows != rows) state.SkipWithError("row counts differ from SQLite");
-    state.ResumeTiming();
-  }
-  state.counters["rows"] = rows;
-  state.counters["vs_sqlite"] = ours / theirs;
-}
-
 void BM_MonthQuery(benchmark::State& state) {
-  TEventDatabases databases;
-  Compare(state, databases);
+  TMonthQuery query;
+  bench::CompareWithSQLite(state, query);
 }
 BENCHMARK(BM_MonthQuery)->Unit(benchmark::kMillisecond);
 
 void BM_GroupBy(benchmark::State& state) {
   TGroupDatabases databases(static_cast<int>(state.range(0)));
-  Compare(state, databases);
+  bench::CompareWithSQLite(state, databases);
 }
 BENCHMARK(BM_GroupBy)->Arg(10)->Arg(50000)->Unit(benchmark::kMillisecond);
 

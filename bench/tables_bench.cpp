@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/storage/dataset_test_support.h"
 #include "engine/storage/qvo_table.h"
 #include "platform/core/random.h"
@@ -25,11 +26,7 @@ constexpr int kDays = 100;  // 1,000 rows a day
 constexpr double kFirstDay = 46000;
 constexpr int kLookups = 10000;
 
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Seconds;
 
 struct TRow {
   int id;

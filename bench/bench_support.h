@@ -1,0 +1,155 @@
+// Shared by the benchmarks that compare with SQLite: a stopwatch, the loop that times our
+// side and SQLite's side of one piece of work in turn, and the organizer's event tables
+// filled with the same rows in an in-memory database of ours and an in-memory SQLite one.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "engine/sql/join_test_util.h"
+#include "engine/storage/dataset_test_support.h"
+#include "platform/core/random.h"
+
+namespace bench {
+
+// Wall-clock seconds work takes.
+inline double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Times databases.RunOurs() and, outside the measured time, databases.RunSQLite(), both of
+// which return their row counts; the counter "vs_sqlite" is our time over SQLite's (below 1:
+// faster). Row counts that differ stop the benchmark with an error.
+template <typename Databases>
+void CompareWithSQLite(benchmark::State& state, Databases& databases) {
+  double ours = 0, theirs = 0;
+  int rows = 0;
+  for (auto _ : state) {
+    ours += Seconds([&] { rows = databases.RunOurs(); });
+    state.PauseTiming();
+    int peer_rows = 0;
+    theirs += Seconds([&] { peer_rows = databases.RunSQLite(); });
+    if (peer_rows != rows) state.SkipWithError("row counts differ from SQLite");
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = rows;
+  state.counters["vs_sqlite"] = ours / theirs;
+}
+
+// A memory table of fields with a unique primary key "PK" on ID.
+inline void CreateMemoryTable(TQvoDataBase& db, const char* name, const TInternalFields& fields) {
+  TTableDef def;
+  def.SetTableName(name);
+  def.SetMemory(true);
+  def.SetVersion(kEngineVersion);
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TInternalFieldItem& item = *fields.GetItem(i);
+    tabledefs_test::AddField(def, item.FieldName, item.DataType(), item.FieldSize - 1);
+  }
+  tabledefs_test::LayOut(def);
+  def.SetDefaultBlobSize(64);
+  tabledefs_test::AddIndex(def, {"PK", {"ID"}, true, true});
+  db.MemoryTableMgr()->CreateTableDef(name, def);
+}
+
+inline void OpenMemoryTable(TQvoDataBase& db, dataset_test::TTestQvoDataSet& ds,
+                            const char* name) {
+  ds.SetDataBase(&db);
+  ds.SetTableName(name);
+  ds.SetMemory(true);
+  ds.DataSetOpen();
+  ds.InternalSetIndexName("PK");
+}
+
+constexpr int kUsers = 5;
+constexpr double kFirstDay = 46000;
+constexpr int kDays = 365;
+
+// EventMaster and EventDetail with the same rows on both sides: master i (from 1) belongs to
+// user i % kUsers, and each has details_per_master detail rows dated at random within a year
+// from kFirstDay.
+class TEventTables {
+ public:
+  TEventTables(int masters, int details_per_master) {
+    db_.SetDataBaseName("MEMORY");
+    db_.Open();
+    sqlite3_open(":memory:", &peer_);
+    sqlite3_exec(peer_,
+                 "CREATE TABLE EventMaster(ID INTEGER PRIMARY KEY, ResourceID INTEGER, "
+                 "Description TEXT, StartTime REAL, Duration INTEGER, Notes TEXT, "
+                 "IconIndex INTEGER, FromOutlook INTEGER, AlarmID INTEGER, Repeating INTEGER);"
+                 "CREATE TABLE EventDetail(ID INTEGER PRIMARY KEY, EventMasterID INTEGER, "
+                 "EventDate REAL); BEGIN;",
+                 nullptr, nullptr, nullptr);
+    for (const char* name : {"EventMaster", "EventDetail"})
+      CreateMemoryTable(db_, name, *JoinTestCatalog().Find(name));
+    RandomSource random(77);
+    sqlite3_stmt* master = nullptr;
+    sqlite3_stmt* detail = nullptr;
+    sqlite3_prepare_v2(peer_, "INSERT INTO EventMaster VALUES(?, ?, ?, 0.5, 30, NULL, -1, 0, 0, 0)",
+                       -1, &master, nullptr);
+    sqlite3_prepare_v2(peer_, "INSERT INTO EventDetail VALUES(?, ?, ?)", -1, &detail, nullptr);
+    dataset_test::TTestQvoDataSet master_rows, detail_rows;
+    OpenMemoryTable(db_, master_rows, "EventMaster");
+    OpenMemoryTable(db_, detail_rows, "EventDetail");
+    int detail_id = 0;
+    for (int i = 1; i <= masters; ++i) {
+      const std::string text = "event " + std::to_string(i);
+      master_rows.NewRecord();
+      master_rows.Set("ResourceID", Variant(i % kUsers));
+      master_rows.Set("Description", Variant(text));
+      master_rows.Set("StartTime", Variant::FromDateTime(0.5));
+      master_rows.Set("Duration", Variant(30));
+      master_rows.AddRecord(true);
+      sqlite3_bind_int(master, 1, i);
+      sqlite3_bind_int(master, 2, i % kUsers);
+      sqlite3_bind_text(master, 3, text.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(master);
+      sqlite3_reset(master);
+      for (int j = 0; j < details_per_master; ++j) {
+        const double day = kFirstDay + random.Below(kDays);
+        detail_rows.NewRecord();
+        detail_rows.Set("EventMasterID", Variant(i));
+        detail_rows.Set("EventDate", Variant::FromDateTime(day));
+        detail_rows.AddRecord(true);
+        sqlite3_bind_int(detail, 1, ++detail_id);
+        sqlite3_bind_int(detail, 2, i);
+        sqlite3_bind_double(detail, 3, day);
+        sqlite3_step(detail);
+        sqlite3_reset(detail);
+      }
+    }
+    sqlite3_finalize(master);
+    sqlite3_finalize(detail);
+    sqlite3_exec(peer_, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  ~TEventTables() { sqlite3_close(peer_); }
+  TEventTables(const TEventTables&) = delete;
+  TEventTables& operator=(const TEventTables&) = delete;
+
+  TQvoDataBase& Ours() { return db_; }
+  sqlite3* Peer() { return peer_; }
+
+  // The event query of the organizer for SQLite (?1 user, ?2 and ?3 the date range), with or
+  // without its ORDER BY.
+  static std::string PeerQueryText(bool ordered) {
+    return std::string(
+               "select d.EventDate, m.Description, d.ID, m.ID MasterID, m.StartTime, "
+               "m.Duration, m.Notes, m.IconIndex, m.FromOutlook, m.AlarmID, m.Repeating "
+               "from EventMaster m, EventDetail d where m.ID = d.EventMasterID and "
+               "m.ResourceID = ?1 and d.EventDate >= ?2 and d.EventDate <= ?3") +
+           (ordered ? " order by d.EventDate" : "");
+  }
+
+ private:
+  TQvoDataBase db_;
+  sqlite3* peer_ = nullptr;
+};
+
+}  // namespace bench
