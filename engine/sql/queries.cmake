@@ -7,7 +7,7 @@ target_sources(solvane_sql PRIVATE
   qvo_query.cpp)
 
 kestrum_test(solvane_sql_queries_test
-  SOURCES query_dataset_test.cpp qvo_query_test.cpp
+  SOURCES query_dataset_test.cpp qvo_query_test.cpp statement_execution_test.cpp
   LIBS solvane_sql)
 
 # The differential test against SQLite; SQLite is linked into this test only.

@@ -2,21 +2,209 @@
 // UPDATE change their target table through the result set's row operations, the rows of a
 // WHERE coming from the statement's sub-query item; CREATE TABLE and DROP TABLE change the
 // schema. Sub-queries run through TQueryExprNodeDataProvider when the evaluator asks for them.
+// A change to a memory table, which no transaction covers, keeps the before-images of what it
+// touches (TRowChangeUndo) and puts them back when it fails, so it happens whole or not at all.
+
+#include "engine/sql/statement_execution.h"
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
 #include "engine/sql/filter_mgr.h"
 #include "engine/sql/query_provider.h"
+#include "engine/storage/binary_le.h"
+#include "engine/storage/db_logger.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/key_compare.h"
 #include "engine/storage/qvo_database.h"
 #include "engine/storage/qvo_table.h"
+#include "engine/storage/record_layout.h"
+#include "engine/storage/table_header.h"
 #include "engine/storage/table_maintenance.h"
 #include "platform/core/exception.h"
 
 namespace {
 constexpr const char* kUnit = "qvoQueryProvider";
+
+// Runs change on target. On a memory table, which has no transaction to roll back, save first
+// notes in an undo what change is about to touch, and a failing change is taken back before
+// its error travels on.
+template <typename Save, typename Change>
+void RunAllOrNothing(TQvoDataSet& target, Save save, Change change) {
+  if (!target.Memory()) {
+    change();
+    return;
+  }
+  TRowChangeUndo undo(target);
+  save(undo);
+  try {
+    change();
+  } catch (...) {
+    try {
+      undo.Restore();
+    } catch (const std::exception& error) {
+      DBLogger().AddLog(target.TableName(),
+                        std::string("Failed statement could not be taken back: ") + error.what());
+    }
+    throw;
+  }
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TRowChangeUndo
+
+TRowChangeUndo::TRowChangeUndo(TQvoDataSet& table) : table_(table) {
+  const bool lock = !table.ReadLocked();
+  if (lock) table.ReadLockTable();
+  const TTableHeader& header = *table.TableDef().TableHeader();
+  last_rec_no_ = header.LastRecNo();
+  last_auto_inc_ = header.LastAutoIncValue();
+  if (lock) table.UnlockTable();
+  record_size_ = table.GetRecordBufferSize() - kRecBufTrailerSize;
+  for (int i = 0; i < table.FieldCount(); ++i)
+    if (table.IsBlobField(i)) blob_fields_.push_back(i);
+}
+
+void TRowChangeUndo::SaveRows(bool all, const std::vector<uint32_t>& addresses) {
+  std::vector<uint32_t> targets = addresses;
+  if (all) {
+    targets.clear();
+    for (bool found = table_.DataSetFirst(); found; found = table_.DataSetNext())
+      targets.push_back(table_.GetCurrentRecAddr());
+  }
+  // No staged blob of the record buffer stands in for a stored one.
+  table_.ClearRecordBuffer(nullptr);
+  const TInternalFields& fields = table_.GetInternalFields();
+  rows_.reserve(rows_.size() + targets.size());
+  for (uint32_t address : targets) {
+    TSavedRow& row = rows_.emplace_back();
+    row.image.assign(static_cast<size_t>(table_.GetRecordBufferSize()), 0);
+    table_.ReadRecord(address, row.image.data());
+    row.image.resize(static_cast<size_t>(record_size_));
+    for (int i : blob_fields_) {
+      std::string& content = row.blobs.emplace_back();
+      if (row.image[static_cast<size_t>(fields.GetItem(i)->NullFlagOffset)] == kNullFlagNull)
+        continue;
+      TMemoryStream stream;
+      bool is_null = true;
+      table_.DataSetGetFieldStreamFromRecBuf(row.image.data(), i, stream, is_null);
+      if (!is_null) content.assign(stream.Bytes().begin(), stream.Bytes().end());
+    }
+  }
+}
+
+void TRowChangeUndo::Restore() {
+  // One write lock over the whole restore: the header's counters set here are written once,
+  // when it ends.
+  struct TWriteLock {
+    TQvoDataSet& table;
+    bool taken;
+    ~TWriteLock() {
+      try {
+        if (taken) table.UnlockTable();
+      } catch (...) {
+      }
+    }
+  } lock{table_, !table_.WriteLocked()};
+  if (lock.taken) table_.WriteLockTable();
+
+  // Where each row now is, by its record number; rows above the old last number are new.
+  std::unordered_map<uint32_t, uint32_t> present;
+  std::vector<uint32_t> added;
+  for (bool found = table_.DataSetFirst(); found; found = table_.DataSetNext()) {
+    const uint32_t number = GetLE32(table_.RecordBuffer() + kRecLogicalRecNoOffset);
+    if (number > last_rec_no_) {
+      added.push_back(table_.GetCurrentRecAddr());
+    } else {
+      present[number] = table_.GetCurrentRecAddr();
+    }
+  }
+  for (uint32_t address : added) {
+    table_.SetToRecord(address, nullptr, true, false);
+    table_.DeleteRecord(nullptr);
+  }
+  // Last change first: each step goes back to a state the table had, so no key collides.
+  for (auto row = rows_.rbegin(); row != rows_.rend(); ++row) {
+    const auto at = present.find(GetLE32(row->image.data() + kRecLogicalRecNoOffset));
+    if (at != present.end()) {
+      PutBack(*row, at->second);
+    } else {
+      AddBack(*row);
+    }
+  }
+  TTableHeader& header = *table_.TableDef().TableHeader();
+  header.SetLastRecNo(last_rec_no_);
+  header.SetLastAutoIncValue(last_auto_inc_);
+  header.SetDirty(true);
+  if (lock.taken) {
+    lock.taken = false;
+    table_.UnlockTable();
+  }
+}
+
+void TRowChangeUndo::PutBack(const TSavedRow& row, uint32_t address) {
+  table_.SetToRecord(address, nullptr, true, false);
+  const size_t size = static_cast<size_t>(table_.GetRecordBufferSize());
+  const std::vector<uint8_t> stored(table_.RecordBuffer(), table_.RecordBuffer() + size);
+  // No staged blob stands in for a stored one.
+  table_.ClearRecordBuffer(nullptr);
+  table_.CopyRecBufFrom(stored.data());
+  // The header (number, update counter) stays the stored one; so do the blob references,
+  // whose old contents are staged where they differ.
+  std::vector<uint8_t> buffer = stored;
+  const size_t data = static_cast<size_t>(kRecHeaderSize);
+  std::memcpy(buffer.data() + data, row.image.data() + data,
+              static_cast<size_t>(record_size_) - data);
+  const TInternalFields& fields = table_.GetInternalFields();
+  std::vector<size_t> changed_blobs;
+  for (size_t k = 0; k < blob_fields_.size(); ++k) {
+    const TInternalFieldItem& field = *fields.GetItem(blob_fields_[k]);
+    const size_t flag = static_cast<size_t>(field.NullFlagOffset);
+    const size_t at = static_cast<size_t>(field.DataOffset);
+    buffer[flag] = stored[flag];
+    std::memcpy(buffer.data() + at, stored.data() + at, static_cast<size_t>(field.FieldSize));
+    // A rewritten blob may keep its reference: the contents decide.
+    TMemoryStream stream;
+    bool is_null = true;
+    table_.DataSetGetFieldStream(blob_fields_[k], is_null, stream);
+    const std::vector<uint8_t>& now = stream.Bytes();
+    if ((is_null ? std::string() : std::string(now.begin(), now.end())) != row.blobs[k])
+      changed_blobs.push_back(k);
+  }
+  if (changed_blobs.empty() && buffer == stored) return;
+  table_.CopyRecBufFrom(buffer.data());
+  for (size_t k : changed_blobs) StageBlob(blob_fields_[k], row.blobs[k]);
+  table_.UpdateRecord();
+}
+
+void TRowChangeUndo::AddBack(const TSavedRow& row) {
+  std::vector<uint8_t> buffer(static_cast<size_t>(table_.GetRecordBufferSize()), 0);
+  std::memcpy(buffer.data(), row.image.data(), row.image.size());
+  // The old blobs are gone: their contents are written anew.
+  const TInternalFields& fields = table_.GetInternalFields();
+  for (int i : blob_fields_) {
+    const TInternalFieldItem& field = *fields.GetItem(i);
+    buffer[static_cast<size_t>(field.NullFlagOffset)] = kNullFlagNull;
+    std::memset(buffer.data() + field.DataOffset, 0, static_cast<size_t>(field.FieldSize));
+  }
+  table_.ClearRecordBuffer(nullptr);
+  table_.CopyRecBufFrom(buffer.data());
+  for (size_t k = 0; k < blob_fields_.size(); ++k)
+    if (!row.blobs[k].empty()) StageBlob(blob_fields_[k], row.blobs[k]);
+  // The record takes the number after the table's last one: it is handed its own back.
+  const uint32_t number = GetLE32(row.image.data() + kRecLogicalRecNoOffset);
+  table_.TableDef().TableHeader()->SetLastRecNo(number - 1);
+  table_.AddRecord(false);
+}
+
+void TRowChangeUndo::StageBlob(int i, const std::string& content) {
+  TMemoryStream stream;
+  if (!content.empty()) stream.Write(content.data(), static_cast<int64_t>(content.size()));
+  table_.DataSetSetFieldStream(i, content.empty(), content.empty() ? nullptr : &stream);
+}
 
 // ---------------------------------------------------------------------------------------------
 // TQvoQueryProvider
@@ -196,7 +384,9 @@ bool TQvoQueryProviderItem::ExecuteInsert() {
     TQvoQueryProviderItem& select = *nested_items_.front();
     if (!select.CreateResultSet()) return false;
     for (int i = 0; i < columns.Count(); ++i) result_fields_.Add()->FieldName = columns[i];
-    target.InsertRows(result_fields_, select.ResultSet());
+    RunAllOrNothing(
+        target, [](TRowChangeUndo&) {},
+        [&] { target.InsertRows(result_fields_, select.ResultSet()); });
     return true;
   }
   TQvoRowConstructor& values = insert.Values();
@@ -223,7 +413,11 @@ bool TQvoQueryProviderItem::ExecuteDelete() {
     where->PlanSelect();
     where->CreateResultList(addresses);
   }
-  result_set_->DeleteRows(!del.HasWhere(), addresses);
+  TQvoQueryDataset& target = *result_set_;
+  const bool all = !del.HasWhere();
+  RunAllOrNothing(
+      target, [&](TRowChangeUndo& undo) { undo.SaveRows(all, addresses); },
+      [&] { target.DeleteRows(all, addresses); });
   return true;
 }
 
@@ -247,8 +441,13 @@ bool TQvoQueryProviderItem::ExecuteUpdate() {
   }
   std::vector<std::string> names;
   for (int i = 0; i < set.Count(); ++i) names.push_back(set.Items(i).ColumnName);
-  target.UpdateRows(!update.HasWhere(), addresses, names,
-                    [&set](int i, Variant& value) { set.Items(i).GetValue(value); });
+  const bool all = !update.HasWhere();
+  RunAllOrNothing(
+      target, [&](TRowChangeUndo& undo) { undo.SaveRows(all, addresses); },
+      [&] {
+        target.UpdateRows(all, addresses, names,
+                          [&set](int i, Variant& value) { set.Items(i).GetValue(value); });
+      });
   return true;
 }
 
