@@ -282,8 +282,17 @@ void TQvoQuery::Rerun() {
     TQvoQueryDataset& fresh = provider_->ResultSet();
     const uint32_t found = ReplaceResultRows(fresh, current.empty() ? nullptr : current.data());
     fresh.DropResultSet();
-    RefreshFilter();
-    if (found != 0) SetToRecord(found, nullptr, true, false);
+    // Under a lock, so the cursor first takes in the table's new state.
+    const bool lock = !ReadLocked();
+    if (lock) ReadLockTable();
+    try {
+      RefreshFilter();
+      if (found != 0) SetToRecord(found, nullptr, true, false);
+    } catch (...) {
+      if (lock) UnlockTable();
+      throw;
+    }
+    if (lock) UnlockTable();
     if (provider_->IsLive() && live_bridge_) provider_->SetLiveBridge(*live_bridge_);
   } catch (...) {
     succeeded_ = false;

@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "engine/sql/filter_mgr.h"
 #include "engine/sql/query_test_util.h"
 #include "engine/storage/dataset_test_support.h"
 #include "engine/storage/engine_errors.h"
@@ -804,6 +805,49 @@ TEST_P(QvoQueryRefreshTest, FailedRerunOfASubQueryStatementCanRunAgain) {
   Exec({"DELETE FROM t WHERE s = 'c'"});
   query.Refresh();
   EXPECT_EQ(Shown(), (std::vector<std::string>{"a", "n"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_P(QvoQueryRefreshTest, FilteredQueryAndBlobColumnsAfterRefresh) {
+  Exec({"CREATE TABLE b (ID AUTOINC, k INTEGER, txt BLOB(1,1))",
+        "INSERT INTO b (k, txt) VALUES (1, 'one')", "INSERT INTO b (k, txt) VALUES (2, 'two')",
+        "INSERT INTO b (k, txt) VALUES (3, 'three')"});
+  // The organizer installs the SQL side's filter manager for filter texts.
+  query.SetFilterHook(std::make_unique<TFilterMgr>());
+  query.SetSQL("select k, txt from b order by k");
+  query.Open();
+  query.SetFilter("k >= 2");
+  query.SetFiltered(true);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"2,two", "3,three"}));
+  Exec({"UPDATE b SET txt = 'deux' WHERE k = 2", "INSERT INTO b (k, txt) VALUES (4, 'four')",
+        "INSERT INTO b (k, txt) VALUES (0, 'zero')"});
+  query.Refresh();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"2,deux", "3,three", "4,four"}));
+  query.SetFiltered(false);
+  EXPECT_EQ(query.RecordCount(), 5);
+}
+
+TEST_F(QvoQueryTest, RollbackRerunsOpenQueriesSoTheyShowTheRolledBackState) {
+  // The rollback refreshes every open query; a rerun replaces the query's table readers,
+  // which the rollback must not touch afterwards.
+  TQvoQuery other;
+  other.SetDataBase(&disk.db);
+  other.SetSQL("select x from t where d = 2 order by x");
+  disk.db.StartTransaction();
+  disk.Exec({"INSERT INTO t (d, x, s) VALUES (2, 40, 'd')"});
+  query.SetSQL("select s from t order by s");
+  query.Open();
+  other.Open();
+  query.Last();
+  EXPECT_EQ(query.FieldByName("s").AsString(), "d");
+  disk.db.Rollback();
+  ASSERT_TRUE(query.Active());
+  EXPECT_EQ(ShownRows(query), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(ShownRows(other), (std::vector<std::string>{"30"}));
+  query.Close();
 }
 
 }  // namespace
