@@ -11,7 +11,9 @@
 #include <string>
 
 #include "engine/sql/join_test_util.h"
+#include "engine/sql/qvo_query.h"
 #include "engine/storage/dataset_test_support.h"
+#include "engine/storage/storage_test_util.h"
 #include "platform/core/random.h"
 
 namespace bench {
@@ -58,13 +60,13 @@ inline void CreateMemoryTable(TQvoDataBase& db, const char* name, const TInterna
   db.MemoryTableMgr()->CreateTableDef(name, def);
 }
 
-inline void OpenMemoryTable(TQvoDataBase& db, dataset_test::TTestQvoDataSet& ds,
-                            const char* name) {
+inline void OpenTable(TQvoDataBase& db, dataset_test::TTestQvoDataSet& ds, const char* name,
+                      bool memory = true) {
   ds.SetDataBase(&db);
   ds.SetTableName(name);
-  ds.SetMemory(true);
+  ds.SetMemory(memory);
   ds.DataSetOpen();
-  ds.InternalSetIndexName("PK");
+  if (memory) ds.InternalSetIndexName("PK");
 }
 
 constexpr int kUsers = 5;
@@ -73,13 +75,37 @@ constexpr int kDays = 365;
 
 // EventMaster and EventDetail with the same rows on both sides: master i (from 1) belongs to
 // user i % kUsers, and each has details_per_master detail rows dated at random within a year
-// from kFirstDay.
+// from kFirstDay. In memory on both sides, or in database files in a temporary folder
+// (neither side syncing to disk).
 class TEventTables {
  public:
-  TEventTables(int masters, int details_per_master) {
-    db_.SetDataBaseName("MEMORY");
-    db_.Open();
-    sqlite3_open(":memory:", &peer_);
+  TEventTables(int masters, int details_per_master, bool on_disk = false) {
+    const bool memory = !on_disk;
+    if (memory) {
+      db_.SetDataBaseName("MEMORY");
+      db_.Open();
+      for (const char* name : {"EventMaster", "EventDetail"})
+        CreateMemoryTable(db_, name, *JoinTestCatalog().Find(name));
+      sqlite3_open(":memory:", &peer_);
+    } else {
+      db_.SetDirectory(folder_.Path());
+      db_.SetDataBaseName("Events.qvo");
+      db_.CreateDatabase();
+      db_.Open();
+      TQvoQuery create;
+      create.SetDataBase(&db_);
+      for (const char* sql :
+           {"CREATE TABLE EventMaster (ID AUTOINC, ResourceID INTEGER, Description VARCHAR(80), "
+            "StartTime TIMESTAMP, Duration INTEGER, Notes BLOB(1,1), IconIndex INTEGER, "
+            "FromOutlook BOOLEAN, AlarmID INTEGER, Repeating BOOLEAN, PRIMARY KEY (ID))",
+            "CREATE TABLE EventDetail (ID AUTOINC, EventMasterID INTEGER, EventDate DATE, "
+            "PRIMARY KEY (ID))"}) {
+        create.SetSQL(sql);
+        create.ExecSQL();
+      }
+      sqlite3_open(folder_.File("events.sqlite").c_str(), &peer_);
+      sqlite3_exec(peer_, "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+    }
     sqlite3_exec(peer_,
                  "CREATE TABLE EventMaster(ID INTEGER PRIMARY KEY, ResourceID INTEGER, "
                  "Description TEXT, StartTime REAL, Duration INTEGER, Notes TEXT, "
@@ -87,8 +113,6 @@ class TEventTables {
                  "CREATE TABLE EventDetail(ID INTEGER PRIMARY KEY, EventMasterID INTEGER, "
                  "EventDate REAL); BEGIN;",
                  nullptr, nullptr, nullptr);
-    for (const char* name : {"EventMaster", "EventDetail"})
-      CreateMemoryTable(db_, name, *JoinTestCatalog().Find(name));
     RandomSource random(77);
     sqlite3_stmt* master = nullptr;
     sqlite3_stmt* detail = nullptr;
@@ -96,8 +120,9 @@ class TEventTables {
                        -1, &master, nullptr);
     sqlite3_prepare_v2(peer_, "INSERT INTO EventDetail VALUES(?, ?, ?)", -1, &detail, nullptr);
     dataset_test::TTestQvoDataSet master_rows, detail_rows;
-    OpenMemoryTable(db_, master_rows, "EventMaster");
-    OpenMemoryTable(db_, detail_rows, "EventDetail");
+    OpenTable(db_, master_rows, "EventMaster", memory);
+    OpenTable(db_, detail_rows, "EventDetail", memory);
+    if (on_disk) db_.StartTransaction();
     int detail_id = 0;
     for (int i = 1; i <= masters; ++i) {
       const std::string text = "event " + std::to_string(i);
@@ -125,6 +150,7 @@ class TEventTables {
         sqlite3_reset(detail);
       }
     }
+    if (on_disk) db_.Commit();
     sqlite3_finalize(master);
     sqlite3_finalize(detail);
     sqlite3_exec(peer_, "COMMIT", nullptr, nullptr, nullptr);
@@ -148,6 +174,7 @@ class TEventTables {
   }
 
  private:
+  TTempFolder folder_;  // the database files, when on disk
   TQvoDataBase db_;
   sqlite3* peer_ = nullptr;
 };

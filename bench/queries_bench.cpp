@@ -39,10 +39,10 @@ int ReadAll(sqlite3_stmt* statement) {
   return rows;
 }
 
-// 10,000 event masters of 5 users with 10 dated rows each.
+// 10,000 event masters of 5 users with 10 dated rows each, in memory or in database files.
 class TMonthQuery {
  public:
-  TMonthQuery() : tables_(kEvents / 10, 10) {}
+  explicit TMonthQuery(bool on_disk) : tables_(kEvents / 10, 10, on_disk) {}
 
   int RunOurs() {
     TQvoQuery query;
@@ -86,7 +86,7 @@ class TGroupDatabases {
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(peer_, "INSERT INTO G VALUES(?, ?)", -1, &insert, nullptr);
     dataset_test::TTestQvoDataSet rows;
-    bench::OpenMemoryTable(db_, rows, "G");
+    bench::OpenTable(db_, rows, "G");
     RandomSource random(5);
     for (int i = 0; i < kEvents; ++i) {
       const int k = static_cast<int>(random.Below(static_cast<uint32_t>(groups)));
@@ -125,10 +125,17 @@ class TGroupDatabases {
 };
 
 void BM_MonthQuery(benchmark::State& state) {
-  TMonthQuery query;
+  TMonthQuery query(false);
   bench::CompareWithSQLite(state, query);
 }
 BENCHMARK(BM_MonthQuery)->Unit(benchmark::kMillisecond);
+
+// The same in database files, as the organizer runs it.
+void BM_MonthQueryOnDisk(benchmark::State& state) {
+  TMonthQuery query(true);
+  bench::CompareWithSQLite(state, query);
+}
+BENCHMARK(BM_MonthQueryOnDisk)->Unit(benchmark::kMillisecond);
 
 void BM_GroupBy(benchmark::State& state) {
   TGroupDatabases databases(static_cast<int>(state.range(0)));

@@ -120,6 +120,7 @@ void TDatasetRowSource::Close() {
   positions_.clear();
   position_ = -1;
   loaded_ = 0;
+  walk_locked_ = false;  // closing releases the table's lock
   if (bridge_.IsOpen()) bridge_.CloseDataSet();
 }
 
@@ -141,6 +142,18 @@ bool TDatasetRowSource::LoadCurrent() {
   reader_.EndFilterRead();
   loaded_ = address;
   return true;
+}
+
+void TDatasetRowSource::BeginWalk() {
+  if (walk_locked_ || !bridge_.IsOpen() || bridge_.ReadLocked()) return;
+  bridge_.ReadLockTable();
+  walk_locked_ = true;
+}
+
+void TDatasetRowSource::EndWalk() {
+  if (!walk_locked_) return;
+  walk_locked_ = false;
+  bridge_.UnlockTable();
 }
 
 bool TDatasetRowSource::First() {

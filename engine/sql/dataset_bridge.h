@@ -54,6 +54,9 @@ class TDatasetRowSource : public TJoinRowSource {
   // Filters through the dataset filter manager, so the table's indexes answer what they can.
   // Qualifiers of the condition's fields are dropped: every field belongs to this table.
   bool SetExprFilter(const TQvoExprNode* root) override;
+  // Holds the table's read lock for the walk unless the bridge holds a lock already.
+  void BeginWalk() override;
+  void EndWalk() override;
 
   TQvoDatasetBridge& Bridge() { return bridge_; }
 
@@ -74,6 +77,7 @@ class TDatasetRowSource : public TJoinRowSource {
   std::vector<int> field_index_;            // FieldNo -> field index, -1 when none
   int position_ = -1;                       // index into addresses_
   TRecordAddress loaded_ = 0;               // address of the record in the bridge's buffer
+  bool walk_locked_ = false;                // BeginWalk took the read lock
 };
 
 // The row source factory of a database's tables.

@@ -266,7 +266,14 @@ bool TQvoNonJoinDataProvider::Next() {
 }
 
 void TQvoNonJoinDataProvider::ForEachRow(const std::function<void(TRecordAddress)>& visit) {
-  for (bool found = First(); found; found = Next()) visit(source_->CurrentAddress());
+  source_->BeginWalk();
+  try {
+    for (bool found = First(); found; found = Next()) visit(source_->CurrentAddress());
+  } catch (...) {
+    source_->EndWalk();
+    throw;
+  }
+  source_->EndWalk();
 }
 
 int TQvoNonJoinDataProvider::RecordCount() {

@@ -81,6 +81,11 @@ class TJoinRowSource {
     (void)root;
     return false;
   }
+  // A walk over many records runs between these two calls, so it sees one state of the table
+  // and need not lock it for every record; a source that locks its table takes the lock
+  // once here. The base does nothing.
+  virtual void BeginWalk() {}
+  virtual void EndWalk() {}
 };
 
 // Makes the row source of a table provider: (table name, memory table).

@@ -66,6 +66,16 @@ TCachePage* TCacheMgr::AddPage() {
 }
 
 TCachePage* TCacheMgr::FindPage(uint32_t page_address, uint32_t owner) const {
+  // Records are mostly read in address order, many from one page: the page found last is
+  // tried before the hash, by its place and identity, since pages may have been dropped or
+  // taken for another address since.
+  if (last_found_index_ >= 0 && last_found_index_ < Count()) {
+    TCachePage* last = Page(last_found_index_);
+    if (last->ID() == last_found_id_ && last->Hashed() && last->KeyFirst() == owner &&
+        last->KeySecond() == page_address && last->address_ == page_address &&
+        last->owner_ == owner)
+      return last;
+  }
   uint8_t key[8];
   MakeKey(owner, page_address, key);
   auto* page = static_cast<TCachePage*>(FindItem(key));
@@ -73,6 +83,10 @@ TCachePage* TCacheMgr::FindPage(uint32_t page_address, uint32_t owner) const {
     throw EAssertionFailed("Cache hash incorrect " + std::to_string(page->address_) + " " +
                                std::to_string(page_address),
                            kUnit);
+  if (page != nullptr) {
+    last_found_index_ = page->Index();
+    last_found_id_ = page->ID();
+  }
   return page;
 }
 

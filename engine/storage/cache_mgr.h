@@ -159,6 +159,9 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   bool in_transaction_ = false;
   uint64_t misses_ = 0;  // statistics only
   uint64_t hits_ = 0;
+  // The page FindPage found last: its position and identity (checked before use).
+  mutable int last_found_index_ = -1;
+  mutable int last_found_id_ = -1;
   TPageWriteIO write_io_;
   TPageReadIO read_io_;
 };

@@ -323,6 +323,42 @@ TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {
   }
 }
 
+// Scans in address order, many small reads from one page after another, while another
+// program changes pages on disk and the cache is told to forget them (one page, or the whole
+// table): every read returns what the disk holds, also right after a page was forgotten or
+// its place in the cache taken for another page.
+TEST(CacheMgrModelTest, SequentialReadsSeePagesChangedBehindTheCache) {
+  const uint64_t seed = 1214;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  TFakeDisk disk;
+  disk.FillPages(40);
+  TCacheMgr cache;
+  disk.Attach(cache);
+  cache.Open(8, kPage);
+  uint32_t address = 0;
+  for (int step = 0; step < 20000; ++step) {
+    const uint32_t op = random.Below(100);
+    if (op < 90) {
+      const uint32_t count = 1 + random.Below(48);
+      if (address + count > 40 * kPage) address = 0;
+      std::vector<uint8_t> out(count);
+      cache.ReadCache(out.data(), 1, count, 0, address, 1);
+      ASSERT_TRUE(std::equal(out.begin(), out.end(), disk.bytes.begin() + address))
+          << "step " << step << " address " << address;
+      address += random.Below(3) == 0 ? count + random.Below(2 * kPage) : count;
+    } else {
+      const uint32_t page = random.Below(40);
+      for (uint32_t i = 0; i < kPage; ++i)
+        disk.bytes[page * kPage + i] = static_cast<uint8_t>(random.Next32());
+      if (op < 97)
+        cache.InvalidatePage(page * kPage, 0);
+      else
+        cache.InvalidateTable(1);
+    }
+  }
+}
+
 class CacheBlockMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
