@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/index_manager.h"
 #include "engine/storage/qvo_database.h"
 #include "engine/storage/record_layout.h"
 #include "platform/core/exception.h"
@@ -309,6 +310,29 @@ void TQvoQuery::Rerun() {
 }
 
 uint32_t TQvoQuery::ReplaceResultRows(TQvoDataSet& source, const uint8_t* current) {
+  // A live row stands for its base record; any other row for its values, and failing a row
+  // with all of them, for the values of the current index's key.
+  std::vector<int> identity;
+  std::vector<int> key;
+  const TInternalFields& own = GetInternalFields();
+  if (provider_->IsLive()) {
+    identity.push_back(own.Count() - 2);
+  } else {
+    for (int i = 0; i < own.Count(); ++i)
+      if (!IsBlob(own.GetItem(i)->DataType())) identity.push_back(i);
+    if (const TIndexItem* index = IndexManager().CurrentIndex()) {
+      for (int k = 0; k < index->KeyFields.Count(); ++k) {
+        const TKeyFieldItem& field = *index->KeyFields.GetItem(k);
+        if (field.Hidden) continue;
+        const int i = FieldIndexByName(field.FieldName);
+        if (i < 0) {
+          key.clear();
+          break;
+        }
+        key.push_back(i);
+      }
+    }
+  }
   // Writes go through a dataset of their own: this one shows the table read-only.
   TQvoDatasetBridge target;
   target.SetDataBase(DataBase());
@@ -320,6 +344,7 @@ uint32_t TQvoQuery::ReplaceResultRows(TQvoDataSet& source, const uint8_t* curren
     RaiseEngineError(9645, "TQvoQuery.InternalRefresh", "The result columns have changed", this);
   target.EmptyTableData();
   uint32_t found = 0;
+  uint32_t same_key = 0;
   Variant value;
   TMemoryStream stream;
   for (bool more = source.DataSetFirst(); more; more = source.DataSetNext()) {
@@ -334,24 +359,23 @@ uint32_t TQvoQuery::ReplaceResultRows(TQvoDataSet& source, const uint8_t* curren
         target.DataSetSetFieldDataAsVariant(i, value);
       }
     }
-    const bool same =
-        found == 0 && current != nullptr && SameResultRow(current, target.RecordBuffer());
+    const uint8_t* row = target.RecordBuffer();
+    const bool same = found == 0 && current != nullptr && SameValues(identity, current, row);
+    const bool near = same_key == 0 && !key.empty() && current != nullptr &&
+                      SameValues(key, current, row);
     target.AddRecord(false);
     if (same) found = target.GetCurrentRecAddr();
+    if (near) same_key = target.GetCurrentRecAddr();
   }
   target.CloseDataSet();
-  return found;
+  return found != 0 ? found : same_key;
 }
 
-bool TQvoQuery::SameResultRow(const uint8_t* a, const uint8_t* b) const {
-  const TInternalFields& fields = GetInternalFields();
-  // A live row stands for its base record; any other row for its values.
-  const bool live = provider_->IsLive();
-  const int first = live ? fields.Count() - 2 : 0;
-  const int last = live ? first + 1 : fields.Count();
-  for (int i = first; i < last; ++i) {
-    const TInternalFieldItem& field = *fields.GetItem(i);
-    if (IsBlob(field.DataType())) continue;
+bool TQvoQuery::SameValues(const std::vector<int>& fields, const uint8_t* a,
+                           const uint8_t* b) const {
+  const TInternalFields& items = GetInternalFields();
+  for (int i : fields) {
+    const TInternalFieldItem& field = *items.GetItem(i);
     if (a[field.NullFlagOffset] != b[field.NullFlagOffset]) return false;
     if (a[field.NullFlagOffset] == kNullFlagNull) continue;
     if (field.IsVariable &&

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/sql/dataset_bridge.h"
 #include "engine/sql/query_provider.h"
@@ -88,12 +89,13 @@ class TQvoQuery : public TQvoBaseTable {
   // the old ones in the result table, which stays open. The cursor stays on the row that
   // stands for the current one when there is one. A failed run raises and leaves the rows.
   void Rerun();
-  // Empties this query's result table and fills it with source's rows; the address of the
-  // first new row that stands for current (a record buffer of the table), 0 when none.
+  // Empties this query's result table and fills it with source's rows. Returns the address
+  // of the first new row that stands for current (a record buffer of the table): a live row
+  // by its base record, any other by equal values (blobs left out), else by equal values of
+  // the current index's key; 0 when none.
   uint32_t ReplaceResultRows(TQvoDataSet& source, const uint8_t* current);
-  // Rows a and b (record buffers of the result table) stand for the same row: a live row by
-  // its base record's address, any other by equal values (blobs left out).
-  bool SameResultRow(const uint8_t* a, const uint8_t* b) const;
+  // The listed fields (positions) hold equal values in record buffers a and b.
+  bool SameValues(const std::vector<int>& fields, const uint8_t* a, const uint8_t* b) const;
   void InternalConnect();
   void InternalDisconnect();
   void SetMasterParams();

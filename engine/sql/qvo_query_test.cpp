@@ -743,6 +743,16 @@ TEST_P(QvoQueryRefreshTest, KeepsTheCursorOnTheSameRow) {
   }
 }
 
+TEST_P(QvoQueryRefreshTest, ChangedRowStaysCurrentByItsSortKey) {
+  query.SetSQL("select ID, s from t order by ID");
+  query.Open();
+  GoTo("b");
+  Exec({"UPDATE t SET s = 'y' WHERE s = 'b'", "DELETE FROM t WHERE s = 'a'"});
+  query.Refresh();
+  EXPECT_EQ(query.FieldByName("s").AsString(), "y");
+  EXPECT_EQ(query.RecNo(), 1);
+}
+
 TEST_P(QvoQueryRefreshTest, LiveRowStaysCurrentWhenItsValuesChangeAndStaysEditable) {
   query.SetRequestLive(true);
   query.SetSQL("select s, x from t order by x");
