@@ -807,10 +807,13 @@ TEST_P(QvoQueryRefreshTest, FailedRerunOfASubQueryStatementCanRunAgain) {
   query.SetSQL("select s from t where x = (select x from t where d = 2) order by s");
   query.Open();
   EXPECT_EQ(Shown(), (std::vector<std::string>{"c"}));
+  const int tables = MemoryTableCount();
   // A sub-query giving two rows where one value is wanted.
   Exec({"INSERT INTO t (d, x, s) VALUES (2, 10, 'n')"});
   EXPECT_NE(ErrorCodeOf([&] { query.Refresh(); }), 0);
   ASSERT_TRUE(query.Active());
+  // Neither the run's table nor the sub-query's stays behind.
+  EXPECT_EQ(MemoryTableCount(), tables);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"c"}));
   Exec({"DELETE FROM t WHERE s = 'c'"});
   query.Refresh();
