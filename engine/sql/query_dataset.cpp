@@ -105,6 +105,40 @@ struct TAggregateSpec {
   std::unique_ptr<TExprEvaluator> Argument;     // prepared over the root provider
 };
 
+// Holds the read locks of a statement's tables while its rows are gathered, so that a row
+// does not lock and re-read the header of every table it comes from; released on every path.
+class TTableWalks {
+ public:
+  explicit TTableWalks(const TQvoJoinDataProviderMgr& mgr) : mgr_(mgr) {}
+  ~TTableWalks() {
+    try {
+      End();
+    } catch (...) {
+    }
+  }
+  TTableWalks(const TTableWalks&) = delete;
+  TTableWalks& operator=(const TTableWalks&) = delete;
+
+  // Takes the locks of the tables open now (they open for the first row).
+  void Begin() {
+    for (const auto& provider : mgr_.TableProviders()) {
+      TJoinRowSource* source = provider->Bridge();
+      if (source == nullptr) continue;
+      source->BeginWalk();
+      begun_.push_back(source);
+    }
+  }
+  void End() {
+    std::vector<TJoinRowSource*> begun;
+    begun.swap(begun_);
+    for (TJoinRowSource* source : begun) source->EndWalk();
+  }
+
+ private:
+  const TQvoJoinDataProviderMgr& mgr_;
+  std::vector<TJoinRowSource*> begun_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -273,7 +307,10 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   TRowKeySet seen;
   std::string key;
   int added = 0;
-  for (bool found = provider_mgr_->First(); found; found = provider_mgr_->Next()) {
+  TTableWalks walks(*provider_mgr_);
+  bool found = provider_mgr_->First();
+  walks.Begin();
+  for (; found; found = provider_mgr_->Next()) {
     ClearRecordBuffer(nullptr);
     for (int i = 0; i < visible; ++i) StoreFieldValue(i, *fields.GetItem(i));
     if (bridge != nullptr) {
@@ -291,6 +328,7 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
     ++added;
     if (max_records_ > 0 && added >= max_records_) break;
   }
+  walks.End();
   row_count_ = DataSetRecordCount();
   DataSetFirst();
 }
@@ -379,7 +417,10 @@ void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
     add_group();
   }
   Variant value;
-  for (bool found = provider_mgr_->First(); found;) {
+  TTableWalks walks(*provider_mgr_);
+  bool found = provider_mgr_->First();
+  walks.Begin();
+  while (found) {
     size_t group = 0;
     if (grouped) {
       ClearRecordBuffer(nullptr);
@@ -406,6 +447,7 @@ void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
       RaiseEngineErrorFmt(9645, "TQvoQueryDataset", this,
                           "Result set limit of %d has been exceeded", max_records_);
   }
+  walks.End();
 
   // One record per group: the aggregate results, or the expression around them evaluated
   // with the results in place of the aggregates.

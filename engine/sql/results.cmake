@@ -1,0 +1,7 @@
+# Result sets: the table that numbers the groups of GROUP BY and the rows of DISTINCT, and the
+# locking of the tables a statement's rows are gathered from.
+target_sources(solvane_sql PRIVATE row_key_set.cpp)
+
+kestrum_test(solvane_sql_results_test
+  SOURCES row_key_set_test.cpp result_locks_test.cpp
+  LIBS solvane_sql)
