@@ -4,7 +4,8 @@
 // parameters that were not set; MaxRecords limits the rows; a single-table SELECT opened
 // with RequestLive is editable and writes its edits back to the base table. Statements that
 // return no rows run with ExecSQL. On a disk database each run is one transaction unless the
-// caller already opened one; a failed run rolls it back.
+// caller already opened one; a failed run rolls it back. Refresh runs the statement again and
+// shows its new rows, staying on the current row.
 #pragma once
 
 #include <memory>
