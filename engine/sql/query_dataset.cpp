@@ -577,7 +577,16 @@ void TQvoQueryDataset::InsertRows(TResultSetFields& items, TQvoDataSet& source) 
   for (bool found = source.DataSetFirst(); found; found = source.DataSetNext()) {
     ClearRecordBuffer(nullptr);
     for (int i = 0; i < items.Count() && i < source.FieldCount(); ++i) {
-      source.DataSetGetFieldDataAsVariant(i, value);
+      if (source.IsBlobField(i)) {
+        // Memo and blob values come as streams; their bytes travel as text.
+        TMemoryStream stream;
+        bool is_null = true;
+        source.DataSetGetFieldStreamFromRecBuf(nullptr, i, stream, is_null);
+        value = is_null ? Variant::Null()
+                        : Variant(std::string(stream.Bytes().begin(), stream.Bytes().end()));
+      } else {
+        source.DataSetGetFieldDataAsVariant(i, value);
+      }
       StoreVariant(map[static_cast<size_t>(i)], value);
     }
     AddRecord(true);

@@ -195,6 +195,28 @@ TEST_F(ResultSetTest, InsertSelectAddsTheSubQueryRows) {
             (std::vector<std::string>{"2,a", "2,c"}));
 }
 
+TEST_F(ResultSetTest, TextColumnsOfTheResultHoldTheirColumnsLongestValues) {
+  mem.Exec({"CREATE TABLE names (n VARCHAR(5))", "INSERT INTO names (n) VALUES ('abcde')"});
+  EXPECT_EQ(run.Rows("select n from names"), (std::vector<std::string>{"abcde"}));
+  EXPECT_EQ(run.Rows("select distinct n from names group by n"),
+            (std::vector<std::string>{"abcde"}));
+}
+
+TEST_F(ResultSetTest, InsertSelectCarriesMemoValuesIntoMemoAndTextColumns) {
+  mem.Exec({"CREATE TABLE notes (k INT, m BLOB(1,1))",
+            "INSERT INTO notes (k, m) VALUES (1, 'first note')",
+            "INSERT INTO notes (k) VALUES (2)",
+            "CREATE TABLE copies (k INT, m BLOB(1,1))",
+            "CREATE TABLE texts (k INT, m VARCHAR(5))"});
+  ASSERT_TRUE(run.Exec("insert into copies (k, m) select k, m from notes")) << run.Error();
+  EXPECT_EQ(run.Rows("select k, m from copies order by k"),
+            (std::vector<std::string>{"1,first note", "2,NULL"}));
+  // Into a text column the value keeps what fits.
+  ASSERT_TRUE(run.Exec("insert into texts (k, m) select k, m from notes")) << run.Error();
+  EXPECT_EQ(run.Rows("select k, m from texts order by k"),
+            (std::vector<std::string>{"1,first", "2,NULL"}));
+}
+
 TEST_F(ResultSetTest, UpdateWithASubQueryActsOnItsOwnTable) {
   mem.Exec({"CREATE TABLE other (d INT)", "insert into other (d) values (3)"});
   ASSERT_TRUE(run.Exec("update t set x = 0 where d in (select d from other)")) << run.Error();

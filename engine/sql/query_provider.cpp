@@ -511,7 +511,8 @@ void TQvoQueryProviderItem::BuildResultFields() {
     const std::string base = name;
     for (int n = 1; result.FieldDefs().IndexOf(name) >= 0; ++n) name = base + "_" + std::to_string(n);
     field.FieldName = name;
-    const int size = field.DataType() == ftString ? field.FieldSize - 1 : 0;
+    // A text column's size is its longest value, as the select field gives it.
+    const int size = field.DataType() == ftString ? field.FieldSize : 0;
     result.FieldDefs().Add(name, field.DataType(), size);
   }
   result.SetHiddenFields(hidden);

@@ -23,7 +23,14 @@ inline std::vector<std::string> DatasetRows(TQvoDataSet& dataset) {
     for (int i = 0; i < fields.Count(); ++i) {
       if (fields.GetItem(i)->Hidden) continue;
       Variant value;
-      dataset.DataSetGetFieldDataAsVariant(i, value);
+      if (dataset.IsBlobField(i)) {
+        TMemoryStream stream;
+        bool is_null = true;
+        dataset.DataSetGetFieldStreamFromRecBuf(nullptr, i, stream, is_null);
+        if (!is_null) value = Variant(std::string(stream.Bytes().begin(), stream.Bytes().end()));
+      } else {
+        dataset.DataSetGetFieldDataAsVariant(i, value);
+      }
       row += (first ? "" : ",") + (VarIsNullOrEmpty(value) ? std::string("NULL") : VarToStr(value));
       first = false;
     }

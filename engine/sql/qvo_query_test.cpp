@@ -514,6 +514,16 @@ TEST_F(QvoQueryTest, LiveEditOfARecordChangedMeanwhileRaises8708) {
   query.Cancel();
 }
 
+TEST_F(QvoQueryTest, FilterTextOnTheResultWorksWithoutSetUp) {
+  query.SetSQL("select d, x from t order by x");
+  query.Open();
+  query.SetFilter("x >= 20");
+  query.SetFiltered(true);
+  EXPECT_EQ(ShownRows(query), (std::vector<std::string>{"1,20", "2,30"}));
+  query.SetFiltered(false);
+  EXPECT_EQ(ShownRows(query).size(), 3u);
+}
+
 TEST_F(QvoQueryTest, JoinAndAggregateResultsAreNeverLive) {
   query.SetRequestLive(true);
   query.SetSQL("select d, count(*) from t group by d");
