@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "engine/sql/query_test_util.h"
+#include "engine/storage/storage_test_util.h"
 #include "platform/core/format.h"
 #include "platform/core/random.h"
 
@@ -83,25 +84,53 @@ std::vector<std::string> Sorted(std::vector<std::string> rows) {
   return rows;
 }
 
-TEST(QuerySqliteDifferential, RandomTablesGiveTheSameRows) {
+// The in-memory database, or a database file in a temporary folder.
+class OurDatabase {
+ public:
+  explicit OurDatabase(bool on_disk) {
+    if (on_disk) {
+      db.SetDirectory(folder_.Path());
+      db.SetDataBaseName("Diff.qvo");
+      db.CreateDatabase();
+    } else {
+      db.SetDataBaseName("MEMORY");
+    }
+    db.Open();
+  }
+  void Exec(const std::string& sql) {
+    ProviderRunner runner(db);
+    ASSERT_TRUE(runner.Exec(sql)) << sql << ": " << runner.Error();
+  }
+  TQvoDataBase db;
+
+ private:
+  TTempFolder folder_;
+};
+
+class QuerySqliteDifferential : public ::testing::TestWithParam<bool> {};
+
+TEST_P(QuerySqliteDifferential, RandomTablesGiveTheSameRows) {
   size_t compared = 0;  // rows SQLite delivered, all cases and seeds
   for (uint64_t seed = 1; seed <= 5; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     RandomSource random(seed);
-    MemoryDatabase mem;
+    OurDatabase mem(GetParam());
     SqliteRows peer;
-    const char* texts[] = {"ab", "abc", "b", "bc", "cd", nullptr};
+    // Texts as long as their column, too.
+    const char* texts[] = {"ab", "abc", "b", "bc", "cdefghij", nullptr};
     for (const char* table : {"a", "b"}) {
-      mem.Exec({Format("CREATE TABLE %s (x INTEGER, y INTEGER, s VARCHAR(8))", table)});
-      peer.Exec(Format("CREATE TABLE %s (x INTEGER, y INTEGER, s TEXT)", table));
+      mem.Exec(Format("CREATE TABLE %s (x INTEGER, y INTEGER, s VARCHAR(8), f FLOAT)", table));
+      peer.Exec(Format("CREATE TABLE %s (x INTEGER, y INTEGER, s TEXT, f REAL)", table));
       for (int i = 0; i < 40; ++i) {
         const std::string x = random.Below(10) == 0 ? "NULL" : std::to_string(random.Below(10));
         const std::string y = std::to_string(random.Below(21));
         const char* s = texts[random.Below(6)];
+        const std::string f =
+            random.Below(8) == 0 ? "NULL" : Format("%.2f", random.Below(40) / 4.0 - 2);
         const std::string sql =
-            Format("INSERT INTO %s (x, y, s) VALUES (%s, %s, %s)", table, x.c_str(), y.c_str(),
-                   s ? ("'" + std::string(s) + "'").c_str() : "NULL");
-        mem.Exec({sql});
+            Format("INSERT INTO %s (x, y, s, f) VALUES (%s, %s, %s, %s)", table, x.c_str(),
+                   y.c_str(), s ? ("'" + std::string(s) + "'").c_str() : "NULL", f.c_str());
+        mem.Exec(sql);
         peer.Exec(sql);
       }
     }
@@ -131,6 +160,13 @@ TEST(QuerySqliteDifferential, RandomTablesGiveTheSameRows) {
         {"select x, y from b where x is not null order by x, y", true},
         {Format("select a.x, count(*) from a, b where a.x = b.x and b.y > %d group by a.x", k1),
          false},
+        // Comparisons of number fields with constants, answered from the record bytes.
+        {Format("select x, y, f from a where x >= %d and y <> 3 and f < %d.5", k1 % 10, k2 % 10),
+         false},
+        {Format("select y, f from b where %d > x and f >= -1.25", k2 % 10), false},
+        {Format("select a.x, b.f from a, b where a.x = b.x and b.f > %d and a.y <= %d",
+                k1 % 8 - 2, k2), false},
+        {"select s, count(*) from b group by s", false},
     };
     for (const Case& c : cases) {
       ProviderRunner run(mem.db);
@@ -146,5 +182,10 @@ TEST(QuerySqliteDifferential, RandomTablesGiveTheSameRows) {
   }
   EXPECT_GT(compared, 1000u);
 }
+
+INSTANTIATE_TEST_SUITE_P(MemoryAndDisk, QuerySqliteDifferential, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Disk" : "Memory";
+                         });
 
 }  // namespace
