@@ -247,7 +247,10 @@ void TDiskIOInterface::InvalidateCache(uint32_t table) {
 
 namespace {
 
-// Blocks are cut from chunks of this size; a larger block gets a chunk of its own.
+// Blocks are cut from chunks that double from the first size to the largest, so that a small
+// table (a one-row query result) stays small; a block over a quarter of the largest chunk gets
+// a chunk of its own.
+constexpr size_t kFirstChunkSize = size_t{1} << 12;
 constexpr size_t kChunkSize = size_t{1} << 16;
 // Blocks start on this boundary.
 constexpr size_t kBlockAlignment = 8;
@@ -264,12 +267,14 @@ uint8_t* TMemoryIOInterface::TakeRoom(uint32_t length) {
   const size_t needed = std::max<size_t>(
       kBlockAlignment, (static_cast<size_t>(length) + kBlockAlignment - 1) & ~(kBlockAlignment - 1));
   if (needed > kChunkSize / 4) {  // a chunk of its own
-    large_.push_back(std::make_unique<uint8_t[]>(needed));
+    large_.push_back(std::make_unique_for_overwrite<uint8_t[]>(needed));
     return large_.back().get();
   }
   if (chunks_.empty() || chunk_used_ + needed > chunk_size_) {
-    chunks_.push_back(std::make_unique<uint8_t[]>(kChunkSize));
-    chunk_size_ = kChunkSize;
+    // Every block is filled by its allocation, so the chunk needs no clearing.
+    chunk_size_ = std::max(needed, std::min(kChunkSize, chunk_size_ == 0 ? kFirstChunkSize
+                                                                         : 2 * chunk_size_));
+    chunks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(chunk_size_));
     chunk_used_ = 0;
   }
   uint8_t* room = chunks_.back().get() + chunk_used_;
