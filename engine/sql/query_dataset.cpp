@@ -139,6 +139,35 @@ class TTableWalks {
   std::vector<TJoinRowSource*> begun_;
 };
 
+// Holds the result table's write lock while its rows are added, so that each add does not
+// lock the table and read and write its header again; released on every path.
+class TResultWriteScope {
+ public:
+  explicit TResultWriteScope(TQvoDataSet& result) : result_(result) {
+    if (result_.WriteLocked()) return;
+    result_.WriteLockTable();
+    taken_ = true;
+  }
+  ~TResultWriteScope() {
+    try {
+      End();
+    } catch (...) {
+    }
+  }
+  TResultWriteScope(const TResultWriteScope&) = delete;
+  TResultWriteScope& operator=(const TResultWriteScope&) = delete;
+
+  void End() {
+    if (!taken_) return;
+    taken_ = false;
+    result_.UnlockTable();
+  }
+
+ private:
+  TQvoDataSet& result_;
+  bool taken_ = false;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -310,6 +339,7 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   TTableWalks walks(*provider_mgr_);
   bool found = provider_mgr_->First();
   walks.Begin();
+  TResultWriteScope writing(*this);
   for (; found; found = provider_mgr_->Next()) {
     ClearRecordBuffer(nullptr);
     for (int i = 0; i < visible; ++i) StoreFieldValue(i, *fields.GetItem(i));
@@ -328,6 +358,7 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
     ++added;
     if (max_records_ > 0 && added >= max_records_) break;
   }
+  writing.End();
   walks.End();
   row_count_ = DataSetRecordCount();
   DataSetFirst();
@@ -451,6 +482,7 @@ void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
 
   // One record per group: the aggregate results, or the expression around them evaluated
   // with the results in place of the aggregates.
+  TResultWriteScope writing(*this);
   for (size_t group = 0; group < group_count; ++group) {
     CopyRecBufFrom(images.data() + group * record_size);
     const TFuncResultItem* items = group_items.data() + group * spec_count;
@@ -484,6 +516,7 @@ void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
     }
     AddRecord(false);
   }
+  writing.End();
   if (GetIndexDef(kOrderByIndex) != nullptr) {
     InternalSetIndexName(kOrderByIndex);
   } else if (grouped && GetIndexDef(kGroupByIndex) != nullptr) {
