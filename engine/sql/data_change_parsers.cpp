@@ -23,7 +23,6 @@ const char kInsertTerminated[] = "Insert statement incorrectly terminated";
 const char kDeleteTerminated[] = "Delete statement incorrectly terminated";
 const char kUpdateTerminated[] = "Update statement incorrectly terminated";
 const char kUpdateSyntax[] = "Update statement syntax is incorrect";
-const char kColumnMissing[] = "Column specification is missing";
 const char kCountMismatch[] = "Number of insert columns does not match number of insert values";
 
 }  // namespace
@@ -190,7 +189,7 @@ void TQvoInsertParser::ParseValues() {
   const TSQLTokenTypes ends{stComma, stRParen};
   do {
     if (CurrentKind() == stComma) {
-      SetError(CurrentToken(), kColumnMissing);
+      SetError(CurrentToken(), kColumnEntryMissing);
       return;
     }
     TQvoRowConstructorElement& element = values_.Add();
@@ -327,7 +326,7 @@ void TQvoUpdateParser::ParseAssignment() {
   }
   NextToken();
   if (CurrentKind() == stComma) {
-    SetError(CurrentToken(), kColumnMissing);
+    SetError(CurrentToken(), kColumnEntryMissing);
     return;
   }
   if (!ReadValue(element, TSQLTokenTypes{0, stWhere, stEnd, stComma}, 0x59,
