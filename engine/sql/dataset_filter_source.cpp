@@ -5,7 +5,6 @@
 #include "engine/storage/engine_lists.h"
 #include "engine/storage/index_manager.h"
 #include "engine/storage/qvo_dataset.h"
-#include "platform/core/stream.h"
 
 template <typename Read>
 void TDataSetFilterSource::UnderReadLock(Read read) {
@@ -74,15 +73,9 @@ void TDataSetFilterSource::FilterFieldValue(const uint8_t* buffer, int i, Varian
     dataset_.DataSetGetFieldDataFromRecBufAsVariant(buffer, i, value);
     return;
   }
-  TMemoryStream stream;
   bool is_null = false;
-  dataset_.DataSetGetFieldStreamFromRecBuf(buffer, i, stream, is_null);
-  if (is_null) {
-    value = Variant::Null();
-    return;
-  }
-  const std::vector<uint8_t>& bytes = stream.Bytes();
-  value = Variant(std::string(bytes.begin(), bytes.end()));
+  std::string bytes = dataset_.DataSetGetBlobBytes(buffer, i, is_null);
+  value = is_null ? Variant::Null() : Variant(std::move(bytes));
 }
 
 const uint8_t* TDataSetFilterSource::FilterCurrentRecord() { return dataset_.RecordBuffer(); }

@@ -24,6 +24,12 @@ bool IsIntegerField(TFieldType type) {
   return type == ftSmallint || type == ftWord || type == ftInteger || type == ftAutoInc;
 }
 
+// -1, 0 or 1 as the variant rules order two numbers (NaN equals everything).
+template <typename T>
+int Order(T a, T b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
 bool OrderMeets(TExprOperator op, int order) {
   switch (op) {
     case coEQ:
@@ -123,14 +129,10 @@ bool TInPlaceCondition::Test(const TTest& test, const uint8_t* record) const {
         value = static_cast<int32_t>(GetLE32(data));
         break;
     }
-    if (test.IntegerCompare) {
-      const int order = value < test.IntegerValue ? -1 : (value > test.IntegerValue ? 1 : 0);
-      return OrderMeets(test.Op, order);
-    }
-    const double number = static_cast<double>(value);
-    return OrderMeets(test.Op, number < test.NumberValue ? -1 : (number > test.NumberValue ? 1 : 0));
+    if (test.IntegerCompare) return OrderMeets(test.Op, Order(value, test.IntegerValue));
+    return OrderMeets(test.Op, Order(static_cast<double>(value), test.NumberValue));
   }
   double number;
   std::memcpy(&number, data, sizeof number);
-  return OrderMeets(test.Op, number < test.NumberValue ? -1 : (number > test.NumberValue ? 1 : 0));
+  return OrderMeets(test.Op, Order(number, test.NumberValue));
 }

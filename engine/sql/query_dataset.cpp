@@ -611,12 +611,10 @@ void TQvoQueryDataset::InsertRows(TResultSetFields& items, TQvoDataSet& source) 
     ClearRecordBuffer(nullptr);
     for (int i = 0; i < items.Count() && i < source.FieldCount(); ++i) {
       if (source.IsBlobField(i)) {
-        // Memo and blob values come as streams; their bytes travel as text.
-        TMemoryStream stream;
+        // Memo and blob values travel as their bytes in a text.
         bool is_null = true;
-        source.DataSetGetFieldStreamFromRecBuf(nullptr, i, stream, is_null);
-        value = is_null ? Variant::Null()
-                        : Variant(std::string(stream.Bytes().begin(), stream.Bytes().end()));
+        std::string bytes = source.DataSetGetBlobBytes(nullptr, i, is_null);
+        value = is_null ? Variant::Null() : Variant(std::move(bytes));
       } else {
         source.DataSetGetFieldDataAsVariant(i, value);
       }

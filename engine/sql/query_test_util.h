@@ -24,10 +24,9 @@ inline std::vector<std::string> DatasetRows(TQvoDataSet& dataset) {
       if (fields.GetItem(i)->Hidden) continue;
       Variant value;
       if (dataset.IsBlobField(i)) {
-        TMemoryStream stream;
         bool is_null = true;
-        dataset.DataSetGetFieldStreamFromRecBuf(nullptr, i, stream, is_null);
-        if (!is_null) value = Variant(std::string(stream.Bytes().begin(), stream.Bytes().end()));
+        std::string bytes = dataset.DataSetGetBlobBytes(nullptr, i, is_null);
+        if (!is_null) value = Variant(std::move(bytes));
       } else {
         dataset.DataSetGetFieldDataAsVariant(i, value);
       }

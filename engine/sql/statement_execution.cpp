@@ -88,10 +88,8 @@ void TRowChangeUndo::SaveRows(bool all, const std::vector<uint32_t>& addresses) 
       std::string& content = row.blobs.emplace_back();
       if (row.image[static_cast<size_t>(fields.GetItem(i)->NullFlagOffset)] == kNullFlagNull)
         continue;
-      TMemoryStream stream;
       bool is_null = true;
-      table_.DataSetGetFieldStreamFromRecBuf(row.image.data(), i, stream, is_null);
-      if (!is_null) content.assign(stream.Bytes().begin(), stream.Bytes().end());
+      content = table_.DataSetGetBlobBytes(row.image.data(), i, is_null);
     }
   }
 }
@@ -167,11 +165,8 @@ void TRowChangeUndo::PutBack(const TSavedRow& row, uint32_t address) {
     buffer[flag] = stored[flag];
     std::memcpy(buffer.data() + at, stored.data() + at, static_cast<size_t>(field.FieldSize));
     // A rewritten blob may keep its reference: the contents decide.
-    TMemoryStream stream;
     bool is_null = true;
-    table_.DataSetGetFieldStream(blob_fields_[k], is_null, stream);
-    const std::vector<uint8_t>& now = stream.Bytes();
-    if ((is_null ? std::string() : std::string(now.begin(), now.end())) != row.blobs[k])
+    if (table_.DataSetGetBlobBytes(nullptr, blob_fields_[k], is_null) != row.blobs[k])
       changed_blobs.push_back(k);
   }
   if (changed_blobs.empty() && buffer == stored) return;

@@ -71,8 +71,7 @@ TCachePage* TCacheMgr::FindPage(uint32_t page_address, uint32_t owner) const {
   // taken for another address since.
   if (last_found_index_ >= 0 && last_found_index_ < Count()) {
     TCachePage* last = Page(last_found_index_);
-    if (last->ID() == last_found_id_ && last->Hashed() && last->KeyFirst() == owner &&
-        last->KeySecond() == page_address && last->address_ == page_address &&
+    if (last->ID() == last_found_id_ && last->Hashed() && last->address_ == page_address &&
         last->owner_ == owner)
       return last;
   }

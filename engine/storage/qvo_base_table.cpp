@@ -788,11 +788,9 @@ void TQvoBaseTable::FilterFieldValue(const uint8_t* buffer, int i, Variant& valu
       value = Variant::Null();
       return;
     }
-    TMemoryStream stream;
     bool is_null = false;
-    DataSetGetFieldStreamFromRecBuf(buffer, i, stream, is_null);
-    value = is_null ? Variant::Null()
-                    : Variant(std::string(stream.Bytes().begin(), stream.Bytes().end()));
+    std::string bytes = DataSetGetBlobBytes(buffer, i, is_null);
+    value = is_null ? Variant::Null() : Variant(std::move(bytes));
     return;
   }
   DataSetGetFieldDataFromRecBufAsVariant(buffer, i, value);

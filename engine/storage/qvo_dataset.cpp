@@ -830,6 +830,14 @@ void TQvoDataSet::DataSetGetFieldStreamFromRecBuf(const uint8_t* buffer, int i, 
   Assert(read == length, "Unexpected error in reading blob data", kUnit);
 }
 
+std::string TQvoDataSet::DataSetGetBlobBytes(const uint8_t* buffer, int i, bool& is_null) {
+  TMemoryStream stream;
+  is_null = true;
+  DataSetGetFieldStreamFromRecBuf(buffer, i, stream, is_null);
+  if (is_null) return std::string();
+  return std::string(stream.Bytes().begin(), stream.Bytes().end());
+}
+
 void TQvoDataSet::DataSetGetFieldStream(int i, bool& is_null, TStream& stream) {
   DataSetGetFieldStreamFromRecBuf(nullptr, i, stream, is_null);
 }

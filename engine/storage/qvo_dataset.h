@@ -202,6 +202,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   void DataSetGetFieldStreamFromRecBuf(const uint8_t* buffer, int i, TStream& stream,
                                        bool& is_null);
   void DataSetGetFieldStream(int i, bool& is_null, TStream& stream);
+  // The contents of blob field i of a record image (nullptr: the record buffer) as bytes in a
+  // string; empty with is_null when it holds none.
+  std::string DataSetGetBlobBytes(const uint8_t* buffer, int i, bool& is_null);
   int InternalGetFieldLength(int i, const uint8_t* buffer) const;
   int GetFieldLength(int i) const;
   void DataSetSetFieldDataToRecBuf(int i, int length, uint8_t* buffer, const void* source,
