@@ -359,3 +359,16 @@ uint32_t TFilterMgr::GetFirstRecNo() const {
   Assert(evaluator_ != nullptr, "ExprFilter is not assigned");
   return static_cast<uint32_t>(evaluator_->GetFirstRecNo());
 }
+
+// Every table component of a program linked with this library takes its filter manager from
+// here. The library's users link with "--undefined" of this symbol, so the registration is
+// part of every such program, even of one that names no SQL class itself.
+extern "C" {
+extern const bool solvane_sql_filter_mgr_registered;
+const bool solvane_sql_filter_mgr_registered = [] {
+  RegisterFilterMgrFactory([]() -> std::unique_ptr<TDataSetFilterHook> {
+    return std::make_unique<TFilterMgr>();
+  });
+  return true;
+}();
+}

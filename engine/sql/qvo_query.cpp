@@ -8,7 +8,6 @@
 
 #include <cstring>
 
-#include "engine/sql/filter_mgr.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/index_manager.h"
 #include "engine/storage/qvo_database.h"
@@ -46,8 +45,6 @@ TQvoQuery::TQvoQuery()
     : provider_(std::make_unique<TQvoQueryProvider>()),
       data_link_(std::make_unique<TQvoQueryDataLink>(*this)) {
   provider_->SetParams(&params_);
-  // A filter text on the result is evaluated by the SQL side's filter manager.
-  SetFilterHook(std::make_unique<TFilterMgr>());
 }
 
 TQvoQuery::~TQvoQuery() {

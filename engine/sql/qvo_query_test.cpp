@@ -8,7 +8,6 @@
 
 #include <map>
 
-#include "engine/sql/filter_mgr.h"
 #include "engine/sql/query_test_util.h"
 #include "engine/storage/dataset_test_support.h"
 #include "engine/storage/engine_errors.h"
@@ -838,8 +837,6 @@ TEST_P(QvoQueryRefreshTest, FilteredQueryAndBlobColumnsAfterRefresh) {
   Exec({"CREATE TABLE b (ID AUTOINC, k INTEGER, txt BLOB(1,1))",
         "INSERT INTO b (k, txt) VALUES (1, 'one')", "INSERT INTO b (k, txt) VALUES (2, 'two')",
         "INSERT INTO b (k, txt) VALUES (3, 'three')"});
-  // The organizer installs the SQL side's filter manager for filter texts.
-  query.SetFilterHook(std::make_unique<TFilterMgr>());
   query.SetSQL("select k, txt from b order by k");
   query.Open();
   query.SetFilter("k >= 2");

@@ -1,13 +1,17 @@
-// Text filters of the table component, evaluated by the filter manager plugged into the table
-// as its filter hook.
+// Text filters of the table component, evaluated by the filter manager every table takes
+// from the SQL library once it is linked in: on the in-memory database, and on a database file
+// against a query with the same condition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/sql/filter_mgr.h"
+#include "engine/sql/qvo_query.h"
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/storage_test_util.h"
 #include "engine/storage/tables_test_support.h"
 
 namespace {
@@ -21,9 +25,7 @@ const char* const kCities[] = {"Paris", "paris", "Rome", "Oslo"};
 class TableFilter : public ::testing::Test {
  protected:
   TableFilter() {
-    auto mgr = std::make_unique<TFilterMgr>();
-    filter = mgr.get();
-    contacts.table.SetFilterHook(std::move(mgr));
+    filter = dynamic_cast<TFilterMgr*>(contacts.table.FilterHook());
     contacts.table.Open();
     for (int i = 0; i < 40; ++i)
       AddContact(contacts.table, Variant("L" + std::to_string(i)), Variant("F"),
@@ -43,7 +45,15 @@ class TableFilter : public ::testing::Test {
   TFilterMgr* filter = nullptr;  // owned by the table
 };
 
+TEST_F(TableFilter, EveryTableTakesTheSqlFilterManagerWithoutBeingHandedOne) {
+  EXPECT_NE(filter, nullptr);
+  TQvoTable other;
+  EXPECT_NE(dynamic_cast<TFilterMgr*>(other.FilterHook()), nullptr);
+  EXPECT_NE(other.FilterHook(), contacts.table.FilterHook());
+}
+
 TEST_F(TableFilter, FilteredTableWalksCountsAndFindsOnlyPassingRecords) {
+  ASSERT_NE(filter, nullptr);
   TQvoTable& table = contacts.table;
   table.SetFilter("City = 'Rome' AND Last >= 'L2'");
   table.SetFiltered(true);
@@ -65,6 +75,7 @@ TEST_F(TableFilter, FilteredTableWalksCountsAndFindsOnlyPassingRecords) {
 }
 
 TEST_F(TableFilter, CaseInsensitiveOptionUsesTheCaseInsensitiveIndex) {
+  ASSERT_NE(filter, nullptr);
   TQvoTable& table = contacts.table;
   table.SetFilterOptions(foCaseInsensitive);
   table.SetFilter("City = 'PARIS'");
@@ -88,6 +99,7 @@ TEST_F(TableFilter, BadFilterTextRaises10051AndLeavesTheTableUnfiltered) {
     EXPECT_EQ(e.ErrorCode(), 10051);
     EXPECT_NE(e.CustomMessage().find("Character"), std::string::npos) << e.CustomMessage();
   }
+  ASSERT_NE(filter, nullptr);
   EXPECT_FALSE(filter->Active());
 }
 
@@ -100,5 +112,96 @@ TEST_F(TableFilter, PostedRecordsAreSeenByTheActiveFilter) {
   AddContact(table, Variant("Other"), Variant("F"), Variant("Rome"), 1);
   EXPECT_EQ(table.RecordCount(), 9);
 }
+
+// A database file made by SQL with the contacts of TableFilter; a filtered table component on
+// it shows the same records as a query with the filter's condition. City has an index of its
+// own, Last leads a composite index, Num has none.
+class DiskTableFilter : public ::testing::Test {
+ protected:
+  DiskTableFilter() {
+    db.SetDirectory(folder.Path());
+    db.SetDataBaseName("Book.qvo");
+    db.CreateDatabase();
+    db.Open();
+    TQvoQuery schema;
+    schema.SetDataBase(&db);
+    for (const char* sql :
+         {"CREATE TABLE Contacts (ID AUTOINC, Last VARCHAR(20), City VARCHAR(20), Num INTEGER)",
+          "CREATE INDEX ByCity ON Contacts (City)",
+          "CREATE INDEX ByName ON Contacts (Last, City)"}) {
+      schema.SetSQL(sql);
+      schema.ExecSQL();
+    }
+    table.SetDataBase(&db);
+    table.SetTableName("Contacts");
+    table.Open();
+    for (int i = 0; i < 40; ++i) {
+      table.Append();
+      table.FieldByName("Last").SetAsString("L" + std::to_string(i));
+      if (i % 10 != 9) table.FieldByName("City").SetAsString(kCities[i % 4]);
+      table.FieldByName("Num").SetAsInteger(i % 5);
+      table.Post();
+    }
+  }
+
+  // The IDs of the records table shows, in ascending order.
+  std::vector<int> ShownIds() {
+    std::vector<int> ids;
+    for (table.First(); !table.Eof(); table.Next())
+      ids.push_back(table.FieldByName("ID").AsInteger());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
+  // The IDs a query with condition returns, in ascending order.
+  std::vector<int> QueriedIds(const std::string& condition) {
+    TQvoQuery query;
+    query.SetDataBase(&db);
+    query.SetSQL("SELECT ID FROM Contacts WHERE " + condition + " ORDER BY ID");
+    query.Open();
+    std::vector<int> ids;
+    for (query.First(); !query.Eof(); query.Next())
+      ids.push_back(query.FieldByName("ID").AsInteger());
+    query.Close();
+    return ids;
+  }
+
+  TTempFolder folder;
+  TQvoDataBase db;
+  TQvoTable table;
+};
+
+struct FilterCase {
+  const char* condition;
+  TOptimizerState help;  // how much the indexes answer
+};
+
+class DiskTableFilterCases : public DiskTableFilter,
+                             public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(DiskTableFilterCases, FilteredTableShowsTheRowsOfAQueryWithTheSameCondition) {
+  const std::string condition = GetParam().condition;
+  const std::vector<int> expected = QueriedIds(condition);
+  ASSERT_FALSE(expected.empty()) << condition;
+  ASSERT_LT(expected.size(), 40u) << condition;
+  table.SetFilter(condition);
+  table.SetFiltered(true);
+  const auto* filter = dynamic_cast<TFilterMgr*>(table.FilterHook());
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->Evaluator()->Optimizer().RootState(), GetParam().help) << condition;
+  EXPECT_EQ(ShownIds(), expected) << condition;
+  EXPECT_EQ(table.RecordCount(), static_cast<int>(expected.size())) << condition;
+  table.SetFiltered(false);
+  EXPECT_EQ(table.RecordCount(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IndexedAndUnindexedFields, DiskTableFilterCases,
+    ::testing::Values(FilterCase{"City = 'Rome'", osFull}, FilterCase{"City = 'paris'", osFull},
+                      FilterCase{"City >= 'P'", osFull}, FilterCase{"Num >= 3", osNone},
+                      FilterCase{"Num = 0 OR City = 'Oslo'", osNone},
+                      FilterCase{"City = 'Rome' AND Num < 2", osPartial},
+                      FilterCase{"Last = 'L17'", osFull},
+                      FilterCase{"Last > 'L3' AND Last < 'L35'", osFull}));
 
 }  // namespace

@@ -1,9 +1,24 @@
 // Dataset side of text filters: the one routine that turns a dataset's Filter settings into an
-// active filter through the hook the SQL side plugs in. Lives with the storage layer so the
-// dataset calls it without knowing how filters are parsed.
+// active filter through the hook the SQL side plugs in, and the registry of the SQL side's
+// filter-manager maker. Lives with the storage layer so the dataset calls it without knowing
+// how filters are parsed.
 #include "engine/storage/filter_hook.h"
 
 #include "engine/storage/engine_errors.h"
+
+namespace {
+
+// Set once, before main, by the SQL library when it is linked in; constant-initialized, so
+// it is ready before any registration runs.
+TFilterMgrFactory g_filter_mgr_factory = nullptr;
+
+}  // namespace
+
+void RegisterFilterMgrFactory(TFilterMgrFactory factory) { g_filter_mgr_factory = factory; }
+
+std::unique_ptr<TDataSetFilterHook> NewFilterMgr() {
+  return g_filter_mgr_factory ? g_filter_mgr_factory() : nullptr;
+}
 
 void SetDataSetFilter(TDataSetFilterHook& hook, TFilterSource& table) {
   const std::string text = table.FilterText();

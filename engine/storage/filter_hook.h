@@ -1,11 +1,12 @@
 // The two small interfaces through which a dataset and its text filter meet. Filters are
 // parsed and evaluated by the SQL side, which sits above the datasets; so the dataset sees its
 // filter only as a TDataSetFilterHook, and the filter sees its table only as a TFilterSource.
-// The SQL side's filter manager implements the hook and is handed to the dataset that owns
-// it; the dataset (or a table class over it) implements the source.
+// The SQL side's filter manager implements the hook; every table component takes its own
+// from the maker the SQL library registers here; the table implements the source.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/storage/key_entry.h"
@@ -125,3 +126,13 @@ class TDataSetFilterHook {
 // filter/filter expression" with the parser's message and position (context
 // "TQvoDataSet.InternalSetFilter"), leaving the dataset unfiltered.
 void SetDataSetFilter(TDataSetFilterHook& hook, TFilterSource& table);
+
+// Where datasets get their filter manager. The SQL library registers its maker once, when it
+// is linked into a program; every table component then takes its own manager from it. In a
+// program without the SQL library none is registered, and a table understands no filter
+// text (only an OnFilterRecord handler).
+using TFilterMgrFactory = std::unique_ptr<TDataSetFilterHook> (*)();
+// Replaces the registered maker (nullptr: none).
+void RegisterFilterMgrFactory(TFilterMgrFactory factory);
+// A new filter manager of the registered maker; nullptr when none is registered.
+std::unique_ptr<TDataSetFilterHook> NewFilterMgr();

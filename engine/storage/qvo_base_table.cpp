@@ -23,8 +23,9 @@ namespace {
 constexpr int kInfoBlockSize = 16;
 
 // The filter of a table with an OnFilterRecord handler and no filter text: the records of
-// the range (or index) that the handler accepts, in index order, with their positions. A
-// filter text needs the SQL side's filter manager installed in its place.
+// the range (or index) that the handler accepts, in index order, with their positions. It
+// stands in for the SQL side's filter manager in a program linked without the SQL library,
+// where a filter text cannot be evaluated.
 class TRecordListFilter : public TDataSetFilterHook {
  public:
   bool Active() const override { return active_; }
@@ -38,7 +39,7 @@ class TRecordListFilter : public TDataSetFilterHook {
     options_ = table.FilterOptions();
     if (!text_.empty()) {
       error_ = "Filter text '" + text_ +
-               "' cannot be evaluated: no filter expression manager is installed for this table";
+               "' cannot be evaluated: this program has no filter expression manager";
       text_.clear();
       return false;
     }
@@ -168,6 +169,10 @@ double NativeToDateTime(TFieldType type, const void* buffer) {
 TQvoBaseTable::TQvoBaseTable() {
   SetRecordFilterCallback([this](const uint8_t* record) { return RecordFilterCallback(record); });
   SetUsePendingBlobs(true);
+  if (std::unique_ptr<TDataSetFilterHook> manager = NewFilterMgr()) {
+    SetFilterHook(std::move(manager));
+    return;
+  }
   auto filter = std::make_unique<TRecordListFilter>();
   filter->RecNoOf = [this](uint32_t address) {
     return GetRecBufAddr(RecordBuffer()) == address ? GetRecBufRecNo(RecordBuffer()) : 0;

@@ -24,6 +24,8 @@
 
 class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
  public:
+  // The filter manager comes from the maker the SQL library registers; without one the
+  // table keeps its own record filter, which takes no filter text.
   TQvoBaseTable();
   // Closes the dataset.
   ~TQvoBaseTable() override;
@@ -44,8 +46,8 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
   void InternalSetFilter();
   // Filter of the SQL side's join bridge: the hook takes the NULL logic (SQL's three-valued
   // one with query mode when sql_nulls), build makes the hook's filter from the caller's
-  // expression, then the table goes to its first record. The table's own record filter
-  // takes no expressions: install the SQL side's filter manager with SetFilterHook first.
+  // expression, then the table goes to its first record. REQUIRES: the SQL side's filter
+  // manager (the table's own record filter takes no expressions).
   void SetExprFilter(const std::function<void(TDataSetFilterHook&)>& build, bool sql_nulls);
   // The verdict of OnFilterRecord on a record image (true without a handler).
   bool RecordFilterCallback(const uint8_t* record);

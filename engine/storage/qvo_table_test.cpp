@@ -136,7 +136,7 @@ TEST_F(MemoryTableTest, FilterInsideARangeCountsOnlyRecordsOfTheRange) {
   EXPECT_EQ(3, table.RecordCount());
 }
 
-TEST_F(MemoryTableTest, FilterTextWithoutFilterManagerRaisesAClearError) {
+TEST_F(MemoryTableTest, FilterTextInAProgramWithoutTheSqlLibraryRaises10051) {
   AddTen();
   table.SetFilter("Int > 3");
   std::string message;
