@@ -189,7 +189,7 @@ void TQvoInsertParser::ParseValues() {
   const TSQLTokenTypes ends{stComma, stRParen};
   do {
     if (CurrentKind() == stComma) {
-      SetError(CurrentToken(), kColumnEntryMissing);
+      SetError(CurrentToken(), kColumnSpecMissing);
       return;
     }
     TQvoRowConstructorElement& element = values_.Add();
@@ -326,7 +326,7 @@ void TQvoUpdateParser::ParseAssignment() {
   }
   NextToken();
   if (CurrentKind() == stComma) {
-    SetError(CurrentToken(), kColumnEntryMissing);
+    SetError(CurrentToken(), kColumnSpecMissing);
     return;
   }
   if (!ReadValue(element, TSQLTokenTypes{0, stWhere, stEnd, stComma}, 0x59,

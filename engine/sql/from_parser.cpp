@@ -153,7 +153,7 @@ void TQvoFromParser::ParseJoinCondition(TQvoTableRefNode& join) {
 
 void TQvoFromParser::ParseUsingColumns(TQvoTableRefNode& join) {
   if (CurrentKind() != stLParen) {
-    SetError(CurrentToken(), "Missing '(' after USING in a join");
+    SetError(CurrentToken(), "Missing '(' from using join specification");
     return;
   }
   NextToken();
@@ -163,10 +163,10 @@ void TQvoFromParser::ParseUsingColumns(TQvoTableRefNode& join) {
     if (CurrentKind() == stComma)
       NextToken();
     else if (CurrentKind() != stRParen)
-      SetError(CurrentToken(), "Invalid column list syntax after USING");
+      SetError(CurrentToken(), "Invalid column list syntax in using specification");
   }
   if (CurrentKind() != stRParen) {
-    SetError(CurrentToken(), "Missing ')' after the USING column list");
+    SetError(CurrentToken(), "Missing ')' from using join specification");
     return;
   }
   NextToken();

@@ -10,7 +10,7 @@ bool ParseNameList(TBaseParser& parser, const std::function<void(const TParserTo
   parser.NextToken();
   while (!parser.HasError() && !AtStatementEnd(parser) && parser.CurrentKind() != stRParen) {
     if (parser.CurrentKind() == stComma) {
-      parser.SetError(parser.CurrentToken(), kColumnEntryMissing);
+      parser.SetError(parser.CurrentToken(), kColumnSpecMissing);
       return false;
     }
     add(*parser.CurrentToken());

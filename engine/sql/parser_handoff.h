@@ -13,10 +13,10 @@ inline bool AtStatementEnd(const TBaseParser& parser) {
 
 // The error of a list entry left out: a "," where a column name, column definition or
 // value should be.
-inline constexpr const char kColumnEntryMissing[] = "Column entry is missing";
+inline constexpr const char kColumnSpecMissing[] = "Column specification is missing";
 
 // Reads "(" name { "," name } ")" at the current token; "()" is an empty list. Every token
 // stands for a name and is handed to add. Errors: "Missing Left Parenthesis",
-// kColumnEntryMissing, "Missing Right Parenthesis".
+// kColumnSpecMissing, "Missing Right Parenthesis".
 // Returns true when no error is recorded.
 bool ParseNameList(TBaseParser& parser, const std::function<void(const TParserToken&)>& add);

@@ -114,7 +114,7 @@ void TQvoSchemaManipulationParser::ParseCreateTable() {
   while (!HasError() && !AtStatementEnd(*this) && CurrentKind() != stRParen &&
          CurrentKind() != ustPrimaryKey) {
     if (CurrentKind() == stComma) {
-      SetError(CurrentToken(), kColumnEntryMissing);
+      SetError(CurrentToken(), kColumnSpecMissing);
       break;
     }
     TSchemaFieldItem item;
@@ -165,7 +165,7 @@ void TQvoSchemaManipulationParser::ParseAlter() {
          CurrentKind() != ustPrimaryKey) {
     const TSQLTokenType action = CurrentKind();
     if (action != ustAddWord && action != ustDrop && action != ustAlter) {
-      SetError(CurrentToken(), action == stComma ? kColumnEntryMissing : "Invalid token");
+      SetError(CurrentToken(), action == stComma ? kColumnSpecMissing : "Invalid token");
       break;
     }
     NextToken();
