@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   libfmt-dev zlib1g-dev libsqlite3-dev
+  qt6-serialport-dev
 )
 
 missing=()
