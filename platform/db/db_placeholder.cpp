@@ -1,1 +1,0 @@
-// Units are added by this folder's fragment files.
