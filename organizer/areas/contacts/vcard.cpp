@@ -1,0 +1,152 @@
+// The card component: files and streams, the first-card cut and the unfolding of standard
+// cards before their properties are read.
+#include "organizer/areas/contacts/vcard.h"
+
+#include <vector>
+
+namespace {
+
+bool StartsWithBlank(const std::string& line) {
+  return !line.empty() && (line[0] == ' ' || line[0] == '\t');
+}
+
+// The part of a line before its value: up to the first colon outside double quotes.
+std::string NamePart(const std::string& line) {
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ':' && !quoted) return line.substr(0, i);
+  }
+  return line;
+}
+
+// "item1.TEL;..." -> "TEL;...": standard cards may put a group name before the property.
+std::string WithoutGroup(const std::string& line) {
+  const size_t name_end = line.find_first_of(";:");
+  const size_t dot = line.substr(0, name_end).rfind('.');
+  return dot == std::string::npos ? line : line.substr(dot + 1);
+}
+
+bool IsQuotedPrintable(const std::string& line) {
+  return UpperCase(NamePart(line)).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+// The version the card declares, empty when it declares none.
+std::string CardVersion(const TStringList& lines) {
+  for (int i = 0; i < lines.Count(); ++i) {
+    if (StartsWithBlank(lines[i])) continue;
+    const std::string line = Trim(WithoutGroup(lines[i]));
+    if (line.size() >= 8 && SameText(line.substr(0, 8), "VERSION:")) return Trim(line.substr(8));
+  }
+  return std::string();
+}
+
+// Joins the physical lines of a standard card into one line per property: a line starting
+// with a blank or tab continues the one before (2.1 keeps that blank, later versions drop
+// it), a quoted-printable value ending in "=" continues on the next line whatever it starts
+// with, empty lines go. Group names are removed.
+TStringList UnfoldStandard(const TStringList& lines, bool keep_fold_blank) {
+  std::vector<std::string> joined;
+  bool quoted_printable = false;
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string& line = lines[i];
+    if (!joined.empty()) {
+      std::string& last = joined.back();
+      if (quoted_printable && !last.empty() && last.back() == '=') {
+        last.pop_back();
+        last += line;
+        continue;
+      }
+      if (StartsWithBlank(line)) {
+        last.append(line, keep_fold_blank ? 0 : 1, std::string::npos);
+        continue;
+      }
+    }
+    if (Trim(line).empty()) continue;
+    joined.push_back(WithoutGroup(line));
+    quoted_printable = IsQuotedPrintable(joined.back());
+  }
+  TStringList out;
+  for (std::string& line : joined) out.Add(line);
+  return out;
+}
+
+}  // namespace
+
+void TzuVCard::Clear() {
+  identification_.Clear();
+  delivery_info_.Clear();
+  telecom_info_.Clear();
+  business_info_.Clear();
+  explanatory_info_.Clear();
+}
+
+void TzuVCard::Assign(const TzuVCard& source) {
+  identification_.Assign(source.identification_);
+  delivery_info_.Assign(source.delivery_info_);
+  telecom_info_.Assign(source.telecom_info_);
+  business_info_.Assign(source.business_info_);
+  explanatory_info_.Assign(source.explanatory_info_);
+}
+
+TStringList TzuVCard::Lines() const {
+  TStringList lines;
+  lines.Add("BEGIN:VCARD");
+  lines.Add("VERSION:1.2");
+  identification_.WriteTo(lines);
+  delivery_info_.WriteTo(lines);
+  telecom_info_.WriteTo(lines);
+  business_info_.WriteTo(lines);
+  explanatory_info_.WriteTo(lines);
+  lines.Add("END:VCARD");
+  return lines;
+}
+
+void TzuVCard::ReadFromLines(const TStringList& lines) {
+  TStringList card = lines;
+  for (int i = 0; i < card.Count(); ++i) {
+    if (SameText(Trim(card[i]), "END:VCARD")) {
+      while (card.Count() > i + 1) card.Delete(card.Count() - 1);
+      break;
+    }
+  }
+  const std::string version = CardVersion(card);
+  TzuCardStyle style = TzuCardStyle::Legacy;
+  if (!version.empty() && version != "1.2") {
+    style = TzuCardStyle::Standard;
+    card = UnfoldStandard(card, version == "2.1");
+  }
+  identification_.ReadFrom(card, style);
+  delivery_info_.ReadFrom(card, style);
+  telecom_info_.ReadFrom(card, style);
+  business_info_.ReadFrom(card, style);
+  explanatory_info_.ReadFrom(card, style);
+}
+
+void TzuVCard::ReadFromStream(TStream& stream) {
+  stream.SetPosition(0);
+  std::string text;
+  char chunk[65536];
+  for (int64_t got; (got = stream.Read(chunk, sizeof chunk)) > 0;)
+    text.append(chunk, static_cast<size_t>(got));
+  TStringList lines;
+  lines.SetText(text);
+  ReadFromLines(lines);
+}
+
+void TzuVCard::WriteToStream(TStream& stream) const {
+  const TStringList lines = Lines();
+  std::string text;
+  for (int i = 0; i < lines.Count(); ++i) text += lines[i] + "\r\n";
+  stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+}
+
+void TzuVCard::LoadFromFile(const std::string& path) {
+  TFileStream file(path, TFileStream::fmOpenRead);
+  ReadFromStream(file);
+}
+
+void TzuVCard::SaveToFile(const std::string& path) const {
+  TFileStream file(path, TFileStream::fmCreate);
+  WriteToStream(file);
+}
