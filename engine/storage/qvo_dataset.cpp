@@ -157,7 +157,8 @@ bool TQvoDataSet::DataSetOpen() {
     if (table_def_->EncryptionLevel() != encNone) {
       std::string name = TableAltName(table_def_->AltName(), encWeak, TQvoKeySettings().WeakKey);
       name = name.substr(0, name.find('\0'));
-      if (name != table_name_) {
+      // Table names compare without case; the stored name may be spelt otherwise.
+      if (!SameText(name, table_name_)) {
         RaiseEngineError(8961, "TQvoDataSet.DataSetOpen",
                          "The encrpytion key is not valid or corrupted", this);
       }

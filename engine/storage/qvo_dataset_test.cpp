@@ -238,6 +238,27 @@ TEST(QvoDataSet, EncryptedTableNeedsTheMatchingStoredName) {
   }
 }
 
+TEST(QvoDataSet, EncryptedTableOpensUnderAnyLetterCaseOfItsName) {
+  TQvoDataBase db;
+  db.SetDataBaseName("MEMORY");
+  db.Open();
+  TTableDef def;
+  dataset_test::FillItems(def, "Secret", true);
+  def.SetEncryptionLevel(encWeak);
+  def.SetEncrypted(true);
+  def.SetAltName(TableAltName("Secret", encWeak, TQvoKeySettings().WeakKey));
+  db.MemoryTableMgr()->CreateTableDef("Secret", def);
+  for (const char* name : {"SECRET", "secret"}) {
+    TTestQvoDataSet ds;
+    ds.SetDataBase(&db);
+    ds.SetTableName(name);
+    ds.SetMemory(true);
+    std::string message;
+    EXPECT_EQ(0, ErrorCodeOf([&] { ds.DataSetOpen(); }, &message)) << name << ": " << message;
+    EXPECT_TRUE(ds.IsOpen());
+  }
+}
+
 TEST(QvoDataSet, OnlyLogicalRecNoIndexBecomesCurrent) {
   TQvoDataBase db;
   db.SetDataBaseName("MEMORY");
