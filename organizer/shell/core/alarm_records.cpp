@@ -1,0 +1,65 @@
+// Scratch alarms and the Alarms rows made from them.
+#include "organizer/shell/core/alarm_records.h"
+
+#include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/organizer_schema.h"
+#include "organizer/shell/core/table_use.h"
+#include "platform/core/exception.h"
+
+namespace {
+
+TdbMod& Module() {
+  Assert(dbMod != nullptr, "The data module does not exist", "alarm_records");
+  return *dbMod;
+}
+
+bool FindUserRow(TTableUse& table) { return table.Find("ResourceID", Variant(Globals.ResourceID)); }
+
+}  // namespace
+
+bool AlarmTempExists() {
+  TTableUse temp(Module().tblAlarmTemp);
+  return FindUserRow(temp);
+}
+
+void DeleteAlarmTemp() {
+  TTableUse temp(Module().tblAlarmTemp);
+  if (FindUserRow(temp)) temp->Delete();
+}
+
+bool AlarmTempHasAction() {
+  TTableUse temp(Module().tblAlarmTemp);
+  if (!FindUserRow(temp)) return false;
+  for (const char* action : {"TypeMessageEnabled", "TypeKestrumEnabled", "TypeSoundEnabled",
+                             "TypeProgramEnabled", "TypeEmailEnabled"})
+    if (temp->FieldByName(action).AsBoolean()) return true;
+  return false;
+}
+
+int AddAlarmFromTemp(int entity_type) {
+  TTableUse temp(Module().tblAlarmTemp);
+  if (!FindUserRow(temp)) return -1;
+  TTableUse alarms(Module().tblAlarms);
+  alarms->Append();
+  alarms->FieldByName("ResourceID").SetAsInteger(Globals.ResourceID);
+  alarms->FieldByName("EntityTypeID").SetAsInteger(entity_type);
+  CopyColumns(*temp, *alarms, AlarmActionFields());
+  alarms->Post();
+  return alarms->FieldByName("ID").AsInteger();
+}
+
+void UpdateAlarmFromTemp(int alarm_id) {
+  TTableUse temp(Module().tblAlarmTemp);
+  if (!FindUserRow(temp)) return;
+  TTableUse alarms(Module().tblAlarms);
+  if (!alarms.Find("ID", Variant(alarm_id))) return;
+  alarms->Edit();
+  CopyColumns(*temp, *alarms, AlarmActionFields());
+  alarms->Post();
+}
+
+void DeleteAlarm(int alarm_id) {
+  TTableUse alarms(Module().tblAlarms);
+  if (alarms.Find("ID", Variant(alarm_id))) alarms->Delete();
+}

@@ -1,0 +1,24 @@
+// Table components used for the length of a scope.
+#include "organizer/shell/core/table_use.h"
+
+TTableUse::TTableUse(TDataSet& table) : table_(table), opened_here_(!table.Active()) {
+  if (opened_here_) table_.Open();
+}
+
+TTableUse::~TTableUse() {
+  if (!opened_here_) return;
+  try {
+    table_.Close();
+  } catch (...) {
+    // Closing cancels pending changes; a failure here must not hide the original error.
+  }
+}
+
+bool TTableUse::Find(const std::string& field, const Variant& value) {
+  return table_.Locate(field, value, 0);
+}
+
+void CopyColumns(TDataSet& from, TDataSet& to, const std::vector<TSchemaColumn>& columns) {
+  for (const TSchemaColumn& column : columns)
+    to.FieldByName(column.Name).SetValue(from.FieldByName(column.Name).Value());
+}

@@ -1,0 +1,33 @@
+// TTableUse: a table or query component put to use for the length of a scope. It opens the
+// component when it is closed and closes it again at the end of the scope (also when an
+// exception leaves it); a component the caller had open stays open.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "organizer/shell/core/organizer_schema.h"
+#include "platform/db/dataset.h"
+
+class TTableUse {
+ public:
+  explicit TTableUse(TDataSet& table);
+  ~TTableUse();
+  TTableUse(const TTableUse&) = delete;
+  TTableUse& operator=(const TTableUse&) = delete;
+
+  TDataSet& operator*() const { return table_; }
+  TDataSet* operator->() const { return &table_; }
+
+  // Makes the first row whose field equals value exactly (case-sensitive, whole value)
+  // current; false when no row does.
+  bool Find(const std::string& field, const Variant& value);
+
+ private:
+  TDataSet& table_;
+  bool opened_here_;
+};
+
+// Copies the values (Null included) of the named columns from the current row of from into
+// the row to is editing.
+void CopyColumns(TDataSet& from, TDataSet& to, const std::vector<TSchemaColumn>& columns);
