@@ -209,6 +209,38 @@ void TQvoExpr::ReplaceTokenKind(TSQLTokenType kind, TSQLTokenType new_kind, cons
   }
 }
 
+bool AnyNodeOf(const TQvoExprNode* root, const std::function<bool(const TQvoExprNode&)>& test) {
+  std::vector<const TQvoExprNode*> work{root};
+  while (!work.empty()) {
+    const TQvoExprNode* node = work.back();
+    work.pop_back();
+    if (node == nullptr) continue;
+    if (test(*node)) return true;
+    work.push_back(node->SecondOperand());
+    work.push_back(node->FirstOperand());
+    for (auto arg = node->Args().rbegin(); arg != node->Args().rend(); ++arg) work.push_back(*arg);
+  }
+  return false;
+}
+
+std::vector<const TQvoExprNode*> Conjuncts(const TQvoExprNode* root) {
+  std::vector<const TQvoExprNode*> conjuncts;
+  std::vector<const TQvoExprNode*> work{root};
+  while (!work.empty()) {
+    const TQvoExprNode* node = work.back();
+    work.pop_back();
+    if (node == nullptr) continue;
+    if (node->Kind() == enkLogicalOperator && node->Operator() == coAND && node->FirstOperand() &&
+        node->SecondOperand()) {
+      work.push_back(node->SecondOperand());
+      work.push_back(node->FirstOperand());
+      continue;
+    }
+    conjuncts.push_back(node);
+  }
+  return conjuncts;
+}
+
 bool TQvoDataConversionValidator::CanConvert(TFieldType source, TFieldType target) {
   if (source != ftBoolean) return true;
   return !(target == ftFloat || target == ftDate || target == ftTime || target == ftDateTime ||

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -237,6 +238,13 @@ class TQvoExpr {
   bool partial_compare_;   // default for new nodes
   std::string text_;       // source text of the expression
 };
+
+// Whether test holds for some node of the subtree under root (nullptr: none), operands and
+// arguments alike; the walk uses a list, so a tree of any depth is fine.
+bool AnyNodeOf(const TQvoExprNode* root, const std::function<bool(const TQvoExprNode&)>& test);
+// The conjuncts of root: the operands of the AND tree at its top, in the order written;
+// root alone when it is no AND.
+std::vector<const TQvoExprNode*> Conjuncts(const TQvoExprNode* root);
 
 // Which type conversions CAST and INSERT accept: all but Boolean to float, date, time,
 // date-time and blob.

@@ -56,20 +56,9 @@ void TInPlaceCondition::Prepare(TQvoExprDataProvider& provider, const TQvoExprNo
   tests_.clear();
   complete_ = false;
   if (root == nullptr || provider.LoadedRecordImage() == nullptr) return;
-  // The AND tree at the top, walked with a list: every leaf is a conjunct.
   bool all = true;
-  std::vector<const TQvoExprNode*> work = {root};
-  while (!work.empty()) {
-    const TQvoExprNode* node = work.back();
-    work.pop_back();
-    if (node->Kind() == enkLogicalOperator && node->Operator() == coAND && node->FirstOperand() &&
-        node->SecondOperand()) {
-      work.push_back(node->SecondOperand());
-      work.push_back(node->FirstOperand());
-      continue;
-    }
-    if (!Collect(*node)) all = false;
-  }
+  for (const TQvoExprNode* conjunct : Conjuncts(root))
+    if (!Collect(*conjunct)) all = false;
   complete_ = all && !tests_.empty();
 }
 

@@ -26,6 +26,28 @@ T ReadRaw(const uint8_t* data, int size) {
   return value;
 }
 
+// Whether the subtree under node holds a sub-query that reads the statement's row: its node
+// names the tables of this statement that the sub-query reads.
+bool ReadsTestedRow(const TQvoExprNode* node) {
+  return AnyNodeOf(node, [](const TQvoExprNode& each) {
+    return each.Kind() == enkSubquery && each.Tables().Count() > 0;
+  });
+}
+
+// The conjunction of copies of parts in expr; nullptr when there are none.
+const TQvoExprNode* Conjunction(TQvoExpr& expr, const std::vector<const TQvoExprNode*>& parts) {
+  TQvoExprNode* root = nullptr;
+  for (const TQvoExprNode* part : parts) {
+    TQvoExprNode* copy = expr.CopyTree(part);
+    if (root != nullptr) {
+      copy = expr.NewNode(enkLogicalOperator, coAND, Variant(), copy, root, nullptr);
+      copy->SetDataType(ftBoolean);
+    }
+    root = copy;
+  }
+  return root;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -131,13 +153,34 @@ const TQvoExprNode* TQvoNonJoinDataProvider::ActiveSelection() const {
   return join_selection_ ? join_selection_->Head() : SelectionRoot();
 }
 
+void TQvoNonJoinDataProvider::SplitSelection(const TQvoExprNode*& source_part,
+                                             const TQvoExprNode*& row_part) {
+  source_part_.Clear();
+  row_part_.Clear();
+  source_part = ActiveSelection();
+  row_part = nullptr;
+  if (source_part == nullptr || !ReadsTestedRow(source_part)) return;
+  std::vector<const TQvoExprNode*> by_source;
+  std::vector<const TQvoExprNode*> by_row;
+  for (const TQvoExprNode* conjunct : Conjuncts(source_part))
+    (ReadsTestedRow(conjunct) ? by_row : by_source).push_back(conjunct);
+  source_part = Conjunction(source_part_, by_source);
+  row_part = Conjunction(row_part_, by_row);
+}
+
 void TQvoNonJoinDataProvider::PrepareSelection() {
+  // A sub-query that reads this row must see the row being tested, which is the current row
+  // of this provider, not a record the source's filter reads on its own: conditions with such
+  // a sub-query are tested here, on the rows the source's filter let through.
+  const TQvoExprNode* source_part = nullptr;
+  const TQvoExprNode* row_part = nullptr;
+  SplitSelection(source_part, row_part);
   // Handed to the source first, so a source opened afterwards reads its records once.
-  const bool filtered_by_source = source_->SetExprFilter(ActiveSelection());
+  const bool filtered_by_source = source_->SetExprFilter(source_part);
   if (!source_->Active()) source_->Open();
   evaluator_.SetSqlNullSemantics(true);
   evaluator_.SetCompareFunction(EffectiveCollation());
-  evaluator_.Prepare(this, filtered_by_source ? nullptr : ActiveSelection());
+  evaluator_.Prepare(this, filtered_by_source ? row_part : ActiveSelection());
 }
 
 void TQvoNonJoinDataProvider::AddJoinSelection(const TQvoExprNode* node) {

@@ -267,12 +267,19 @@ class TQvoNonJoinDataProvider : public TQvoBaseJoinDataProvider {
   // Moves on from the source's current record to the first one that passes the selection.
   bool SkipToSelected(bool found);
   void PrepareSelection();
+  // Splits the active selection's conjuncts: those with a sub-query that reads the tested row
+  // (row_part, tested on the provider's current row) and the rest (source_part, for the
+  // source's filter). Either may come out nullptr; the parts live in source_part_ and
+  // row_part_ unless the selection needs no split.
+  void SplitSelection(const TQvoExprNode*& source_part, const TQvoExprNode*& row_part);
 
   // The condition in force: JoinSelection when set, else the selection.
   const TQvoExprNode* ActiveSelection() const;
 
   TJoinRowSource* source_;     // not owned
   std::unique_ptr<TQvoExpr> join_selection_;  // the selection with a join condition; owned
+  TQvoExpr source_part_;       // conjuncts of a split selection for the source's filter
+  TQvoExpr row_part_;          // conjuncts of a split selection tested on the current row
   std::string base_filter_text_;  // the table's filter text when UseIndexForFields ran
   TExprEvaluator evaluator_;   // the selection, when the source does not filter by it
   bool at_row_ = false;        // the source is on a row that passed the selection

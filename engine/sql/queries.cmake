@@ -7,11 +7,12 @@ target_sources(solvane_sql PRIVATE
   qvo_query.cpp)
 
 kestrum_test(solvane_sql_queries_test
-  SOURCES query_dataset_test.cpp qvo_query_test.cpp statement_execution_test.cpp
+  SOURCES query_dataset_test.cpp qvo_query_test.cpp schema_statements_test.cpp
+          statement_execution_test.cpp
   LIBS solvane_sql)
 
 # The differential test against SQLite; SQLite is linked into this test only.
 find_package(SQLite3 REQUIRED)
 kestrum_test(solvane_sql_queries_sqlite_test
-  SOURCES query_sqlite_test.cpp
+  SOURCES query_sqlite_test.cpp correlated_conditions_test.cpp
   LIBS solvane_sql SQLite::SQLite3)

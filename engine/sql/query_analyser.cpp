@@ -18,6 +18,20 @@ TQvoExprNode* AddConditionTo(TQvoExpr& expr, TQvoExprNode* root, const TQvoExprN
   return conjunction;
 }
 
+// Whether node reads tables by itself: a field its table, a sub-query node the tables of the
+// statement that its sub-query (or one nested in it) reads from the statement's row.
+bool ReadsTablesItself(const TQvoExprNode* node) {
+  return node->Kind() == enField || node->Kind() == enkSubquery;
+}
+
+// Adds to tables every table read anywhere in the subtree under node, arguments included.
+void AddTablesOfSubtree(const TQvoExprNode* node, TTableList& tables) {
+  AnyNodeOf(node, [&tables](const TQvoExprNode& each) {
+    if (ReadsTablesItself(&each) && each.Tables().Count() > 0) tables.Merge(tables, each.Tables());
+    return false;
+  });
+}
+
 // Same tables: the union of both lists is no longer than either of them.
 bool SameTables(const TTableList& a, const TTableList& b) {
   TTableList both;
@@ -101,7 +115,9 @@ TQueryAnalyserNode* TQvoQueryAnalyser::Mirror(const TQvoExprNode* where_root) {
     top.expanded = true;
     auto node = std::make_unique<TQueryAnalyserNode>();
     node->Node = top.expr;
-    if (top.expr->Kind() == enField) node->Tables = top.expr->Tables();
+    if (ReadsTablesItself(top.expr)) node->Tables = top.expr->Tables();
+    // IN-list items and function arguments are no operands, but the node reads their tables.
+    for (const TQvoExprNode* arg : top.expr->Args()) AddTablesOfSubtree(arg, node->Tables);
     *top.slot = node.get();
     open.push_back(node.get());
     TQueryAnalyserNode* mirror = node.get();
@@ -123,10 +139,13 @@ void TQvoQueryAnalyser::AddTableSelects() {
 void TQvoQueryAnalyser::CollectTables() {
   for (TQueryAnalyserNode* node : order_) {
     if (node->Done) continue;
-    if (node->Left && node->Right)
-      node->Tables.Merge(node->Left->Tables, node->Right->Tables);
-    else if (node->Left || node->Right)
-      node->Tables = (node->Left ? node->Left : node->Right)->Tables;
+    for (const TQueryAnalyserNode* child : {node->Left, node->Right}) {
+      if (child == nullptr || child->Tables.Count() == 0) continue;
+      if (node->Tables.Count() == 0)
+        node->Tables = child->Tables;
+      else
+        node->Tables.Merge(node->Tables, child->Tables);
+    }
   }
 }
 
@@ -154,8 +173,7 @@ void TQvoQueryAnalyser::PlaceSelections() {
 void TQvoQueryAnalyser::PlaceJoins() {
   for (TQueryAnalyserNode* node : order_) {
     if (!node->Left || !node->Right || node->Node->Kind() != enkRelOperator) continue;
-    TTableList both;
-    both.Merge(node->Left->Tables, node->Right->Tables);
+    const TTableList& both = node->Tables;
     if (both.Count() < 2) continue;
     TQvoJoinItem& item = joins_->FindOrAdd(both);
     item.Tables() = both;

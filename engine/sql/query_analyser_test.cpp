@@ -65,6 +65,27 @@ TEST(QueryAnalyserTest, SplitsOfConditionShapes) {
   }
 }
 
+TEST(QueryAnalyserTest, InListItemsAndFunctionArgumentsCountForTheTablesOfTheirCondition) {
+  // Another table's field in an IN list: the condition needs the joined row.
+  Analysed across("select * from a, b where a.x in (b.x, 1) and a.y = 1");
+  EXPECT_FALSE(across.analyser.CheckAnalysisComplete());
+  EXPECT_EQ(across.joins.Count(), 0);
+  EXPECT_EQ(across.Select(0) + " | " + across.Select(1), " | ");
+
+  // The same table's field in an IN list: still a selection of that table.
+  Analysed own("select * from a, b where a.x in (a.y, 1) and b.y = 1");
+  EXPECT_TRUE(own.analyser.CheckAnalysisComplete());
+  EXPECT_NE(own.selects.Items(0).Root(), nullptr);
+  EXPECT_EQ(own.Select(1), "(b.y = 1)");
+
+  // Another table's field as the length of SUBSTRING: a join condition of both tables.
+  Analysed argument("select * from a, b where substring(a.s from 1 for b.x) = 'q' and a.y = 1");
+  EXPECT_TRUE(argument.analyser.CheckAnalysisComplete());
+  ASSERT_EQ(argument.joins.Count(), 1);
+  EXPECT_EQ(argument.joins.Items(0).Tables().Count(), 2);
+  EXPECT_EQ(argument.Select(0) + " | " + argument.Select(1), "(a.y = 1) | ");
+}
+
 TEST(QueryAnalyserTest, WithoutWhereEveryTableHasAnEmptySelection) {
   Analysed a("select * from a, b x, c");
   EXPECT_TRUE(a.analyser.CheckAnalysisComplete());

@@ -338,6 +338,8 @@ bool TQvoQueryProviderItem::ParseSchemaStatement() {
   }
   if (!exists) return Fail("Table not found: " + schema.TableName());
   owner_.LoadTableFields(table.TableName, table.Fields, table.Memory);
+  // The statement acts on the table found: a memory table also when TEMPORARY was not written.
+  if (e.Tables().Count() > 0) e.Tables().Items(e.Tables().Count() - 1).Memory = table.Memory;
   return true;
 }
 
@@ -355,7 +357,12 @@ void TQvoQueryProviderItem::HandleNested(int kind, TQvoParserEngine* engine, Var
       TTableNameItem& copy = node->Tables().Add();
       copy.Assign(*table);
       copy.OwnerId = scope->id_;
-      if (scope != this) correlated_ = true;
+      // Every statement between here and the table's owns a result that changes with the
+      // owner's row: each runs again whenever it is used.
+      for (TQvoQueryProviderItem* item = this; item != scope; item = item->parent_) {
+        item->correlated_ = true;
+        item->AddOuterTable(copy);
+      }
       value = Variant(true);
       return;
     }
@@ -375,7 +382,30 @@ void TQvoQueryProviderItem::HandleNested(int kind, TQvoParserEngine* engine, Var
     item.AdoptEngine(false, "", engine);
   }
   // The item's parts (its node provider among them) were made anew by AdoptEngine.
-  if (node != nullptr) node->SetSubQueryProvider(item.node_provider_.get());
+  if (node == nullptr) return;
+  node->SetSubQueryProvider(item.node_provider_.get());
+  // The node reads the tables of this statement that its sub-query reads: the analyser
+  // places its condition by them, and their rows are what the sub-query must see.
+  node->Tables().Clear();
+  for (int i = 0; i < item.outer_tables_.Count(); ++i) {
+    const TTableNameItem& table = item.outer_tables_.Items(i);
+    if (table.OwnerId != id_) continue;
+    // Name and alias say which table; the node is copied with every plan, its fields are not.
+    TTableNameItem& named = node->Tables().Add();
+    named.TableName = table.TableName;
+    named.Alias = table.Alias;
+    named.OwnerId = table.OwnerId;
+  }
+}
+
+void TQvoQueryProviderItem::AddOuterTable(const TTableNameItem& table) {
+  for (int i = 0; i < outer_tables_.Count(); ++i) {
+    const TTableNameItem& known = outer_tables_.Items(i);
+    if (known.OwnerId == table.OwnerId && SameText(known.TableName, table.TableName) &&
+        SameText(known.Alias, table.Alias))
+      return;
+  }
+  outer_tables_.Add().Assign(table);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -421,8 +451,10 @@ void TQvoQueryProviderItem::BindParameters(TQvoExpr& expr) {
 
 bool TQvoQueryProviderItem::OuterValue(const TTableNameItem& table, const TQvoExprNode& node,
                                        Variant& value) {
+  // The providers stand on the row being tested: a table provider's selection, a join's
+  // condition and the conditions on whole rows all read the row they test.
   TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
-  if (root == nullptr || !root->Prepared()) return false;
+  if (root == nullptr) return false;
   TQvoExprDataProvider* source = root->FindSource(table.Alias.empty() ? table.TableName
                                                                       : table.Alias);
   if (source == nullptr) source = root->FindSource(table.TableName);

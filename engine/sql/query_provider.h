@@ -100,6 +100,8 @@ class TQvoQueryProviderItem {
   bool ResolveAndLoad(TTableList& tables);
   bool Fail(const std::string& text);
   void HandleNested(int kind, TQvoParserEngine* engine, Variant& value, TQvoExprNode* node);
+  // Notes that this statement (or one nested in it) reads table of an enclosing statement.
+  void AddOuterTable(const TTableNameItem& table);
   // Every parameter node of expr becomes a constant holding the parameter's value.
   void BindParameters(TQvoExpr& expr);
   void BindOuterReferences(TQvoExpr& expr);
@@ -118,8 +120,8 @@ class TQvoQueryProviderItem {
   bool ExecuteDelete();
   bool ExecuteUpdate();
   bool ExecuteSchema();
-  // DROP TABLE, and ALTER TABLE, CREATE INDEX and DROP INDEX through the table's restructure,
-  // on an exclusive connection.
+  // DROP TABLE, and ALTER TABLE, CREATE INDEX and DROP INDEX through the table's restructure;
+  // a disk table's with the database file taken for this connection alone, in place.
   bool ExecuteExclusive(bool memory);
   // The sub-query item that holds a DELETE's or UPDATE's WHERE.
   TQvoQueryProviderItem* WhereItem() const;
@@ -148,6 +150,9 @@ class TQvoQueryProviderItem {
   std::unique_ptr<TQvoQueryDataset> result_set_;
   std::unique_ptr<TQueryExprNodeDataProvider> node_provider_;
   bool correlated_ = false;
+  // Tables of enclosing statements that this statement or one nested in it reads, each with
+  // the id of the item that owns it (OwnerId).
+  TTableList outer_tables_;
   bool request_live_ = false;
   bool live_ = false;
   bool where_only_ = false;

@@ -20,6 +20,7 @@
 #include "engine/storage/qvo_database.h"
 #include "engine/storage/qvo_table.h"
 #include "engine/storage/record_layout.h"
+#include "engine/storage/table_def_mgr.h"
 #include "engine/storage/table_header.h"
 #include "engine/storage/table_maintenance.h"
 #include "platform/core/exception.h"
@@ -452,85 +453,81 @@ bool TQvoQueryProviderItem::ExecuteUpdate() {
 bool TQvoQueryProviderItem::ExecuteSchema() {
   TQvoSchemaManipulationParser& schema = engine_->SchemaParser();
   TQvoDataBase* database = owner_.Database();
-  const bool memory = schema.Temporary() || database->DataBaseName() == kMemoryDatabaseName;
-  switch (schema.Kind()) {
-    case sskCreateTable: {
-      TInternalFields none;
-      if (!schema.ValidateTableChanges(none, nullptr)) return Fail(schema.GetErrorText());
-      TFieldDefs field_defs;
-      for (const TSchemaFieldItem& item : schema.AddedFields())
-        field_defs.Add(item.FieldName, item.DataType,
-                       item.DataType == ftString ? item.FieldSize : 0, item.Required);
-      TIndexDefs index_defs;
-      if (!schema.IndexName().empty() || (schema.IndexOptions() & ixPrimary) != 0)
-        index_defs.Add(schema.IndexName(), schema.IndexFieldsText(), schema.IndexOptions());
-      TTableDef def;
-      TTableDefSettings settings;
-      settings.Memory = memory;
-      settings.TableName = schema.TableName();
-      SetTableDef(def, settings, field_defs, index_defs);
-      database->CreateTable(def);
-      return true;
-    }
-    default:
-      return ExecuteExclusive(memory);
+  if (schema.Kind() != sskCreateTable) {
+    // The table the statement was prepared for: a memory table when it was found there.
+    const bool memory = engine_->Tables().Count() > 0 &&
+                        engine_->Tables().Items(engine_->Tables().Count() - 1).Memory;
+    return ExecuteExclusive(memory);
   }
+  const bool memory = schema.Temporary() || database->DataBaseName() == kMemoryDatabaseName;
+  TInternalFields none;
+  if (!schema.ValidateTableChanges(none, nullptr)) return Fail(schema.GetErrorText());
+  TFieldDefs field_defs;
+  for (const TSchemaFieldItem& item : schema.AddedFields())
+    field_defs.Add(item.FieldName, item.DataType, item.DataType == ftString ? item.FieldSize : 0,
+                   item.Required);
+  TIndexDefs index_defs;
+  if (!schema.IndexName().empty() || (schema.IndexOptions() & ixPrimary) != 0)
+    index_defs.Add(schema.IndexName(), schema.IndexFieldsText(), schema.IndexOptions());
+  TTableDef def;
+  TTableDefSettings settings;
+  settings.Memory = memory;
+  settings.TableName = schema.TableName();
+  SetTableDef(def, settings, field_defs, index_defs);
+  database->CreateTable(def);
+  return true;
 }
 
 bool TQvoQueryProviderItem::ExecuteExclusive(bool memory) {
   TQvoSchemaManipulationParser& schema = engine_->SchemaParser();
   TQvoDataBase* database = owner_.Database();
-  // Dropping and restructuring need the database to itself: a shared connection is reopened
-  // exclusively and given back as it was, also when the statement fails.
+  // Dropping and restructuring a disk table need the database file to this connection alone.
+  // It is taken in place, never by reconnecting: a reconnect would close every open dataset
+  // and drop the memory tables (on the in-memory database, every table). A memory table is
+  // this program's alone already.
   const bool was_connected = database->Connected();
-  const bool was_exclusive = database->Exclusive();
-  const bool switch_exclusive = !schema.Temporary() && !was_exclusive;
-  auto restore = [&] {
-    if (switch_exclusive) {
-      database->Close();
-      database->SetExclusive(false);
+  struct TExclusiveUse {
+    TQvoDataBase& database;
+    bool was_connected;
+    bool taken = false;
+    ~TExclusiveUse() {
+      try {
+        if (taken) database.EndExclusiveUse();
+        if (!was_connected && database.Connected()) database.Close();
+      } catch (...) {
+      }
     }
-    if (was_connected && !database->Connected()) database->Open();
-    if (!was_connected && database->Connected()) database->Close();
-  };
-  try {
-    if (switch_exclusive) {
-      if (database->Connected()) database->Close();
-      database->SetExclusive(true);
-    }
-    if (!database->Connected()) database->Open();
-    if (schema.Kind() == sskDropTable) {
-      database->DeleteTable(schema.TableName(), memory);
-      restore();
-      return true;
-    }
-    TQvoTable table;
-    table.SetDataBase(database);
-    table.SetTableName(schema.TableName());
-    table.SetMemory(memory);
-    table.Open();
-    TInternalFields fields;
-    fields.Assign(table.GetInternalFields());
-    TIndexDefs index_defs;
-    index_defs.Assign(table.IndexDefs());
-    table.Close();
-    bool ok = schema.ValidateTableChanges(fields, &index_defs);
-    if (ok) {
-      if (schema.Kind() == sskAlterTable) schema.ApplyFieldChanges(table.GetRestructureFieldDefs());
-      schema.ApplyIndexChanges(table.GetRestructureIndexDefs());
-      table.RestructureTable(TRestructureOptions());
-    } else {
-      Fail(schema.GetErrorText());
-    }
-    restore();
-    return ok;
-  } catch (...) {
-    try {
-      restore();
-    } catch (const std::exception&) {
-    }
-    throw;
+  } use{*database, was_connected};
+  if (!was_connected) database->Open();
+  if (!memory && !database->Exclusive()) {
+    // Restructuring under a dataset that has the table open would pull its records away.
+    if (schema.Kind() != sskDropTable && database->UserTableMgr() != nullptr &&
+        database->UserTableMgr()->GetOpenCount(schema.TableName()) > 0)
+      RaiseEngineErrorFmt(10053, "TQvoQueryProviderItem.ExecuteSchema", nullptr,
+                          "The table %s is in use", schema.TableName().c_str());
+    database->BeginExclusiveUse();
+    use.taken = true;
   }
+  if (schema.Kind() == sskDropTable) {
+    database->DeleteTable(schema.TableName(), memory);
+    return true;
+  }
+  TQvoTable table;
+  table.SetDataBase(database);
+  table.SetTableName(schema.TableName());
+  table.SetMemory(memory);
+  table.Open();
+  TInternalFields fields;
+  fields.Assign(table.GetInternalFields());
+  TIndexDefs index_defs;
+  index_defs.Assign(table.IndexDefs());
+  table.Close();
+  if (!schema.ValidateTableChanges(fields, &index_defs)) return Fail(schema.GetErrorText());
+  if (schema.Kind() == sskAlterTable) schema.ApplyFieldChanges(table.GetRestructureFieldDefs());
+  schema.ApplyIndexChanges(table.GetRestructureIndexDefs());
+  // A memory table cannot be restructured: the table refuses with 10766, nothing changed.
+  table.RestructureTable(TRestructureOptions());
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -193,6 +193,12 @@ void TDiskMgr::Open() {
   in_use_lock_ = TryLockBytes(file_->Handle(), kInUseLockOffset, kInUseLockLength);
 }
 
+bool TDiskMgr::SetExclusiveUse(bool exclusive) {
+  if (!file_->SetShareMode(exclusive)) return false;
+  exclusive_ = exclusive;
+  return true;
+}
+
 void TDiskMgr::Close() {
   if (in_use_lock_ && file_->IsOpen()) UnlockBytes(file_->Handle(), kInUseLockOffset, kInUseLockLength);
   in_use_lock_ = false;

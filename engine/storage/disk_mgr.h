@@ -162,6 +162,9 @@ class TDiskMgr : public TErrorSender {
   const std::string& FileName() const { return file_name_; }
   bool Shared() const { return shared_; }
   bool Exclusive() const { return exclusive_; }
+  // Switches the open file between shared and exclusive use without reopening it; false,
+  // and nothing changed, when another connection has the file open (see TQvoFile).
+  bool SetExclusiveUse(bool exclusive);
   bool ReadOnly() const { return read_only_; }
   TGlobalHdr* GlobalHdr() { return global_hdr_.get(); }
   TMapPageMgr* MapPageMgr() { return map_page_mgr_.get(); }

@@ -72,6 +72,24 @@ void TQvoDataBase::SetExclusive(bool value) {
   exclusive_ = value;
 }
 
+void TQvoDataBase::BeginExclusiveUse() {
+  CheckConnected(true);
+  if (exclusive_ || memory_) return;
+  if (!disk_mgr_ || !disk_mgr_->SetExclusiveUse(true))
+    RaiseEngineError(10121, "TQvoDataBase.BeginExclusiveUse",
+                     "Another connection has the database open", this);
+  exclusive_ = true;
+  exclusive_use_ = true;
+}
+
+void TQvoDataBase::EndExclusiveUse() {
+  if (!exclusive_use_) return;
+  // Going back to shared use cannot be refused: the file is this connection's alone.
+  if (connected_ && disk_mgr_) disk_mgr_->SetExclusiveUse(false);
+  exclusive_ = false;
+  exclusive_use_ = false;
+}
+
 void TQvoDataBase::SetReadOnly(bool value) {
   CheckNotConnected();
   read_only_ = value;
@@ -429,6 +447,8 @@ void TQvoDataBase::DoDisconnect() {
   InitSystemHeader();
   connected_ = false;
   memory_ = false;
+  // Exclusive use taken while connected ends with the connection.
+  if (exclusive_use_) exclusive_ = exclusive_use_ = false;
 }
 
 // ---- transactions

@@ -81,6 +81,12 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   // ---- published properties; the setters marked "refused" raise 10120 while connected.
   bool Exclusive() const { return exclusive_; }
   void SetExclusive(bool value);  // refused
+  // Exclusive use of the connected database file without reconnecting: open datasets and
+  // memory tables stay as they are, and Exclusive is True until EndExclusiveUse gives the
+  // shared use back. 10121 when another connection has the file open; 10113 when not
+  // connected. The in-memory database is one program's alone: nothing to take there.
+  void BeginExclusiveUse();
+  void EndExclusiveUse();
   bool ReadOnly() const { return read_only_; }
   void SetReadOnly(bool value);  // refused
   const std::string& Directory() const { return directory_; }
@@ -295,6 +301,7 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   std::string database_name_;
   std::string directory_;
   bool exclusive_ = false;
+  bool exclusive_use_ = false;            // BeginExclusiveUse made the connection exclusive
   bool connected_ = false;
   bool memory_ = false;                   // connected to "MEMORY"
   bool secured_ = false;                  // security level 2 (set when a header is read)

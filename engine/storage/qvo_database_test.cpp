@@ -538,3 +538,59 @@ TEST_F(QvoDataBaseFileTest, TableLockOfOneProgramHoldsOffTheOther) {
   child.Send('b');
   EXPECT_EQ(0, child.Wait());
 }
+
+namespace {
+
+TEST_F(QvoDataBaseFileTest, ExclusiveUseIsTakenInPlaceOnlyWhileNoOtherProgramHasTheFile) {
+  MakeDatabaseFile(Path(), SampleHeader());
+  db.Open();
+  // Another program connected: exclusive use is refused and the connection stays shared.
+  TChildProcess holder([&](TChildChannel& channel) {
+    TQvoDataBase other;
+    other.SetDirectory(folder.Path());
+    other.SetDataBaseName("Book.qvo");
+    other.Open();
+    channel.Send('o');
+    channel.Receive();
+    other.Close();
+    channel.Send('c');
+    return 0;
+  });
+  ASSERT_EQ('o', holder.Receive());
+  EXPECT_EQ(10121, ErrorCodeOf([&] { db.BeginExclusiveUse(); }));
+  EXPECT_FALSE(db.Exclusive());
+  holder.Send('x');
+  ASSERT_EQ('c', holder.Receive());
+  EXPECT_EQ(0, holder.Wait());
+
+  // Alone now: taken without reconnecting, and while it lasts no other program gets in.
+  db.BeginExclusiveUse();
+  EXPECT_TRUE(db.Exclusive());
+  EXPECT_TRUE(db.Connected());
+  auto other_program_connects = [&] {
+    TChildProcess child([&](TChildChannel&) {
+      TQvoDataBase other;
+      other.SetDirectory(folder.Path());
+      other.SetDataBaseName("Book.qvo");
+      return ErrorCodeOf([&] { other.Open(); }) == 0 ? 0 : 1;
+    });
+    return child.Wait() == 0;
+  };
+  EXPECT_FALSE(other_program_connects());
+  db.EndExclusiveUse();
+  EXPECT_FALSE(db.Exclusive());
+  EXPECT_TRUE(other_program_connects());
+
+  // Ending the connection ends exclusive use too; an exclusive connection stays exclusive.
+  db.BeginExclusiveUse();
+  db.Close();
+  EXPECT_FALSE(db.Exclusive());
+  db.SetExclusive(true);
+  db.Open();
+  db.BeginExclusiveUse();
+  db.EndExclusiveUse();
+  EXPECT_TRUE(db.Exclusive());
+  EXPECT_FALSE(other_program_connects());
+}
+
+}  // namespace

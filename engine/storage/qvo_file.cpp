@@ -104,6 +104,16 @@ int TQvoFile::OpenQvoFile(const std::string& file_name) {
   return handle_;
 }
 
+bool TQvoFile::SetShareMode(bool exclusive) {
+  if (!IsOpen()) return false;
+  // A held lock changes its kind in place; a refused change leaves the old one held.
+  if (!TryLockBytes(handle_, kShareModeLockByte, 1,
+                    exclusive ? TByteLockKind::Exclusive : TByteLockKind::Shared))
+    return false;
+  exclusive_ = exclusive;
+  return true;
+}
+
 int TQvoFile::CreateFile(const std::string& file_name) {
   if (IsOpen()) Close();
   write_access_ = true;

@@ -73,6 +73,10 @@ class TQvoFile : public TErrorSender {
   // Settings, valid before opening.
   void SetWriteAccess(bool write_access) { write_access_ = write_access; }
   void SetExclusive(bool exclusive) { exclusive_ = exclusive; }
+  // Changes the share mode of the open file in place: exclusive holds it for this connection
+  // alone, as an exclusive open does. False, and nothing changed, when the file is not open,
+  // another connection has it open or the descriptor cannot take the lock.
+  bool SetShareMode(bool exclusive);
   // Routes cached data through the page cache outside transactions too (set once open).
   void SetCacheEnabled(bool enabled) { cache_enabled_ = enabled; }
   // The weak key. Raises 8581 while the file is open.

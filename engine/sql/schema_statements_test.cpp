@@ -1,0 +1,152 @@
+// Schema statements beside other data: ALTER TABLE, CREATE INDEX, DROP INDEX and DROP TABLE
+// change their own table or fail with a clear error, and never take other tables, rows, open
+// datasets or the database's memory tables with them: the in-memory database, a TEMPORARY
+// table beside a database file, and a file another connection holds.
+
+#include <gtest/gtest.h>
+
+#include "engine/sql/dataset_bridge.h"
+#include "engine/sql/query_test_util.h"
+#include "engine/storage/storage_test_util.h"
+
+namespace {
+
+using Rowset = std::vector<std::string>;
+
+struct Outcome {
+  bool ok;
+  std::string error;
+};
+
+Outcome RunSql(TQvoDataBase& db, const std::string& sql) {
+  ProviderRunner run(db);
+  const bool ok = run.Exec(sql);
+  return {ok, run.Error()};
+}
+
+Rowset Rows(TQvoDataBase& db, const std::string& sql) {
+  ProviderRunner run(db);
+  return run.Rows(sql);
+}
+
+// The statements of the cases below, each with whether it succeeds and a text its error
+// message holds.
+struct SchemaCase {
+  const char* sql;
+  bool ok;
+  const char* error;
+};
+
+TEST(SchemaStatementsTest, InMemoryDatabaseKeepsEveryOtherTableAndRow) {
+  MemoryDatabase memory;
+  memory.Exec({"CREATE TABLE a (k INTEGER, v VARCHAR(5))", "INSERT INTO a (k, v) VALUES (1, 'x')",
+               "INSERT INTO a (k, v) VALUES (2, 'y')", "CREATE TABLE b (k INTEGER)",
+               "INSERT INTO b (k) VALUES (7)", "CREATE TABLE c (k INTEGER)"});
+  // Memory tables cannot be restructured: the table type is refused, nothing else moves.
+  const SchemaCase cases[] = {
+      {"ALTER TABLE b ADD n INTEGER", false, "#10766"},
+      {"CREATE INDEX ByK ON b (k)", false, "#10766"},
+      {"DROP INDEX b nosuch", false, "Index not found"},
+      {"ALTER TABLE b DROP missing", false, "Field not found"},
+      {"DROP TABLE nosuch", false, "Table not found"},
+      {"DROP INDEX nosuch x", false, "Table not found"},
+      {"DROP TABLE c", true, ""},
+  };
+  for (const SchemaCase& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const Outcome outcome = RunSql(memory.db, c.sql);
+    EXPECT_EQ(outcome.ok, c.ok) << outcome.error;
+    EXPECT_NE(outcome.error.find(c.error), std::string::npos) << outcome.error;
+    EXPECT_TRUE(memory.db.Connected());
+    EXPECT_EQ(Rows(memory.db, "SELECT k, v FROM a"), (Rowset{"1,x", "2,y"}));
+    EXPECT_EQ(Rows(memory.db, "SELECT k FROM b"), Rowset{"7"});
+  }
+  EXPECT_FALSE(RunSql(memory.db, "SELECT k FROM c").ok);
+}
+
+class FileSchemaStatementsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db.SetDirectory(folder.Path());
+    db.SetDataBaseName("Schema.qvo");
+    db.CreateDatabase();
+    db.Open();
+    for (const char* sql :
+         {"CREATE TABLE d (k INTEGER, v VARCHAR(5))", "INSERT INTO d (k, v) VALUES (1, 'x')",
+          "INSERT INTO d (k, v) VALUES (2, 'y')", "CREATE TABLE other (k INTEGER)",
+          "INSERT INTO other (k) VALUES (5)", "CREATE TABLE gone (k INTEGER)",
+          "CREATE TABLE TEMPORARY tmp (k INTEGER)", "INSERT INTO tmp (k) VALUES (9)"})
+      ASSERT_TRUE(RunSql(db, sql).ok) << sql;
+  }
+
+  TTempFolder folder;
+  TQvoDataBase db;
+};
+
+TEST_F(FileSchemaStatementsTest, TemporaryTableAndOpenDatasetsSurviveEverySchemaStatement) {
+  // A dataset the program keeps open on another table.
+  TQvoDatasetBridge open_table;
+  open_table.SetDataBase(&db);
+  open_table.SetTableName("other");
+  open_table.DataSetOpen();
+  const SchemaCase cases[] = {
+      {"ALTER TABLE d ADD n INTEGER", true, ""},
+      {"CREATE INDEX ByK ON d (k)", true, ""},
+      {"DROP INDEX d ByK", true, ""},
+      {"DROP INDEX d nosuch", false, "Index not found"},
+      {"ALTER TABLE d DROP missing", false, "Field not found"},
+      {"CREATE INDEX ByK ON TEMPORARY tmp (k)", false, "#10766"},
+      {"DROP TABLE gone", true, ""},
+  };
+  for (const SchemaCase& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const Outcome outcome = RunSql(db, c.sql);
+    EXPECT_EQ(outcome.ok, c.ok) << outcome.error;
+    EXPECT_NE(outcome.error.find(c.error), std::string::npos) << outcome.error;
+    EXPECT_TRUE(db.Connected());
+    EXPECT_FALSE(db.Exclusive());
+    EXPECT_TRUE(open_table.IsOpen());
+    EXPECT_EQ(Rows(db, "SELECT k FROM tmp"), Rowset{"9"});
+    EXPECT_EQ(Rows(db, "SELECT k FROM other"), Rowset{"5"});
+    EXPECT_EQ(Rows(db, "SELECT k, v FROM d"), (Rowset{"1,x", "2,y"}));
+  }
+  EXPECT_EQ(Rows(db, "SELECT k, n FROM d WHERE k = 2"), Rowset{"2,NULL"});
+  open_table.CloseDataSet();
+}
+
+TEST_F(FileSchemaStatementsTest, RestructureOfATableInUseIsRefusedAndChangesNothing) {
+  TQvoDatasetBridge open_table;
+  open_table.SetDataBase(&db);
+  open_table.SetTableName("d");
+  open_table.DataSetOpen();
+  for (const char* sql : {"ALTER TABLE d ADD n INTEGER", "DROP TABLE d"}) {
+    const Outcome outcome = RunSql(db, sql);
+    EXPECT_FALSE(outcome.ok) << sql;
+    EXPECT_NE(outcome.error.find("The table d is in use"), std::string::npos) << outcome.error;
+  }
+  EXPECT_TRUE(open_table.IsOpen());
+  open_table.CloseDataSet();
+  EXPECT_EQ(Rows(db, "SELECT k, v FROM d"), (Rowset{"1,x", "2,y"}));
+  EXPECT_FALSE(RunSql(db, "SELECT n FROM d").ok);
+}
+
+TEST_F(FileSchemaStatementsTest, FileHeldByAnotherConnectionIsRefusedWithoutExclusiveAccess) {
+  TQvoDataBase other;
+  other.SetDirectory(folder.Path());
+  other.SetDataBaseName("Schema.qvo");
+  other.Open();
+  for (const char* sql : {"ALTER TABLE d ADD n INTEGER", "DROP TABLE gone"}) {
+    const Outcome outcome = RunSql(db, sql);
+    EXPECT_FALSE(outcome.ok) << sql;
+    EXPECT_NE(outcome.error.find("#10121"), std::string::npos) << outcome.error;
+    EXPECT_FALSE(db.Exclusive());
+  }
+  EXPECT_EQ(Rows(other, "SELECT k, v FROM d"), (Rowset{"1,x", "2,y"}));
+  EXPECT_EQ(Rows(db, "SELECT k FROM tmp"), Rowset{"9"});
+  other.Close();
+  // Alone again, the statement runs.
+  EXPECT_TRUE(RunSql(db, "ALTER TABLE d ADD n INTEGER").ok);
+  EXPECT_EQ(Rows(db, "SELECT k, n FROM d WHERE k = 1"), Rowset{"1,NULL"});
+}
+
+}  // namespace
