@@ -1,0 +1,9 @@
+# The main window, the date picker and the splash window.
+target_sources(kestrum_shell_windows PRIVATE
+  main_window.cpp
+  splash_window.cpp)
+
+kestrum_test(main_window_test
+  SOURCES main_window_test.cpp
+  LIBS kestrum_shell_windows
+  QT)
