@@ -40,6 +40,7 @@ struct TFormatSettings {
   std::string TimePMString;     // "PM"
   char DateSeparator = '/';
   char TimeSeparator = ':';
+  int CurrencyDecimals = 2;  // decimals of money amounts
 };
 
 // The English locale: "January", "Jan", "Sunday", "Sun" ...

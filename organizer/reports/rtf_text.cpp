@@ -1,0 +1,101 @@
+// UTF-8 text into escaped RTF text.
+#include "organizer/reports/rtf_text.h"
+
+#include <array>
+#include <cstdint>
+
+#include "platform/core/format.h"
+
+namespace {
+
+// Code points of the Windows-1252 bytes 0x80 to 0x9F; 0 where the code page has no character.
+constexpr std::array<char32_t, 32> kHighControls = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when the bytes there are no
+// valid sequence (overlong forms, surrogates and values beyond U+10FFFF included).
+size_t DecodeUtf8(const std::string& text, size_t i, char32_t& code_point) {
+  const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+  const uint8_t lead = byte(i);
+  size_t length = 0;
+  char32_t value = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (byte(i + k) & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  code_point = value;
+  return length;
+}
+
+void AppendHexByte(std::string& out, int byte) { out += Format("\\'%02X", byte); }
+
+void AppendUnicode(std::string& out, char32_t code_point) {
+  const auto unit = [&](uint32_t u) { out += Format("\\u%d?", static_cast<int16_t>(u)); };
+  if (code_point < 0x10000) {
+    unit(code_point);
+  } else {
+    const char32_t v = code_point - 0x10000;
+    unit(0xD800 + (v >> 10));
+    unit(0xDC00 + (v & 0x3FF));
+  }
+}
+
+}  // namespace
+
+int Windows1252Byte(char32_t code_point) {
+  if (code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF))
+    return static_cast<int>(code_point);
+  for (size_t i = 0; i < kHighControls.size(); ++i)
+    if (kHighControls[i] != 0 && kHighControls[i] == code_point) return static_cast<int>(0x80 + i);
+  return -1;
+}
+
+std::string EncodeRtfText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t i = 0; i < text.size();) {
+    const uint8_t c = static_cast<uint8_t>(text[i]);
+    if (c < 0x80) {
+      switch (c) {
+        case '\t': out += "\\tab "; break;
+        case 11: out += "\\line "; break;
+        case 12: out += "\\page "; break;
+        case '\r': out += "\\par "; break;
+        case '\\': out += "\\\\"; break;
+        case '{': out += "\\{"; break;
+        case '}': out += "\\}"; break;
+        default: out += static_cast<char>(c); break;
+      }
+      ++i;
+      continue;
+    }
+    char32_t code_point = 0;
+    const size_t length = DecodeUtf8(text, i, code_point);
+    if (length == 0) {
+      AppendHexByte(out, c);
+      ++i;
+      continue;
+    }
+    const int byte = Windows1252Byte(code_point);
+    if (byte >= 0)
+      AppendHexByte(out, byte);
+    else
+      AppendUnicode(out, code_point);
+    i += length;
+  }
+  return out;
+}
