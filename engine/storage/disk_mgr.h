@@ -17,6 +17,11 @@
 // (the file is writable), owns the user monitor and the table, record and transaction lock
 // managers of the lock file beside it. The global header is guarded by the lock of table 0.
 //
+// Inside a transaction every lock taken is kept to its end, the header lock included: once a
+// transaction has read the global header and the map under that lock, no other program
+// changes them before the commit, and pages it appends go where the file ends at that moment
+// (qvo_file.h), never where it ended when the transaction began.
+//
 // Inside a transaction raw runs (headers, map pages, raw blocks) wait in the page file's block
 // cache, which takes runs of any position and size. A page freed inside a transaction is
 // zeroed only at commit, and not at all when it was handed out again, so its new content is

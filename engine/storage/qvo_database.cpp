@@ -459,17 +459,30 @@ void TQvoDataBase::StartTransaction() {
 }
 
 void TQvoDataBase::Commit() {
-  if (disk_mgr_ && disk_mgr_->IsOpen()) disk_mgr_->Commit();
+  if (!disk_mgr_ || !disk_mgr_->IsOpen()) return;
+  const bool transaction = disk_mgr_->InTransaction();
+  try {
+    disk_mgr_->Commit();
+  } catch (...) {
+    if (transaction) ForgetTransactionState();
+    throw;
+  }
 }
 
-void TQvoDataBase::Rollback() {
-  if (disk_mgr_ && disk_mgr_->IsOpen()) disk_mgr_->Rollback();
+void TQvoDataBase::ForgetTransactionState() {
+  for (TDiskTableDefMgr* manager : {system_table_mgr_.get(), user_table_mgr_.get()})
+    if (manager && manager->HeaderMgr()) manager->HeaderMgr()->ForgetUpdateCounters();
   for (TQvoDataBaseClient* client : EngineClients()) {
     try {
       client->InvalidateIndexCursors();
     } catch (...) {
     }
   }
+}
+
+void TQvoDataBase::Rollback() {
+  if (disk_mgr_ && disk_mgr_->IsOpen()) disk_mgr_->Rollback();
+  ForgetTransactionState();
   std::vector<TDataSet*> clients;
   for (int i = 0; i < DataSetCount(); ++i) clients.push_back(DataSets(i));
   for (TDataSet* dataset : clients) {

@@ -43,7 +43,8 @@ class TQvoDataBaseClient {
   virtual ~TQvoDataBaseClient() = default;
   // Closes the client's table and frees its buffers.
   virtual void DataBaseClosing() = 0;
-  // Marks every cached B-tree node of the client's indexes stale.
+  // Marks every cached B-tree node of the client's indexes stale, and makes the client's
+  // next table lock treat the table as changed.
   virtual void InvalidateIndexCursors() = 0;
   // The database is being destroyed: the client forgets it.
   virtual void DataBaseFreed() = 0;
@@ -162,8 +163,12 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   // ---- transactions (the page file keeps changed pages until Commit or Rollback)
   // REQUIRES: connected to a file database (CheckConnected(false)).
   void StartTransaction();
+  // A commit that fails leaves the file as before the transaction and, like Rollback, makes
+  // every open table header and client forget what they cached of the transaction.
   void Commit();
-  // Drops the transaction's pages; then every client dataset in edit or insert state is
+  // Drops the transaction's pages and makes every open table header and client forget what
+  // they cached of the file (the transaction's header counters may come back as another
+  // program's); then every client dataset in edit or insert state is
   // cancelled and every fully open client refreshed, errors of single datasets ignored.
   // A client still inside its Open is not refreshed, and a Rollback run by a client's
   // refresh only drops pages and cancels: it never starts another round of refreshes.
@@ -289,6 +294,9 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   void ApplyHeaderFlags(const uint8_t bytes[kSystemHeaderSize]);
   // Every registered client that is an engine dataset.
   std::vector<TQvoDataBaseClient*> EngineClients() const;
+  // After a transaction ended without its changes: open table headers and clients forget
+  // what they cached. Errors of single clients are ignored.
+  void ForgetTransactionState();
 
   TSystemHeader system_header_;           // mirror of the file's system header
   uint8_t header_bytes_[kSystemHeaderSize] = {};  // the header as last read or written

@@ -324,6 +324,9 @@ void TQvoDataSet::ForgetReadAhead() {
 
 void TQvoDataSet::InvalidateIndexCursors() {
   own_write_known_ = false;  // what was written may be gone
+  // The counter seen may have been the transaction's own, which the file no longer holds
+  // and another program may write next; no header on file carries 0.
+  change_counter_seen_ = 0;
   if (is_open_) index_manager_->ResetAllNodes();
 }
 

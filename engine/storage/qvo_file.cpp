@@ -125,7 +125,7 @@ void TQvoFile::Close() {
   page_cache_->Close();
   block_cache_->Clear();
   in_transaction_ = false;
-  transaction_end_ = 0;
+  appended_end_ = 0;
   if (handle_ > 0) close(handle_);
   handle_ = 0;
   scratch_page_.clear();
@@ -278,9 +278,15 @@ void TQvoFile::WritePageRaw(uint32_t address, const void* page) {
   page_cache_->InvalidatePage(address, 0);
 }
 
-int64_t TQvoFile::FileSize() {
-  const int64_t size = in_transaction_ ? int64_t{transaction_end_} : DiskSize();
+int64_t TQvoFile::FileSize() const {
+  int64_t size = DiskSize();
+  if (in_transaction_) size = std::max<int64_t>(size, appended_end_);
   return size > kMaxFileSize ? -1 : size;
+}
+
+uint32_t TQvoFile::TransactionEnd() const {
+  if (!in_transaction_) return 0;
+  return static_cast<uint32_t>(std::clamp<int64_t>(DiskSize(), appended_end_, UINT32_MAX));
 }
 
 uint32_t TQvoFile::SeekAndAppendQvoFile(const void* buffer, uint32_t count, uint8_t flags,
@@ -288,7 +294,7 @@ uint32_t TQvoFile::SeekAndAppendQvoFile(const void* buffer, uint32_t count, uint
   const int64_t address = FileSize();
   if (address < 0) RaiseEngineError(9600, "TQvoFile.SeekAndAppendQvoFile", "", this);
   WriteData(buffer, static_cast<uint32_t>(address), flags, table_number, count);
-  if (in_transaction_) transaction_end_ += count;
+  if (in_transaction_) appended_end_ = static_cast<uint32_t>(address + count);
   return static_cast<uint32_t>(address);
 }
 
@@ -326,7 +332,7 @@ void TQvoFile::StartTransaction() {
     page_cache_->Rollback();
     throw;
   }
-  transaction_end_ = static_cast<uint32_t>(std::min<int64_t>(DiskSize(), UINT32_MAX));
+  appended_end_ = 0;
   in_transaction_ = true;
 }
 
@@ -344,21 +350,21 @@ void TQvoFile::Commit() {
     UndoCommit();
     if (page_cache_->InTransaction()) page_cache_->Rollback();
     block_cache_->Clear();
-    transaction_end_ = 0;
+    appended_end_ = 0;
     in_transaction_ = false;
     throw;
   }
   committing_ = false;
   undo_.clear();
   undo_bytes_.clear();
-  transaction_end_ = 0;
+  appended_end_ = 0;
   in_transaction_ = false;
 }
 
 void TQvoFile::Rollback() {
   if (!in_transaction_) RaiseEngineError(10257, "TQvoFile.Rollback", "", this);
   in_transaction_ = false;
-  transaction_end_ = 0;
+  appended_end_ = 0;
   try {
     page_cache_->Rollback();
   } catch (...) {

@@ -14,6 +14,12 @@
 // both; when that fails it puts back what it had overwritten, so the file and the caches show
 // the state before the transaction, and raises.
 //
+// Other programs may append to the file while a transaction runs, until it appends itself:
+// TransactionEnd is therefore never an end remembered from an earlier moment but the larger
+// of the file's size on disk now and the end of what the transaction appended. The disk
+// manager appends only under its header lock, which a transaction keeps to its end, so once
+// the transaction has appended nobody else moves the end of the file.
+//
 // The disk manager owns one TQvoFile and is its only user. The file takes no locks between
 // processes except its share mode: an exclusive open fails while any other connection has the
 // file open, and the other way round.
@@ -116,7 +122,7 @@ class TQvoFile : public TErrorSender {
   uint32_t SeekAndAppendQvoFile(const void* buffer, uint32_t count, uint8_t flags,
                                 uint32_t table_number);
   // The file's size (TransactionEnd inside a transaction); -1 from 2 GiB on.
-  int64_t FileSize();
+  int64_t FileSize() const;
   void SeekToStart() {}
   // Copies the file as it is on disk (encrypted pages stay encrypted, a running
   // transaction's changes are not in it) to destination, replacing it. Returns true;
@@ -129,8 +135,9 @@ class TQvoFile : public TErrorSender {
   // Raises 10257 without a transaction. Always ends the transaction.
   void Commit();
   void Rollback();
-  // End of the file as seen inside the running transaction; 0 outside one.
-  uint32_t TransactionEnd() const { return transaction_end_; }
+  // End of the file as seen inside the running transaction: the file's size on disk, or
+  // the end of what the transaction appended beyond it; 0 outside a transaction.
+  uint32_t TransactionEnd() const;
 
   uint32_t PageSize() const { return page_size_; }
   TCacheMgr& PageCache() { return *page_cache_; }
@@ -167,7 +174,7 @@ class TQvoFile : public TErrorSender {
   std::vector<uint8_t> scratch_page_;  // enciphered form of one page
   std::vector<uint8_t> weak_key_;
   std::vector<uint8_t> strong_key_;
-  uint32_t transaction_end_ = 0;
+  uint32_t appended_end_ = 0;  // end of the running transaction's appends; 0 before any
   std::unique_ptr<TCacheMgr> page_cache_;        // owned
   std::unique_ptr<TCacheBlockMgr> block_cache_;  // owned
   bool write_access_ = false;

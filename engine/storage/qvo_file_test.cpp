@@ -220,6 +220,26 @@ TEST_F(QvoFileTest, AppendsInsideATransactionContinueFromItsEnd) {
   EXPECT_EQ(file->SeekAndAppendQvoFile(page.data(), kPage, 1, 1), 13 * kPage);
 }
 
+// A transaction's end of file is the file's end when it appends, not when it started:
+// pages another connection appended meanwhile are never written over.
+TEST_F(QvoFileTest, TransactionAppendsAfterPagesAnotherConnectionAppendedMeanwhile) {
+  auto file = OpenFile(path_);
+  auto other = OpenFile(path_);
+  const std::vector<uint8_t> mine = Pattern(7);
+  const std::vector<uint8_t> theirs = Pattern(8);
+  file->StartTransaction();
+  EXPECT_EQ(other->SeekAndAppendQvoFile(theirs.data(), kPage, 1, 1), 10 * kPage);
+  EXPECT_EQ(other->SeekAndAppendQvoFile(theirs.data(), kPage, 1, 1), 11 * kPage);
+  EXPECT_EQ(file->TransactionEnd(), 12 * kPage);
+  EXPECT_EQ(file->SeekAndAppendQvoFile(mine.data(), kPage, 1, 1), 12 * kPage);
+  EXPECT_EQ(file->FileSize(), 13 * kPage);
+  file->Commit();
+  const std::vector<uint8_t> bytes = FileBytes(path_);
+  EXPECT_EQ(PageOf(bytes, 10), theirs);
+  EXPECT_EQ(PageOf(bytes, 11), theirs);
+  EXPECT_EQ(PageOf(bytes, 12), mine);
+}
+
 TEST_F(QvoFileTest, TransactionCallsOutOfOrder) {
   auto file = OpenFile(path_);
   for (auto call : {&TQvoFile::Commit, &TQvoFile::Rollback}) {

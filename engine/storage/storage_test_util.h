@@ -4,6 +4,7 @@
 // (through _exit, so the parent's test framework never runs twice).
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +48,11 @@ class TChildChannel {
   char Receive() {
     char c = 0;
     return read(in_, &c, 1) == 1 ? c : 0;
+  }
+  // Whether the parent has sent a byte (or closed its end) that Receive would return now.
+  bool Poll() {
+    pollfd entry{in_, POLLIN, 0};
+    return poll(&entry, 1, 0) == 1;
   }
 
  private:

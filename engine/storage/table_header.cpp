@@ -74,7 +74,9 @@ void TTableHeader::ReadHeader() {
   IO()->ReadBlock(address_, BufferSize(), buffer_.data());
   dirty_ = false;
   // Another process wrote the table since the last read: its cached blocks are stale.
-  if (before == 0 || before != UpdateCounter()) IO()->InvalidateCache(TableID());
+  if (before == 0 || !counter_known_ || before != UpdateCounter())
+    IO()->InvalidateCache(TableID());
+  counter_known_ = true;
 }
 
 void TTableHeader::WriteHeader() {
@@ -255,6 +257,10 @@ void TTableHeaderMgr::CloseTable(TTableHeader* header) {
     headers_.erase(found);
   }
   if (header->Dirty()) header->WriteHeader();
+}
+
+void TTableHeaderMgr::ForgetUpdateCounters() {
+  for (const auto& header : headers_) header->ForgetUpdateCounter();
 }
 
 void TTableHeaderMgr::CloseAll() {

@@ -88,8 +88,14 @@ class TTableHeader : public TErrorSender {
   }
 
   // Reads the header block; when the update counter was 0 or has changed since the last
-  // read, the interface drops its cached blocks of the table. Raises 8576 without a buffer.
+  // read, or was forgotten since, the interface drops its cached blocks of the table.
+  // Raises 8576 without a buffer.
   void ReadHeader();
+  // The counter in memory may no longer be one the file held (a transaction that wrote the
+  // header was rolled back): the next ReadHeader drops the table's cached blocks, whatever
+  // counter it finds, since another program may have raised the file's counter to the same
+  // value.
+  void ForgetUpdateCounter() { counter_known_ = false; }
   // Raises the update counter and writes the header block. Raises 8576 without a buffer.
   void WriteHeader();
   // New buffer of size bytes, zeroed; the old contents copied back unless discard; the size
@@ -116,6 +122,7 @@ class TTableHeader : public TErrorSender {
   std::vector<uint8_t> buffer_;  // the header's bytes, owned
   TTableHeaderMgr* owner_;       // not owned
   bool dirty_ = false;
+  bool counter_known_ = true;  // the update counter in the buffer is one read or written
   uint32_t address_ = 0;  // of the header block
   int open_count_ = 0;
 };
@@ -150,6 +157,8 @@ class TTableHeaderMgr : public TErrorSender {
   void DeleteTable(uint32_t table_id);
   // Writes every dirty header and frees them all.
   void CloseAll();
+  // ForgetUpdateCounter of every open header.
+  void ForgetUpdateCounters();
 
   // The open header of table_id, or null.
   TTableHeader* FindOpenHeader(uint32_t table_id) const;

@@ -223,6 +223,13 @@ TEST(MemoryTables, CountersDecideWhetherCachedBlocksAreDropped) {
   other.WriteHeader();
   header->ReadHeader();
   EXPECT_EQ(tables.io.invalidations, 3);
+  // A counter forgotten (its transaction rolled back) drops the cache on the next read even
+  // when the file shows the same value, and only on that one.
+  tables.mgr.ForgetUpdateCounters();
+  header->ReadHeader();
+  EXPECT_EQ(tables.io.invalidations, 4);
+  header->ReadHeader();
+  EXPECT_EQ(tables.io.invalidations, 4);
 }
 
 TEST(MemoryTables, SettingSameValueKeepsHeaderCleanAndCloseWritesNothing) {
