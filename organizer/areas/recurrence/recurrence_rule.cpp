@@ -1,0 +1,120 @@
+// The repeat rule value: its list texts, its clamping and its columns.
+#include "organizer/areas/recurrence/recurrence_rule.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+
+namespace {
+
+// Calls visit(column name, member) for the 34 columns in the tables' order. Rule is a
+// TRecurrenceFields, const or not.
+template <typename Rule, typename Visit>
+void VisitColumns(Rule& rule, Visit&& visit) {
+  visit("Repeating", rule.Repeating);
+  visit("RepeatTypeDaily", rule.RepeatTypeDaily);
+  visit("RepeatTypeDailyEvery", rule.RepeatTypeDailyEvery);
+  visit("RepeatTypeWeekly", rule.RepeatTypeWeekly);
+  visit("RepeatTypeWeeklyEvery", rule.RepeatTypeWeeklyEvery);
+  static const char* const kDays[7] = {"RepeatTypeWeeklyDay1", "RepeatTypeWeeklyDay2",
+                                       "RepeatTypeWeeklyDay3", "RepeatTypeWeeklyDay4",
+                                       "RepeatTypeWeeklyDay5", "RepeatTypeWeeklyDay6",
+                                       "RepeatTypeWeeklyDay7"};
+  for (int i = 0; i < 7; ++i) visit(kDays[i], rule.RepeatTypeWeeklyDay[i]);
+  visit("RepeatTypeMonthly", rule.RepeatTypeMonthly);
+  visit("RepeatTypeMonthlyDay", rule.RepeatTypeMonthlyDay);
+  visit("RepeatTypeMonthlyDayValue", rule.RepeatTypeMonthlyDayValue);
+  visit("RepeatTypeMonthlyDayEvery", rule.RepeatTypeMonthlyDayEvery);
+  visit("RepeatTypeMonthlyThe", rule.RepeatTypeMonthlyThe);
+  visit("RepeatTypeMonthlyTheValue", rule.RepeatTypeMonthlyTheValue);
+  visit("RepeatTypeMonthlyTheDay", rule.RepeatTypeMonthlyTheDay);
+  visit("RepeatTypeMonthlyTheEvery", rule.RepeatTypeMonthlyTheEvery);
+  visit("RepeatTypeYearly", rule.RepeatTypeYearly);
+  visit("RepeatTypeYearlyEvery", rule.RepeatTypeYearlyEvery);
+  visit("RepeatTypeYearlyEveryValue", rule.RepeatTypeYearlyEveryValue);
+  visit("RepeatTypeYearlyEveryDay", rule.RepeatTypeYearlyEveryDay);
+  visit("RepeatTypeYearlyThe", rule.RepeatTypeYearlyThe);
+  visit("RepeatTypeYearlyTheValue", rule.RepeatTypeYearlyTheValue);
+  visit("RepeatTypeYearlyTheDay", rule.RepeatTypeYearlyTheDay);
+  visit("RepeatTypeYearlyTheMonth", rule.RepeatTypeYearlyTheMonth);
+  visit("RepeatDurationFrom", rule.RepeatDurationFrom);
+  visit("RepeatDurationNoEnd", rule.RepeatDurationNoEnd);
+  visit("RepeatDurationEndAfter", rule.RepeatDurationEndAfter);
+  visit("RepeatDurationEndAfterOccur", rule.RepeatDurationEndAfterOccur);
+  visit("RepeatDurationUntil", rule.RepeatDurationUntil);
+  visit("RepeatDurationUntilDate", rule.RepeatDurationUntilDate);
+}
+
+template <typename T>
+void Clamp(T& value, int32_t low, int32_t high) {
+  value = static_cast<T>(std::clamp(static_cast<int32_t>(value), low, high));
+}
+
+}  // namespace
+
+const std::array<std::string, 5>& OrdinalNames() {
+  static const std::array<std::string, 5> names = {"First", "Second", "Third", "Fourth",
+                                                   "Last"};
+  return names;
+}
+
+const std::array<std::string, 10>& DayKindNames() {
+  static const std::array<std::string, 10> names = {
+      "Day",    "Week day",  "Weekend day", "Sunday", "Monday",
+      "Tuesday", "Wednesday", "Thursday",   "Friday", "Saturday"};
+  return names;
+}
+
+const std::array<std::string, 12>& MonthNames() { return EnglishFormatSettings().LongMonthNames; }
+
+TRecurrenceFields TRecurrenceFields::Sanitized() const {
+  TRecurrenceFields rule = *this;
+  Clamp(rule.RepeatTypeDailyEvery, 1, kMaxDailyEvery);
+  Clamp(rule.RepeatTypeWeeklyEvery, 1, kMaxWeeklyEvery);
+  Clamp(rule.RepeatTypeMonthlyDayValue, 1, kMaxDayOfMonth);
+  Clamp(rule.RepeatTypeMonthlyDayEvery, 1, kMaxMonthlyEvery);
+  Clamp(rule.RepeatTypeMonthlyTheValue, ocFirst, ocLast);
+  Clamp(rule.RepeatTypeMonthlyTheDay, dkDay, dkSaturday);
+  Clamp(rule.RepeatTypeMonthlyTheEvery, 1, kMaxMonthlyEvery);
+  Clamp(rule.RepeatTypeYearlyEveryValue, mcJanuary, mcDecember);
+  Clamp(rule.RepeatTypeYearlyEveryDay, 1, kMaxDayOfMonth);
+  Clamp(rule.RepeatTypeYearlyTheValue, ocFirst, ocLast);
+  Clamp(rule.RepeatTypeYearlyTheDay, dkDay, dkSaturday);
+  Clamp(rule.RepeatTypeYearlyTheMonth, mcJanuary, mcDecember);
+  Clamp(rule.RepeatDurationEndAfterOccur, 1, kMaxOccurrences);
+  return rule;
+}
+
+const std::vector<std::string>& RecurrenceColumnNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> result;
+    TRecurrenceFields rule;
+    VisitColumns(rule, [&](const char* name, auto&) { result.push_back(name); });
+    return result;
+  }();
+  return names;
+}
+
+TRecurrenceFields ReadRecurrenceFields(TDataSet& row) {
+  TRecurrenceFields rule;
+  VisitColumns(rule, [&](const char* name, auto& member) {
+    using T = std::remove_reference_t<decltype(member)>;
+    const TField& field = row.FieldByName(name);
+    if constexpr (std::is_same_v<T, bool>) member = field.AsBoolean();
+    else if constexpr (std::is_same_v<T, TDateTime>) member = field.AsDateTime();
+    else member = static_cast<T>(field.AsInteger());
+  });
+  return rule;
+}
+
+void WriteRecurrenceFields(const TRecurrenceFields& rule, TDataSet& row) {
+  VisitColumns(rule, [&](const char* name, const auto& member) {
+    using T = std::remove_cv_t<std::remove_reference_t<decltype(member)>>;
+    TField& field = row.FieldByName(name);
+    if constexpr (std::is_same_v<T, bool>) field.SetAsBoolean(member);
+    else if constexpr (std::is_same_v<T, TDateTime>) field.SetAsDateTime(DateOf(member));
+    else field.SetAsInteger(static_cast<int32_t>(member));
+  });
+}
