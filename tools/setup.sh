@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   libfmt-dev zlib1g-dev libsqlite3-dev
   qt6-serialport-dev
+  qt6-multimedia-dev fonts-liberation2
 )
 
 missing=()

@@ -19,8 +19,8 @@ class TSoundSink {
   virtual void PlaySound(const std::string& FileName, uint16_t Flags) = 0;
 };
 
-// The sink the controls use when none was given. It lives for the whole program. This build
-// has no audio back end, so it stays silent.
+// The sink the controls use when none was given: wave files on the default audio output
+// (TWaveSoundSink). It lives for the whole program.
 TSoundSink& SystemSoundSink();
 
 // Full name of a sound file that ships in the program folder: the program folder joined with
