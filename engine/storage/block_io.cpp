@@ -109,14 +109,17 @@ TDiskIOInterface::TRequestGeometry TDiskIOInterface::RequestGeometry(uint32_t le
   return geometry;
 }
 
-void TDiskIOInterface::CheckFreeRun(uint32_t next, uint32_t count) const {
-  // A run never reaches past one request of pages, and its successor lies in the file.
+void TDiskIOInterface::CheckFreeRun(const uint8_t* run, uint32_t next, uint32_t count) const {
+  // A run starts with eight zero bytes (no record, node or blob block does), never reaches
+  // past one request of pages, and its successor is another block of the file.
   const uint32_t most = std::max<uint32_t>(
       1, GetBestPageRequestSize(block_size_, disk_mgr_->PageSize()) / block_size_);
   const int64_t file_size = disk_mgr_->File().FileSize();
-  if (count == 0 || count > most || (next != 0 && (file_size < 0 || next >= file_size)))
-    RaiseEngineError(8581, "TDiskIOInterface.AllocateNewAddress", "Free block list is corrupt",
-                     this);
+  if (GetLE32(run) != 0 || GetLE32(run + 4) != 0 || count == 0 || count > most ||
+      next == first_empty_ || (next != 0 && (file_size < 0 || next >= file_size))) {
+    RaiseDamageError(kErrCorruptFile, "TDiskIOInterface.AllocateNewAddress", label_, first_empty_,
+                     "free block list is corrupt (next %u, count %u)", next, count);
+  }
 }
 
 uint32_t TDiskIOInterface::AllocateNewAddress(uint32_t length, const void* data) {
@@ -141,7 +144,7 @@ uint32_t TDiskIOInterface::AllocateNewAddress(uint32_t length, const void* data)
     disk_mgr_->ReadBytes(c, block_size_, run, flags_, table_number_);
     const uint32_t next = GetLE32(run + kRunNextOffset);
     const uint32_t count = GetLE32(run + kRunCountOffset);
-    CheckFreeRun(next, count);
+    CheckFreeRun(run, next, count);
     std::memset(block, 0, block_size_);
     std::memcpy(block, data, length);
     disk_mgr_->WriteBytes(c, block_size_, block, flags_, table_number_);
@@ -241,6 +244,11 @@ void TDiskIOInterface::ListBlocks(std::vector<uint32_t>& list) {
 
 void TDiskIOInterface::InvalidateCache(uint32_t table) {
   disk_mgr_->File().PageCache().InvalidateTable(table);
+}
+
+uint64_t TDiskIOInterface::BlockLimit() {
+  const int64_t size = disk_mgr_->File().FileSize();
+  return (size < 0 ? uint64_t{1} << 32 : static_cast<uint64_t>(size)) / block_size_ + 1;
 }
 
 // ---- the memory interface ----
@@ -433,12 +441,13 @@ uint32_t TBlobInterface::WriteNewBlob(uint32_t count, TStream& stream) {
 uint32_t TBlobInterface::ReadChainBlock(uint32_t address, std::unordered_set<uint32_t>& visited,
                                         const char* context) {
   if (!visited.insert(address).second)
-    RaiseEngineErrorFmt(8581, context, this, "Blob chain runs in a circle at block %u", address);
+    RaiseDamageError(kErrCorruptBlob, context, io_->Label(), address, "blob chain runs in a circle");
   io_->ReadBlock(address, block_size_, buffer_.data());
   const uint32_t length = GetLE32(buffer_.data() + 4);
-  if (length > DataSize())
-    RaiseEngineErrorFmt(8581, context, this, "Blob block %u holds an invalid length %u", address,
-                        length);
+  if (length > DataSize()) {
+    RaiseDamageError(kErrCorruptBlob, context, io_->Label(), address,
+                     "blob block holds an invalid length %u", length);
+  }
   return GetLE32(buffer_.data());
 }
 
@@ -491,10 +500,12 @@ uint32_t TBlobInterface::UpdateBlob(uint32_t address, uint32_t, TStream& stream)
 }
 
 void TBlobInterface::FreeBlob(uint32_t address) {
+  // The whole chain is read first, so that a damaged one is not half released.
   std::unordered_set<uint32_t> visited;
+  std::vector<uint32_t> chain;
   while (address != 0) {
-    const uint32_t next = ReadChainBlock(address, visited, "TBlobInterface.FreeBlob");
-    io_->ReleaseBlock(address, block_size_);
-    address = next;
+    chain.push_back(address);
+    address = ReadChainBlock(address, visited, "TBlobInterface.FreeBlob");
   }
+  for (uint32_t block : chain) io_->ReleaseBlock(block, block_size_);
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -48,6 +49,9 @@ class TBaseIOInterface : public TErrorSender {
   void SetHeaderItem(uint32_t offset) { header_item_ = offset; }
   // Page flags of the blocks: 1 plain, 3 weak, 5 strong, 0 raw.
   void SetFlags(uint8_t flags) { flags_ = flags; }
+  // Name of the table whose blocks these are, for the errors on damaged blocks.
+  void SetLabel(const std::string& label) { label_ = label; }
+  const std::string& Label() const { return label_; }
 
   uint32_t BlockSize() const { return block_size_; }
   uint8_t InterfaceKind() const { return interface_kind_; }
@@ -117,6 +121,9 @@ class TBaseIOInterface : public TErrorSender {
   }
   // Drops cached pages of table so they are read again.
   virtual void InvalidateCache(uint32_t table) { (void)table; }
+  // More blocks than the interface can hold at the moment: a walk over its blocks that
+  // visits this many has run in a circle.
+  virtual uint64_t BlockLimit() { return 0; }
 
   std::string ClassName() const override { return "TBaseIOInterface"; }
 
@@ -131,6 +138,7 @@ class TBaseIOInterface : public TErrorSender {
   uint32_t header_item_ = 0;     // global header offset of the list head; 0: kept here
   bool first_empty_valid_ = false;
   uint8_t flags_ = 0;
+  std::string label_;  // the owning table's name; may be empty
 };
 
 // Blocks in slots of the database file's pages.
@@ -160,6 +168,8 @@ class TDiskIOInterface : public TBaseIOInterface {
   void ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) override;
   void ListBlocks(std::vector<uint32_t>& list) override;
   void InvalidateCache(uint32_t table) override;
+  // The blocks that fit in the file, plus one.
+  uint64_t BlockLimit() override;
 
   // Reads the list head from the global header. Raises 8581 for a non-global interface.
   void LoadFirstEmpty();
@@ -176,7 +186,7 @@ class TDiskIOInterface : public TBaseIOInterface {
 
  private:
   // Checks what a free-run header read from the file says before it is used.
-  void CheckFreeRun(uint32_t next, uint32_t count) const;
+  void CheckFreeRun(const uint8_t* run, uint32_t next, uint32_t count) const;
 
   std::vector<uint8_t> scratch_;  // two blocks; allocated by the first Open
 };
@@ -212,6 +222,7 @@ class TMemoryIOInterface : public TBaseIOInterface {
   uint32_t NextBlock(uint32_t address) const override;
   bool ContainsBlock(uint32_t address) const override { return IsValidAddress(address); }
   int BlockCount() const { return block_count_; }
+  uint64_t BlockLimit() override { return slots_.size() + 1; }
 
   std::string ClassName() const override { return "TMemoryIOInterface"; }
 
@@ -267,7 +278,7 @@ class TBlobInterface : public TErrorSender {
   // Overwrites the chain with the stream's bytes, growing it with a new chain or freeing its
   // unused tail; returns address. REQUIRES: the stream is not empty.
   uint32_t UpdateBlob(uint32_t address, uint32_t old_length, TStream& stream);
-  // Releases every block of the chain.
+  // Releases every block of the chain; a damaged chain (8963) is left as it is.
   void FreeBlob(uint32_t address);
 
   std::string ClassName() const override { return "TBlobInterface"; }

@@ -176,7 +176,8 @@ TEST_F(DiskBlockTest, CorruptFreeRunRaisesInsteadOfHandingOutForeignBlocks) {
     PutLE32(&run[8], c.next);
     PutLE32(&run[12], c.count);
     disk_->WriteBytes(a + 256, 256, run.data(), 0, 0);
-    EXPECT_EQ(ErrorCodeOf([&] { io.AllocateNewAddress(256, data.data()); }), 8581) << c.what;
+    EXPECT_EQ(ErrorCodeOf([&] { io.AllocateNewAddress(256, data.data()); }), kErrCorruptFile)
+        << c.what;
     EXPECT_FALSE(disk_->HeaderLocked()) << c.what;
   }
 }
@@ -458,15 +459,15 @@ TEST_F(BlobTest, CorruptLengthOrCycleRaises) {
   PutLE32(block, first);  // back to the start
   io_.WriteBlock(second, kBlock, block);
   TMemoryStream out;
-  EXPECT_EQ(ErrorCodeOf([&] { blob_.ReadBlob(first, out); }), 8581);
-  EXPECT_EQ(ErrorCodeOf([&] { blob_.FreeBlob(first); }), 8581);
+  EXPECT_EQ(ErrorCodeOf([&] { blob_.ReadBlob(first, out); }), kErrCorruptBlob);
+  EXPECT_EQ(ErrorCodeOf([&] { blob_.FreeBlob(first); }), kErrCorruptBlob);
   TMemoryStream again = Value(5 * (kBlock - 8));
-  EXPECT_EQ(ErrorCodeOf([&] { blob_.UpdateBlob(first, 0, again); }), 8581);
+  EXPECT_EQ(ErrorCodeOf([&] { blob_.UpdateBlob(first, 0, again); }), kErrCorruptBlob);
 
   std::copy(saved.begin(), saved.end(), block);
   PutLE32(block + 4, kBlock);  // more data than a block holds
   io_.WriteBlock(second, kBlock, block);
-  EXPECT_EQ(ErrorCodeOf([&] { blob_.ReadBlob(first, out); }), 8581);
+  EXPECT_EQ(ErrorCodeOf([&] { blob_.ReadBlob(first, out); }), kErrCorruptBlob);
 }
 
 TEST_F(BlobTest, BlobChainOnDiskBlocks) {

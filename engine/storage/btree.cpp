@@ -37,7 +37,7 @@ void TNode::Load(uint32_t address, bool force) {
   const uint32_t kind = GetKeyDWord(buffer_.data() + kNodeKindOffset);
   const int used = Used();
   if (kind > 1 || used < 0 || used % key_size_ != 0 || used > node_size_ - kNodeHeaderSize)
-    RaiseEngineErrorFmt(8581, "TNode.Load", nullptr, "Node is corrupt at address %u", address);
+    RaiseDamageError(kErrCorruptIndex, "TNode.Load", io_->Label(), address, "node is corrupt");
   address_ = address;
 }
 
@@ -329,6 +329,7 @@ void TBTree::LoadLevel(size_t level, uint32_t address) {
     for (auto& kept : recent_)
       if (kept->Address() == address) {
         std::swap(node, kept);  // the path's former block stays kept in its place
+        CheckNodeKind(level);
         return;
       }
   if (node->Address() != 0 && !node->IsLeaf()) {
@@ -345,13 +346,36 @@ void TBTree::LoadLevel(size_t level, uint32_t address) {
     node = std::move(reader);
   }
   node->Load(address);
+  CheckNodeKind(level);
+}
+
+void TBTree::CheckNodeKind(size_t level) const {
+  const TNode& node = *path_[level];
+  if (node.IsLeaf() != (static_cast<int>(level) == LeafLevel()))
+    RaiseDamageError(kErrCorruptIndex, "TBTree.Search", io_->Label(), node.Address(),
+                     "node does not match the index depth");
+}
+
+void TBTree::RaiseBrokenChain(uint32_t address) const {
+  RaiseDamageError(kErrCorruptIndex, "TBTree.Next", io_->Label(), address,
+                   "the chain of index leaves is broken");
+}
+
+void TBTree::CountLeafStep(bool forward) {
+  if (forward != leaf_steps_forward_) {
+    leaf_steps_forward_ = forward;
+    leaf_steps_ = 0;
+  }
+  // A walk in one direction meets every leaf once; more steps than the file has blocks
+  // means the leaves are reached more than once.
+  if ((++leaf_steps_ & 1023) == 0 && leaf_steps_ > io_->BlockLimit()) RaiseBrokenChain(Leaf().Address());
 }
 
 void TBTree::LoadPath() {
   CheckRootRefs();
   if (*root_ == 0 || *depth_ == 0 || *depth_ > kMaxDepth)
-    RaiseEngineErrorFmt(8581, "TBTree.Search", nullptr, "Index root %u depth %u is not valid",
-                        *root_, *depth_);
+    RaiseDamageError(kErrCorruptIndex, "TBTree.Search", io_->Label(), *root_,
+                     "index root %u depth %u is not valid", *root_, *depth_);
   positioned_ = false;
   on_inserted_ = false;
   if (!spare_) spare_ = std::make_unique<TNode>(io_, node_size_, key_size_);
@@ -360,6 +384,7 @@ void TBTree::LoadPath() {
     if (!node) node = std::make_unique<TNode>(io_, node_size_, key_size_);
   positions_.assign(path_.size(), 0);
   spare_->Forget();
+  leaf_steps_ = 0;
   LoadLevel(0, *root_);
 }
 
@@ -368,13 +393,11 @@ int TBTree::Search(int n, bool upper_bound) {
   const int leaf = LeafLevel();
   for (int level = 0; level <= leaf; ++level) {
     TNode& node = *path_[static_cast<size_t>(level)];
-    if (node.IsLeaf() != (level == leaf))
-      RaiseEngineErrorFmt(8581, "TBTree.Search", nullptr,
-                          "Node at %u does not match the index depth", node.Address());
     const int count = node.Count();
     if (count == 0) {
       if (level > 0 || leaf > 0)
-        RaiseEngineError(8581, "TBTree.Search", "Node is empty");
+        RaiseDamageError(kErrCorruptIndex, "TBTree.Search", io_->Label(), node.Address(),
+                         "node is empty");
       positions_[0] = 0;
       positioned_ = true;
       return -1;
@@ -411,11 +434,16 @@ bool TBTree::OnEntry() const {
 }
 
 bool TBTree::StepLeafForward() {
+  // The path's next leaf must be the one the leaf links name, each naming the other.
+  const uint32_t from = Leaf().Address(), link = Leaf().NextLeaf();
   int level = LeafLevel() - 1;
   while (level >= 0 && positions_[static_cast<size_t>(level)] + 1 >=
                            path_[static_cast<size_t>(level)]->Count())
     --level;
-  if (level < 0) return false;
+  if (level < 0) {
+    if (link != 0) RaiseBrokenChain(from);
+    return false;
+  }
   ++positions_[static_cast<size_t>(level)];
   for (; level < LeafLevel(); ++level) {
     TNode& node = *path_[static_cast<size_t>(level)];
@@ -423,13 +451,20 @@ bool TBTree::StepLeafForward() {
               GetKeyDWord(node.Entry(positions_[static_cast<size_t>(level)]) + kKeyAddressOffset));
     positions_[static_cast<size_t>(level) + 1] = 0;
   }
-  return Leaf().Count() > 0 || StepLeafForward();
+  if (Leaf().Address() != link || Leaf().PriorLeaf() != from || Leaf().Count() == 0)
+    RaiseBrokenChain(Leaf().Address());
+  CountLeafStep(true);
+  return true;
 }
 
 bool TBTree::StepLeafBackward() {
+  const uint32_t from = Leaf().Address(), link = Leaf().PriorLeaf();
   int level = LeafLevel() - 1;
   while (level >= 0 && positions_[static_cast<size_t>(level)] == 0) --level;
-  if (level < 0) return false;
+  if (level < 0) {
+    if (link != 0) RaiseBrokenChain(from);
+    return false;
+  }
   --positions_[static_cast<size_t>(level)];
   for (; level < LeafLevel(); ++level) {
     TNode& node = *path_[static_cast<size_t>(level)];
@@ -437,7 +472,10 @@ bool TBTree::StepLeafBackward() {
               GetKeyDWord(node.Entry(positions_[static_cast<size_t>(level)]) + kKeyAddressOffset));
     positions_[static_cast<size_t>(level) + 1] = path_[static_cast<size_t>(level) + 1]->Count() - 1;
   }
-  return Leaf().Count() > 0 || StepLeafBackward();
+  if (Leaf().Address() != link || Leaf().NextLeaf() != from || Leaf().Count() == 0)
+    RaiseBrokenChain(Leaf().Address());
+  CountLeafStep(false);
+  return true;
 }
 
 bool TBTree::Next() {

@@ -181,6 +181,8 @@ class TBTree {
   // destination is null.
   void CopyKey(const uint8_t* source, uint8_t* destination);
   bool Positioned() const { return positioned_; }
+  // The block of the leaf the cursor is in; 0 when none is loaded.
+  uint32_t LeafAddress() const { return path_.empty() ? 0 : Leaf().Address(); }
   // Positioned on an entry of a loaded leaf.
   bool OnEntry() const;
 
@@ -220,8 +222,19 @@ class TBTree {
   // at the leaf position (1 past the end, -1 for an empty root).
   int Search(int n, bool upper_bound);
   // Moves the path to the first entry of the next leaf / last entry of the previous leaf.
+  // Raise 8965 when the leaf reached is not the one the leaf links name.
   bool StepLeafForward();
   bool StepLeafBackward();
+  // Raises 8965 unless the node at path level has the kind of its level.
+  void CheckNodeKind(size_t level) const;
+  [[noreturn]] void RaiseBrokenChain(uint32_t address) const;
+  // Counts a step from leaf to leaf; raises 8965 when a walk in one direction took more
+  // steps than the index can have leaves.
+  void CountLeafStep(bool forward);
+  // The leaf after (before) node by its link, loaded into the spare, checked like a step
+  // of the path: a leaf that links back to node and is not start, the leaf the walk began
+  // at. Null at the end of the chain.
+  const TNode* FollowLeafLink(const TNode& node, bool backward, uint32_t start);
   int LeafLevel() const { return static_cast<int>(path_.size()) - 1; }
   TNode& Leaf() const { return *path_.back(); }
   // Rewrites internal entry slot of parent with child's first key, address and total.
@@ -264,6 +277,8 @@ class TBTree {
   std::vector<uint8_t> work_key_;        // K + 1 bytes
   std::vector<std::string> full_texts_;  // over-long texts of the last key from values
   bool positioned_ = false;              // the path matches the cursor
+  uint64_t leaf_steps_ = 0;              // leaf steps in one direction since the last search
+  bool leaf_steps_forward_ = true;       // their direction
   bool on_inserted_ = false;             // the cursor is on the entry InsertKey added
   TKeyCompareFunc collation_ = nullptr;
   TOptimizedSearchKey optimized_;        // the search key decoded

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/storage/base_hash.h"
+#include "engine/storage/block_io.h"
 #include "engine/storage/btree.h"
 #include "engine/storage/engine_lists.h"
 #include "engine/storage/read_ahead_buffer.h"
@@ -25,6 +26,19 @@ void ReverseList(TPointerList& list) {
 }
 
 }  // namespace
+
+const TNode* TBTree::FollowLeafLink(const TNode& node, bool backward, uint32_t start) {
+  const uint32_t from = node.Address();
+  const uint32_t link = backward ? node.PriorLeaf() : node.NextLeaf();
+  if (link == 0) return nullptr;
+  // Each leaf reached must link back to the one before it, so a circle can only close at the
+  // leaf the walk started from.
+  if (link == start) RaiseBrokenChain(link);
+  spare_->Load(link, true);
+  const uint32_t back = backward ? spare_->NextLeaf() : spare_->PriorLeaf();
+  if (!spare_->IsLeaf() || back != from || spare_->Count() == 0) RaiseBrokenChain(link);
+  return spare_.get();
+}
 
 uint32_t TBTree::GetRecordCount(bool reload) {
   if (path_.empty() || ((!positioned_ || reload) && path_[0]->Address() != *root_)) LoadPath();
@@ -60,10 +74,12 @@ uint32_t TBTree::GetAddrOfRecNo(int recno) {
       before += total;
     }
     wanted -= before;
-    Assert(wanted >= 0, "invalid recno in getaddr of recno", "btree");
     positions_[static_cast<size_t>(level)] = slot;
     const uint32_t address = GetKeyDWord(node.Entry(slot) + kKeyAddressOffset);
-    Assert(address != 0, "invalid address returned from searchbyrecno", "btree");
+    if (address == 0) {
+      RaiseDamageError(kErrCorruptIndex, "TBTree.GetAddrOfRecNo", io_->Label(), node.Address(),
+                       "an index entry without address");
+    }
     if (leaf) {
       positioned_ = false;
       return address;
@@ -92,12 +108,11 @@ void TBTree::CollectKeyRange(const uint8_t* bound, int n, TCompoundList& list, b
   uint32_t recno = GetRecNo();
   const TNode* node = &Leaf();
   int slot = positions_.back();
+  const uint32_t start = node->Address();
   for (;;) {
     if (slot < 0 || slot >= node->Count()) {
-      const uint32_t link = backward ? node->PriorLeaf() : node->NextLeaf();
-      if (link == 0) break;
-      spare_->Load(link, true);
-      node = spare_.get();
+      node = FollowLeafLink(*node, backward, start);
+      if (node == nullptr) break;
       slot = backward ? node->Count() - 1 : 0;
       continue;
     }
@@ -137,8 +152,10 @@ int TBTree::FillReadAhead(int mode, int count, TReadAheadBuffer& buffer) {
     item->LogicalRecNo = first_recno + static_cast<uint32_t>(slot - first);
     std::memcpy(item->KeyBuffer, entry, static_cast<size_t>(key_size_));
     if (previous != nullptr && added > 0) {
-      Assert(previous->RecordAddress != item->RecordAddress,
-             "Read ahead buffer has duplicate records", "btree");
+      if (previous->RecordAddress == item->RecordAddress) {
+        RaiseDamageError(kErrCorruptIndex, "TBTree.FillReadAhead", io_->Label(), Leaf().Address(),
+                         "two index entries lead to record %u", item->RecordAddress);
+      }
       Assert(previous->LogicalRecNo + 1 == item->LogicalRecNo,
              "Read ahead buffer recno's are out of sync", "btree");
     }
@@ -151,16 +168,13 @@ int TBTree::FillReadAhead(int mode, int count, TReadAheadBuffer& buffer) {
 void TBTree::HashKeyField(int field_no, TQvoBaseHash& hash) {
   if (!positioned_ || path_.empty()) return;
   Assert(field_no >= 0 && field_no < key_fields_.Count(), "Key field out of range", "btree");
-  const TNode* node = &Leaf();
-  for (;;) {
+  const uint32_t start = Leaf().Address();
+  for (const TNode* node = &Leaf(); node != nullptr; node = FollowLeafLink(*node, false, start)) {
     for (int slot = 0; slot < node->Count(); ++slot) {
       const uint8_t* entry = node->Entry(slot);
       int offset = 0, length = 0;
       if (LocateKeyFieldValue(key_fields_, key_size_, entry, field_no, &offset, &length))
         hash.Add(entry + offset, length, AsPointer(GetKeyDWord(entry + kKeyAddressOffset)));
     }
-    if (node->NextLeaf() == 0) break;
-    spare_->Load(node->NextLeaf(), true);
-    node = spare_.get();
   }
 }

@@ -58,9 +58,24 @@ void TQvoDataSet::SetSearchKey(TIndexItem& index, const uint8_t* buffer) const {
   index.SetSearchKeyFromRecord(buffer, KeyModesOf(index, buffer, hidden));
 }
 
+void TQvoDataSet::CheckIndexedRecord(TIndexItem& index, uint32_t leaf, uint32_t address,
+                                     const uint8_t* record, const uint8_t* entry) const {
+  const TBTree& tree = index.Tree();
+  const bool live = IsOwnRecord(record);
+  if (live) {
+    record_mgr_->CheckRecord(address, record);
+    if (KeyEntryMatchesRecord(tree.KeyFields(), tree.MaxKeySize(), entry, record)) return;
+  }
+  RaiseDamageError(kErrCorruptIndex, "TQvoDataSet.CheckIndexedRecord", table_name_, leaf,
+                   "an entry of index \"%s\" leads to address %u, %s", index.IndexName.c_str(),
+                   address, live ? "a record with another key" : "not a record of the table");
+}
+
 void TQvoDataSet::LoadCursorRecord(TIndexItem& index) {
   const uint32_t address = index.CurrentRecAddr();
-  record_mgr_->ReadRecord(address, RecordBuffer(), true);
+  record_mgr_->ReadRecord(address, RecordBuffer(), true, false);
+  CheckIndexedRecord(index, index.Tree().LeafAddress(), address, RecordBuffer(),
+                     index.Tree().GetCurrentKeyBuf());
   SetRecBufTrailer(nullptr, index.RecNo(), address);
   record_state_ = 1;
 }
@@ -287,10 +302,17 @@ void TQvoDataSet::FillReadAhead(int count, int direction) {
                "Read ahead buffer recno's are out of sync", kUnit);
     }
   }
-  for (int i = 0; i < read_ahead_->Count(); ++i) {
-    TReadAheadBufferItem* item = read_ahead_->GetItem(i);
-    record_mgr_->ReadRecord(item->RecordAddress, item->RecordBuffer, false);
-    SetRecBufTrailer(item->RecordBuffer, item->LogicalRecNo, item->RecordAddress);
+  const uint32_t leaf = index->Tree().LeafAddress();
+  try {
+    for (int i = 0; i < read_ahead_->Count(); ++i) {
+      TReadAheadBufferItem* item = read_ahead_->GetItem(i);
+      record_mgr_->ReadRecord(item->RecordAddress, item->RecordBuffer, false, false);
+      CheckIndexedRecord(*index, leaf, item->RecordAddress, item->RecordBuffer, item->KeyBuffer);
+      SetRecBufTrailer(item->RecordBuffer, item->LogicalRecNo, item->RecordAddress);
+    }
+  } catch (...) {
+    ForgetReadAhead();  // no batch of unchecked records stays
+    throw;
   }
   if (read_ahead_->Count() == 0) read_ahead_->SetFilledAt(0);
 }

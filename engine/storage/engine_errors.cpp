@@ -391,3 +391,18 @@ void RaiseEngineErrorFmt(int32_t code, const std::string& context, const TErrorS
   va_end(args);
   RaiseEngineError(code, context, custom_message, sender);
 }
+
+void RaiseDamageError(int32_t code, const std::string& context, const std::string& table,
+                      uint32_t address, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string detail = FormatV(format, args);
+  va_end(args);
+  std::string where = table.empty() ? std::string() : "Table " + table;
+  if (address != 0) {
+    // Pages are 4096 bytes in every database file.
+    where += Format(where.empty() ? "Page %u (address %u)" : ", page %u (address %u)",
+                    address / 4096, address);
+  }
+  RaiseEngineError(code, context, where.empty() ? detail : where + ": " + detail);
+}

@@ -74,3 +74,16 @@ class EQvoDatabaseError : public EDatabaseError {
 [[noreturn]] void RaiseEngineErrorFmt(int32_t code, const std::string& context,
                                       const TErrorSender* sender, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+
+// Codes of the errors for damaged data read from a database file.
+inline constexpr int32_t kErrCorruptHeader = 8961;  // "Corrupt Header"
+inline constexpr int32_t kErrCorruptFile = 8962;    // "File corrupt - other than header"
+inline constexpr int32_t kErrCorruptBlob = 8963;    // "Memo file corrupted"
+inline constexpr int32_t kErrCorruptIndex = 8965;   // "Index is corrupt"
+
+// Raises code for damaged data of table found at address: the custom message reads
+// "Table <table>, page <page> (address <address>): <detail>", without the table part when
+// table is empty and without the page part when address is 0.
+[[noreturn]] void RaiseDamageError(int32_t code, const std::string& context,
+                                   const std::string& table, uint32_t address,
+                                   const char* format, ...) __attribute__((format(printf, 5, 6)));

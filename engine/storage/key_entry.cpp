@@ -109,6 +109,29 @@ void ConstructKeyBuf(const TKeyFields& fields, int key_size, const uint8_t* reco
   PutKeyWord(key + kKeyLengthOffset, static_cast<uint16_t>(key_size));
 }
 
+bool KeyEntryMatchesRecord(const TKeyFields& fields, int key_size, const uint8_t* entry,
+                           const uint8_t* record) {
+  int pos = kKeyHeaderSize + fields.NullBitmapSize();
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TKeyFieldItem& field = *fields.GetItem(i);
+    const bool present = record[field.NullFlagOffset] == kNullFlagPresent;
+    if (present != KeyFieldPresent(entry, i)) return false;
+    if (!present) continue;
+    int length = field.FieldSize;
+    if (field.SizeMarkerOffset > 0)
+      length = std::min<int>(GetKeyWord(record + field.SizeMarkerOffset), field.FieldSize);
+    if (IsText(field)) {
+      if (pos + 2 > key_size || GetKeyWord(entry + pos) != length) return false;
+      pos += 2;
+    }
+    if (pos + length > key_size ||
+        std::memcmp(entry + pos, record + field.RecBufOffset, static_cast<size_t>(length)) != 0)
+      return false;
+    pos += length;
+  }
+  return true;
+}
+
 void ConstructKeyBufFromVariants(const TKeyFields& fields, int key_size, const Variant& values,
                                  uint8_t* key, std::vector<std::string>* full_texts) {
   static const char kContext[] = "TBTree.ConstructKeyBufFromVariants";

@@ -62,6 +62,10 @@ void SetKeyFieldPresent(uint8_t* entry, int i);
 void ConstructKeyBuf(const TKeyFields& fields, int key_size, const uint8_t* record,
                      uint8_t* key);
 
+// Whether a leaf entry holds exactly the key ConstructKeyBuf builds from record: the same
+// fields present with the same bytes. Compares in place, without building the key.
+bool KeyEntryMatchesRecord(const TKeyFields& fields, int key_size, const uint8_t* entry,
+                           const uint8_t* record);
 // Builds a key from values: an array gives its elements to the key fields in order (fields
 // after its end are Null), a single value goes to the first key field. Null leaves the
 // field absent. A text longer than the field's FieldSize is stored cut to FieldSize bytes

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/storage/block_io.h"
@@ -378,14 +379,21 @@ void TQvoDataBase::ConnectFile() {
   }
 
   disk_mgr_->SetMasterKey(master_key_);
+  uint8_t security_header[kSecurityHeaderSize];
   if (encrypted_ || secured_) {
     try {
-      uint8_t security_header[kSecurityHeaderSize];
       disk_mgr_->ReadSecurityHeader(security_header);
     } catch (...) {
       master_key_.clear();
       throw;
     }
+  } else {
+    // Only a database with a master key has a security header.
+    disk_mgr_->ReadBytes(kSecurityHeaderOffset, kSecurityHeaderSize, security_header, 0, 0);
+    if (std::any_of(security_header, security_header + kSecurityHeaderSize,
+                    [](uint8_t b) { return b != 0; }))
+      RaiseEngineError(8961, "TQvoDataBase.DoConnect",
+                       "The header of an open database holds a master key", this);
   }
 
   OpenSystemTables();

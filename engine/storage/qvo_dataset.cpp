@@ -825,13 +825,17 @@ void TQvoDataSet::DataSetGetFieldStreamFromRecBuf(const uint8_t* buffer, int i, 
   if (is_null) return;
   const uint32_t address = GetLE32(buffer + item.DataOffset);
   const uint32_t length = GetLE32(buffer + item.DataOffset + 4);
-  Assert(address != 0, "GetFieldStream. Blob address = 0", kUnit);
+  if (address == 0)
+    RaiseDamageError(kErrCorruptFile, context, table_name_, 0, "a blob reference without address");
   if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
     memory->SetSize(0);
     memory->SetPosition(0);
   }
   const uint32_t read = blob_interface_->ReadBlob(address, stream);
-  Assert(read == length, "Unexpected error in reading blob data", kUnit);
+  if (read != length) {
+    RaiseDamageError(kErrCorruptBlob, context, table_name_, address,
+                     "the blob holds %u bytes, its record says %u", read, length);
+  }
 }
 
 std::string TQvoDataSet::DataSetGetBlobBytes(const uint8_t* buffer, int i, bool& is_null) {

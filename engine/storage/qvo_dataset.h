@@ -434,6 +434,11 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   TModeList KeyModesOf(const TIndexItem& index, const uint8_t* buffer, int hidden_mode) const;
   void SetSearchKey(TIndexItem& index, const uint8_t* buffer) const;
   void LoadCursorRecord(TIndexItem& index);
+  // Raises 8965 (index corrupt) unless record, read unchecked from address for the entry of
+  // index's leaf at leaf, is a live record of this table holding the entry's key; a live
+  // record's lengths are checked first (TRecordMgr::CheckRecord, 8962).
+  void CheckIndexedRecord(TIndexItem& index, uint32_t leaf, uint32_t address,
+                          const uint8_t* record, const uint8_t* entry) const;
   bool CursorBeforeRangeStart() const;
   bool CursorAfterRangeEnd() const;
   bool IndexFirst();

@@ -3,8 +3,11 @@
 // record's blob fields. Sits on the block interfaces, under the dataset core.
 #include "engine/storage/record_mgr.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
+#include "engine/storage/binary_le.h"
 #include "engine/storage/block_io.h"
 #include "engine/storage/engine_errors.h"
 #include "platform/core/exception.h"
@@ -27,12 +30,37 @@ void TRecordMgr::Open(TBaseIOInterface* io) {
   fields_.BuildFieldMap();
   fields_.SetRecordSize(record_size_);
   blobs_.Clear();
+  sized_.clear();
   for (int i = 0; i < fields_.Count(); ++i) {
     const TInternalFieldItem& field = *fields_.GetItem(i);
+    if (field.IsVariable && field.SizeMarkerOffset > 0) {
+      sized_.push_back({field.NullFlagOffset, field.SizeMarkerOffset, -1,
+                        static_cast<uint32_t>(std::max(field.GetMaxDataLength(), 0))});
+    }
     if (!IsBlobFieldType(field.DataType())) continue;
+    sized_.push_back({field.NullFlagOffset, field.DataOffset + 4, field.DataOffset,
+                      std::numeric_limits<uint32_t>::max()});
     TBlob* blob = blobs_.Add();
     blob->FieldIndex = field.FieldIndex;
     blob->State = kBlobStored;
+  }
+}
+
+void TRecordMgr::CheckRecord(uint32_t address, const uint8_t* record) const {
+  for (const TSizedField& field : sized_) {
+    if (field.AddressOffset < 0) {
+      const uint32_t length = GetLE16(record + field.LengthOffset);
+      if (length > field.Most) {
+        RaiseDamageError(kErrCorruptFile, "TRecordMgr.ReadRecord", io_->Label(), address,
+                         "a text of %u bytes in a field of %u", length, field.Most);
+      }
+    } else if (record[field.NullFlagOffset] == kNullFlagPresent &&
+               (GetLE32(record + field.LengthOffset) == 0 ||
+                GetLE32(record + field.AddressOffset) == 0)) {
+      RaiseDamageError(kErrCorruptFile, "TRecordMgr.ReadRecord", io_->Label(), address,
+                       "a blob reference without %s",
+                       GetLE32(record + field.LengthOffset) == 0 ? "length" : "address");
+    }
   }
 }
 
@@ -51,9 +79,10 @@ uint32_t TRecordMgr::AddRecord(const uint8_t* record) {
   return address;
 }
 
-void TRecordMgr::ReadRecord(uint32_t address, uint8_t* destination, bool keep) {
+void TRecordMgr::ReadRecord(uint32_t address, uint8_t* destination, bool keep, bool check) {
   CheckOpen("TRecordMgr.ReadRecord");
   io_->ReadBlock(address, static_cast<uint32_t>(record_size_), destination);
+  if (check) CheckRecord(address, destination);
   if (!keep) return;
   std::memcpy(copy_.data(), destination, copy_.size());
   blobs_.ResetStates();

@@ -37,8 +37,11 @@ class TRecordMgr {
   // Writes record into a new block; returns its address.
   uint32_t AddRecord(const uint8_t* record);
   // Reads the record at address into destination; with keep also into the copy buffer, and
-  // every blob goes back to state 1.
-  void ReadRecord(uint32_t address, uint8_t* destination, bool keep);
+  // every blob goes back to state 1. With check, CheckRecord follows.
+  void ReadRecord(uint32_t address, uint8_t* destination, bool keep, bool check = true);
+  // Raises engine error 8962, naming the table and the page, for a string length or blob
+  // reference of record (read from address) that its field cannot hold.
+  void CheckRecord(uint32_t address, const uint8_t* record) const;
   // The record's bytes where the interface keeps them (page cache or memory block), valid
   // until the next block operation; null when the interface cannot hand them out.
   const uint8_t* ReadRecordRef(uint32_t address);
@@ -54,9 +57,18 @@ class TRecordMgr {
  private:
   void CheckOpen(const char* context) const;
 
+  // A field whose stored value carries its own length.
+  struct TSizedField {
+    int NullFlagOffset;
+    int LengthOffset;  // the size marker, or the blob reference's length
+    int AddressOffset; // blobs: the reference's address; -1 for strings
+    uint32_t Most;     // longest value the field holds
+  };
+
   TBaseIOInterface* io_ = nullptr;  // not owned
   TBlobMgr blobs_;                  // one per blob field, owned
   TInternalFields fields_;          // owned
   int record_size_ = 0;
   std::vector<uint8_t> copy_;       // the last record handled; empty while closed
+  std::vector<TSizedField> sized_;  // the string and blob fields, checked on every read
 };

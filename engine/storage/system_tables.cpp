@@ -326,10 +326,22 @@ void TQvoDataBase::OpenSystemTables() {
   system_tables_ = std::make_unique<TSystemTables>();
   TSystemTables& tables = *system_tables_;
   TSystemTables::OpenTable(*this, kUserMasterTable, tables.UserMaster);
+  // Whether the database is secured does not rest on the header alone: the system master
+  // table, which every database file has and which is encrypted with the master key in an
+  // encrypted one, lists the security tables of a secured database.
+  if (!system_table_mgr_->HeaderMgr()->FindMapEntry(kSystemMasterTableID, &position))
+    RaiseEngineError(8961, "TQvoDataBase.OpenSystemTables", "The system master table is missing", this);
+  TSystemTables::OpenTable(*this, kSystemMasterTable, tables.SystemMaster);
+  if (SeekExact(*tables.SystemMaster, "", {Variant(kSecUsersTable)}) != secured_) {
+    RaiseEngineError(8961, "TQvoDataBase.OpenSystemTables",
+                     "The security level of the header does not match the system tables", this);
+  }
   if (version_.Minor > 1) {
-    TSystemTables::OpenTable(*this, kSystemMasterTable, tables.SystemMaster);
     TSystemTables::OpenTable(*this, kObjectIDTable, tables.ObjectIDs);
     TSystemTables::OpenTable(*this, kGeneratorTable, tables.Generators);
+  } else {
+    tables.SystemMaster->Close();
+    tables.SystemMaster.reset();
   }
   if (secured_) {
     TSystemTables::OpenTable(*this, kSecGroupsTable, tables.Groups);
@@ -461,9 +473,16 @@ int TQvoDataBase::InternalGetTableDef(const std::string& name, TTableDef& def) {
   } catch (const Exception&) {
     RaiseEngineError(8581, kContext, "Internal error - the table definition could not be read", this);
   }
-  def.LoadFromText(text);
+  try {
+    def.LoadFromText(text);
+  } catch (const Exception& error) {
+    RaiseEngineErrorFmt(8581, kContext, this,
+                        "Internal error - the table definition could not be read: %s: %s",
+                        name.c_str(), error.what());
+  }
   def.SetInternalTable(internal);
   def.SetMemory(false);
+  CheckStoredTableDef(def);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/storage/xor_scramble.h"
 #include "platform/core/component_text.h"
 #include "platform/core/exception.h"
+#include "platform/core/format.h"
 #include "platform/core/string_list.h"
 
 namespace {
@@ -206,6 +207,122 @@ void SetKeyFieldFromField(TKeyFieldItem& key, const TInternalFieldItem& field,
   key.KeyIndex = key_index;
 }
 
+namespace {
+
+// Limits of what a stored definition may say.
+constexpr int kMaxStoredKeySize = 500;        // key entries a table creation allows
+constexpr int kMaxIndexesPerTable = 34;       // index slots of a 256-byte table header
+constexpr int kMinBlobBlockSize = 16;         // a free-run header fits
+constexpr int kMaxBlobBlockSize = 1 << 20;
+
+// The key field types the comparison knows.
+bool IsKeyType(TFieldType type) {
+  switch (type) {
+    case ftString: case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat:
+    case ftCurrency: case ftDate: case ftTime: case ftDateTime: case ftAutoInc:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What is wrong with a stored definition; empty when nothing is.
+std::string StoredDefFault(const TTableDef& def) {
+  const TInternalFields& fields = def.InternalFields();
+  const int n = fields.Count();
+  if (n > kMaxRecordFields) return Format("%d fields", n);
+  TInternalFields layout;  // the layout rule applied to the stored fields
+  layout.Assign(fields);
+  std::vector<bool> index_taken(static_cast<size_t>(n), false);
+  for (int i = 0; i < n; ++i) {
+    const TInternalFieldItem& field = *fields.GetItem(i);
+    const bool text = field.DataType() == ftString;
+    if (!IsEngineFieldType(field.DataType()) || field.IsVariable != text)
+      return Format("field %d has type %d", i, static_cast<int>(field.DataType()));
+    if (text && (field.FieldSize < 2 || field.FieldSize > 256))
+      return Format("field %s has size %d", field.FieldName.c_str(), field.FieldSize);
+    if (field.FieldIndex < 0 || field.FieldIndex >= n || index_taken[static_cast<size_t>(field.FieldIndex)])
+      return Format("field %s has the position %d", field.FieldName.c_str(), field.FieldIndex);
+    index_taken[static_cast<size_t>(field.FieldIndex)] = true;
+  }
+  layout.SetDefaultOffsets();
+  if (def.RecordSize() != layout.RecordSize())
+    return Format("the record size %d differs from the fields' %d", def.RecordSize(), layout.RecordSize());
+  for (int i = 0; i < n; ++i) {
+    const TInternalFieldItem& stored = *fields.GetItem(i);
+    const TInternalFieldItem& laid = *layout.GetItem(i);
+    if (stored.NullFlagOffset != laid.NullFlagOffset || stored.DataOffset != laid.DataOffset ||
+        stored.SizeMarkerOffset != laid.SizeMarkerOffset || stored.FieldSize != laid.FieldSize)
+      return Format("field %s lies at the wrong place", stored.FieldName.c_str());
+  }
+  const TInternalIndexDefs& indexes = def.InternalIndexDefs();
+  const int index_count = indexes.Count();
+  if (index_count < 1 || index_count > kMaxIndexesPerTable) return Format("%d indexes", index_count);
+  std::vector<bool> sequence_taken(static_cast<size_t>(index_count), false);
+  for (int x = 0; x < index_count; ++x) {
+    const TInternalIndexDef& index = *indexes.GetItem(x);
+    if (index.IndexSequence < 0 || index.IndexSequence >= index_count ||
+        sequence_taken[static_cast<size_t>(index.IndexSequence)])
+      return Format("index %s has the sequence %d", index.IndexName.c_str(), index.IndexSequence);
+    sequence_taken[static_cast<size_t>(index.IndexSequence)] = true;
+    if (index.IndexPageSize != kIndexNodeSize)
+      return Format("index %s has nodes of %u bytes", index.IndexName.c_str(), index.IndexPageSize);
+  }
+  const TKeyFields& keys = def.KeyFields();
+  for (int x = 0; x < index_count; ++x) {
+    const TInternalIndexDef& index = *indexes.GetItem(x);
+    TKeyFields own;
+    for (int k = 0; k < keys.Count(); ++k)
+      if (SameText(keys.GetItem(k)->IndexName, index.IndexName)) own.Add()->Assign(*keys.GetItem(k));
+    const int count = own.Count();
+    if (count < 1 || count > kMaxOptimizedKeyFields || index.KeyDataOffset < KeyNullBitmapSize(count) ||
+        index.KeyDataOffset > count / 8 + 1)
+      return Format("index %s has %d key fields", index.IndexName.c_str(), count);
+    for (int k = 0; k < count; ++k) {
+      const TKeyFieldItem& key = *own.GetItem(k);
+      bool matches;
+      if (key.Hidden) {
+        matches = key.DataType == ftInteger && key.RecBufOffset == kRecLogicalRecNoOffset &&
+                  key.NullFlagOffset == kRecStatusOffset && key.FieldSize == 4 &&
+                  key.SizeMarkerOffset == 0;
+      } else {
+        const TInternalFieldItem* field = layout.FindField(key.FieldName);
+        matches = field != nullptr && IsKeyType(key.DataType) && key.DataType == field->DataType() &&
+                  key.RecBufOffset == field->DataOffset &&
+                  key.NullFlagOffset == field->NullFlagOffset &&
+                  key.SizeMarkerOffset == field->SizeMarkerOffset &&
+                  key.FieldSize == field->FieldSize;
+      }
+      if (!matches)
+        return Format("key field %s of index %s does not match the record", key.FieldName.c_str(),
+                      index.IndexName.c_str());
+    }
+    if (index.MaximumKeySize < MaximumKeySize(own, index.KeyDataOffset) ||
+        index.MaximumKeySize > kMaxStoredKeySize)
+      return Format("index %s has a key size of %d", index.IndexName.c_str(), index.MaximumKeySize);
+  }
+  for (int k = 0; k < keys.Count(); ++k)
+    if (!indexes.FindIndex(keys.GetItem(k)->IndexName))
+      return Format("key field %s names no index", keys.GetItem(k)->FieldName.c_str());
+  bool blobs = false;
+  for (int i = 0; i < n; ++i) blobs = blobs || IsBlobFieldType(fields.GetItem(i)->DataType());
+  if (blobs && (def.DefaultBlobSize() < kMinBlobBlockSize || def.DefaultBlobSize() > kMaxBlobBlockSize))
+    return Format("blob blocks of %d bytes", def.DefaultBlobSize());
+  const int id = def.TableID();
+  if (id < 1 || id >= 2048 || (id > 1000 && id < 1024)) return Format("the table number %d", id);
+  return std::string();
+}
+
+}  // namespace
+
+void CheckStoredTableDef(const TTableDef& def) {
+  const std::string fault = StoredDefFault(def);
+  if (!fault.empty()) {
+    RaiseDamageError(kErrCorruptFile, "TTableDef.CheckStoredTableDef", def.TableName(), 0,
+                     "the stored definition is not valid: %s", fault.c_str());
+  }
+}
+
 TKeyCompareFunc SortOrderCollation(TSortOrder order) {
   return order == soASCII ? &CompareAsciiKeyText : &CompareAnsiKeyText;
 }
@@ -278,6 +395,7 @@ void TTableDef::InternalOpen(TDiskMgr* disk_mgr) {
     interfaces[i]->SetTableNumber(static_cast<uint16_t>(table_id_));
     interfaces[i]->SetUsage(usages[i]);
     interfaces[i]->SetFlags(EncryptionFlags(encryption_level_));
+    interfaces[i]->SetLabel(table_name_);
   }
   owned_index_io_->Open();
   owned_record_io_->Open();

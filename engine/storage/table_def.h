@@ -23,6 +23,7 @@
 #include "platform/core/date_time.h"
 
 class TTableHeader;
+class TTableDef;
 class TBaseIOInterface;
 class TDiskMgr;
 
@@ -56,6 +57,13 @@ std::vector<uint8_t> EmptyLeafNode(uint32_t node_size);
 // position key_index of its key; the case and descending flags are left as they are.
 void SetKeyFieldFromField(TKeyFieldItem& key, const TInternalFieldItem& field,
                           const std::string& index_name, int key_index);
+
+// Checks a definition read from a database file before any of it is used: field types and
+// sizes, the record layout (offsets as the layout rule gives them, within RecordSize), key
+// fields that match their record fields, index definitions with key sizes, node size and
+// sequences a table can hold, the blob block size and the TableID. Raises engine error 8962
+// naming the table and what is wrong.
+void CheckStoredTableDef(const TTableDef& def);
 
 // Engine version written into new definitions.
 inline constexpr const char* kEngineVersion = "1.41.02";
