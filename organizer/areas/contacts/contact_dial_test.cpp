@@ -24,6 +24,7 @@
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/shell_test_support.h"
 #include "platform/core/ini_file.h"
+#include "platform/gui/gui_test_support.h"
 
 namespace {
 
@@ -59,21 +60,8 @@ class ContactDialTest : public testing::Test {
   shell_test::TGlobalsScope scope_;
 };
 
-// Clicks a radio button on its indicator (a click beyond its text would miss it).
-void ClickRadio(QRadioButton* button) {
-  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
-}
-
-// Runs check on the modal dialog that opens next, then closes it.
-template <typename Dialog>
-void OnNextModal(std::function<void(Dialog&)> check) {
-  QTimer::singleShot(0, [check] {
-    auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    check(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-}
+using gui_test::ClickRadio;
+using gui_test::OnNextModal;
 
 std::string ShotPath(const char* name) {
   QDir().mkpath("/tmp/kestrum-contacts");

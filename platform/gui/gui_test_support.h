@@ -1,0 +1,33 @@
+// Test support for windows: clicking a radio button the way a user does, and scripting the
+// modal window that opens next.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace gui_test {
+
+// Clicks a radio button on its indicator (a click beyond its text would miss it).
+inline void ClickRadio(QRadioButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+// Runs act on the modal window of type Window that opens next, then closes it with Cancel
+// when act left it open.
+template <typename Window>
+void OnNextModal(std::function<void(Window&)> act) {
+  QTimer::singleShot(0, [act] {
+    auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
+    ASSERT_NE(window, nullptr);
+    act(*window);
+    if (window->isVisible()) window->reject();
+  });
+}
+
+}  // namespace gui_test

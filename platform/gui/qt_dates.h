@@ -1,0 +1,13 @@
+// Dates between the platform's day numbers (days since 30 December 1899, the time of day as
+// the fraction) and Qt's QDate of the date widgets.
+#pragma once
+
+#include <QDate>
+
+#include "platform/core/date_time.h"
+
+// The calendar day of value's whole part (the time of day is dropped, toward zero as
+// DateOf drops it); an invalid QDate when value is not a day of years 1 to 9999.
+QDate ToQDate(TDateTime value);
+// The day number of date with no time of day. REQUIRES: date.isValid().
+TDateTime FromQDate(const QDate& date);
