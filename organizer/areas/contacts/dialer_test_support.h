@@ -1,5 +1,5 @@
-// Test support for phone dialing: a pseudo-terminal that stands in for the modem, and a
-// catcher of the message boxes a test would otherwise have to answer.
+// Test support for phone dialing: a pseudo-terminal that stands in for the modem, and the
+// catcher of message boxes.
 #pragma once
 
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/dialog_basics.h"
+#include "platform/gui/message_catcher.h"
 
 // The master side of a pseudo-terminal; its slave device is the "serial port" the code under
 // test opens. The object keeps a slave descriptor of its own open, so the terminal lives on
@@ -53,25 +53,3 @@ class PseudoModem {
   std::string slave_path_;
 };
 
-// Answers every message box with answer and keeps what was shown, for the length of a test.
-class MessageCatcher {
- public:
-  explicit MessageCatcher(int answer = mrOk) {
-    previous_ = SetMessageDlgHandler([this, answer](const std::string& text, TMsgDlgType type, int) {
-      shown_.push_back(text);
-      types_.push_back(type);
-      return answer;
-    });
-  }
-  ~MessageCatcher() { SetMessageDlgHandler(previous_); }
-  MessageCatcher(const MessageCatcher&) = delete;
-  MessageCatcher& operator=(const MessageCatcher&) = delete;
-
-  const std::vector<std::string>& Shown() const { return shown_; }
-  const std::vector<TMsgDlgType>& Types() const { return types_; }
-
- private:
-  TMessageDlgHandler previous_;
-  std::vector<std::string> shown_;
-  std::vector<TMsgDlgType> types_;
-};

@@ -1,0 +1,7 @@
+// The running program's seams.
+#include "organizer/shell/windows/shell_seams.h"
+
+TShellSeams& ShellSeams() {
+  static TShellSeams seams;
+  return seams;
+}
