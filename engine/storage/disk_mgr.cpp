@@ -177,6 +177,12 @@ void TDiskMgr::Open() {
     transaction_lock_mgr_ = make_lock_mgr(1, 0x1FFE000, 20, 80 + random_.Below(40),
                                           "A transaction lock could not be obtained",
                                           "A transaction lock could not be obtained");
+    lock_group_ = TLockGroup();
+    for (TWinLockMgr* manager :
+         {table_lock_mgr_.get(), record_lock_mgr_.get(), transaction_lock_mgr_.get()}) {
+      lock_group_.Add(manager);
+      manager->SetGroup(&lock_group_);
+    }
   }
   file_->SetCacheEnabled(true);
   CreateHeaderObjects();
@@ -214,6 +220,7 @@ void TDiskMgr::Close() {
     table_lock_mgr_.reset();
     record_lock_mgr_.reset();
     transaction_lock_mgr_.reset();
+    lock_group_ = TLockGroup();
     try {
       if (user_monitor_) user_monitor_->Close();
     } catch (...) {

@@ -224,6 +224,7 @@ class TDiskMgr : public TErrorSender {
   uint32_t lock_retry_interval_ = 200;
   int lock_retry_maximum_ = 10;
   bool shared_ = false;  // locking is in force
+  TLockGroup lock_group_;  // the three lock managers below
   std::unique_ptr<TDBUserMonitor> user_monitor_;      // owned; null unless shared
   std::unique_ptr<TWinLockMgr> table_lock_mgr_;        // owned; null unless shared
   std::unique_ptr<TWinLockMgr> record_lock_mgr_;       // owned; null unless shared

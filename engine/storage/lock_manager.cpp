@@ -4,12 +4,45 @@
 // each attempt either gets its bytes or fails at once, and the manager pauses and retries.
 #include "engine/storage/lock_manager.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "platform/core/byte_range_lock.h"
-#include "platform/core/tick.h"
 
 namespace {
+
 const char kUnit[] = "qvoLockMgrUnit";
+
+// Pauses between attempts: the first, and the longest an unqueued request makes.
+constexpr uint64_t kFirstPauseMicros = 50;
+constexpr uint64_t kLongestPauseMicros = 1000;
+// A queued request, first in line, looks again this often.
+constexpr uint64_t kQueuedPauseMicros = 100;
+// A request queues after waiting this long (or a quarter of its budget, when that is less).
+constexpr uint64_t kQueueAfterMicros = 5000;
+
 }  // namespace
+
+// ---- TLockGroup and TLockClock ----
+
+bool TLockGroup::AnyHeld() const {
+  return std::any_of(managers_.begin(), managers_.end(),
+                     [](const TBaseLockMgr* manager) { return manager->Locks().Count() > 0; });
+}
+
+TLockClock TLockClock::System() {
+  TLockClock clock;
+  clock.NowMicros = [] {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(
+        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+  };
+  clock.Pause = [](uint64_t micros) {
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+  };
+  return clock;
+}
 
 // ---- TLockCollection ----
 
@@ -54,18 +87,39 @@ uint64_t TBaseLockMgr::LockAddress(uint32_t n) const {
 void TBaseLockMgr::UnlockRegion(uint64_t, uint32_t) {}
 bool TBaseLockMgr::LockRegion(uint64_t, uint32_t, int) { return false; }
 bool TBaseLockMgr::UpgradeRegion(uint32_t) { return false; }
+bool TBaseLockMgr::JoinQueue(uint64_t) { return false; }
+void TBaseLockMgr::LeaveQueue(uint64_t) {}
+bool TBaseLockMgr::OthersQueued(uint64_t) { return false; }
 
-bool TBaseLockMgr::LockWithRetries(uint64_t start, uint32_t spread, uint32_t size, int kind,
-                                   uint64_t* locked) {
-  for (int attempt = 0; attempt < retry_maximum_; ++attempt) {
-    uint64_t address = start;
-    if (spread > size) address += random_.Below(spread - size + 1);
-    if (LockRegion(address, size, kind)) {
-      *locked = address;
-      return true;
+bool TBaseLockMgr::LockWithRetries(uint32_t n, uint64_t start, uint32_t spread, uint32_t size,
+                                   int kind, uint64_t* locked) {
+  if (retry_maximum_ <= 0) return false;
+  const uint64_t budget = uint64_t{static_cast<uint32_t>(retry_maximum_)} * retry_interval_ * 1000;
+  const uint64_t queue_after = std::min(kQueueAfterMicros, budget / 4);
+  const uint64_t queue = QueueAddress(n);
+  // A connection holding no lock can wait behind others without closing a circle of waits.
+  const bool polite = group_ ? !group_->AnyHeld() : locks_.Count() == 0;
+  const uint64_t begin = clock_.NowMicros();
+  uint64_t pause = std::min<uint64_t>(kFirstPauseMicros, std::max<uint64_t>(budget, 1));
+  bool queued = false;
+  for (;;) {
+    const uint64_t waited = clock_.NowMicros() - begin;
+    const bool behind_queue = polite && !queued && waited < budget / 2 && OthersQueued(queue);
+    if (!behind_queue) {
+      uint64_t address = start;
+      if (spread > size) address += random_.Below(spread - size + 1);
+      if (LockRegion(address, size, kind)) {
+        if (queued) LeaveQueue(queue);
+        *locked = address;
+        return true;
+      }
     }
-    SleepMilliseconds(retry_interval_);
+    if (waited >= budget) break;
+    if (!queued && waited >= queue_after) queued = JoinQueue(queue);
+    clock_.Pause(std::min(queued ? kQueuedPauseMicros : pause, budget - waited));
+    pause = std::min({pause * 2, kLongestPauseMicros, uint64_t{retry_interval_} * 1000});
   }
+  if (queued) LeaveQueue(queue);
   return false;
 }
 
@@ -75,7 +129,7 @@ bool TBaseLockMgr::SetReadLock(uint32_t n, uint32_t size) {
   if (size == 0) size = 1;
   Assert(size <= region_size_, "Lock Request size is out of range", kUnit);
   uint64_t address = 0;
-  if (!LockWithRetries(LockAddress(n), region_size_, size, kLockRead, &address))
+  if (!LockWithRetries(n, LockAddress(n), region_size_, size, kLockRead, &address))
     RaiseEngineError(10249, "TBaseLockMgr.SetReadLock", read_lock_message_, this);
   locks_.AddLock(n, address, kLockRead, size);
   return true;
@@ -92,7 +146,7 @@ int TBaseLockMgr::SetWriteLock(uint32_t n, uint32_t size) {
   }
   if (size == 0) size = region_size_;
   uint64_t address = 0;
-  if (!LockWithRetries(LockAddress(n), size, size, kLockWrite, &address))
+  if (!LockWithRetries(n, LockAddress(n), size, size, kLockWrite, &address))
     RaiseEngineError(10249, "TBaseLockMgr.SetWriteLock", write_lock_message_, this);
   locks_.AddLock(n, address, kLockWrite, size);
   return kLockWrite;
@@ -157,14 +211,14 @@ bool TWinLockMgr::UpgradeRegion(uint32_t n) {
   bool below_taken = false;
   if (read.Address > start) {
     const auto below = static_cast<uint32_t>(read.Address - start);
-    if (!LockWithRetries(start, below, below, kLockWrite, &locked)) return false;
+    if (!LockWithRetries(n, start, below, below, kLockWrite, &locked)) return false;
     locks_.AddLock(n, start, kLockWrite, below);
     below_taken = true;
   }
   const uint64_t above_start = read.Address + read.Size;
   if (above_start < end) {
     const auto above = static_cast<uint32_t>(end - above_start);
-    if (!LockWithRetries(above_start, above, above, kLockWrite, &locked)) {
+    if (!LockWithRetries(n, above_start, above, above, kLockWrite, &locked)) {
       if (below_taken) {
         locks_.Delete(locks_.Count() - 1);
         UnlockRegion(start, static_cast<uint32_t>(read.Address - start));
@@ -174,4 +228,14 @@ bool TWinLockMgr::UpgradeRegion(uint32_t n) {
     locks_.AddLock(n, above_start, kLockWrite, above);
   }
   return true;
+}
+
+bool TWinLockMgr::JoinQueue(uint64_t address) {
+  return TryLockBytes(file_handle_, address, 1, TByteLockKind::Shared);
+}
+
+void TWinLockMgr::LeaveQueue(uint64_t address) { UnlockBytes(file_handle_, address, 1); }
+
+bool TWinLockMgr::OthersQueued(uint64_t address) {
+  return OthersLockBytes(file_handle_, address, 1);
 }

@@ -2,12 +2,25 @@
 // taken as byte ranges of the lock file beside the database (see user_monitor.h for its
 // layout). Each manager owns a block of the lock space: object n occupies the region
 // [base + n x region size, + region size). A reader holds one byte of the region, chosen at
-// random, so that several readers fit; a writer holds the whole region. Requests are retried
-// a fixed number of times with a pause between attempts and then fail with engine error 10249.
-// The disk manager creates three managers per connection and decides which lock to take when.
+// random, so that several readers fit; a writer holds the whole region. The disk manager
+// creates three managers per connection and decides which lock to take when.
+//
+// Waiting. A request that finds its bytes taken tries again and again until its wait budget,
+// retry maximum x retry interval, is spent, and then fails with engine error 10249. Between
+// attempts it pauses briefly (from 50 us, doubling, at most 1 ms and never longer than the
+// retry interval), so a lock that is given back is taken up at once rather than after a
+// whole retry interval. So that a program that takes and gives back one lock again and
+// again cannot keep the others out for their whole budget, a request that has waited 5 ms
+// (or a quarter of its budget, when that is less) queues: it holds the object's queue byte,
+// kQueueBase + the object's first lock address, shared, and looks again every 100 us. A
+// request from a connection that holds no lock at all does not try for an object whose queue
+// byte another connection holds until it has queued itself (at most for half its budget), so
+// the requests that have waited longest get the object when it is next free. A connection
+// holding locks never waits behind the queue, so queueing closes no circle of waits.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +31,9 @@
 inline constexpr int kLockNone = 0;
 inline constexpr int kLockRead = 1;
 inline constexpr int kLockWrite = 4;
+
+// Start of the queue bytes in the lock space, far beyond every lock region.
+inline constexpr uint64_t kQueueBase = uint64_t{1} << 36;
 
 // One held byte range.
 struct TLockItem {
@@ -46,7 +62,29 @@ class TLockCollection {
   std::vector<TLockItem> items_;
 };
 
-// The lock manager without an operating-system binding: its three region operations do
+class TBaseLockMgr;
+
+// The lock managers of one connection: whether the connection holds any lock decides
+// whether a request waits behind other connections' queued requests.
+class TLockGroup {
+ public:
+  // Not owned; must outlive the group's use.
+  void Add(const TBaseLockMgr* manager) { managers_.push_back(manager); }
+  bool AnyHeld() const;
+
+ private:
+  std::vector<const TBaseLockMgr*> managers_;
+};
+
+// Time as the lock waits see it: a monotonic clock in microseconds and a pause. Tests
+// replace both.
+struct TLockClock {
+  std::function<uint64_t()> NowMicros;
+  std::function<void(uint64_t micros)> Pause;
+  static TLockClock System();
+};
+
+// The lock manager without an operating-system binding: its region and queue operations do
 // nothing and report failure. TWinLockMgr supplies them.
 class TBaseLockMgr : public TErrorSender {
  public:
@@ -58,9 +96,14 @@ class TBaseLockMgr : public TErrorSender {
   TBaseLockMgr(const TBaseLockMgr&) = delete;
   TBaseLockMgr& operator=(const TBaseLockMgr&) = delete;
 
-  // Attempts per request (10) and the pause after each failed attempt in ms (200).
+  // Retries per request (10) and the interval between them in ms (200): together the
+  // longest a request waits. No retries: a request fails without an attempt.
   void SetRetryMaximum(int retries) { retry_maximum_ = retries; }
   void SetRetryInterval(uint32_t milliseconds) { retry_interval_ = milliseconds; }
+  // The managers of the connection (not owned); without a group only this manager's locks
+  // count as the connection's.
+  void SetGroup(const TLockGroup* group) { group_ = group; }
+  void SetClock(TLockClock clock) { clock_ = std::move(clock); }
   // Custom messages of error 10249 for failed read and write requests.
   void SetReadLockMessage(const std::string& text) { read_lock_message_ = text; }
   void SetWriteLockMessage(const std::string& text) { write_lock_message_ = text; }
@@ -85,6 +128,8 @@ class TBaseLockMgr : public TErrorSender {
   int GetLockKind(uint32_t n) const { return locks_.GetLockKind(n); }
   // First byte of n's region.
   uint64_t LockAddress(uint32_t n) const;
+  // n's queue byte.
+  uint64_t QueueAddress(uint32_t n) const { return kQueueBase + LockAddress(n); }
   uint32_t RegionSize() const { return region_size_; }
   const TLockCollection& Locks() const { return locks_; }
 
@@ -94,11 +139,17 @@ class TBaseLockMgr : public TErrorSender {
   virtual void UnlockRegion(uint64_t address, uint32_t size);
   virtual bool LockRegion(uint64_t address, uint32_t size, int kind);
   virtual bool UpgradeRegion(uint32_t n);
+  // The queue byte at address: join (shared), leave, and whether another connection is in.
+  virtual bool JoinQueue(uint64_t address);
+  virtual void LeaveQueue(uint64_t address);
+  virtual bool OthersQueued(uint64_t address);
 
-  // Up to RetryMaximum attempts to lock size bytes at address (at start + a random offset
-  // below spread - size + 1 when spread > size), pausing RetryInterval after each failure.
-  // Returns the address locked through *locked; false when every attempt failed.
-  bool LockWithRetries(uint64_t start, uint32_t spread, uint32_t size, int kind, uint64_t* locked);
+  // Attempts to lock size bytes of object n at address (at start + a random offset below
+  // spread - size + 1 when spread > size) until the wait budget is spent, queueing as the
+  // file comment says. Returns the address locked through *locked; false when every attempt
+  // failed.
+  bool LockWithRetries(uint32_t n, uint64_t start, uint32_t spread, uint32_t size, int kind,
+                       uint64_t* locked);
 
   int file_handle_;                // lock file descriptor, not owned
   TLockCollection locks_;          // held ranges, oldest first
@@ -109,6 +160,8 @@ class TBaseLockMgr : public TErrorSender {
   std::string write_lock_message_;
   std::string read_lock_message_;
   RandomSource& random_;  // not owned
+  const TLockGroup* group_ = nullptr;  // not owned; null: this manager alone
+  TLockClock clock_ = TLockClock::System();
 };
 
 // The lock manager on the operating system's byte-range locks (open-file-description locks
@@ -125,4 +178,7 @@ class TWinLockMgr : public TBaseLockMgr {
   void UnlockRegion(uint64_t address, uint32_t size) override;
   bool LockRegion(uint64_t address, uint32_t size, int kind) override;
   bool UpgradeRegion(uint32_t n) override;
+  bool JoinQueue(uint64_t address) override;
+  void LeaveQueue(uint64_t address) override;
+  bool OthersQueued(uint64_t address) override;
 };

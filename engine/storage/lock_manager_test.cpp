@@ -3,6 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "engine/storage/storage_test_util.h"
 #include "platform/core/byte_range_lock.h"
 
@@ -22,6 +29,22 @@ class TCountingLockMgr : public TWinLockMgr {
   bool LockRegion(uint64_t address, uint32_t size, int kind) override {
     ++attempts;
     return TWinLockMgr::LockRegion(address, size, kind);
+  }
+};
+
+// A clock that moves only when the manager pauses; it keeps the pauses, and calls on_pause
+// (when set) before each, with the time reached.
+struct TFakeLockClock {
+  uint64_t now = 0;
+  std::vector<uint64_t> pauses;
+  std::function<void(uint64_t now)> on_pause;
+  TLockClock Clock() {
+    return TLockClock{[this] { return now; },
+                      [this](uint64_t micros) {
+                        if (on_pause) on_pause(now);
+                        pauses.push_back(micros);
+                        now += micros;
+                      }};
   }
 };
 
@@ -95,9 +118,13 @@ TEST_F(LockManagerTest, LockAddressOfRegionsAndSingleBytes) {
   EXPECT_EQ(records.LockAddress(0x7FFFF000), kRecordBase + 0x7FFFF000);
 }
 
-TEST_F(LockManagerTest, WriteLockHeldElsewhereFailsAfterExactlyTheRetryMaximum) {
+// A request waits retry maximum x retry interval in all (5 x 1 ms here), trying at least
+// as often as the retry maximum says, and then fails.
+TEST_F(LockManagerTest, WriteLockHeldElsewhereFailsWhenTheWaitBudgetIsSpent) {
   auto holder = HolderOf(3, true);
   auto mgr = TableManager(fd_);
+  TFakeLockClock clock;
+  mgr->SetClock(clock.Clock());
   try {
     mgr->SetWriteLock(3, 0);
     FAIL() << "write lock granted twice";
@@ -105,8 +132,10 @@ TEST_F(LockManagerTest, WriteLockHeldElsewhereFailsAfterExactlyTheRetryMaximum) 
     EXPECT_EQ(e.ErrorCode(), 10249);
     EXPECT_EQ(e.CustomMessage(), "A write lock could not be obtained on the table");
   }
-  EXPECT_EQ(mgr->attempts, 5);
+  EXPECT_EQ(clock.now, 5000u);
+  EXPECT_GE(mgr->attempts, 5);
   mgr->attempts = 0;
+  clock.now = 0;
   try {
     mgr->SetReadLock(3, 1);
     FAIL() << "read lock granted under a write lock";
@@ -114,7 +143,8 @@ TEST_F(LockManagerTest, WriteLockHeldElsewhereFailsAfterExactlyTheRetryMaximum) 
     EXPECT_EQ(e.ErrorCode(), 10249);
     EXPECT_EQ(e.CustomMessage(), "A read lock could not be obtained on the table");
   }
-  EXPECT_EQ(mgr->attempts, 5);
+  EXPECT_EQ(clock.now, 5000u);
+  EXPECT_GE(mgr->attempts, 5);
   EXPECT_EQ(mgr->Locks().Count(), 0);
   // Other tables are free.
   EXPECT_EQ(mgr->SetWriteLock(4, 0), kLockWrite);
@@ -233,6 +263,83 @@ TEST_F(LockManagerTest, RecordLocksAreSingleBytes) {
   EXPECT_TRUE(OtherProcessCanLock(kRecordBase + 24577, 1));
   records.Release(24576);
   EXPECT_TRUE(OtherProcessCanLock(kRecordBase + 24576, 1));
+}
+
+// Pauses start short and stay short, so that a lock given back is taken up at once; after a
+// few milliseconds the request queues, and leaves the queue when it gives up.
+TEST_F(LockManagerTest, WaitPausesStayShortAndALongWaitQueues) {
+  auto holder = HolderOf(3, true);
+  auto mgr = TableManager(fd_);
+  mgr->SetRetryMaximum(10);
+  mgr->SetRetryInterval(200);
+  const int other = open(path_.c_str(), O_RDWR);
+  TFakeLockClock clock;
+  std::vector<std::pair<uint64_t, bool>> queued;  // (time, queue byte held)
+  clock.on_pause = [&](uint64_t now) {
+    queued.push_back({now, OthersLockBytes(other, mgr->QueueAddress(3), 1)});
+  };
+  mgr->SetClock(clock.Clock());
+  EXPECT_THROW(mgr->SetWriteLock(3, 0), EQvoDatabaseError);
+  EXPECT_EQ(clock.now, 2000000u) << "10 x 200 ms";
+  ASSERT_FALSE(clock.pauses.empty());
+  EXPECT_EQ(clock.pauses.front(), 50u);
+  EXPECT_LE(*std::max_element(clock.pauses.begin(), clock.pauses.end()), 1000u);
+  for (const auto& [now, held] : queued) EXPECT_EQ(held, now >= 5000) << now;
+  EXPECT_FALSE(OthersLockBytes(other, mgr->QueueAddress(3), 1)) << "left the queue";
+  close(other);
+  holder->Send('g');
+  holder->Wait();
+}
+
+// Another connection's queued request goes first: a connection holding no lock does not try
+// for the object until it has waited long enough to queue itself, while one that holds locks
+// tries at once (so that waiting behind the queue never closes a circle of waits).
+TEST_F(LockManagerTest, RequestWithoutLocksLetsAQueuedOneGoFirst) {
+  const int other = open(path_.c_str(), O_RDWR);
+  auto mgr = TableManager(fd_);
+  mgr->SetRetryInterval(2);  // a budget of 5 x 2 ms: it queues after a quarter, 2.5 ms
+  ASSERT_TRUE(TryLockBytes(other, mgr->QueueAddress(3), 1, TByteLockKind::Shared));
+  TFakeLockClock clock;
+  mgr->SetClock(clock.Clock());
+  EXPECT_EQ(mgr->SetWriteLock(3, 0), kLockWrite);
+  EXPECT_EQ(mgr->attempts, 1);
+  EXPECT_GE(clock.now, 2500u);
+  mgr->attempts = 0;
+  clock.now = 0;
+  EXPECT_EQ(mgr->SetWriteLock(4, 0), kLockWrite) << "holding table 3, it does not wait";
+  EXPECT_EQ(clock.now, 0u);
+  EXPECT_EQ(mgr->attempts, 1);
+  close(other);
+}
+
+// A program that gives a lock back and takes it again at once cannot keep another one out
+// for its whole budget: the other queues and gets the lock the next time it is free. The
+// busy program holds its lock 20 ms at a time and is without it for a few microseconds, so
+// that retries, however often, would almost never meet it free.
+TEST_F(LockManagerTest, BusyHolderLetsAWaitingProgramInWithinItsBudget) {
+  TChildProcess busy([&](TChildChannel& channel) {
+    const int fd = open(path_.c_str(), O_RDWR);
+    RandomSource random(3);
+    TWinLockMgr mgr(fd, kTableRegion, kTableBase, random);
+    mgr.SetRetryMaximum(1000);
+    mgr.SetRetryInterval(5);
+    mgr.SetWriteLock(3, 0);
+    channel.Send('h');
+    while (!channel.Poll()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      mgr.Release(3);
+      mgr.SetWriteLock(3, 0);
+    }
+    return 0;
+  });
+  ASSERT_EQ(busy.Receive(), 'h');
+  auto mgr = TableManager(fd_);
+  mgr->SetRetryMaximum(10);
+  mgr->SetRetryInterval(50);
+  EXPECT_EQ(mgr->SetWriteLock(3, 0), kLockWrite);
+  mgr->Release(3);
+  busy.Send('q');
+  EXPECT_EQ(busy.Wait(), 0);
 }
 
 TEST_F(LockManagerTest, BaseManagerNeverGetsALock) {

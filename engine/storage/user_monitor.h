@@ -8,6 +8,7 @@
 //   byte 0             the monitor lock, held while slots are searched or changed
 //   0x400000 + 4096 s  presence region of slot s: each connection using the slot holds a byte
 //   0x800000 ...       table, transaction and record locks (lock_manager.h)
+//   2^36 + a           queue byte of the lock whose region starts at a (lock_manager.h)
 // Byte 8192 of the database file itself is the parent lock, held while the lock file is
 // created, opened, checked after registering, and deleted.
 //

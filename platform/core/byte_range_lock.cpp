@@ -50,3 +50,13 @@ bool UnlockBytes(int fd, uint64_t offset, uint64_t length) {
   if (!Describe(offset, length, F_UNLCK, &request)) return false;
   return Request(fd, &request);
 }
+
+bool OthersLockBytes(int fd, uint64_t offset, uint64_t length) {
+  Assert(length > 0, "Byte-range probe of zero length", "byte_range_lock");
+  struct flock request;
+  if (!Describe(offset, length, F_WRLCK, &request)) return false;
+  for (;;) {
+    if (fcntl(fd, F_OFD_GETLK, &request) == 0) return request.l_type != F_UNLCK;
+    if (errno != EINTR) return false;
+  }
+}

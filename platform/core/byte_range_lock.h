@@ -27,3 +27,8 @@ bool TryLockBytes(int fd, uint64_t offset, uint64_t length,
 // Returns false when the system refuses (bad descriptor).
 // REQUIRES: length > 0.
 bool UnlockBytes(int fd, uint64_t offset, uint64_t length);
+
+// Whether another description holds a lock, of either kind, on any byte of the range; this
+// description's own locks do not count. Nothing is locked. False when the system refuses.
+// REQUIRES: length > 0.
+bool OthersLockBytes(int fd, uint64_t offset, uint64_t length);

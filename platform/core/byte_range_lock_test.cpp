@@ -62,6 +62,22 @@ TEST_F(ByteRangeLockTest, SharedLocksOverlapButExcludeWriters) {
   close(fd);
 }
 
+TEST_F(ByteRangeLockTest, ProbeSeesOnlyOtherDescriptionsLocks) {
+  const int mine = Open();
+  const int other = Open();
+  EXPECT_FALSE(OthersLockBytes(mine, 40, 10));
+  ASSERT_TRUE(TryLockBytes(mine, 45, 1, TByteLockKind::Shared));
+  EXPECT_FALSE(OthersLockBytes(mine, 40, 10)) << "its own lock does not count";
+  EXPECT_TRUE(OthersLockBytes(other, 40, 10));
+  EXPECT_FALSE(OthersLockBytes(other, 46, 10));
+  EXPECT_TRUE(TryLockBytes(other, 45, 1, TByteLockKind::Shared)) << "the probe locked nothing";
+  ASSERT_TRUE(UnlockBytes(mine, 45, 1));
+  EXPECT_TRUE(OthersLockBytes(mine, 40, 10)) << "the other's shared lock";
+  EXPECT_FALSE(OthersLockBytes(other, 40, 10));
+  close(mine);
+  close(other);
+}
+
 TEST_F(ByteRangeLockTest, SeparateOpensConflictInsideOneProcess) {
   const int a = Open();
   const int b = Open();
