@@ -93,5 +93,3 @@ class QRect;
 // WithTime, then the text, cut to the block.
 void DrawAppointmentBlock(QPainter& Painter, const QRect& Block, const TFEAppointment& Item,
                           const TFEAppointmentList& List, bool Selected, bool WithTime);
-// The view's answer to something dragged over it: DragOver gets Accept true and may refuse.
-using TFEDragOverEvent = std::function<void(QObject* Sender, QObject* Source, bool& Accept)>;

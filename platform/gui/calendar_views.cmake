@@ -1,6 +1,7 @@
 # Calendar views: the appointment list and the day, work-week, week and month views over it.
 target_sources(kestrum_platform_gui PRIVATE
   appointment_list.cpp appointment_list.h
+  calendar_view.cpp calendar_view.h
   day_view.cpp day_view.h
   week_view.cpp week_view.h)
 

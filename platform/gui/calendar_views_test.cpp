@@ -65,7 +65,7 @@ TEST(AppointmentListTest, RemovingEntriesKeepsTheCurrentEntryOrDropsIt) {
 
 // Drag events reach a view only from a real drag; the test hands them over directly.
 struct DropTestDayView : TFEDayView {
-  using TFEDayView::dragMoveEvent;
+  using TFECustomView::dragMoveEvent;
 };
 
 struct DayViewFixture : ::testing::Test {
@@ -166,7 +166,7 @@ TEST(WeekViewTest, TheWeekSplitsAtTheSpineAndAClickMovesTheDate) {
   EXPECT_EQ(list.CurrentDate(), kMonday + 5);
   EXPECT_EQ(dates.count(), 1);
   const QRect box = view.DayRect(5);
-  QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(box.left() + 20, box.top() + view.fontMetrics().height() + 12));
+  QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(box.left() + 20, box.top() + view.fontMetrics().height() + 14));
   EXPECT_EQ(list.CurrentItem(), saturday);
 }
 

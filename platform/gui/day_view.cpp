@@ -1,8 +1,6 @@
 // The day and work-week view.
 #include "platform/gui/day_view.h"
 
-#include "platform/gui/week_view.h"
-
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,23 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
-TFEDayView::TFEDayView(QWidget* Parent) : QWidget(Parent), scrollBar_(new QScrollBar(Qt::Vertical, this)) {
-  setFocusPolicy(Qt::StrongFocus);
-  setAcceptDrops(true);
+TFEDayView::TFEDayView(QWidget* Parent)
+    : TFECustomView(Parent), scrollBar_(new QScrollBar(Qt::Vertical, this)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   scrollBar_->hide();
   connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int v) { SetTopRow(v); });
-}
-
-void TFEDayView::SetAppointmentList(TFEAppointmentList* List) {
-  if (list_ == List) return;
-  if (list_) disconnect(list_, nullptr, this, nullptr);
-  list_ = List;
-  if (list_) {
-    connect(list_, &TFEAppointmentList::Changed, this, qOverload<>(&QWidget::update));
-    connect(list_, &TFEAppointmentList::DateChange, this, [this] { emit DateChange(this); });
-  }
-  update();
 }
 
 void TFEDayView::SetDays(int Days) {
@@ -372,7 +358,3 @@ void TFEDayView::wheelEvent(QWheelEvent* Event) {
   SetTopRow(topRow_ - Event->angleDelta().y() / 40);
 }
 
-void TFEDayView::dragEnterEvent(QDragEnterEvent* Event) { AnswerDragOver(this, OnDragOver, Event); }
-void TFEDayView::dragMoveEvent(QDragMoveEvent* Event) { AnswerDragOver(this, OnDragOver, Event); }
-
-void TFEDayView::dropEvent(QDropEvent* Event) { Event->ignore(); }

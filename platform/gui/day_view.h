@@ -6,24 +6,18 @@
 #pragma once
 
 #include <QColor>
-#include <QPointer>
-#include <QWidget>
 
 #include <string>
 
-#include "platform/gui/appointment_list.h"
+#include "platform/gui/calendar_view.h"
 
 class QScrollBar;
 
-class TFEDayView : public QWidget {
+class TFEDayView : public TFECustomView {
   Q_OBJECT
 
  public:
   explicit TFEDayView(QWidget* Parent = nullptr);
-
-  // The list drawn; not owned. The view follows its changes.
-  TFEAppointmentList* AppointmentList() const { return list_; }
-  void SetAppointmentList(TFEAppointmentList* List);
 
   // 1: the list's current date. 5: Monday to Friday of the week holding it.
   int Days() const { return days_; }
@@ -80,12 +74,6 @@ class TFEDayView : public QWidget {
   // Index of the list entry drawn under the point, -1 for none.
   int ItemAt(const QPoint& Point) const;
 
-  TFEDragOverEvent OnDragOver;
-
- signals:
-  void DblClick(QObject* Sender);
-  void DateChange(QObject* Sender);
-
  protected:
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
@@ -93,9 +81,6 @@ class TFEDayView : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
-  void dragEnterEvent(QDragEnterEvent* Event) override;
-  void dragMoveEvent(QDragMoveEvent* Event) override;
-  void dropEvent(QDropEvent* Event) override;
 
  private:
   struct TBlock {
@@ -107,7 +92,6 @@ class TFEDayView : public QWidget {
   int VisibleRows() const;
   void UpdateScrollBar();
 
-  QPointer<TFEAppointmentList> list_;
   int days_ = 1;
   int interval_ = 30;
   int rowHeight_ = 20;
