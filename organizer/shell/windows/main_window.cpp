@@ -1,53 +1,407 @@
-// The main window: construction of its pages and panels, the frame, and the routing of its
-// controls' events to the areas.
+// The main window: creation, the frame and its system move and resize, and the routing of
+// its controls' events to the areas and the command window.
 #include "organizer/shell/windows/main_window.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QShortcut>
+#include <QSystemTrayIcon>
+#include <QToolButton>
+#include <QWindow>
 
+#include <cmath>
+
+#include "organizer/shell/core/alarm_queue.h"
+#include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/windows/artwork.h"
+#include "organizer/shell/windows/organizer_layout.h"
+#include "platform/core/ini_file.h"
 
 TfrmMain* frmMain = nullptr;
 
-TfrmMain::TfrmMain(TdbMod& db, QWidget* parent) : QWidget(parent), db_(db) {
+namespace {
+
+constexpr int kBorder = 12;  // frame width that sizes the window
+
+Qt::Edges EdgesOf(TFrameHit hit) {
+  switch (hit) {
+    case TFrameHit::Left: return Qt::LeftEdge;
+    case TFrameHit::Right: return Qt::RightEdge;
+    case TFrameHit::Top: return Qt::TopEdge;
+    case TFrameHit::Bottom: return Qt::BottomEdge;
+    case TFrameHit::TopLeft: return Qt::TopEdge | Qt::LeftEdge;
+    case TFrameHit::TopRight: return Qt::TopEdge | Qt::RightEdge;
+    case TFrameHit::BottomLeft: return Qt::BottomEdge | Qt::LeftEdge;
+    case TFrameHit::BottomRight: return Qt::BottomEdge | Qt::RightEdge;
+    case TFrameHit::Caption: break;
+  }
+  return {};
+}
+
+Qt::CursorShape CursorOf(TFrameHit hit) {
+  switch (hit) {
+    case TFrameHit::Left: case TFrameHit::Right: return Qt::SizeHorCursor;
+    case TFrameHit::Top: case TFrameHit::Bottom: return Qt::SizeVerCursor;
+    case TFrameHit::TopLeft: case TFrameHit::BottomRight: return Qt::SizeFDiagCursor;
+    case TFrameHit::TopRight: case TFrameHit::BottomLeft: return Qt::SizeBDiagCursor;
+    case TFrameHit::Caption: break;
+  }
+  return Qt::ArrowCursor;
+}
+
+// Week number with weeks from Sunday, the week holding 1 January being week 1.
+int WeekOfYear(TDateTime date) {
+  const TDateTime first = EncodeDate(YearOf(date), 1, 1);
+  return (static_cast<int>(std::floor(date - first)) + DayOfWeek(first) - 1) / 7 + 1;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(TdbMod& db, QWidget* parent, TNowFunction now)
+    : QWidget(parent), db_(db), now_(now ? std::move(now) : TNowFunction(&::Now)) {
   frmMain = this;
+  setObjectName("frmMain");
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_TranslucentBackground);
   setWindowTitle("Kestrum");
   resize(842, 503);
   setMinimumSize(150, 100);
   setMaximumSize(2150, 2150);
-  Globals.MainWindowHandle = this;
-  Globals.ShuttingDown = false;
+  setMouseTracking(true);
 
   pnlMain = new QWidget(this);
   pnlMain->setObjectName("pnlMain");
   nbMain = new TTabNoteBook(pnlMain);
   nbMain->setObjectName("nbMain");
-  auto* layout = new QVBoxLayout(pnlMain);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(nbMain);
-  pnlMain->setGeometry(12, 12, width() - 24, height() - 24);
+  BuildNotebook();
 
   pnlLock = new QWidget(this);
   pnlLock->setObjectName("pnlLock");
-  pnlLock->setStyleSheet("background: black; color: white;");
+  pnlLock->setAttribute(Qt::WA_StyledBackground);
+  pnlLock->setStyleSheet("#pnlLock { background: black; }");
+  auto* lockCaption = new QLabel("Kestrum is locked", pnlLock);
+  lockCaption->setObjectName("lblLockCaption");
+  lockCaption->setStyleSheet("color: #808080; font-size: 16pt;");
+  lockCaption->move(12, 8);
   pnlLock->hide();
   imgLocked = new QLabel(pnlLock);
   imgLocked->setObjectName("imgLocked");
+  {
+    QPixmap padlock(64, 72);
+    padlock.fill(Qt::transparent);
+    QPainter p(&padlock);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(190, 190, 200), 7));
+    p.drawArc(QRectF(14, 4, 36, 40), 0, 180 * 16);
+    p.drawLine(QPointF(14, 24), QPointF(14, 32));
+    p.drawLine(QPointF(50, 24), QPointF(50, 32));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(214, 176, 80));
+    p.drawRoundedRect(QRectF(6, 30, 52, 40), 6, 6);
+    p.setBrush(QColor(60, 40, 10));
+    p.drawEllipse(QPointF(32, 46), 5, 5);
+    p.drawRect(QRectF(30, 48, 4, 12));
+    imgLocked->setPixmap(padlock);
+    imgLocked->resize(padlock.size());
+  }
   imgLocked->hide();
   saver1 = new QWidget(pnlLock);
   saver1->setObjectName("saver1");
   saver1->hide();
 
+  magnet = new TFormMagnet(this);
+  magnet->SetGlue(true);
+  magnet->SetFormDragable(false);
+  magnet->SetPower(20);
+
   tmrAlarms.setInterval(60000);
+  connect(&tmrAlarms, &QTimer::timeout, this, &TfrmMain::tmrAlarmsTimer);
+  sizeMoveEnd_.setSingleShot(true);
+  sizeMoveEnd_.setInterval(200);
+  connect(&sizeMoveEnd_, &QTimer::timeout, this, [this] {
+    if (QApplication::mouseButtons() != Qt::NoButton) {
+      sizeMoveEnd_.start();
+      return;
+    }
+    ExitSizeMove();
+  });
+  auto* today = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Space), this);
+  today->setContext(Qt::WindowShortcut);
+  connect(today, &QShortcut::activated, this, [this] { FormKeyDown(Qt::Key_Space, Qt::ShiftModifier); });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now) return;
+    if (pnlOrganizerDayLeft->isAncestorOf(now))
+      pnlOrganizerDayEnter(true);
+    else if (pnlOrganizerDayRight->isAncestorOf(now))
+      pnlOrganizerDayEnter(false);
+  });
+  BuildTray();
+  FormCreate();
 }
 
 TfrmMain::~TfrmMain() {
   if (frmMain == this) frmMain = nullptr;
   if (Globals.MainWindowHandle == this) Globals.MainWindowHandle = nullptr;
 }
+
+void TfrmMain::BuildTray() {
+  popupTray = new QMenu(this);
+  popupTray->setObjectName("popupTray");
+  mnuRestore = popupTray->addAction("Restore", this, &TfrmMain::trayIconRestore);
+  mnuTrayQuickReminder = popupTray->addAction("Quick Reminder...", this, [this] {
+    if (CommandLinks.RunAction) CommandLinks.RunAction("acQuickReminder");
+  });
+  mnuTraySettings = popupTray->addAction("Settings...", this, [this] {
+    if (CommandLinks.RunAction) CommandLinks.RunAction("acViewSettings");
+  });
+  popupTray->addAction("About...", this, [this] {
+    if (CommandLinks.RunAction) CommandLinks.RunAction("acHelpAbout");
+  });
+  popupTray->addSeparator();
+  popupTray->addAction("Shutdown Kestrum", this, [this] {
+    if (CommandLinks.RunAction) CommandLinks.RunAction("acKestrumExit");
+  });
+  connect(popupTray, &QMenu::aboutToShow, this, [this] { mnuRestore->setEnabled(isMinimized() || isHidden()); });
+  trayIcon = new QSystemTrayIcon(this);
+  trayIcon->setObjectName("trayIcon");
+  trayIcon->setToolTip("Kestrum");
+  trayIcon->setContextMenu(popupTray);
+  trayIcon->setIcon(QIcon(QPixmap::fromImage(DrawTexture(11).scaled(32, 32))));
+  connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::DoubleClick) trayIconRestore();
+  });
+}
+
+void TfrmMain::FormCreate() {
+  creating_ = true;
+  Globals.MainWindowHandle = this;
+  magnet->SetActive(Globals.Magnetic);
+  Globals.ShuttingDown = false;
+  if (Globals.MinimizeToTaskTray && QSystemTrayIcon::isSystemTrayAvailable()) trayIcon->show();
+  frame_ = TFrameBitmaps::Build(LoadTextureBitmap());
+
+  // Window position and size from the user's settings.
+  TIniFile ini(Globals.SettingsFile);
+  const std::string section = UserSectionName("Settings");
+  QSize screen(1024, 768);
+  if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->size();
+  const int w = ini.ReadInteger(section, "Width", width());
+  const int h = ini.ReadInteger(section, "Height", height());
+  resize(w, h);
+  move(ini.ReadInteger(section, "Left", screen.width() / 2 - width() / 2),
+       ini.ReadInteger(section, "Top", screen.height() / 2 - height() / 2));
+  chkPlannerFreeTime->setChecked(ini.ReadBool(section, "PlannerFreeTime", false));
+  ApplyTabSettings();
+
+  SetUpCalendarViews();
+  const int year = YearOf(now_());
+  calYearLeft->SetYear(year);
+  calYearRight->SetYear(year);
+  connect(calYearLeft, &TKWCalendar::OnSelectionChange, this, [this] { calYearLeftSelectionChange(calYearLeft); });
+  connect(calYearRight, &TKWCalendar::OnSelectionChange, this, [this] { calYearLeftSelectionChange(calYearRight); });
+  for (TKWCalendar* cal : {calYearLeft, calYearRight})
+    connect(cal, &TKWCalendar::OnMark, this, [this](double day, bool* mark) {
+      if (Globals.CalendarLoaded) *mark = appointList1->HasItemOn(day);
+    });
+  const TDateTime today = std::floor(now_());
+  if (AreaLinks.ShowCalendarDate) AreaLinks.ShowCalendarDate(today);
+  else appointList1->SetCurrentDate(today);
+  if (AreaLinks.RefreshCalendar) AreaLinks.RefreshCalendar(true, true, true, true, true, true);
+
+  // Anniversaries.
+  AnniversaryYear = year;
+  pnlAnniversaryRightTop->setText(QString::number(year));
+  for (QLabel* top : {pnlAnniversaryLeftTop, pnlAnniversaryRightTop}) {
+    const bool left = top == pnlAnniversaryLeftTop;
+    const bool expanded = left ? Globals.AnniversaryLeftExpanded : Globals.AnniversaryRightExpanded;
+    top->setToolTip(expanded ? "1" : "0");
+    top->setProperty("Expanded", expanded ? "1" : "0");
+    top->setProperty("ExpandIndex", expanded ? (left ? Globals.AnniversaryLeftExpandIndex : Globals.AnniversaryRightExpandIndex) : 0);
+  }
+  if (AreaLinks.AnniversaryStartUp) AreaLinks.AnniversaryStartUp();
+  if (AreaLinks.LoadAnniversaries) AreaLinks.LoadAnniversaries(year);
+
+  // Planner.
+  planner1->SetYear(year);
+  lblPlannerYear->setText(QString::number(year));
+  if (AreaLinks.PlannerStartUp) AreaLinks.PlannerStartUp();
+  Globals.PlannerHighlightMasterID = -1;
+  Globals.PlannerHighlightDate = 0;
+
+  if (AreaLinks.LoadExpenses) AreaLinks.LoadExpenses();
+  if (AreaLinks.LoadTasks) AreaLinks.LoadTasks();
+
+  // Contacts.
+  alphaTabsRight->SetEnabledOnTabChange(false);
+  alphaTabsRight->SetTabIndex(std::clamp(Globals.ContactsPreviousIndex, 0, 26));
+  alphaTabsRight->SetEnabledOnTabChange(true);
+  alphaTabsLeft->SetEnabledOnTabChange(false);
+  alphaTabsLeft->SetTabIndex(alphaTabsRight->TabIndex());
+  alphaTabsLeft->SetEnabledOnTabChange(true);
+  if (AreaLinks.ShowContactSortOrder) AreaLinks.ShowContactSortOrder();
+  chkContactDetailsShowImage->setChecked(Globals.ContactsShowImage);
+
+  nbMain->OnTabChange = [this](QObject*, int tab, bool& allow) { nbMainTabChange(tab, allow); };
+  connect(rbContacts1, &TKWContactsTable::OnChange, this, [this] { rbContacts1Change(); });
+  connect(rbContacts1, &TKWContactsTable::OnDblClick, this, [this] { rbContacts1DblClick(); });
+  for (TScrollbarListView* list : {lvTasksActive, lvTasksComplete, lvExpenses}) {
+    connect(list, &QTreeWidget::itemDoubleClicked, this, [this, list] { ListDblClick(list); });
+    list->installEventFilter(this);
+  }
+  raise();
+  creating_ = false;
+  if (AreaLinks.LoadContactsForLetter) AreaLinks.LoadContactsForLetter(Globals.ContactsPreviousIndex - 1);
+  PaintFrameNow();
+  LayoutOrganizer(*this);
+}
+
+void TfrmMain::SetUpCalendarViews() {
+  for (TFEDayView* v : {dayViewLeft, dayViewRight}) v->SetInterval(Globals.DayViewInterval > 0 ? Globals.DayViewInterval : 15);
+  workWeekView->SetInterval(Globals.WorkWeekViewInterval > 0 ? Globals.WorkWeekViewInterval : 15);
+  workWeekView->SetDays(5);
+  const double from = Globals.WorkingHoursFrom, to = Globals.WorkingHoursTo;
+  const TColorValue off = Globals.NonWorkingHoursColor;
+  for (TFEDayView* v : {dayViewLeft, dayViewRight, workWeekView}) {
+    if (to > from) v->SetWorkingHours(from, to);
+    v->SetNonWorkingColor(QColor(off & 0xff, (off >> 8) & 0xff, (off >> 16) & 0xff));
+    v->SetShowScrollBar(Globals.ShowScrollbars);
+  }
+  int hour, minute, sec, msec;
+  DecodeTime(now_(), hour, minute, sec, msec);
+  dayViewLeft->SetDisplayFormat(" ");
+  dayViewLeft->GoToTime(hour, minute);
+  dayViewLeft->SetCurrentRow(60 / dayViewLeft->Interval() * hour);
+  dayViewLeft->SetTopRow(dayViewLeft->CurrentRow());
+  dayViewRight->SetDisplayFormat(dayViewLeft->DisplayFormat());
+  for (TFEDayView* v : {dayViewRight, workWeekView}) {
+    v->SetCurrentRow(dayViewLeft->CurrentRow() * dayViewLeft->Interval() / v->Interval());
+    v->SetTopRow(dayViewLeft->TopRow() * dayViewLeft->Interval() / v->Interval());
+  }
+  weekViewLeft->SetDisplayFormat(" dddd, mmmm dd");
+  weekViewRight->SetDisplayFormat(" dddd, mmmm dd");
+  dayViewLeft->SetAppointmentList(appointList2);
+  dayViewRight->SetAppointmentList(appointList1);
+  pnlOrganizerDayRight->setProperty("Tag", 1);
+  pnlOrganizerDayLeft->setProperty("Tag", 0);
+  dayViewLeft->SetShowSelection(false);
+  for (TFECustomView* v : std::initializer_list<TFECustomView*>{weekViewLeft, weekViewRight, workWeekView, monthView})
+    v->SetAppointmentList(appointList1);
+  connect(appointList1, &TFEAppointmentList::DateChange, this, [this] {
+    if (AreaLinks.ShowCalendarDate) AreaLinks.ShowCalendarDate(appointList1->CurrentDate());
+  });
+  for (TFECustomView* v : std::initializer_list<TFECustomView*>{dayViewLeft, dayViewRight, weekViewLeft,
+                                                                weekViewRight, workWeekView, monthView}) {
+    connect(v, &TFECustomView::DblClick, this, [this] { dayViewDblClick(); });
+    v->OnDragOver = [](QObject*, QObject*, bool& accept) { accept = false; };
+  }
+}
+
+// ---- Frame ---------------------------------------------------------------------------------
+
+void TfrmMain::PaintFrameNow() {
+  pnlMain->setGeometry(kBorder, kBorder, width() - 2 * kBorder, height() - 2 * kBorder);
+  nbMain->setGeometry(pnlMain->rect());
+  pnlLock->setGeometry(pnlMain->geometry());
+  frameImage_ = PaintFrame(frame_, size(), pnlMain->width());
+  update();
+}
+
+void TfrmMain::ApplyTexture() {
+  const QImage texture = LoadTextureBitmap();
+  TCoverData cover = nbMain->Cover();
+  cover.CoverBmp = texture;
+  cover.CoverBmpMode = true;
+  cover.BackgroundBmp = texture;
+  cover.BackgroundBmpMode = true;
+  nbMain->SetCover(cover);
+  frame_.Texture = texture;
+  PaintFrameNow();
+}
+
+void TfrmMain::ApplyTabSettings() {
+  TIniFile ini(Globals.SettingsFile);
+  const std::string section = UserSectionName("TabSettings");
+  TPagesTabsData tabs = nbMain->PagesTabs();
+  tabs.TabsStyle = static_cast<TTabStyle>(std::clamp(
+      ini.ReadInteger(section, "TabStyle", static_cast<int>(tabs.TabsStyle)), 0, 3));
+  tabs.TabsWidth = ini.ReadInteger(section, "TabWidth", tabs.TabsWidth);
+  tabs.TabsFontName = ini.ReadString(section, "TabFont", tabs.TabsFontName);
+  tabs.TabsFontSize = ini.ReadInteger(section, "TabSize", tabs.TabsFontSize);
+  tabs.TabsVisible = ini.ReadInteger(section, "TabVisible", tabs.TabsVisible);
+  tabs.TabsSound = ini.ReadBool(section, "TabSoundUse", tabs.TabsSound);
+  tabs.TabsSoundFileName = ini.ReadString(section, "TabSound", tabs.TabsSoundFileName);
+  nbMain->SetPagesTabs(tabs);
+  for (int page = 1; page < nbMain->PageCount(); ++page) {
+    TPageTabData& data = nbMain->GetPageTabData(page);
+    const std::string own = UserSectionName("TabSettings - " + (data.TabHint.empty() ? data.Caption : data.TabHint));
+    if (!ini.SectionExists(own)) continue;
+    const auto colour = [&](const char* key, const QColor& current) {
+      const int def = current.red() | current.green() << 8 | current.blue() << 16;
+      const int v = ini.ReadInteger(own, key, def);
+      return QColor(v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff);
+    };
+    data.TabColor = colour("ColorBack", data.TabColor);
+    data.TabTextColor = colour("ColorFont", data.TabTextColor);
+  }
+  ApplyTexture();
+  pnlMain->resize(pnlMain->width(), pnlMain->height() - 1);
+  pnlMain->resize(pnlMain->width(), pnlMain->height() + 1);
+  nbMain->setGeometry(pnlMain->rect());
+}
+
+void TfrmMain::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(0, 0, frameImage_);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent*) {
+  if (creating_) return;
+  if (sizing_) {
+    if (pnlMain->isVisible()) pnlMain->hide();
+    frameImage_ = PaintFrame(frame_, size(), width() - 2 * kBorder);
+    update();
+    sizeMoveEnd_.start();
+    return;
+  }
+  PaintFrameNow();
+  LayoutOrganizer(*this);
+}
+
+void TfrmMain::ExitSizeMove() {
+  sizing_ = false;
+  PaintFrameNow();
+  LayoutOrganizer(*this);
+  if (!pnlLock->isVisible()) pnlMain->show();
+}
+
+void TfrmMain::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  const QPoint at = event->position().toPoint();
+  const TFrameHit hit = FrameHitTest(at.x(), at.y(), width(), height(), kBorder);
+  QWindow* window = windowHandle();
+  if (!window) return;
+  if (hit == TFrameHit::Caption) {
+    window->startSystemMove();
+  } else if (window->startSystemResize(EdgesOf(hit))) {
+    sizing_ = true;
+  }
+}
+
+void TfrmMain::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  setCursor(CursorOf(FrameHitTest(at.x(), at.y(), width(), height(), kBorder)));
+}
+
+// ---- Close and keys --------------------------------------------------------------------------
 
 void TfrmMain::FormCloseQuery(bool& CanClose) {
   CanClose = true;
@@ -57,8 +411,278 @@ void TfrmMain::FormCloseQuery(bool& CanClose) {
 void TfrmMain::closeEvent(QCloseEvent* event) {
   bool can_close = true;
   FormCloseQuery(can_close);
-  if (can_close)
+  if (can_close) {
+    tmrAlarms.stop();
     event->accept();
-  else
+  } else {
     event->ignore();
+  }
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event) {
+  FormKeyDown(event->key(), event->modifiers());
+  QWidget::keyPressEvent(event);
+}
+
+bool TfrmMain::CalendarViewShown() const {
+  for (QWidget* panel : {pnlOrganizerDayLeft, pnlOrganizerDayRight, pnlOrganizerWeekLeft, pnlOrganizerWeekRight,
+                         pnlOrganizerWorkWeek, pnlOrganizerMonth, pnlOrganizerYearLeft, pnlOrganizerYearRight})
+    if (panel->isVisible()) return true;
+  return false;
+}
+
+void TfrmMain::FormKeyDown(int Key, Qt::KeyboardModifiers Shift) {
+  if (Key == Qt::Key_Space && Shift == Qt::ShiftModifier && CalendarViewShown() && AreaLinks.ShowCalendarDate)
+    AreaLinks.ShowCalendarDate(std::floor(now_()));
+}
+
+// ---- Notebook --------------------------------------------------------------------------------
+
+void TfrmMain::nbMainTabChange(int NewTab, bool& AllowChange) {
+  if (creating_) return;
+  if (NewTab == 1) {
+    AllowChange = false;
+    if (CommandLinks.RunAction) CommandLinks.RunAction("acViewShut");
+    return;
+  }
+  if (CommandLinks.ShowAreaMenu) CommandLinks.ShowAreaMenu(NewTab);
+  const TPageTabData& data = nbMain->GetPageTabData(NewTab);
+  const bool plugin = !data.TabHint.empty();
+  const QString caption = QString::fromStdString(data.Caption).toUpper();
+  const bool day = caption == "CALENDAR" && !plugin;
+  const bool year = (caption == "ANNIVERSARY" || caption == "PLANNER") && !plugin;
+  if (CommandLinks.EnableCalendarViews) CommandLinks.EnableCalendarViews(day);
+  EnableNavigationItems(*this, day, year);
+  if (caption == "CONTACTS" && !plugin) {
+    TAlphaTabsData right = alphaTabsRight->AlphaTabs();
+    right.BackgroundColor = data.TabColor;
+    alphaTabsRight->SetAlphaTabs(right);
+    TAlphaTabsData left = alphaTabsLeft->AlphaTabs();
+    left.BackgroundColor = NewTab == 1 ? QColor(Qt::white) : nbMain->GetPageTabData(NewTab - 1).TabColor;
+    alphaTabsLeft->SetAlphaTabs(left);
+  }
+}
+
+// ---- Alarms and tray -------------------------------------------------------------------------
+
+void TfrmMain::tmrAlarmsTimer() { FireDueAlarms(AlarmQueue, now_(), AreaLinks.FireAlarm); }
+
+void TfrmMain::trayIconRestore() {
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+// ---- Calendar --------------------------------------------------------------------------------
+
+void TfrmMain::pnlOrganizerDayEnter(bool Left) {
+  QWidget* entered = Left ? pnlOrganizerDayLeft : pnlOrganizerDayRight;
+  QWidget* other = Left ? pnlOrganizerDayRight : pnlOrganizerDayLeft;
+  if (entered->property("Tag").toInt() == 1) return;
+  entered->setProperty("Tag", 1);
+  other->setProperty("Tag", 0);
+  TFEDayView* view = Left ? dayViewLeft : dayViewRight;
+  TFEDayView* otherView = Left ? dayViewRight : dayViewLeft;
+  if (view->AppointmentList() != appointList1) {
+    TFEAppointmentList* list = view->AppointmentList();
+    view->SetAppointmentList(appointList1);
+    otherView->SetAppointmentList(list);
+    // The date each view shows stays: the lists swap their dates along.
+    const TDateTime shown = list->CurrentDate(), current = appointList1->CurrentDate();
+    const QSignalBlocker block(appointList1);
+    list->SetCurrentDate(current);
+    appointList1->SetCurrentDate(shown);
+  }
+  view->SetShowSelection(true);
+  otherView->SetShowSelection(false);
+}
+
+void TfrmMain::dayViewDblClick() {
+  if (const TFEAppointment* item = appointList1->Current()) {
+    if (item->Tag >= 0 && AreaLinks.EditAppointment) AreaLinks.EditAppointment(item->Tag);
+  } else if (AreaLinks.NewAppointment) {
+    AreaLinks.NewAppointment();
+  }
+}
+
+void TfrmMain::calYearLeftSelectionChange(TKWCalendar* Calendar) {
+  TDateTime d = 0;
+  if (!Calendar->GetSelectedDate(d)) return;
+  const int year = YearOf(d);
+  const int dayOfYear = static_cast<int>(std::floor(d - EncodeDate(year, 1, 1))) + 1;
+  const int remaining = static_cast<int>(std::floor(EncodeDate(year, 12, 31) - std::floor(d)));
+  lblYearLeftFooter->setText(QString("day %1 - week %2").arg(dayOfYear).arg(WeekOfYear(d)));
+  lblYearRightFooter->setText(QString("%1 days remaining").arg(remaining));
+  TKWCalendar* other = Calendar == calYearLeft ? calYearRight : calYearLeft;
+  Calendar->SetSelectionColor(QColor(0x31, 0x6a, 0xc5));
+  Calendar->SetSelectionTextColor(Qt::white);
+  other->SetSelectionColor(Qt::white);
+  other->SetSelectionTextColor(Qt::black);
+  lblYearLeftTitle->setText(QString::number(Calendar->Year()));
+  lblYearRightTitle->setText(QString::number(Calendar->Year()));
+  if (AreaLinks.ShowCalendarDate) AreaLinks.ShowCalendarDate(d);
+}
+
+void TfrmMain::btnCalendarPrevYearClick(int Step) {
+  calYearLeft->SetYear(calYearLeft->Year() + Step);
+  calYearRight->SetYear(calYearLeft->Year());
+  lblYearLeftTitle->setText(QString::number(calYearLeft->Year()));
+  lblYearRightTitle->setText(QString::number(calYearLeft->Year()));
+}
+
+// ---- Contacts --------------------------------------------------------------------------------
+
+void TfrmMain::alphaTabsTabChange(bool FromRight, int NewTab) {
+  TAlphaTabs* other = FromRight ? alphaTabsLeft : alphaTabsRight;
+  other->SetEnabledOnTabChange(false);
+  other->SetTabIndex(NewTab);
+  other->SetEnabledOnTabChange(true);
+  if (AreaLinks.LoadContactsForLetter) AreaLinks.LoadContactsForLetter(NewTab - 1);
+}
+
+void TfrmMain::rbContacts1Change() {
+  const TKWContactsTableItem* card = rbContacts1->Selected();
+  const int id = card ? std::atoi(card->Hint().c_str()) : -1;
+  if (id == -1 || !card) {
+    if (AreaLinks.ClearContactDetails) AreaLinks.ClearContactDetails();
+  } else if (AreaLinks.ShowContactDetails) {
+    AreaLinks.ShowContactDetails(id);
+  }
+}
+
+void TfrmMain::rbContacts1DblClick() {
+  if (CommandLinks.RunAction) CommandLinks.RunAction(rbContacts1->Selected() ? "acContactsEdit" : "acContactsNew");
+}
+
+void TfrmMain::chkContactDetailsShowImageClick() {
+  Globals.ContactsShowImage = chkContactDetailsShowImage->isChecked();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool visible = rbContacts1->Selected() && Globals.ContactsShowImage && AreaLinks.ContactHasImage &&
+                       AreaLinks.ContactHasImage();
+  pnlContactDetailsImage->setVisible(visible);
+  if (visible && AreaLinks.LoadContactImage) AreaLinks.LoadContactImage();
+  QApplication::restoreOverrideCursor();
+}
+
+void TfrmMain::lblContactDetailsPhone1Click() {
+  std::string name = (Globals.ContactsSortOrder == 3 ? lblContactDetailsName2 : lblContactDetailsName)->text().toStdString();
+  if (name.empty()) name = "Unspecified";
+  if (AreaLinks.ShowPhoneDialer) AreaLinks.ShowPhoneDialer(name, lblContactDetailsPhone1->text().toStdString());
+}
+
+// ---- Lists of tasks and expenses -------------------------------------------------------------
+
+int TfrmMain::SelectedRowID(const TScrollbarListView* List) {
+  const QTreeWidgetItem* item = List->Selected();
+  return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+void TfrmMain::ListDblClick(TScrollbarListView* List) {
+  const int id = SelectedRowID(List);
+  if (List == lvExpenses) {
+    if (id == -1) { if (AreaLinks.NewExpense) AreaLinks.NewExpense(); }
+    else if (AreaLinks.EditExpense) AreaLinks.EditExpense(id);
+  } else {
+    if (id == -1) { if (AreaLinks.NewTask) AreaLinks.NewTask(); }
+    else if (AreaLinks.EditTask) AreaLinks.EditTask(id);
+  }
+}
+
+void TfrmMain::ListKeyDown(TScrollbarListView* List, int Key) {
+  const bool expenses = List == lvExpenses;
+  if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+    ListDblClick(List);
+  } else if (Key == Qt::Key_Insert) {
+    const auto& create = expenses ? AreaLinks.NewExpense : AreaLinks.NewTask;
+    if (create) create();
+  } else if (Key == Qt::Key_Delete) {
+    const int id = SelectedRowID(List);
+    const auto& remove = expenses ? AreaLinks.DeleteExpense : AreaLinks.DeleteTask;
+    if (id != -1 && remove) remove(id);
+  }
+}
+
+void TfrmMain::ListScroll(TScrollbarListView* List, int Step) {
+  const int count = List->topLevelItemCount();
+  if (count == 0) return;
+  List->setFocus();
+  QTreeWidgetItem* from = List->Selected();
+  if (!from) from = List->itemAt(0, 0);
+  int index = from ? List->indexOfTopLevelItem(from) : 0;
+  index = std::clamp(index + Step, 0, count - 1);
+  QTreeWidgetItem* item = List->topLevelItem(index);
+  List->clearSelection();
+  item->setSelected(true);
+  List->setCurrentItem(item);
+  List->MakeVisible(item);
+}
+
+// ---- Planner and anniversaries ---------------------------------------------------------------
+
+void TfrmMain::btnPlannerPrevYearClick(int Step) {
+  planner1->SetYear(planner1->Year() + Step);
+  lblPlannerYear->setText(QString::number(planner1->Year()));
+  if (AreaLinks.LoadPlanner) AreaLinks.LoadPlanner(AreaLinks.PlannerFilterLegendID ? AreaLinks.PlannerFilterLegendID() : -1);
+}
+
+void TfrmMain::btnAnniversaryPrevYearClick(int Step) {
+  AnniversaryYear += Step;
+  pnlAnniversaryRightTop->setText(QString::number(AnniversaryYear));
+  if (AreaLinks.LoadAnniversaries) AreaLinks.LoadAnniversaries(AnniversaryYear);
+}
+
+// ---- Events of child controls ----------------------------------------------------------------
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Resize) {
+    if (auto* list = qobject_cast<TScrollbarListView*>(watched); list && list->columnCount() == 3) {
+      const int last = list == lvExpenses ? 80 : 60;
+      list->setColumnWidth(0, 80);
+      list->setColumnWidth(2, last);
+      list->setColumnWidth(1, std::max(40, list->viewport()->width() - 80 - last));
+    }
+    return false;
+  }
+  if (type == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (auto* list = qobject_cast<TScrollbarListView*>(watched)) {
+      if (list == lvTasksActive || list == lvTasksComplete || list == lvExpenses) {
+        ListKeyDown(list, key->key());
+      } else if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (AreaLinks.EditAnniversaryFromList) AreaLinks.EditAnniversaryFromList(list);
+      } else if (key->key() == Qt::Key_Insert) {
+        if (AreaLinks.NewAnniversary) AreaLinks.NewAnniversary(list->Tag(), AnniversaryYear);
+      } else if (key->key() == Qt::Key_Delete && list->Selected() && AreaLinks.DeleteAnniversary) {
+        AreaLinks.DeleteAnniversary(list->Selected()->text(1).toInt());
+      }
+    }
+    return false;
+  }
+  const bool click = type == QEvent::MouseButtonRelease;
+  const bool dbl = type == QEvent::MouseButtonDblClick;
+  if (!click && !dbl) return false;
+  if (watched == lblContactDetailsPhone1 && click) {
+    lblContactDetailsPhone1Click();
+  } else if (watched == imgContactDetailsImage && dbl) {
+    if (AreaLinks.ShowContactImage) AreaLinks.ShowContactImage();
+  }
+  for (QLabel* swatch : pnlPlannerLegendSelect)
+    if (watched == swatch) {
+      if (click && AreaLinks.TogglePlannerLegend) AreaLinks.TogglePlannerLegend(swatch);
+      if (dbl) {
+        if (AreaLinks.ClearPlannerLegendSelection) AreaLinks.ClearPlannerLegendSelection();
+        if (AreaLinks.ShowPlannerLegendEditor) AreaLinks.ShowPlannerLegendEditor();
+      }
+    }
+  for (int m = 1; m <= 12; ++m)
+    if (watched == lblAnniversary[m - 1]) {
+      if (click) {
+        if (AreaLinks.ToggleAnniversaryMonthZoom) AreaLinks.ToggleAnniversaryMonthZoom(m);
+        if (AreaLinks.FocusAnniversaryMonth) AreaLinks.FocusAnniversaryMonth(m);
+      } else if (AreaLinks.NewAnniversary) {
+        AreaLinks.NewAnniversary(m, AnniversaryYear);
+      }
+    }
+  return false;
 }
