@@ -130,12 +130,15 @@ void DrawAppointmentBlock(QPainter& Painter, const QRect& Block, const TFEAppoin
                           const TFEAppointmentList& List, bool Selected, bool WithTime) {
   if (Block.width() < 4 || Block.height() < 4) return;
   Painter.save();
-  Painter.setClipRect(Block);
+  Painter.setClipRect(Block, Qt::IntersectClip);
   const QColor bar = BarColor(Item);
-  QColor fill = bar.lighter(Item.IsDayNote() ? 185 : 175);
-  Painter.fillRect(Block, Selected ? bar.lighter(140) : fill);
+  auto towardWhite = [&bar](double t) {
+    return QColor::fromRgbF(bar.redF() + (1 - bar.redF()) * t, bar.greenF() + (1 - bar.greenF()) * t,
+                            bar.blueF() + (1 - bar.blueF()) * t);
+  };
+  Painter.fillRect(Block, towardWhite(Selected ? 0.55 : 0.82));
   Painter.fillRect(QRect(Block.left(), Block.top(), 4, Block.height()), bar);
-  Painter.setPen(Selected ? QPen(Qt::black, 1, Qt::DotLine) : QPen(bar.darker(120)));
+  Painter.setPen(Selected ? QPen(bar.darker(160), 2) : QPen(towardWhite(0.4)));
   Painter.drawRect(Block.adjusted(0, 0, -1, -1));
   int x = Block.left() + 7;
   const int line = Painter.fontMetrics().height();
@@ -145,7 +148,7 @@ void DrawAppointmentBlock(QPainter& Painter, const QRect& Block, const TFEAppoin
     Painter.drawPixmap(QRect(x, top + (line - side) / 2, side, side), *image);
     x += side + 3;
   }
-  Painter.setPen(Selected ? Qt::white : QColor(0x10, 0x10, 0x30));
+  Painter.setPen(QColor(0x10, 0x10, 0x30));
   QString text = QString::fromStdString(Item.Text);
   if (WithTime && !Item.IsDayNote())
     text = QString::fromStdString(FormatDateTime("hh:nn", Item.Start)) + "  " + text;

@@ -121,6 +121,16 @@ TEST_F(DayViewFixture, DayNotesStandAboveTheHours) {
   EXPECT_EQ(view.ItemAt(QPoint(view.ColumnRect(0).center().x(), view.HeaderHeight() + 5)), note);
 }
 
+TEST_F(DayViewFixture, EntriesScrolledAboveTheFirstRowAreNotHitUnderTheCaptions) {
+  view.SetDisplayFormat("ddd dd");
+  view.SetTopRow(17);  // 08:30: the 08:00 entry reaches up under the captions
+  const int early = list.Add(Entry(kMonday, 8, 0, 60, "early"));
+  const QPoint caption(view.ColumnRect(0).center().x(), view.HeaderHeight() / 2);
+  EXPECT_EQ(view.ItemAt(caption), -1);
+  view.SetTopRow(16);  // 08:00
+  EXPECT_EQ(view.ItemAt(QPoint(caption.x(), view.HeaderHeight() + view.RowHeight())), early);
+}
+
 TEST_F(DayViewFixture, WorkWeekShowsMondayToFridayOfTheWeek) {
   view.SetDays(5);
   for (TDateTime day : {kMonday, kMonday + 4, kMonday + 6}) {  // Monday, Friday, Sunday

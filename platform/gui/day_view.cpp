@@ -202,9 +202,13 @@ std::vector<TFEDayView::TBlock> TFEDayView::Blocks() const {
 }
 
 int TFEDayView::ItemAt(const QPoint& Point) const {
+  if (!list_) return -1;
+  // Timed entries scrolled above the first row lie under the captions and notes: they count
+  // only below them, as they are drawn.
+  const bool inHours = Point.y() >= HeaderHeight() + NotesHeight();
   const std::vector<TBlock> blocks = Blocks();
   for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
-    if (it->Rect.contains(Point)) return it->Item;
+    if (it->Rect.contains(Point) && list_->Items(it->Item).IsDayNote() != inHours) return it->Item;
   return -1;
 }
 
@@ -309,8 +313,7 @@ void TFEDayView::paintEvent(QPaintEvent*) {
         p.setClipRect(QRect(GutterWidth(), top, width() - GutterWidth(), height() - top));
       else
         p.setClipRect(QRect(GutterWidth(), header, width() - GutterWidth(), notes));
-      DrawAppointmentBlock(p, b.Rect, item, *list_, showSelection_ && list_->CurrentItem() == b.Item,
-                           days_ > 1 || b.Rect.height() < 2 * rowHeight_);
+      DrawAppointmentBlock(p, b.Rect, item, *list_, showSelection_ && list_->CurrentItem() == b.Item, true);
     }
     p.restore();
   }

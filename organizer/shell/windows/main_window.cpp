@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QScreen>
 #include <QShortcut>
 #include <QSystemTrayIcon>
@@ -635,21 +637,37 @@ void TfrmMain::btnAnniversaryPrevYearClick(int Step) {
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  TScrollbarListView* list = nullptr;
+  for (TScrollbarListView* l : {lvTasksActive, lvTasksComplete, lvExpenses})
+    if (watched == l) list = l;
+  TScrollbarListView* monthList = nullptr;
+  for (TScrollbarListView* l : lvAnniversary)
+    if (watched == l) monthList = l;
   if (type == QEvent::Resize) {
-    if (auto* list = qobject_cast<TScrollbarListView*>(watched); list && list->columnCount() == 3) {
+    for (TKWCalendar* cal : {calYearLeft, calYearRight})
+      if (watched == cal->parentWidget()) {
+        const QRect room = cal->parentWidget()->rect().adjusted(4, 4, -4, -4);
+        cal->setGeometry(room);
+        cal->move(room.left() + (room.width() - cal->width()) / 2, room.top() + (room.height() - cal->height()) / 2);
+      }
+    if (list) {
       const int last = list == lvExpenses ? 80 : 60;
       list->setColumnWidth(0, 80);
       list->setColumnWidth(2, last);
-      list->setColumnWidth(1, std::max(40, list->viewport()->width() - 80 - last));
+      // The filter runs before the list lays out its viewport: work from the new size.
+      const int client = static_cast<QResizeEvent*>(event)->size().width() - 2 * list->frameWidth() -
+                         (list->verticalScrollBar()->isVisible() ? list->verticalScrollBar()->width() : 0);
+      list->setColumnWidth(1, std::max(40, client - 80 - last));
     }
     return false;
   }
   if (type == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (auto* list = qobject_cast<TScrollbarListView*>(watched)) {
-      if (list == lvTasksActive || list == lvTasksComplete || list == lvExpenses) {
-        ListKeyDown(list, key->key());
-      } else if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    if (list) {
+      ListKeyDown(list, key->key());
+    } else if (monthList) {
+      list = monthList;
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         if (AreaLinks.EditAnniversaryFromList) AreaLinks.EditAnniversaryFromList(list);
       } else if (key->key() == Qt::Key_Insert) {
         if (AreaLinks.NewAnniversary) AreaLinks.NewAnniversary(list->Tag(), AnniversaryYear);

@@ -320,13 +320,26 @@ void TfrmMain::BuildCalendarPage(QWidget* page) {
     QWidget* head = Header(panel, header, color, title, titleName);
     (*title)->setAlignment(Qt::AlignCenter);
     column->addWidget(head);
-    *cal = new TKWCalendar(panel);
+    // The calendar sizes itself to whole months; a holder gives it the room and centres it.
+    auto* holder = new QWidget(panel);
+    holder->setObjectName((std::string(calName) + "Holder").c_str());
+    holder->setAttribute(Qt::WA_StyledBackground);
+    holder->setStyleSheet(QString("#%1 { background: white; }").arg(holder->objectName()));
+    *cal = new TKWCalendar(holder);
     (*cal)->setObjectName(calName);
     (*cal)->SetMonthsInWidth(2);
     (*cal)->SetMonthsInHeight(3);
     (*cal)->SetMonth(firstMonth);
     (*cal)->SetFlatBorder(true);
-    column->addWidget(*cal, 1);
+    (*cal)->SetBorderWidth(6);
+    (*cal)->SetFixedSize(false);
+    (*cal)->SetPrevMonthButton(false);
+    (*cal)->SetNextMonthButton(false);
+    QFont calendarFont = (*cal)->font();
+    calendarFont.setPointSizeF(calendarFont.pointSizeF() * 1.1);
+    (*cal)->setFont(calendarFont);
+    holder->installEventFilter(this);
+    column->addWidget(holder, 1);
     QWidget* foot = Header(panel, (std::string(header) + "Footer").c_str(), color, footer, footerName);
     (*footer)->setAlignment(Qt::AlignCenter);
     column->addWidget(foot);

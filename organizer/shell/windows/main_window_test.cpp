@@ -1,63 +1,442 @@
-// Tests of the main window.
+// Tests of the main window: its frame, the layout of its panels, the filler tab, the alarm
+// timer, the routing of the calendar views' events, the saved view state, and pictures of
+// its pages with rows of a real organizer database.
 #include "organizer/shell/windows/main_window.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTreeWidgetItem>
 
-#include "organizer/shell/core/data_module.h"
-#include "organizer/shell/core/globals.h"
+#include <cmath>
+
+#include "organizer/shell/core/alarm_queue.h"
+#include "organizer/shell/core/area_links.h"
+#include "organizer/shell/core/data_module_test_support.h"
+#include "organizer/shell/windows/artwork.h"
 #include "organizer/shell/windows/organizer_layout.h"
+#include "platform/core/ini_file.h"
 
 namespace {
 
+using shell_test::AddRow;
+
+TEST(FrameHitTestTest, BordersSizeAndEveryOtherPointMovesTheWindow) {
+  const int W = 800, H = 500;
+  struct Case {
+    int x, y;
+    TFrameHit hit;
+  } cases[] = {
+      {795, 250, TFrameHit::Right},      {795, 5, TFrameHit::TopRight},
+      {795, 495, TFrameHit::BottomRight}, {400, 495, TFrameHit::Bottom},
+      {5, 495, TFrameHit::BottomLeft},    {5, 250, TFrameHit::Left},
+      {5, 5, TFrameHit::TopLeft},         {400, 5, TFrameHit::Top},
+      {400, 250, TFrameHit::Caption},
+      // Exactly 12 pixels from an edge is not a border.
+      {12, 250, TFrameHit::Caption},      {788, 250, TFrameHit::Caption},
+      {400, 12, TFrameHit::Caption},      {400, 488, TFrameHit::Caption},
+      {12, 12, TFrameHit::Caption},
+      // One pixel further out is.
+      {11, 250, TFrameHit::Left},         {789, 250, TFrameHit::Right},
+      {400, 11, TFrameHit::Top},          {400, 489, TFrameHit::Bottom},
+      // On the line y = 12 at the left edge no test holds either.
+      {5, 12, TFrameHit::Caption},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FrameHitTest(c.x, c.y, W, H), c.hit) << c.x << "," << c.y;
+}
+
+TEST(OrganizerGeometryTest, PanelsFollowThePageGeometry) {
+  struct Case {
+    int W, S, H, R, header;
+    int w, x;
+  } cases[] = {
+      {400, 10, 460, 30, 24, 385, 423},
+      {401, 10, 460, 31, 24, 386, 424},  // R div 2 truncates
+      {100, 0, 80, 0, 20, 100, 98},
+  };
+  for (const Case& c : cases) {
+    const TOrganizerGeometry g = TOrganizerGeometry::From(c.W, c.S, c.H, c.R, c.header);
+    SCOPED_TRACE(c.W);
+    EXPECT_EQ(g.HalfWidth, c.w);
+    EXPECT_EQ(g.RightLeft, c.x);
+    EXPECT_EQ(g.ContactsLeft, QRect(0, 1, c.w + 2, c.H - 2));
+    EXPECT_EQ(g.ContactsRight, QRect(c.x, 1, c.w + 3, c.H - 2));
+    EXPECT_EQ(g.AreaLeft, QRect(2, 2, c.w, c.H - 4));
+    EXPECT_EQ(g.AreaRight, QRect(c.x, 2, c.w, c.H - 4));
+    EXPECT_EQ(g.DayLeft, QRect(0, 1, c.w + 2, c.H - 2));
+    EXPECT_EQ(g.DayRight, QRect(c.x, 1, c.w + 2, c.H - 2));
+    EXPECT_EQ(g.WeekLeft, QRect(0, 0, c.w + 2, c.H));
+    EXPECT_EQ(g.WeekRight, QRect(c.x, 0, c.w + 2, c.H));
+    EXPECT_EQ(g.WeekViewLeft, QRect(0, c.header, 2 * (c.w + 2) + 1, c.H - c.header - 1));
+    EXPECT_EQ(g.WeekViewRight, QRect(-(c.w + 2) - 1, c.header, 2 * (c.w + 2) + 1, c.H - c.header - 1));
+    EXPECT_EQ(g.YearLeft, QRect(0, 0, c.w + 2, c.H));
+    EXPECT_EQ(g.YearRight, QRect(c.x, 0, c.w + 2, c.H));
+  }
+  EXPECT_EQ(AnniversaryListHeight(460, 24, 18), 54);
+  EXPECT_EQ(AnniversaryListHeight(100, 24, 18), -5);  // too small: Qt treats it as empty
+}
+
+// A main window over an organizer database with a fixed clock: Wednesday 12 March 2025, 09:20.
 struct MainWindowFixture : ::testing::Test {
-  QTemporaryDir dir;
-  TdbMod db;
+  shell_test::TOrganizerDatabase database{7};
+  TDateTime now = EncodeDate(2025, 3, 12) + EncodeTime(9, 20, 0, 0);
+  std::unique_ptr<TfrmMain> form;
+  std::vector<std::string> actions;
+
   void SetUp() override {
-    Globals = TGlobals();
-    Globals.ResourceID = 1;
-    Globals.SettingsFile = (dir.path() + "/Settings.ini").toStdString();
+    AreaLinks = TAreaLinks();
+    AlarmQueue = TAlarmQueue();
     Globals.DayViewInterval = 30;
     Globals.WorkWeekViewInterval = 30;
     Globals.WorkingHoursFrom = 9;
     Globals.WorkingHoursTo = 17;
     Globals.NonWorkingHoursColor = 0xFFFFFF;
+    Globals.ContactsPreviousIndex = 0;
+  }
+  void TearDown() override {
+    form.reset();
+    AreaLinks = TAreaLinks();
+    AlarmQueue = TAlarmQueue();
+  }
+  void Create() {
+    form = std::make_unique<TfrmMain>(database.module, nullptr, [this] { return now; });
+    form->CommandLinks.RunAction = [this](const std::string& action) { actions.push_back(action); };
+    form->resize(1000, 640);
+    form->show();
+  }
+  void ShowView(int view) {
+    form->nbMain->SetTabIndex(2);
+    Globals.CalendarView = view;
+    ShowCalendarView(*form);
   }
 };
 
 TEST_F(MainWindowFixture, CloseQueryDecidesWhetherTheWindowCloses) {
-  TfrmMain form(db);
-  EXPECT_EQ(frmMain, &form);
-  form.show();
+  Create();
+  EXPECT_EQ(frmMain, form.get());
   int asked = 0;
-  form.OnCloseQuery = [&](bool& can_close) {
+  form->OnCloseQuery = [&](bool& can_close) {
     ++asked;
     can_close = false;
   };
-  form.close();
+  form->close();
   EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(form.isVisible());
-  form.OnCloseQuery = [&](bool&) { ++asked; };
-  form.close();
+  EXPECT_TRUE(form->isVisible());
+  form->OnCloseQuery = [&](bool&) { ++asked; };
+  form->close();
   EXPECT_EQ(asked, 2);
-  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(MainWindowFixture, Screenshot) {
-  TfrmMain form(db, nullptr, [] { return EncodeDate(2025, 3, 12) + EncodeTime(9, 20, 0, 0); });
-  form.resize(1000, 640);
-  form.show();
-  form.nbMain->SetTabIndex(2);
-  Globals.CalendarView = 1;
-  ShowCalendarView(form);
-  form.grab().save("/tmp/i31_day.png");
-  Globals.CalendarView = 2;
-  ShowCalendarView(form);
-  form.grab().save("/tmp/i31_week.png");
-  Globals.CalendarView = 3;
-  ShowCalendarView(form);
-  form.grab().save("/tmp/i31_month.png");
+TEST_F(MainWindowFixture, TheFillerTabOpensTheDeskClockAndKeepsThePage) {
+  Create();
+  form->nbMain->SetTabIndex(3);
+  actions.clear();
+  form->nbMain->SetTabIndex(1);
+  EXPECT_EQ(form->nbMain->TabIndex(), 3);
+  EXPECT_EQ(actions, std::vector<std::string>{"acViewShut"});
+}
+
+TEST_F(MainWindowFixture, TabChangesTellTheCommandWindowWhatIsEnabled) {
+  Create();
+  std::vector<std::pair<bool, bool>> navigation;
+  std::vector<int> menus;
+  form->CommandLinks.EnableNavigationItems = [&](bool day, bool year) { navigation.emplace_back(day, year); };
+  form->CommandLinks.ShowAreaMenu = [&](int page) { menus.push_back(page); };
+  for (int page : {2, 5, 3, 6, 4}) form->nbMain->SetTabIndex(page);
+  EXPECT_EQ(menus, (std::vector<int>{2, 5, 3, 6, 4}));
+  EXPECT_EQ(navigation, (std::vector<std::pair<bool, bool>>{
+                            {true, false}, {false, true}, {false, false}, {false, true}, {false, false}}));
+  // The contacts page colours its letter strips like its own tab and the tab before it.
+  EXPECT_EQ(form->alphaTabsRight->AlphaTabs().BackgroundColor, form->nbMain->GetPageTabData(4).TabColor);
+  EXPECT_EQ(form->alphaTabsLeft->AlphaTabs().BackgroundColor, form->nbMain->GetPageTabData(3).TabColor);
+}
+
+TEST_F(MainWindowFixture, AnAlarmDueAtTheNextTickFiresOnce) {
+  Create();
+  EXPECT_EQ(form->tmrAlarms.interval(), 60000);
+  std::vector<int> fired;
+  AreaLinks.FireAlarm = [&](int id, bool, bool) { fired.push_back(id); };
+  AlarmQueue.Append(5, now + EncodeTime(0, 0, 40, 0));
+  AlarmQueue.Append(6, now + EncodeTime(2, 0, 0, 0));
+  form->tmrAlarmsTimer();
+  EXPECT_TRUE(fired.empty());
+  now += EncodeTime(0, 1, 0, 0);
+  form->tmrAlarmsTimer();
+  now += EncodeTime(0, 1, 0, 0);
+  form->tmrAlarmsTimer();
+  EXPECT_EQ(fired, std::vector<int>{5});
+}
+
+TEST_F(MainWindowFixture, DoubleClicksOnTheViewsEditOwnEntriesOnly) {
+  Create();
+  std::vector<int> edited;
+  int created = 0;
+  AreaLinks.EditAppointment = [&](int id) { edited.push_back(id); };
+  AreaLinks.NewAppointment = [&] { ++created; };
+  TFEAppointment own{EncodeDate(2025, 3, 12) + 0.5, 60, "Own", -1, 0, "", 14};
+  TFEAppointment other{EncodeDate(2025, 3, 12), 1, "ANN: Birthday", -1, 0, "", -5};
+  form->appointList1->Add(own);
+  form->appointList1->Add(other);
+  form->appointList1->SetCurrentItem(0);
+  emit form->monthView->DblClick(form->monthView);
+  form->appointList1->SetCurrentItem(1);
+  emit form->dayViewRight->DblClick(form->dayViewRight);
+  form->appointList1->SetCurrentItem(-1);
+  emit form->weekViewLeft->DblClick(form->weekViewLeft);
+  EXPECT_EQ(edited, std::vector<int>{14});
+  EXPECT_EQ(created, 1);
+  // Nothing can be dropped on the views.
+  for (TFECustomView* view : std::initializer_list<TFECustomView*>{
+           form->dayViewLeft, form->dayViewRight, form->weekViewLeft, form->weekViewRight, form->workWeekView,
+           form->monthView}) {
+    bool accept = true;
+    view->OnDragOver(view, nullptr, accept);
+    EXPECT_FALSE(accept);
+  }
+}
+
+TEST_F(MainWindowFixture, EnteringADayViewGivesItTheFirstList) {
+  Create();
+  ShowView(1);
+  EXPECT_EQ(form->dayViewRight->AppointmentList(), form->appointList1);
+  form->dayViewLeft->setFocus();
+  form->pnlOrganizerDayEnter(true);
+  EXPECT_EQ(form->dayViewLeft->AppointmentList(), form->appointList1);
+  EXPECT_EQ(form->dayViewRight->AppointmentList(), form->appointList2);
+  EXPECT_EQ(form->pnlOrganizerDayLeft->property("Tag").toInt(), 1);
+  EXPECT_EQ(form->pnlOrganizerDayRight->property("Tag").toInt(), 0);
+  EXPECT_TRUE(form->dayViewLeft->ShowSelection());
+  EXPECT_FALSE(form->dayViewRight->ShowSelection());
+}
+
+TEST_F(MainWindowFixture, WithoutTheResourceLibraryTheFrameShowsTheBuiltInTexture) {
+  Globals.ResourceLibrary = "/nonexistent/kestrum.rcc";
+  Create();
+  EXPECT_EQ(form->Frame().Texture, DrawFramePiece(11));
+  QImage texture;
+  EXPECT_FALSE(LoadResourceBitmap("TEXTURE11", texture));
+  EXPECT_TRUE(texture.isNull());
+}
+
+TEST_F(MainWindowFixture, TheResourceLibraryGivesTheChosenTexture) {
+  Globals.ResourceLibrary = KESTRUM_RESOURCE_LIBRARY;
+  TIniFile(Globals.SettingsFile).WriteInteger(UserSectionName("Settings"), "TextureIndex", 3);
+  Create();
+  EXPECT_EQ(form->Frame().Texture.convertToFormat(QImage::Format_RGB32),
+            DrawTexture(4).convertToFormat(QImage::Format_RGB32));
+  QImage about;
+  EXPECT_TRUE(LoadResourceBitmap("ABOUT", about));
+  EXPECT_FALSE(about.isNull());
+  QImage unchanged(3, 3, QImage::Format_RGB32);
+  EXPECT_FALSE(LoadResourceBitmap("NOSUCHBITMAP", unchanged));
+  EXPECT_EQ(unchanged.size(), QSize(3, 3));
+}
+
+TEST_F(MainWindowFixture, SessionStateIsWrittenToTheUsersSections) {
+  Globals.SaveSizePosition = true;
+  Globals.SaveTabOrder = true;
+  Globals.Magnetic = true;
+  Create();
+  form->move(40, 30);
+  form->chkPlannerFreeTime->setChecked(true);
+  form->alphaTabsRight->SetTabIndex(5);
+  TIniFile ini(Globals.SettingsFile);
+  ini.WriteString(UserSectionName("TabOrder"), "9", "OLD");
+  form->nbMain->GetPageTabData(7).TabHint = "plugin.so";  // a plug-in page is never written
+  SaveSessionState(*form);
+  const std::string s = UserSectionName("Settings");
+  EXPECT_EQ(ini.ReadInteger(s, "Width", 0), 1000);
+  EXPECT_EQ(ini.ReadInteger(s, "Height", 0), 640);
+  EXPECT_TRUE(ini.ReadBool(s, "PlannerFreeTime", false));
+  EXPECT_TRUE(ini.ReadBool(s, "Magnetic", false));
+  EXPECT_EQ(ini.ReadInteger(s, "ContactsPreviousIndex", 0), 5);
+  const std::string order = UserSectionName("TabOrder");
+  EXPECT_EQ(ini.ReadString(order, "1", ""), "CALENDAR");
+  EXPECT_EQ(ini.ReadString(order, "5", ""), "ANNIVERSARY");
+  EXPECT_EQ(ini.ReadString(order, "6", ""), "");
+  EXPECT_EQ(ini.ReadString(order, "9", ""), "");
+}
+
+// ---- Pictures with real data ----------------------------------------------------------------
+
+// What the areas will do, in short: rows of the database into the main window's controls.
+struct AreaStandIns {
+  TfrmMain& f;
+  TdbMod& m;
+  int user;
+
+  void ShowCalendarDate(TDateTime date) {
+    date = std::floor(date);
+    f.appointList1->SetCurrentDate(date);
+    f.appointList2->SetCurrentDate(f.dayViewLeft->AppointmentList() == f.appointList1 ? date + 1 : date - 1);
+    f.lblDayLeftTitle->setText(QString::fromStdString(FormatDateTime("dddd, mmmm dd, yyyy", f.dayViewLeft->AppointmentList()->CurrentDate())));
+    f.lblDayRightTitle->setText(QString::fromStdString(FormatDateTime("dddd, mmmm dd, yyyy", f.dayViewRight->AppointmentList()->CurrentDate())));
+    const TDateTime jan1 = EncodeDate(YearOf(date), 1, 1);
+    const int week = (static_cast<int>(date - jan1) + DayOfWeek(jan1) - 1) / 7 + 1;
+    f.lblWeekTitle->setText(QString("Week %1, %2").arg(week).arg(YearOf(date)));
+    f.lblWorkWeekTitle->setText(f.lblWeekTitle->text());
+    f.lblMonthTitle->setText(QString::fromStdString(FormatDateTime("mmmm, yyyy", date)));
+  }
+  void RefreshCalendar() {
+    f.appointList1->BeginUpdate();
+    f.appointList1->Clear();
+    TQvoQuery& q = m.qryLoadEvents;
+    q.ParamByName("parm1").SetAsInteger(user);
+    q.ParamByName("parm2").SetAsDateTime(EncodeDate(1900, 1, 1));
+    q.ParamByName("parm3").SetAsDateTime(EncodeDate(2100, 12, 31));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+      TFEAppointment a;
+      a.Start = std::floor(q.FieldByName("EventDate").AsDateTime()) + q.FieldByName("StartTime").AsDateTime();
+      a.Duration = q.FieldByName("Duration").AsInteger();
+      a.Text = q.FieldByName("Description").AsString();
+      a.Tag = q.FieldByName("ID").AsInteger();
+      f.appointList1->Add(a);
+    }
+    q.Close();
+    f.appointList1->Add({EncodeDate(2025, 3, 14), 1, "ANN: Maria's birthday", -1, 0, "", -5});
+    f.appointList1->Add({EncodeDate(2025, 3, 12), 1, "TSK: Tax return (Due 3/20/2025, PR 1, 40%)", -1, 0, "", -2});
+    f.appointList1->EndUpdate();
+    f.appointList2->Assign(*f.appointList1);
+    Globals.CalendarLoaded = true;
+    f.calYearLeft->UpdateMarks();
+    f.calYearRight->UpdateMarks();
+  }
+  void LoadTasks() {
+    auto fill = [&](TQvoQuery& q, TScrollbarListView* list, const char* dateField) {
+      list->clear();
+      q.Open();
+      for (q.First(); !q.Eof(); q.Next()) {
+        QTreeWidgetItem* item = list->AddItem(FormatDateTime("dd/mm/yyyy", q.FieldByName(dateField).AsDateTime()),
+                                              {q.FieldByName("Description").AsString(),
+                                               std::to_string(q.FieldByName("Priority").AsInteger())});
+        item->setData(0, Qt::UserRole, q.FieldByName("ID").AsInteger());
+      }
+      q.Close();
+    };
+    TQvoQuery& active = m.qryLoadActiveTasks;
+    active.ParamByName("parm1").SetAsInteger(user);
+    active.ParamByName("parm2").SetAsDateTime(EncodeDate(1900, 1, 1));
+    active.ParamByName("parm3").SetAsDateTime(EncodeDate(2100, 12, 31));
+    active.ParamByName("parm4").SetAsInteger(0);
+    active.ParamByName("parm5").SetAsInteger(100);
+    fill(active, f.lvTasksActive, "DueDate");
+    m.qryLoadCompletedTasks.ParamByName("parm1").SetAsInteger(user);
+    fill(m.qryLoadCompletedTasks, f.lvTasksComplete, "CompleteDate");
+  }
+  void ShowContactDetails(int id) {
+    TQvoQuery& q = m.qryLoadContactDetails;
+    q.ParamByName("parm1").SetAsInteger(user);
+    q.ParamByName("parm2").SetAsInteger(id);
+    q.Open();
+    if (!q.Eof()) {
+      f.lblContactDetailsName->setText(QString::fromStdString(q.FieldByName("FirstName").AsString() + " " +
+                                                              q.FieldByName("LastName").AsString()));
+      f.lblContactDetailsName2->setText(QString::fromStdString(q.FieldByName("CompanyName").AsString()));
+      f.lblContactDetailsPhone1->setText(QString::fromStdString(q.FieldByName("Phone1").AsString()));
+      f.lblContactDetailsInfo->setText(QString::fromStdString("E-mail: " + q.FieldByName("EMail1").AsString()));
+      f.memContactDetailsNotes->setPlainText(QString::fromStdString(q.FieldByName("Notes").AsString()));
+    }
+    q.Close();
+  }
+  void LoadContacts() {
+    TKWContactsTableItems& cards = f.rbContacts1->Items();
+    cards.BeginUpdate();
+    cards.Clear();
+    TQvoQuery& q = m.qryLoadContactHeaders;
+    q.ParamByName("parm1").SetAsInteger(user);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+      TKWContactsTableItem* card = cards.Add(q.FieldByName("LastName").AsString() + ", " + q.FieldByName("FirstName").AsString());
+      card->SubItems().SetValue("Company", q.FieldByName("CompanyName").AsString());
+      card->SubItems().SetValue("Phone", q.FieldByName("Phone1").AsString());
+      card->SubItems().SetValue("E-mail", q.FieldByName("EMail1").AsString());
+      card->SetHint(std::to_string(q.FieldByName("ID").AsInteger()));
+    }
+    q.Close();
+    cards.EndUpdate();
+  }
+};
+
+TEST_F(MainWindowFixture, PicturesOfThePagesWithRealRows) {
+  TdbMod& m = database.module;
+  const Variant u(7);
+  struct Event { int day, hour, minute, minutes; const char* text; };
+  for (const Event& e : std::initializer_list<Event>{
+           {10, 9, 0, 60, "Team meeting"}, {10, 14, 30, 45, "Dentist"}, {11, 8, 0, 30, "Breakfast with Tom"},
+           {12, 9, 30, 90, "Budget review"}, {12, 10, 0, 60, "Call supplier"}, {12, 13, 0, 60, "Lunch with Anna"},
+           {12, 16, 0, 30, "Gym"}, {13, 11, 0, 120, "Quarterly planning"}, {14, 15, 0, 60, "Car service"},
+           {15, 10, 0, 180, "Farmers market"}, {16, 19, 0, 120, "Concert"}, {20, 9, 0, 60, "Doctor"},
+           {24, 12, 0, 60, "Lunch with Sam"}, {27, 18, 0, 90, "Book club"}, {3, 9, 0, 60, "Project kick-off"}}) {
+    const int master = AddRow(m.tblEventMaster, {{"ResourceID", u}, {"EventDate", shell_test::Day(2025, 3, e.day)},
+                                                 {"StartTime", Variant::FromDateTime(EncodeTime(e.hour, e.minute, 0, 0))},
+                                                 {"Duration", Variant(e.minutes)}, {"Description", Variant(e.text)},
+                                                 {"IconIndex", Variant(-1)}, {"FromOutlook", Variant(false)},
+                                                 {"Repeating", Variant(false)}});
+    AddRow(m.tblEventDetail, {{"EventMasterID", Variant(master)}, {"EventDate", shell_test::Day(2025, 3, e.day)}});
+  }
+  struct Task { const char* text; int due, priority, percent; };
+  for (const Task& t : std::initializer_list<Task>{{"Tax return", 20, 1, 40}, {"Renew passport", 28, 2, 0},
+                                                    {"Paint the fence", 31, 3, 10}, {"Order printer ink", 14, 2, 0},
+                                                    {"Book summer holiday", 25, 3, 60}, {"Winter tyres off", 15, 1, 100},
+                                                    {"Annual report", 7, 1, 100}})
+    AddRow(m.tblTasks, {{"ResourceID", u}, {"Description", Variant(t.text)}, {"StartDate", shell_test::Day(2025, 3, 1)},
+                        {"DueDate", shell_test::Day(2025, 3, t.due)}, {"CompleteDate", shell_test::Day(2025, 3, t.due - 2)},
+                        {"Priority", Variant(t.priority)}, {"PercentComplete", Variant(t.percent)},
+                        {"FromOutlook", Variant(false)}});
+  struct Contact { const char* first; const char* last; const char* company; const char* phone; const char* mail; };
+  for (const Contact& c : std::initializer_list<Contact>{
+           {"Anna", "Berg", "Northwind Ltd", "555-0134", "anna.berg@example.com"},
+           {"Tom", "Carver", "Carver & Sons", "555-0178", "tom@example.org"},
+           {"Maria", "Delgado", "City Hospital", "555-0112", "m.delgado@example.net"},
+           {"Sam", "Ellis", "", "555-0190", "sam.ellis@example.com"},
+           {"Julia", "Fischer", "Fischer Design", "555-0143", "julia@example.com"},
+           {"Peter", "Grant", "Grant Law", "555-0166", "pgrant@example.org"}})
+    AddRow(m.tblContacts, {{"ResourceID", u}, {"FirstName", Variant(c.first)}, {"LastName", Variant(c.last)},
+                           {"CompanyName", Variant(c.company)}, {"Phone1", Variant(c.phone)},
+                           {"EMail1", Variant(c.mail)}, {"Business", Variant(false)}, {"FromOutlook", Variant(false)},
+                           {"Notes", Variant(std::string("Met at the spring fair. Prefers calls after 10 am."))}});
+
+  TfrmMain* window = nullptr;
+  std::unique_ptr<AreaStandIns> areas;
+  AreaLinks.ShowCalendarDate = [&](TDateTime d) { if (areas) areas->ShowCalendarDate(d); };
+  AreaLinks.RefreshCalendar = [&](bool, bool, bool, bool, bool, bool) { if (areas) areas->RefreshCalendar(); };
+  AreaLinks.ShowContactDetails = [&](int id) { if (areas) areas->ShowContactDetails(id); };
+  Create();
+  window = form.get();
+  areas = std::make_unique<AreaStandIns>(AreaStandIns{*window, m, 7});
+  areas->RefreshCalendar();
+  areas->ShowCalendarDate(now);
+  areas->LoadTasks();
+  areas->LoadContacts();
+  ASSERT_EQ(form->lvTasksActive->topLevelItemCount(), 5);
+  ASSERT_EQ(form->lvTasksComplete->topLevelItemCount(), 2);
+  ASSERT_EQ(form->rbContacts1->Items().GetCount(), 6);
+  form->appointList1->SetCurrentItem(form->appointList1->ItemsOn(now)[2]);
+
+  ShowView(1);
+  form->grab().save("/tmp/i31_day.png");
+  ShowView(2);
+  form->grab().save("/tmp/i31_week.png");
+  ShowView(3);
+  form->grab().save("/tmp/i31_month.png");
+  ShowView(5);
+  form->grab().save("/tmp/i31_workweek.png");
+  ShowView(4);
+  form->calYearLeft->SelectDates(EncodeDate(2025, 3, 12), EncodeDate(2025, 3, 12));
+  form->grab().save("/tmp/i31_year.png");
+  EXPECT_EQ(form->lblYearLeftFooter->text(), "day 71 - week 11");
+  EXPECT_EQ(form->lblYearRightFooter->text(), "294 days remaining");
+  form->nbMain->SetTabIndex(3);
+  form->grab().save("/tmp/i31_tasks.png");
+  form->nbMain->SetTabIndex(4);
+  form->rbContacts1->SetSelected(form->rbContacts1->Items().GetItem(2));
+  form->grab().save("/tmp/i31_contacts.png");
+  areas.reset();
 }
 
 }  // namespace

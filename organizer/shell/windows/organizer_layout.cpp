@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/globals.h"
@@ -43,7 +44,9 @@ void LayoutOrganizer(TfrmMain& f) {
   const TOrganizerGeometry g = TOrganizerGeometry::From(W, S, H, R, f.pnlWeekLeftHeader->height());
   f.pnlContactsLeft->setGeometry(g.ContactsLeft);
   f.pnlContactsRight->setGeometry(g.ContactsRight);
-  f.rbContacts1->SetColumnWidth(std::max(60, f.rbContacts1->width() - 4 * f.rbContacts1->BorderWidth()));
+  // The table's client width: the frame and the scroll bar stay outside the cards.
+  if (QLayout* layout = f.pnlContactsRight->layout()) layout->activate();
+  f.rbContacts1->SetColumnWidth(std::max(60, f.rbContacts1->viewport()->width() - 4 * f.rbContacts1->BorderWidth()));
   for (QWidget* left : {f.pnlExpensesLeft, f.pnlAnniversaryLeft, f.pnlTasksLeft}) left->setGeometry(g.AreaLeft);
   for (QWidget* right : {f.pnlExpensesRight, f.pnlAnniversaryRight, f.pnlTasksRight}) right->setGeometry(g.AreaRight);
   // The anniversary month lists share what the header and labels leave (the layout of each
