@@ -115,7 +115,7 @@ TfrmMain::TfrmMain(TdbMod& db, QWidget* parent, TNowFunction now)
     imgLocked->resize(padlock.size());
   }
   imgLocked->hide();
-  saver1 = new QWidget(pnlLock);
+  saver1 = new TScreenSaverPanel(pnlLock);
   saver1->setObjectName("saver1");
   saver1->hide();
 
@@ -146,6 +146,7 @@ TfrmMain::TfrmMain(TdbMod& db, QWidget* parent, TNowFunction now)
       pnlOrganizerDayEnter(false);
   });
   BuildTray();
+  BuildPopupMenus();
   FormCreate();
 }
 
@@ -180,6 +181,52 @@ void TfrmMain::BuildTray() {
   connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::DoubleClick) trayIconRestore();
   });
+}
+
+void TfrmMain::BuildPopupMenus() {
+  auto popup = [this](const char* name, const char* area, std::initializer_list<QWidget*> owners) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(name);
+    connect(menu, &QMenu::aboutToShow, this, [this, area] {
+      if (CommandLinks.EnableAreaActions) CommandLinks.EnableAreaActions(area);
+    });
+    for (QWidget* owner : owners) {
+      owner->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(owner, &QWidget::customContextMenuRequested, this, [menu, owner](const QPoint& at) {
+        if (!menu->isEmpty()) menu->popup(owner->mapToGlobal(at));
+      });
+    }
+    return menu;
+  };
+  popupCalendar = popup("popupCalendar", "Calendar",
+                        {dayViewLeft, dayViewRight, weekViewLeft, weekViewRight, workWeekView, monthView});
+  popupTodo = popup("popupTodo", "Tasks", {lvTasksActive});
+  popupTodoComplete = popup("popupTodoComplete", "Tasks", {lvTasksComplete});
+  popupContacts = popup("popupContacts", "Contacts", {rbContacts1});
+  popupPlanner = popup("popupPlanner", "Planner", {});
+  std::vector<QWidget*> months(lvAnniversary.begin(), lvAnniversary.end());
+  popupAnniversary = popup("popupAnniversary", "Anniversary", {});
+  for (QWidget* list : months) {
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+      if (!popupAnniversary->isEmpty()) popupAnniversary->popup(list->mapToGlobal(at));
+    });
+  }
+  popupExpenses = popup("popupExpenses", "Expenses", {lvExpenses});
+  // The planner: selections, the day info under the mouse, clicks on its events.
+  connect(planner1, &TYearPlanner::OnSelectionEnd, this, [] {
+    if (AreaLinks.CreatePlannerEventFromSelection) AreaLinks.CreatePlannerEventFromSelection();
+  });
+  connect(planner1, &TYearPlanner::OnMouseMove, this, [](Qt::KeyboardModifiers, int x, int y) {
+    if (AreaLinks.ShowPlannerDayInfo) AreaLinks.ShowPlannerDayInfo(x, y);
+  });
+  connect(planner1, &TYearPlanner::OnMouseDown, this,
+          [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) { planner1MouseDown(button, x, y); });
+  planner1->installEventFilter(this);
+  for (QWidget* w : {pnlPlannerTop, pnlPlannerBottom, pnlPlannerLegend}) {
+    w->setMouseTracking(true);
+    w->installEventFilter(this);
+  }
 }
 
 void TfrmMain::FormCreate() {
@@ -421,6 +468,16 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   }
 }
 
+void TfrmMain::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Minimised to the notification area: the window leaves the task bar until restored.
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && Globals.MinimizeToTaskTray &&
+      QSystemTrayIcon::isSystemTrayAvailable()) {
+    trayIcon->show();
+    QTimer::singleShot(0, this, &QWidget::hide);
+  }
+}
+
 void TfrmMain::keyPressEvent(QKeyEvent* event) {
   FormKeyDown(event->key(), event->modifiers());
   QWidget::keyPressEvent(event);
@@ -627,6 +684,28 @@ void TfrmMain::btnPlannerPrevYearClick(int Step) {
   if (AreaLinks.LoadPlanner) AreaLinks.LoadPlanner(AreaLinks.PlannerFilterLegendID ? AreaLinks.PlannerFilterLegendID() : -1);
 }
 
+int TfrmMain::PlannerCellDetailID() const {
+  const int month = planner1->HoverMonth, day = planner1->HoverDay;
+  if (month < 1 || month > 12 || day < 1 || day > 31) return -1;
+  return planner1->Cells[month][day].Tag;
+}
+
+void TfrmMain::planner1DblClick() {
+  if (planner1->AllowSelections()) return;
+  const int id = PlannerCellDetailID();
+  if (id == -1) {
+    if (AreaLinks.NewPlannerEvent) AreaLinks.NewPlannerEvent();
+  } else if (AreaLinks.EditPlannerEvent) {
+    AreaLinks.EditPlannerEvent(id);
+  }
+}
+
+void TfrmMain::planner1MouseDown(Qt::MouseButton Button, int X, int Y) {
+  if (planner1->AllowSelections()) return;
+  if (AreaLinks.HighlightPlannerEvent) AreaLinks.HighlightPlannerEvent(PlannerCellDetailID(), Button == Qt::LeftButton);
+  if (Button == Qt::RightButton && !popupPlanner->isEmpty()) popupPlanner->popup(planner1->mapToGlobal(QPoint(X, Y)));
+}
+
 void TfrmMain::btnAnniversaryPrevYearClick(int Step) {
   AnniversaryYear += Step;
   pnlAnniversaryRightTop->setText(QString::number(AnniversaryYear));
@@ -675,6 +754,14 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         AreaLinks.DeleteAnniversary(list->Selected()->text(1).toInt());
       }
     }
+    return false;
+  }
+  if (type == QEvent::MouseMove && (watched == pnlPlannerTop || watched == pnlPlannerBottom || watched == pnlPlannerLegend)) {
+    pnlPlannerLegendHint->clear();
+    return false;
+  }
+  if (type == QEvent::MouseButtonDblClick && watched == planner1) {
+    planner1DblClick();
     return false;
   }
   const bool click = type == QEvent::MouseButtonRelease;

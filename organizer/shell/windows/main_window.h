@@ -26,6 +26,7 @@
 #include "organizer/shell/windows/window_frame.h"
 #include "platform/gui/appointment_list.h"
 #include "platform/gui/day_view.h"
+#include "platform/gui/screen_saver_panel.h"
 #include "platform/gui/week_view.h"
 
 class QCheckBox;
@@ -102,6 +103,10 @@ class TfrmMain : public QWidget {
   void ListKeyDown(TScrollbarListView* List, int Key);
   void ListScroll(TScrollbarListView* List, int Step);
   void btnPlannerPrevYearClick(int Step);
+  // The detail id the planner cell last under the mouse holds, -1 for none.
+  int PlannerCellDetailID() const;
+  void planner1DblClick();
+  void planner1MouseDown(Qt::MouseButton Button, int X, int Y);
   void btnAnniversaryPrevYearClick(int Step);
   void trayIconRestore();
   // The id in the hidden last column of a list's selected row, -1 without a selection.
@@ -113,13 +118,21 @@ class TfrmMain : public QWidget {
   TFormMagnet* magnet = nullptr;
   QWidget* pnlLock = nullptr;      // black lock panel, "Kestrum is locked"
   QLabel* imgLocked = nullptr;     // the lock picture on the lock panel
-  QWidget* saver1 = nullptr;       // screen-saver panel inside the lock panel
+  TScreenSaverPanel* saver1 = nullptr;  // screen-saver panel inside the lock panel
   QTimer tmrAlarms;                // the alarm check, every 60 s
   QSystemTrayIcon* trayIcon = nullptr;
   QMenu* popupTray = nullptr;
   QAction* mnuRestore = nullptr;
   QAction* mnuTraySettings = nullptr;
   QAction* mnuTrayQuickReminder = nullptr;
+  // The areas' pop-up menus; the command window fills them with its actions.
+  QMenu* popupCalendar = nullptr;
+  QMenu* popupTodo = nullptr;
+  QMenu* popupTodoComplete = nullptr;
+  QMenu* popupContacts = nullptr;
+  QMenu* popupPlanner = nullptr;
+  QMenu* popupAnniversary = nullptr;
+  QMenu* popupExpenses = nullptr;
 
   // Calendar page.
   TFEAppointmentList* appointList1 = nullptr;
@@ -215,6 +228,7 @@ class TfrmMain : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -229,6 +243,7 @@ class TfrmMain : public QWidget {
   void BuildAnniversaryPage(QWidget* page);
   void BuildExpensesPage(QWidget* page);
   void BuildTray();
+  void BuildPopupMenus();
   void SetUpCalendarViews();
   void PaintFrameNow();
   // The end of a system resize: plug-in pages and panels laid out anew, notebook shown.

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTreeWidgetItem>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "organizer/shell/core/data_module_test_support.h"
 #include "organizer/shell/windows/artwork.h"
 #include "organizer/shell/windows/organizer_layout.h"
+#include "organizer/shell/windows/splash_window.h"
 #include "platform/core/ini_file.h"
 
 namespace {
@@ -197,6 +199,45 @@ TEST_F(MainWindowFixture, DoubleClicksOnTheViewsEditOwnEntriesOnly) {
     view->OnDragOver(view, nullptr, accept);
     EXPECT_FALSE(accept);
   }
+}
+
+TEST_F(MainWindowFixture, TaskAndExpenseListsAnswerTheirKeys) {
+  Create();
+  std::vector<std::string> calls;
+  AreaLinks.NewTask = [&] { calls.push_back("new task"); };
+  AreaLinks.EditTask = [&](int id) { calls.push_back("edit task " + std::to_string(id)); };
+  AreaLinks.DeleteTask = [&](int id) { calls.push_back("delete task " + std::to_string(id)); };
+  AreaLinks.NewExpense = [&] { calls.push_back("new expense"); };
+  AreaLinks.DeleteExpense = [&](int id) { calls.push_back("delete expense " + std::to_string(id)); };
+  for (int id : {31, 32, 33})
+    form->lvTasksActive->AddItem("01/03/2025", {"task", "1"})->setData(0, Qt::UserRole, id);
+  form->ListKeyDown(form->lvTasksActive, Qt::Key_Return);  // nothing selected: a new task
+  form->ListScroll(form->lvTasksActive, 1);                // from the top item one down
+  form->ListKeyDown(form->lvTasksActive, Qt::Key_Return);
+  form->ListScroll(form->lvTasksActive, 5);                // not past the last
+  form->ListKeyDown(form->lvTasksActive, Qt::Key_Delete);
+  form->ListKeyDown(form->lvExpenses, Qt::Key_Delete);     // nothing selected: nothing
+  form->ListKeyDown(form->lvExpenses, Qt::Key_Insert);
+  EXPECT_EQ(calls, (std::vector<std::string>{"new task", "edit task 32", "delete task 33", "new expense"}));
+}
+
+TEST_F(MainWindowFixture, PlannerDoubleClicksOpenTheEventUnderTheMouse) {
+  Create();
+  std::vector<int> edited;
+  int created = 0;
+  AreaLinks.EditPlannerEvent = [&](int id) { edited.push_back(id); };
+  AreaLinks.NewPlannerEvent = [&] { ++created; };
+  form->planner1->SetAllowSelections(false);
+  form->planner1->Cells[3][12].Tag = 77;
+  form->planner1->HoverMonth = 3;
+  form->planner1->HoverDay = 12;
+  form->planner1DblClick();
+  form->planner1->HoverDay = 13;
+  form->planner1DblClick();
+  form->planner1->SetAllowSelections(true);  // while selecting, a double click does nothing
+  form->planner1DblClick();
+  EXPECT_EQ(edited, std::vector<int>{77});
+  EXPECT_EQ(created, 1);
 }
 
 TEST_F(MainWindowFixture, EnteringADayViewGivesItTheFirstList) {
@@ -437,6 +478,20 @@ TEST_F(MainWindowFixture, PicturesOfThePagesWithRealRows) {
   form->rbContacts1->SetSelected(form->rbContacts1->Items().GetItem(2));
   form->grab().save("/tmp/i31_contacts.png");
   areas.reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SplashWindowTest, StandsOnTopWithoutBorderInTheMiddleOfTheScreen) {
+  TfrmSplash splash;
+  EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+  splash.show();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    EXPECT_LE((splash.frameGeometry().center() - screen->availableGeometry().center()).manhattanLength(), 2);
+  splash.grab().save("/tmp/i31_splash.png");
 }
 
 }  // namespace
