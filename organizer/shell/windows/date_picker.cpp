@@ -211,9 +211,9 @@ void TfrmDatePicker::btnNextYearClick() {
   ShowYear();
 }
 
-void ShowDatePickerDialog(QDateTimeEdit* Picker) {
-  TfrmDatePicker dialog(Globals.MainWindowHandle, Picker);
-  dialog.StartDate = FromQDate(Picker->date());
+void ShowDatePickerDialog(QDateTimeEdit& Picker) {
+  TfrmDatePicker dialog(Globals.MainWindowHandle ? Globals.MainWindowHandle : Picker.window(), &Picker);
+  dialog.StartDate = FromQDate(Picker.date());
   dialog.exec();
 }
 

@@ -55,6 +55,6 @@ class TfrmDatePicker : public QDialog {
 
 // Opens the date picker over the main window on Picker's date; the chosen date goes into
 // Picker, Cancel leaves it unchanged. Installed as the handler of ShowDatePicker.
-void ShowDatePickerDialog(QDateTimeEdit* Picker);
+void ShowDatePickerDialog(QDateTimeEdit& Picker);
 // Makes ShowDatePicker open this dialog.
 void InstallDatePicker();

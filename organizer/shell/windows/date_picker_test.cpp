@@ -106,8 +106,7 @@ TEST_F(DatePickerFixture, ADoubleClickOnADayWritesIt) {
 TEST(ShowDatePickerTest, AreasReachTheDialogThroughTheSeam) {
   QDateEdit field;
   field.setDate(QDate(2004, 2, 29));
-  ShowDatePicker(&field);  // no dialog installed yet: nothing happens
-  EXPECT_EQ(field.date(), QDate(2004, 2, 29));
+  const TDatePickerHandler previous = SetDatePickerHandler(nullptr);
   InstallDatePicker();
   QTimer::singleShot(0, [] {
     auto* dialog = qobject_cast<TfrmDatePicker*>(QApplication::activeModalWidget());
@@ -115,9 +114,9 @@ TEST(ShowDatePickerTest, AreasReachTheDialogThroughTheSeam) {
     QTest::keyClick(dialog->calendar1, Qt::Key_PageUp, Qt::ShiftModifier);
     QTest::keyClick(dialog->calendar1, Qt::Key_Enter);
   });
-  ShowDatePicker(&field);
+  ShowDatePicker(field);
   EXPECT_EQ(field.date(), QDate(2003, 2, 28));
-  SetDatePickerHandler(nullptr);
+  SetDatePickerHandler(previous);
 }
 
 }  // namespace

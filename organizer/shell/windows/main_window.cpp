@@ -24,7 +24,9 @@
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/windows/artwork.h"
+#include "organizer/shell/windows/date_picker.h"
 #include "organizer/shell/windows/organizer_layout.h"
+#include "organizer/shell/windows/shell_seams.h"
 #include "platform/core/ini_file.h"
 
 TfrmMain* frmMain = nullptr;
@@ -147,6 +149,7 @@ TfrmMain::TfrmMain(TdbMod& db, QWidget* parent, TNowFunction now)
   });
   BuildTray();
   BuildPopupMenus();
+  InstallDatePicker();  // the dialogs' date fields open the shell's own date picker from now on
   FormCreate();
 }
 
@@ -504,7 +507,7 @@ void TfrmMain::nbMainTabChange(int NewTab, bool& AllowChange) {
     if (CommandLinks.RunAction) CommandLinks.RunAction("acViewShut");
     return;
   }
-  if (CommandLinks.ShowAreaMenu) CommandLinks.ShowAreaMenu(NewTab);
+  if (ShellSeams().ShowAreaMenu) ShellSeams().ShowAreaMenu(NewTab);
   const TPageTabData& data = nbMain->GetPageTabData(NewTab);
   const bool plugin = !data.TabHint.empty();
   const QString caption = QString::fromStdString(data.Caption).toUpper();

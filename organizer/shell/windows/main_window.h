@@ -38,21 +38,18 @@ class QSystemTrayIcon;
 class QToolButton;
 class TdbMod;
 
-// What the main window asks of the command window, which fills these in when it is created.
+// What the main window asks of the command window, which fills these in when it is created
+// (besides the shell's seams, ShellSeams(), which the start-up shares).
 struct TCommandLinks {
   // Runs the command window's action of that name ("acContactsNew", "acViewShut" ...).
   std::function<void(const std::string& Action)> RunAction;
   // Pops the time menu up at a screen point; true with the picked hour and minute.
   std::function<bool(const QPoint& At, int& Hour, int& Minute)> PickTime;
-  // Shows only the area menu of the notebook page.
-  std::function<void(int Page)> ShowAreaMenu;
   std::function<void(bool Day, bool Year)> EnableNavigationItems;
   // Enables the five calendar view actions.
   std::function<void(bool Enabled)> EnableCalendarViews;
   // The enabling routine of an area's actions, run before its pop-up menu opens.
   std::function<void(const std::string& Area)> EnableAreaActions;
-  // Saves the command window's place and toolbars (SaveSessionState).
-  std::function<void()> SaveWindowState;
 };
 
 // A panel with a caption: the header strip above an area's list or view.

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTreeWidgetItem>
 
@@ -18,6 +19,7 @@
 #include "organizer/shell/core/data_module_test_support.h"
 #include "organizer/shell/windows/artwork.h"
 #include "organizer/shell/windows/organizer_layout.h"
+#include "organizer/shell/windows/shell_seams.h"
 #include "organizer/shell/windows/splash_window.h"
 #include "platform/core/ini_file.h"
 
@@ -147,8 +149,9 @@ TEST_F(MainWindowFixture, TabChangesTellTheCommandWindowWhatIsEnabled) {
   std::vector<std::pair<bool, bool>> navigation;
   std::vector<int> menus;
   form->CommandLinks.EnableNavigationItems = [&](bool day, bool year) { navigation.emplace_back(day, year); };
-  form->CommandLinks.ShowAreaMenu = [&](int page) { menus.push_back(page); };
+  ShellSeams().ShowAreaMenu = [&](int page) { menus.push_back(page); };
   for (int page : {2, 5, 3, 6, 4}) form->nbMain->SetTabIndex(page);
+  ShellSeams().ShowAreaMenu = nullptr;
   EXPECT_EQ(menus, (std::vector<int>{2, 5, 3, 6, 4}));
   EXPECT_EQ(navigation, (std::vector<std::pair<bool, bool>>{
                             {true, false}, {false, true}, {false, false}, {false, true}, {false, false}}));

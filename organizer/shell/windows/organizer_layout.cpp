@@ -9,6 +9,7 @@
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/windows/main_window.h"
+#include "organizer/shell/windows/shell_seams.h"
 #include "platform/core/ini_file.h"
 
 TOrganizerGeometry TOrganizerGeometry::From(int W, int S, int H, int R, int WeekHeaderHeight) {
@@ -104,7 +105,7 @@ void EnableNavigationItems(TfrmMain& f, bool Day, bool Year) {
 }
 
 void SaveSessionState(TfrmMain& f) {
-  if (Globals.SaveSizePosition && f.CommandLinks.SaveWindowState) f.CommandLinks.SaveWindowState();
+  if (Globals.SaveSizePosition && ShellSeams().SaveCommandWindowPosition) ShellSeams().SaveCommandWindowPosition();
   TIniFile ini(Globals.SettingsFile);
   const std::string settings = UserSectionName("Settings");
   ini.WriteBool(settings, "Magnetic", Globals.Magnetic);
