@@ -1,0 +1,83 @@
+// The command window's rules that need no window: stepping the calendar date from the
+// Operations toolbar, the screenshot file name, QuickText captions, moving between the
+// notebook's tabs and the tab shown after a plug-in is unloaded, and the tool entries of the
+// Tools menu with the way a tool is started.
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/date_time.h"
+
+class TIniFile;
+
+// The date navigation items of the Operations toolbar, in toolbar order.
+enum class TDateStep {
+  MinusYear, MinusMonth, MinusWeek, MinusDay, Today, PlusDay, PlusWeek, PlusMonth, PlusYear
+};
+
+// The date a step gives from `from`: months and years clamp the day to the target month
+// (31 March - 1 month is the last day of February; 29 February + 1 year is 28 February);
+// the time of day is kept. Today gives now.
+TDateTime StepCalendarDate(TDateTime from, TDateStep step, TDateTime now);
+
+// The year action a step runs on a tab whose caption (upper case) is "PLANNER" or
+// "ANNIVERSARY": "- Y", "Today", "+ Y" give the area's previous, current and next year
+// actions; the other steps give "" (nothing happens). Empty too for any other caption: there
+// the calendar date steps.
+std::string YearActionForStep(const std::string& caption_upper, TDateStep step);
+// The tab caption chooses year stepping (planner, anniversaries) or date stepping.
+bool StepsByYear(const std::string& caption_upper);
+
+// The screenshot file: Format("%sScreenshot%d.bmp", data folder, i) for the first i in
+// 1..1000 whose file does not exist; the file numbered 1000 when all exist.
+std::string ScreenshotFileName(const std::string& data_dir,
+                               const std::function<bool(const std::string&)>& exists);
+
+// A QuickText menu caption: the text when it has at most width characters, else its first
+// width characters followed by "...". Characters, not bytes, are counted.
+std::string QuickTextCaption(const std::string& text, int width);
+
+// Tab moves on the main notebook (page 0 the cover, 1 the product tab, 2 the first area).
+// Each gives the new tab index, or -1 when nothing changes.
+int FirstTab(int page_count);
+int PreviousTab(int index);
+int NextTab(int index, int page_count);
+int LastTab(int page_count);
+// The tab index after "Move Tab Up" / "Move Tab Down" moved the current page; -1 when the
+// move is not allowed (up only from index 3 on, down unless the page is the last).
+int MoveTabUpTarget(int index);
+int MoveTabDownTarget(int index, int page_count);
+
+// The tab shown after the plug-in on page `unloaded` was unloaded while `current` was shown:
+// current - 1 when current is at or after the unloaded page, and at least 1.
+int TabAfterUnload(int current, int unloaded);
+// After "Unload Current" on page `current`: current - 1 from page 2 on, else 1.
+int TabAfterUnloadCurrent(int current);
+
+// One entry of the user's Tools menu, from the section "ToolEntry" + N.
+struct TToolEntry {
+  int Number = 0;
+  std::string Title;  // "-" makes a separator
+  std::string Application;
+  std::string WorkDirectory;
+  std::string Parameters;
+};
+// The user's tool entries: sections "ToolEntry0", "ToolEntry1" ... up to the first that does
+// not exist (at most 1000).
+std::vector<TToolEntry> ReadToolEntries(const TIniFile& ini);
+// Reads entry N; false when its section does not exist.
+bool ReadToolEntry(const TIniFile& ini, int number, TToolEntry& entry);
+
+// The program and arguments a tool starts with: the application as it is, its parameters
+// split like a command line (quotes group, nothing is expanded). No shell is involved.
+QStringList ToolArguments(const std::string& parameters);
+// A program starter: program, arguments, working folder; true when it started.
+using TProgramStarter = std::function<bool(const QString& program, const QStringList& arguments,
+                                           const QString& folder)>;
+// Starts the tool the way the Tools menu does: detached, with its arguments, in its working
+// folder; a failed start is ignored. The starter is injectable for tests.
+void StartTool(const TToolEntry& entry, const TProgramStarter& starter = {});
