@@ -34,7 +34,9 @@ TDateTime TFEWeekView::FirstDay() const {
 }
 
 QRect TFEWeekView::DayRect(int Index) const {
-  const int half = width() / 2;
+  // An odd width gives the extra pixel to the left half, so that a view laid over a double
+  // page at an offset of one half plus one pixel starts its right half on the panel's edge.
+  const int half = (width() + 1) / 2;
   const int h = height();
   if (Index < 3) return QRect(0, h * Index / 3, half, h * (Index + 1) / 3 - h * Index / 3);
   if (Index < 5) {

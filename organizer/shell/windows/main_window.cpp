@@ -125,6 +125,8 @@ TfrmMain::TfrmMain(TdbMod& db, QWidget* parent, TNowFunction now)
   magnet->SetGlue(true);
   magnet->SetFormDragable(false);
   magnet->SetPower(20);
+  magnet->SetMagnetType(mkOnMoving);
+  magnet->ScreenMagnet() = TScreenMagnet{saFullScreen, 15, true, true, true, true};
 
   tmrAlarms.setInterval(60000);
   connect(&tmrAlarms, &QTimer::timeout, this, &TfrmMain::tmrAlarmsTimer);
@@ -156,6 +158,7 @@ TfrmMain::TfrmMain(TdbMod& db, QWidget* parent, TNowFunction now)
 TfrmMain::~TfrmMain() {
   if (frmMain == this) frmMain = nullptr;
   if (Globals.MainWindowHandle == this) Globals.MainWindowHandle = nullptr;
+  if (Globals.PlannerHighlightFont == &plannerHighlightFont_) Globals.PlannerHighlightFont = nullptr;
 }
 
 void TfrmMain::BuildTray() {
@@ -285,6 +288,9 @@ void TfrmMain::FormCreate() {
   planner1->SetYear(year);
   lblPlannerYear->setText(QString::number(year));
   if (AreaLinks.PlannerStartUp) AreaLinks.PlannerStartUp();
+  plannerHighlightFont_ = planner1->font();
+  plannerHighlightFont_.setBold(true);
+  Globals.PlannerHighlightFont = &plannerHighlightFont_;
   Globals.PlannerHighlightMasterID = -1;
   Globals.PlannerHighlightDate = 0;
 

@@ -254,6 +254,7 @@ class TfrmMain : public QWidget {
   QTimer sizeMoveEnd_;         // notices the end of a system resize
   TFrameBitmaps frame_;        // the frame's bitmaps
   QImage frameImage_;          // the frame as painted for the current size
+  QFont plannerHighlightFont_; // the planner's font in bold (Globals.PlannerHighlightFont)
 };
 
 // The main window while it exists; set by its constructor, cleared by its destructor.

@@ -135,6 +135,28 @@ TEST_F(MainWindowFixture, CloseQueryDecidesWhetherTheWindowCloses) {
   EXPECT_FALSE(form->isVisible());
 }
 
+TEST_F(MainWindowFixture, LayoutOrganizerPlacesThePanelsOnThePages) {
+  Create();
+  TTabNoteBook& nb = *form->nbMain;
+  const TOrganizerGeometry g = TOrganizerGeometry::From(nb.GetPageWidth(1), nb.GetPageSpace(1), nb.GetPageHeight(1),
+                                                        nb.Cover().RingSpace, form->pnlWeekLeftHeader->height());
+  ShowView(1);
+  EXPECT_EQ(form->pnlOrganizerDayLeft->geometry(), g.DayLeft);
+  EXPECT_EQ(form->pnlOrganizerDayRight->geometry(), g.DayRight);
+  ShowView(2);
+  EXPECT_TRUE(form->pnlOrganizerWeekLeft->isVisible());
+  EXPECT_FALSE(form->pnlOrganizerDayLeft->isVisible());
+  EXPECT_EQ(form->weekViewRight->geometry(), g.WeekViewRight);
+  // Each half shows its part of one week: the right view's left half lies outside its panel.
+  EXPECT_EQ(form->weekViewRight->mapTo(form->pnlOrganizerWeekRight, form->weekViewRight->DayRect(3).topLeft()).x(), 0);
+  ShowView(0);
+  for (QWidget* panel : {form->pnlOrganizerDayLeft, form->pnlOrganizerWeekLeft, form->pnlOrganizerMonth,
+                         form->pnlOrganizerYearLeft, form->pnlOrganizerWorkWeek})
+    EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(form->pnlTasksRight->geometry(), g.AreaRight);
+  EXPECT_EQ(form->pnlContactsRight->geometry(), g.ContactsRight);
+}
+
 TEST_F(MainWindowFixture, TheFillerTabOpensTheDeskClockAndKeepsThePage) {
   Create();
   form->nbMain->SetTabIndex(3);
