@@ -422,7 +422,7 @@ void TfrmMain::paintEvent(QPaintEvent*) {
 }
 
 void TfrmMain::resizeEvent(QResizeEvent*) {
-  if (creating_) return;
+  if (creating_ || frame_.Texture.isNull()) return;
   if (sizing_) {
     if (pnlMain->isVisible()) pnlMain->hide();
     frameImage_ = PaintFrame(frame_, size(), width() - 2 * kBorder);

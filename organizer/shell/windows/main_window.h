@@ -80,6 +80,9 @@ class TfrmMain : public QWidget {
   // The user's tab look and tab colours, then ApplyTexture and a new notebook layout.
   void ApplyTabSettings();
   const QImage& FrameImage() const { return frameImage_; }
+  // Frees the eleven frame bitmaps (the shutdown does, before it saves the session); the frame
+  // as last painted stays on screen until the window hides.
+  void FreeFrameBitmaps() { frame_ = TFrameBitmaps(); }
   const TFrameBitmaps& Frame() const { return frame_; }
 
   // ---- Handlers ----
