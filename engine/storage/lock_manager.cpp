@@ -95,10 +95,11 @@ bool TBaseLockMgr::LockWithRetries(uint32_t n, uint64_t start, uint32_t spread, 
                                    int kind, uint64_t* locked) {
   if (retry_maximum_ <= 0) return false;
   const uint64_t budget = uint64_t{static_cast<uint32_t>(retry_maximum_)} * retry_interval_ * 1000;
-  const uint64_t queue_after = std::min(kQueueAfterMicros, budget / 4);
   const uint64_t queue = QueueAddress(n);
   // A connection holding no lock can wait behind others without closing a circle of waits.
+  // One that holds locks keeps others waiting on it: it queues at its first failed attempt.
   const bool polite = group_ ? !group_->AnyHeld() : locks_.Count() == 0;
+  const uint64_t queue_after = polite ? std::min(kQueueAfterMicros, budget / 4) : 0;
   const uint64_t begin = clock_.NowMicros();
   uint64_t pause = std::min<uint64_t>(kFirstPauseMicros, std::max<uint64_t>(budget, 1));
   bool queued = false;

@@ -266,7 +266,8 @@ TEST_F(LockManagerTest, RecordLocksAreSingleBytes) {
 }
 
 // Pauses start short and stay short, so that a lock given back is taken up at once; after a
-// few milliseconds the request queues, and leaves the queue when it gives up.
+// few milliseconds the request queues (at once when its connection holds locks, which others
+// may be waiting for), and leaves the queue when it gives up.
 TEST_F(LockManagerTest, WaitPausesStayShortAndALongWaitQueues) {
   auto holder = HolderOf(3, true);
   auto mgr = TableManager(fd_);
@@ -286,6 +287,13 @@ TEST_F(LockManagerTest, WaitPausesStayShortAndALongWaitQueues) {
   EXPECT_LE(*std::max_element(clock.pauses.begin(), clock.pauses.end()), 1000u);
   for (const auto& [now, held] : queued) EXPECT_EQ(held, now >= 5000) << now;
   EXPECT_FALSE(OthersLockBytes(other, mgr->QueueAddress(3), 1)) << "left the queue";
+  mgr->SetWriteLock(4, 0);
+  queued.clear();
+  clock.now = 0;
+  EXPECT_THROW(mgr->SetWriteLock(3, 0), EQvoDatabaseError);
+  ASSERT_FALSE(queued.empty());
+  for (const auto& [now, held] : queued) EXPECT_TRUE(held) << now;
+  EXPECT_FALSE(OthersLockBytes(other, mgr->QueueAddress(3), 1));
   close(other);
   holder->Send('g');
   holder->Wait();

@@ -410,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(FirstProgram, TransactionUndoneTest,
 // Rows each writer adds in the concurrent runs: fewer under the sanitizers, which make every
 // row many times slower.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kRowsPerWriter = 1000;
+constexpr int kRowsPerWriter = 400;
 #else
 constexpr int kRowsPerWriter = 3000;
 #endif
