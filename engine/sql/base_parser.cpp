@@ -11,6 +11,11 @@
 #include "platform/core/format.h"
 #include "platform/core/string_list.h"
 
+TBaseParser::TNestingLevel::TNestingLevel(TBaseParser& parser) : parser_(parser) {
+  ok = ++*parser_.nesting_ <= kMaxNesting;
+  if (!ok) parser_.SetError(parser_.CurrentToken(), "Expression is nested too deeply");
+}
+
 void TBaseParser::Reset() {
   stack_ = nullptr;
   options_ = 0;

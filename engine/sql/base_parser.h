@@ -92,6 +92,32 @@ class TBaseParser {
     on_nested_select_ = std::move(handler);
   }
 
+  // Deepest nesting a statement may have, counted over all its parsers: every open level of
+  // a condition or value, of a parenthesised table reference and of a sub-select. Far beyond
+  // any real statement, it keeps a hostile or broken text from exhausting the stack.
+  static constexpr int kMaxNesting = 200;
+  // Counts this parser's levels in counter (not owned; must outlive the parser's parsing)
+  // instead of its own: every parser of one statement shares one counter, so the bound holds
+  // for the whole statement and not for each parser alone.
+  void SetNestingCounter(int* counter) { nesting_ = counter; }
+  // Counts this parser's levels where other counts its own.
+  void ShareNesting(const TBaseParser& other) { nesting_ = other.nesting_; }
+  int* NestingCounter() const { return nesting_; }
+
+  // One level of nesting, open for the object's life. Past kMaxNesting, ok is false and the
+  // parser records "Expression is nested too deeply" at its current token.
+  class TNestingLevel {
+   public:
+    explicit TNestingLevel(TBaseParser& parser);
+    ~TNestingLevel() { --*parser_.nesting_; }
+    TNestingLevel(const TNestingLevel&) = delete;
+    TNestingLevel& operator=(const TNestingLevel&) = delete;
+    bool ok;
+
+   private:
+    TBaseParser& parser_;
+  };
+
  private:
   TParserStack* stack_ = nullptr;            // the stack being read, not owned
   uint8_t options_ = 0;                      // option bits given to Parse
@@ -103,4 +129,6 @@ class TBaseParser {
   TSQLTokenTypes terminators_{stEnd};        // kinds that end the clause
   bool paren_terminates_ = false;            // ")" ends the clause (clauses of a nested SELECT)
   TNestedSelectHandler on_nested_select_;
+  int own_nesting_ = 0;         // open levels, when no shared counter is set
+  int* nesting_ = &own_nesting_;  // the counter levels are counted in; not owned
 };

@@ -69,6 +69,15 @@ TEST_F(CorrelatedConditionsTest, CorrelatedSubqueryBesideAnOuterConditionSeesThe
   for (const Case& c : cases) EXPECT_EQ(Rows(c.sql), c.rows) << c.sql;
 }
 
+TEST_F(CorrelatedConditionsTest, SubqueriesNestedCloseToTheBoundRunAndSeeTheOutermostRow) {
+  // Forty levels down, the innermost sub-query reads the outermost row: every level between
+  // runs again for each row it is asked about.
+  std::string sql = "SELECT id FROM t1 WHERE a > 0 AND k IN (SELECT k FROM t2 WHERE";
+  for (int level = 0; level < 40; ++level) sql += " k IN (SELECT k FROM t2 WHERE";
+  sql += " t2.k = t1.k" + std::string(41, ')');
+  EXPECT_EQ(Rows(sql), Rowset{"1"});
+}
+
 TEST_F(CorrelatedConditionsTest, InListAndFunctionArgumentOfAJoinReadTheirOwnTable) {
   struct Case {
     const char* sql;

@@ -114,6 +114,7 @@ bool TQvoDataChangeParser::ReadValue(TQvoRowConstructorElement& element,
     if (HasError()) return false;
   }
   TQvoExprParser parser;
+  parser.ShareNesting(*this);
   parser.SetTableList(tables);
   parser.SetExprTerminators(terminators);
   parser.SetNestedSelectHandler(NestedSelectHandler());

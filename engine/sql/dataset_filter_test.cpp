@@ -257,6 +257,14 @@ TEST(DataSetFilterTypes, IndexesOfEveryKindNeverChangeWhichRecordsPass) {
   EXPECT_GT(indexed, 150) << "seed " << seed;
 }
 
+TEST_F(DataSetFilter, FieldQualifiedWithTheTablesOwnNameIsThatField) {
+  CountingSource source(items.ds, false);
+  TFilterMgr mgr;
+  items.ds.SetFilter("Items.Name = 'Bob' AND Items.Small < 2");
+  SetDataSetFilter(mgr, source);
+  EXPECT_EQ(Ids(mgr), (std::vector<int>{9, 21, 33}));
+}
+
 TEST_F(DataSetFilter, SyntaxErrorRaises10051) {
   CountingSource source(items.ds, true);
   TFilterMgr mgr;

@@ -21,10 +21,6 @@ const char kMissingLeftParen[] = "Missing Left Parenthesis";
 const char kInvalidToken[] = "Invalid token";
 const char kNoSubqueries[] = "Subqueries are not supported";
 
-// Deepest nesting of conditions and primaries a text may have. Each level costs stack; far
-// beyond any real statement, it keeps a hostile or broken text from exhausting the stack.
-constexpr int kMaxNesting = 200;
-
 // Scope 2 for a node whose operands are both constants, parameters or subtrees of them.
 void SetBinaryScope(TQvoExprNode* node) {
   const TQvoExprNode* a = node->FirstOperand();
@@ -165,14 +161,10 @@ bool TQvoExprParser::Expect(TSQLTokenType kind, const char* message) {
 
 // Condition := And { OR And }.
 TQvoExprNode* TQvoExprParser::Condition() {
-  NestingGuard guard(*this);
-  if (!guard.ok) return nullptr;
+  // Conditions and primaries open the levels of nesting: every recursion passes them.
+  TNestingLevel level(*this);
+  if (!level.ok) return nullptr;
   return LogicalChain(stOr, coOR, &TQvoExprParser::AndTerm);
-}
-
-TQvoExprParser::NestingGuard::NestingGuard(TQvoExprParser& parser) : parser_(parser) {
-  ok = ++parser_.nesting_ <= kMaxNesting;
-  if (!ok) parser_.SetError(parser_.CurrentToken(), "Expression is nested too deeply");
 }
 
 // And := Not { AND Not }.
@@ -490,8 +482,8 @@ void TQvoExprParser::ApplyArithmeticTypes(TQvoExprNode* node, const TParserToken
 }
 
 TQvoExprNode* TQvoExprParser::Primary() {
-  NestingGuard guard(*this);
-  if (!guard.ok) return nullptr;
+  TNestingLevel level(*this);
+  if (!level.ok) return nullptr;
   const TParserToken token = Current();
   switch (CurrentKind()) {
     case stTableName:

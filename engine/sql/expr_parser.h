@@ -111,17 +111,6 @@ class TQvoExprParser : public TBaseParser {
   void Begin(TQvoExpr& expr, uint8_t options, TParserStack* stack);
   TParserToken Current() const;
 
-  // Counts the levels of Condition and Primary open; past the limit the text is refused with
-  // "Expression is nested too deeply" instead of exhausting the stack.
-  struct NestingGuard {
-    explicit NestingGuard(TQvoExprParser& parser);
-    ~NestingGuard() { --parser_.nesting_; }
-    bool ok;
-
-   private:
-    TQvoExprParser& parser_;
-  };
-
   std::unique_ptr<TQvoExpr> own_expr_;  // the expression of Parse; owned
   TQvoExpr* expr_ = nullptr;            // the tree being built: own_expr_ or the caller's
   TQvoExprNode* root_ = nullptr;        // root of the last parse
@@ -130,5 +119,4 @@ class TQvoExprParser : public TBaseParser {
   bool case_insensitive_ = false;
   bool partial_compare_ = false;
   bool validate_fields_ = false;
-  int nesting_ = 0;  // open levels of Condition and Primary
 };

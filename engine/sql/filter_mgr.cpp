@@ -10,6 +10,7 @@
 #include "engine/sql/field_list_access.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/index_manager.h"
+#include "platform/core/string_list.h"
 #include "platform/core/exception.h"
 
 namespace {
@@ -83,6 +84,10 @@ const uint8_t* TQvoExprDBDataProvider::LoadedRecordImage() {
 
 bool TQvoExprDBDataProvider::FieldPlace(int field_no, TFieldPlace& place) {
   return source_->FilterFieldPlace(field_no, place);
+}
+
+TQvoExprDataProvider* TQvoExprDBDataProvider::FindSource(const std::string& name) {
+  return source_ != nullptr && SameText(source_->FilterTableName(), name) ? this : nullptr;
 }
 
 bool TQvoExprDBDataProvider::FilterRecord(TRecordAddress address) {

@@ -37,6 +37,9 @@ class TQvoExprDBDataProvider : public TQvoExprDataProvider {
   const uint8_t* LoadedRecordImage() override;
   bool FieldPlace(int field_no, TFieldPlace& place) override;
   bool FilterRecord(TRecordAddress address) override;
+  // This provider for its table's name (a field written with the table's name as its
+  // qualifier, as in UPDATE t SET a = t.b); nullptr for any other.
+  TQvoExprDataProvider* FindSource(const std::string& name) override;
 
   void SetUseTableBuffer(bool value) { use_table_buffer_ = value; }
   bool UseTableBuffer() const { return use_table_buffer_; }

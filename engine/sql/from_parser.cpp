@@ -7,7 +7,6 @@
 
 #include "engine/sql/expr_parser.h"
 #include "engine/sql/parser_handoff.h"
-#include "platform/db/db_error.h"
 
 namespace {
 
@@ -75,6 +74,7 @@ TQvoTableRefNode* TQvoFromParser::NewNode(TTableRefKind kind) {
 
 void TQvoFromParser::ParseTableRefs() {
   if (CurrentKind() == stFrom) NextToken();
+  if (AtEnd()) SetError(CurrentToken(), "Syntax error. Expected table name");
   while (!HasError() && !AtEnd()) {
     const TParserToken* before = CurrentToken();
     ParseJoinedTable();
@@ -139,6 +139,7 @@ void TQvoFromParser::ParseJoinCondition(TQvoTableRefNode& join) {
   if (CurrentKind() == ustOn) {
     NextToken();
     TQvoExprParser condition;
+    condition.ShareNesting(*this);
     condition.SetExprTerminators(OnTerminators());
     condition.SetParenTerminates(ParenTerminates());
     condition.TakeToken(*this);
@@ -182,10 +183,15 @@ TQvoTableRefNode* TQvoFromParser::ParseTablePrimary() {
     return node;
   }
   if (CurrentKind() == stLParen) {
+    TNestingLevel level(*this);
+    if (!level.ok) return nullptr;
     NextToken();
     TQvoTableRefNode* inner = ParseJoinedTable();
     if (HasError()) return inner;
-    if (CurrentKind() != stRParen) DatabaseError("SExprNoRParen, [TokenName]");
+    if (CurrentKind() != stRParen) {
+      SetError(CurrentToken(), "Missing Right Parenthesis");
+      return inner;
+    }
     NextToken();
     return inner;
   }

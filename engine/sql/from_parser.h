@@ -55,8 +55,8 @@ class TQvoFromParser : public TBaseParser {
   // Base reset, frees all nodes and clears the table list.
   void Reset() override;
   // Reads the table references (the FROM token, when current, is taken first). Returns true
-  // when no error was recorded. A missing ")" after a parenthesised joined table is raised
-  // as EDatabaseError "SExprNoRParen, [TokenName]".
+  // when no error was recorded. A clause without any table records "Syntax error. Expected
+  // table name", a parenthesised joined table without its ")" "Missing Right Parenthesis".
   bool Parse(uint8_t options, TParserStack* stack) override;
 
   // Gives the USING and NATURAL joins their condition: for each USING column (for NATURAL

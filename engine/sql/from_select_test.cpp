@@ -10,7 +10,6 @@
 #include "engine/sql/select_analyser.h"
 #include "engine/sql/select_parser.h"
 #include "engine/sql/statement_test_util.h"
-#include "platform/db/db_error.h"
 
 namespace {
 
@@ -147,6 +146,9 @@ TEST(FromParserTest, Errors) {
        "Missing ')' from using join specification Line 1, Character 34. Token ''"},
       {"select * from a JOIN b ON a.x = ",
        "Expression incorrectly terminated Line 1, Character 32. Token ''"},
+      {"select a from", "Syntax error. Expected table name Line 1, Character 14. Token ''"},
+      {"select a from where a = 1",
+       "Syntax error. Expected table name Line 1, Character 14. Token 'where'"},
   };
   for (const SqlErrorCase& c : cases) {
     FromParse from(c.sql);
@@ -161,7 +163,10 @@ TEST(FromParserTest, ParenthesisedJoinedTable) {
   ASSERT_NE(from.parser.LastJoin(), nullptr);
   EXPECT_EQ(from.parser.LastJoin()->Kind, jtInnerJoin);
   EXPECT_EQ(from.parser.CurrentKind(), stWhere);
-  EXPECT_THROW(FromParse("select * from (a JOIN b ON a.x = b.x where a.x = 1"), EDatabaseError);
+  FromParse unclosed("select * from (a JOIN b ON a.x = b.x where a.x = 1");
+  EXPECT_FALSE(unclosed.ok);
+  EXPECT_EQ(unclosed.parser.GetErrorText(),
+            "Missing Right Parenthesis Line 1, Character 37. Token 'where'");
 }
 
 TEST(FromParserTest, SelectWhereATableIsExpectedIsAnErrorNotAnEndlessLoop) {
@@ -260,7 +265,7 @@ TEST(SelectAnalyserTest, ItemOfUndeterminedTypeGivesAnUntypedColumnNotARaise) {
 TEST(SelectAnalyserTest, ColumnsOfItems) {
   TestStatementRunner runner(SharedNamesCatalog());
   ASSERT_TRUE(runner.Prepare(
-      "select p.Name, p.ID AS PersonKey, v.Date 'When', p.*, sum(v.PersonID) + 1 Total, "
+      "select p.Name, p.ID AS PersonKey, v.Date 'When', sum(v.PersonID) + 1 Total, "
       "count(distinct v.ID) from People p, Visits v group by p.Name, p.ID, v.Date"))
       << runner.ErrorText();
   EXPECT_EQ(runner.ColumnNames(), "p.Name,PersonKey,When,Total,count(distinct v.ID)");
@@ -281,6 +286,20 @@ TEST(SelectAnalyserTest, ColumnsOfItems) {
   EXPECT_TRUE(count.Distinct);
   EXPECT_EQ(count.DataType(), ftInteger);
   EXPECT_EQ(runner.Engine().GroupByItems()[2].ColumnIndex, 2);
+}
+
+TEST(SelectAnalyserTest, QualifiedAllColumnsGiveTheColumnsOfThatTableWhereWritten) {
+  TestStatementRunner runner(SharedNamesCatalog());
+  ASSERT_TRUE(runner.Prepare("select v.Date, p.*, v.ID from People p, Visits v"))
+      << runner.ErrorText();
+  EXPECT_EQ(runner.ColumnNames(), "v.Date,ID,Name,Notes,v.ID");
+  const TSelectFields& columns = runner.Analyser().Columns();
+  EXPECT_EQ(columns.GetItem(2).Table->Alias, "p");
+  EXPECT_EQ(columns.GetItem(2).SourceField, "Name");
+
+  TestStatementRunner unknown(SharedNamesCatalog());
+  EXPECT_FALSE(unknown.Prepare("select x.* from People p"));
+  EXPECT_EQ(unknown.ErrorText(), "Table and/or field not found (x.*)");
 }
 
 TEST(SelectAnalyserTest, Errors) {

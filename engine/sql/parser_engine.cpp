@@ -5,6 +5,8 @@
 // clause parsers below it know nothing of each other.
 #include "engine/sql/parser_engine.h"
 
+#include <initializer_list>
+
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
 #include "platform/core/string_list.h"
@@ -33,6 +35,15 @@ TQvoParserEngine::TQvoParserEngine() {
   insert_parser_.SetNestedSelectHandler(handler);
   delete_parser_.SetNestedSelectHandler(handler);
   update_parser_.SetNestedSelectHandler(handler);
+  SetNestingCounter(&nesting_);
+}
+
+void TQvoParserEngine::SetNestingCounter(int* counter) {
+  nesting_counter_ = counter;
+  for (TBaseParser* parser : std::initializer_list<TBaseParser*>{
+           &from_parser_, &where_parser_, &select_parser_, &order_by_parser_, &group_by_parser_,
+           &having_parser_, &insert_parser_, &delete_parser_, &update_parser_, &schema_parser_})
+    parser->SetNestingCounter(counter);
 }
 
 TQvoParserEngine::~TQvoParserEngine() = default;
@@ -196,8 +207,12 @@ void TQvoParserEngine::HandleNestedSelect(int kind, TBaseParser& parser, Variant
     parser.SetError(parser.CurrentToken(), "Invalid token");
     return;
   }
+  // A sub-select is a level of its own, and its clauses count on in this statement's counter.
+  TBaseParser::TNestingLevel level(parser);
+  if (!level.ok) return;
   nested_engines_.push_back(std::make_unique<TQvoParserEngine>());
   TQvoParserEngine& engine = *nested_engines_.back();
+  engine.SetNestingCounter(nesting_counter_);
   const TQvoPreParser& source =
       pre_parser_a_.SingleStackCount() < pre_parser_b_.SingleStackCount() ? pre_parser_a_
                                                                            : pre_parser_b_;
@@ -205,7 +220,8 @@ void TQvoParserEngine::HandleNestedSelect(int kind, TBaseParser& parser, Variant
     pre->SetSQL(pre_parser_a_.SQL());
     pre->SetStatementKind(skSelect);
     pre->SetSingleStack(true);
-    pre->CopyFrom(source);
+    // The tokens stay this engine's: the nested engine reads ahead on pointers to them.
+    pre->ShareFrom(source);
   }
   engine.select_parser_.TakeToken(parser);
   engine.from_parser_.TakeToken(parser);

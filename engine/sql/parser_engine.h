@@ -98,6 +98,8 @@ class TQvoParserEngine {
  private:
   // The sub-query callback of the expression and data change parsers.
   void HandleNestedSelect(int kind, TBaseParser& parser, Variant& result, TQvoExprNode* node);
+  // Counts the nesting of every clause parser in counter (see TBaseParser::kMaxNesting).
+  void SetNestingCounter(int* counter);
   // Ends a step: LastParser, ErrorText from parser, the closing-parenthesis test.
   bool Finish(TBaseParser& parser, bool ok, bool may_close);
   // The GROUP BY and ORDER BY steps: parser reads section into items when the position is
@@ -122,11 +124,16 @@ class TQvoParserEngine {
   TQvoUpdateParser update_parser_;
   TQvoSchemaManipulationParser schema_parser_;
   std::string error_text_;
+  // Open levels of nesting of the statement; nested engines count in their outermost
+  // engine's counter, so one bound holds for the whole statement.
+  int nesting_ = 0;
+  int* nesting_counter_ = &nesting_;  // nesting_, or the enclosing engine's; not owned
   TNestedSelectEvent on_nested_select_;
   bool nested_ = false;
   bool closed_by_parenthesis_ = false;
   TBaseParser* last_parser_ = nullptr;  // one of the parsers above, or of a nested engine
   // Engines of the nested statements, owned here because this engine's parsers may still
-  // point to their tokens; the owner's event only borrows them. Freed by SetSQL.
+  // point to the tokens they hand back; the owner's event only borrows them. Freed by SetSQL.
+  // They read the tokens of the pre-parsers above, so they are declared (and freed) after.
   std::vector<std::unique_ptr<TQvoParserEngine>> nested_engines_;
 };

@@ -410,6 +410,52 @@ TEST(ParserEngineTest, CorrelatedSubSelectResolvesTheOuterTable) {
             "Table and/or field not found (x.ID) Line 1, Character 124. Token 'ID'");
 }
 
+// text, then n times open, then core, then n times close.
+std::string Nested(const std::string& text, const std::string& open, const std::string& core,
+                   const std::string& close, int n) {
+  std::string sql = text;
+  for (int k = 0; k < n; ++k) sql += open;
+  sql += core;
+  for (int k = 0; k < n; ++k) sql += close;
+  return sql;
+}
+
+TEST(ParserEngineTest, NestingIsBoundedOverTheWholeStatementNotPerSubSelect) {
+  const char* in = " ID in (select ID from Tasks where";
+  const char* scalar = " Priority = (select Priority from Tasks where";
+  const char* exists = " exists (select ID from Tasks where";
+  // Far past the bound, and just past it; each sub-select is a parser of its own. (Other
+  // kinds of sub-select stop as early: a thousand levels spare the test the tokenizing.)
+  for (int n : {10000, 300}) {
+    SCOPED_TRACE(n);
+    const int sub_selects = n == 10000 ? 1000 : 70;
+    const std::string statements[] = {
+        Nested("select ID from Tasks where", in, " ID = 1", ")", n),
+        Nested("select ID from Tasks where", scalar, " Priority = 1", ")", sub_selects),
+        Nested("select ID from Tasks where", exists, " ID = 1", ")", sub_selects),
+        Nested("delete from Tasks where", in, " ID = 1", ")", sub_selects),
+        Nested("update Tasks set Priority = 1 where", in, " ID = 1", ")", sub_selects),
+        Nested("insert into Tasks (ID) select ID from Tasks where", in, " ID = 1", ")",
+               sub_selects),
+        Nested("select ID from ", "(", "Tasks", ")", n),
+        Nested("select a.ID from Tasks a join Tasks b on ", "(", "a.ID = b.ID", ")", n),
+        Nested("select ID from Tasks where ID in (select ID from Tasks where", " (", "ID = 1",
+               ")", n) + ")",
+    };
+    for (const std::string& sql : statements) {
+      TestStatementRunner runner(OrganizerCatalog());
+      EXPECT_FALSE(runner.Prepare(sql)) << sql.substr(0, 120);
+      EXPECT_EQ(runner.ErrorText().rfind("Expression is nested too deeply", 0), 0u)
+          << sql.substr(0, 120) << ": " << runner.ErrorText();
+    }
+  }
+  // Real statements stay far inside the bound.
+  TestStatementRunner deep(OrganizerCatalog());
+  EXPECT_TRUE(deep.Prepare(Nested("select ID from Tasks where", in, " ID = 1", ")", 40)))
+      << deep.ErrorText();
+  EXPECT_EQ(deep.NestedEngines().size(), 40u);
+}
+
 TEST(ParserEngineTest, StatementErrors) {
   const std::vector<SqlErrorCase> cases = {
       {"select ResourceID, count(ID) from Categories having count(ID) > 1",

@@ -49,6 +49,12 @@ class TParserStack {
   void TruncateTo(int n);
   // Replaces the contents by clones of other's tokens; the clones are added to owner.
   void CopyFrom(const TParserStack& other, TParserTokenList& owner);
+  // Replaces the contents by other's tokens themselves (section kind included): no token is
+  // copied, so the owner of other's tokens must keep them while this stack is read.
+  void ShareFrom(const TParserStack& other) {
+    tokens_ = other.tokens_;
+    section_ = other.section_;
+  }
 
  private:
   std::deque<TParserToken*> tokens_;  // not owned

@@ -143,6 +143,14 @@ void TQvoPreParser::CopyFrom(const TQvoPreParser& other) {
   }
 }
 
+void TQvoPreParser::ShareFrom(const TQvoPreParser& other) {
+  FreeStacks();
+  for (const auto& stack : other.stacks_) {
+    stacks_.push_back(std::make_unique<TParserStack>(stack->Section()));
+    stacks_.back()->ShareFrom(*stack);
+  }
+}
+
 void TQvoPreParser::TruncateTo(const TQvoPreParser& other) {
   Assert(stacks_.size() == other.stacks_.size(), "Stack list counts do not match", "TQvoPreParser");
   for (size_t i = 0; i < stacks_.size(); ++i) stacks_[i]->TruncateTo(other.stacks_[i]->Count());

@@ -60,6 +60,10 @@ class TQvoPreParser {
   // Frees its stacks and makes one stack per stack of other, with the same section kind and
   // clones of its tokens (owned here).
   void CopyFrom(const TQvoPreParser& other);
+  // As CopyFrom, but the stacks read other's tokens themselves instead of clones: other (or
+  // the owner of its tokens) must keep them while this pre-parser's stacks are read. A nested
+  // SELECT reads ahead this way at the cost of the token pointers only.
+  void ShareFrom(const TQvoPreParser& other);
   // Drops tokens from the front of each stack until it holds as many as other's stack of the
   // same position. REQUIRES: both hold the same number of stacks (else EAssertionFailed
   // "Stack list counts do not match"). With CopyFrom, lets a nested SELECT read ahead on a

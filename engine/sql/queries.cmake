@@ -8,7 +8,7 @@ target_sources(solvane_sql PRIVATE
 
 kestrum_test(solvane_sql_queries_test
   SOURCES query_dataset_test.cpp qvo_query_test.cpp schema_statements_test.cpp
-          statement_execution_test.cpp
+          statement_execution_test.cpp query_provider_test.cpp
   LIBS solvane_sql)
 
 # The differential test against SQLite; SQLite is linked into this test only.

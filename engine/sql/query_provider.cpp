@@ -97,8 +97,12 @@ TStringList& TQvoQueryProvider::GetMessages() {
   messages_.Clear();
   messages_.AddStrings(table_errors_);
   for (const auto& item : items_) messages_.AddStrings(item->Errors());
-  for (int i = messages_.Count() - 1; i >= 0; --i)
-    if (messages_[i].empty()) messages_.Delete(i);
+  // A sub-query's message reaches its enclosing statement too: each is said once.
+  for (int i = messages_.Count() - 1; i >= 0; --i) {
+    bool said_before = messages_[i].empty();
+    for (int k = 0; k < i && !said_before; ++k) said_before = messages_[k] == messages_[i];
+    if (said_before) messages_.Delete(i);
+  }
   return messages_;
 }
 
@@ -451,6 +455,17 @@ void TQvoQueryProviderItem::BindParameters(TQvoExpr& expr) {
 
 bool TQvoQueryProviderItem::OuterValue(const TTableNameItem& table, const TQvoExprNode& node,
                                        Variant& value) {
+  // An UPDATE's target: the row being updated, which the target dataset stands on.
+  if (engine_->StatementKind() == skUpdate && engine_->Tables().Count() > 0 &&
+      SameText(table.TableName, engine_->Tables().Items(0).TableName) && result_set_ &&
+      result_set_->IsOpen()) {
+    const TInternalFieldItem* field =
+        result_set_->GetInternalFields().FindField(VarToStr(node.Value()));
+    if (field != nullptr) {
+      result_set_->DataSetGetFieldDataAsVariant(field->FieldIndex, value);
+      return true;
+    }
+  }
   // The providers stand on the row being tested: a table provider's selection, a join's
   // condition and the conditions on whole rows all read the row they test.
   TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
@@ -579,8 +594,12 @@ void TQvoQueryProviderItem::BuildResultIndexes() {
             field = each;
           }
         }
+        // A name or position the result does not have is the statement's error.
         if (field == nullptr)
-          throw EAssertionFailed("The result set field could not be found: " + item.Name, kUnit);
+          RaiseEngineErrorFmt(9645, "TQvoQueryProviderItem", nullptr,
+                              "The result set field could not be found: %s",
+                              item.Name.empty() ? std::to_string(item.ColumnNumber).c_str()
+                                                : item.Name.c_str());
         name = field->FieldName;
       }
       fields += (fields.empty() ? "" : ";") + name;

@@ -130,7 +130,10 @@ bool TQvoSelectAnalyser::Analyse(TQvoSelectNode* first, const TTableList* tables
     AddAllColumns();
   } else {
     for (const TQvoSelectNode* node = first_; node && error_text_.empty(); node = node->Next.get())
-      if (node->Kind != snAllColumns) AddItemColumn(*node);
+      if (node->Kind == snAllColumns)
+        AddQualifiedColumns(node->TableQualifier);
+      else
+        AddItemColumn(*node);
   }
   if (!error_text_.empty()) return false;
   for (int i = 0; i < columns_.Count(); ++i)
@@ -141,16 +144,27 @@ bool TQvoSelectAnalyser::Analyse(TQvoSelectNode* first, const TTableList* tables
 
 void TQvoSelectAnalyser::AddAllColumns() {
   if (tables_ == nullptr) return;
-  for (int t = 0; t < tables_->Count(); ++t) {
-    const TTableNameItem& table = tables_->Items(t);
-    for (int f = 0; f < table.Fields.Count(); ++f) {
-      const TInternalFieldItem& field = *table.Fields.GetItem(f);
-      std::string name = field.FieldName;
-      for (int n = 1; columns_.FindByNameOrText(name) != nullptr; ++n)
-        name = Format("%s_%d", field.FieldName.c_str(), n);
-      columns_.AddFromField(name, field.FieldName, &table, field);
-    }
+  for (int t = 0; t < tables_->Count(); ++t) AddTableColumns(tables_->Items(t));
+}
+
+void TQvoSelectAnalyser::AddTableColumns(const TTableNameItem& table) {
+  for (int f = 0; f < table.Fields.Count(); ++f) {
+    const TInternalFieldItem& field = *table.Fields.GetItem(f);
+    std::string name = field.FieldName;
+    for (int n = 1; columns_.FindByNameOrText(name) != nullptr; ++n)
+      name = Format("%s_%d", field.FieldName.c_str(), n);
+    columns_.AddFromField(name, field.FieldName, &table, field);
   }
+}
+
+void TQvoSelectAnalyser::AddQualifiedColumns(const std::string& qualifier) {
+  const TTableNameItem* table =
+      tables_ != nullptr ? tables_->FindByNameOrAlias(qualifier) : nullptr;
+  if (table == nullptr || qualifier.empty()) {
+    SetError("Table and/or field not found (" + qualifier + ".*)");
+    return;
+  }
+  AddTableColumns(*table);
 }
 
 void TQvoSelectAnalyser::AddItemColumn(const TQvoSelectNode& node) {

@@ -82,7 +82,12 @@ class TQvoSelectAnalyser {
   void SetError(const std::string& text) {
     if (error_text_.empty()) error_text_ = text;
   }
+  // "*": every field of every table, in table order.
   void AddAllColumns();
+  // Every field of table; a name already taken gets "_" and the first free number.
+  void AddTableColumns(const TTableNameItem& table);
+  // "t.*": every field of the table named or aliased qualifier.
+  void AddQualifiedColumns(const std::string& qualifier);
   void AddItemColumn(const TQvoSelectNode& node);
   void CheckDistinct();
 

@@ -72,6 +72,7 @@ void TQvoSelectParser::ParseItem() {
   node->Kind = CurrentKind() == ustAggFunc ? snAggregate : snExpression;
   node->Expr = std::make_unique<TQvoExpr>();
   TQvoExprParser item;
+  item.ShareNesting(*this);
   item.SetTableList(tables_);
   item.SetValidateFields(tables_ != nullptr && tables_->Count() > 0);
   item.SetExprTerminators(TSQLTokenTypes{0, stFieldName, stFrom, ustStringLiteral, stComma, ustAS});

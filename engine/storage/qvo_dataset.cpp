@@ -21,6 +21,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/string_list.h"
 #include "platform/db/db_error.h"
+#include "platform/db/time_stamp.h"
 
 namespace {
 
@@ -784,6 +785,10 @@ void TQvoDataSet::DataSetSetFieldDataToRecBufAsVariant(uint8_t* buffer, int i,
     case ftTime:
     case ftDateTime: {
       const double number = value.AsDateTime();
+      // Date fields hold what a time stamp holds; anything else could not be read back.
+      if (!DateTimeFitsTimeStamp(number))
+        RaiseEngineError(10060, "TQvoDataSet.DataSetSetFieldDataToRecBufAsVariant",
+                         item.FieldName + ": " + FloatToText(number), this);
       std::memcpy(scratch, &number, sizeof number);
       length = 8;
       break;

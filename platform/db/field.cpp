@@ -430,7 +430,7 @@ TDateTime TDateTimeField::GetAsDateTime() const {
 }
 
 void TDateTimeField::SetAsDateTimeValue(TDateTime value) {
-  if (!std::isfinite(value))
+  if (!DateTimeFitsTimeStamp(value))
     DatabaseError(Format("Invalid date and time for field '%s'", DisplayName().c_str()));
   const TTimeStamp stamp = DateTimeToTimeStamp(value);
   uint8_t buffer[8] = {};

@@ -150,6 +150,10 @@ TEST_F(FieldTest, OutOfRangeAndWrongTypesAreRefusedAndLeaveTheValue) {
        "tblTest: Cannot access field 'B' as type Float"},
       {"null into integer via variant array", [&] { F("I").SetValue(VarArrayOf({1})); },
        "Could not convert variant of type (Array) into type (Int64)"},
+      {"date past the last time stamp day", [&] { F("D").SetAsDateTime(2146790054.0); },
+       "Invalid date and time for field 'D'"},
+      {"date-time before year 1", [&] { F("DT").SetAsDateTime(-693595.0); },
+       "Invalid date and time for field 'DT'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,20 +5,40 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/format.h"
+
 namespace {
 constexpr int32_t kDateDelta = TTimeStamp::kDateDelta;
 constexpr double kMSecsPerDay = TTimeStamp::kMSecsPerDay;
-}  // namespace
 
-TTimeStamp DateTimeToTimeStamp(TDateTime value) {
+// The day number and milliseconds of value, as doubles; false when no time stamp holds them.
+bool SplitDateTime(TDateTime value, double& days, double& msecs) {
+  if (!std::isfinite(value)) return false;
   // Work in whole milliseconds so that rounding cannot produce a time of 86400000.
   const double total = std::round(value * kMSecsPerDay);
-  double days = std::trunc(total / kMSecsPerDay);
-  double msecs = std::fabs(total - days * kMSecsPerDay);
+  days = std::trunc(total / kMSecsPerDay);
+  msecs = std::fabs(total - days * kMSecsPerDay);
   if (msecs >= kMSecsPerDay) {
     msecs -= kMSecsPerDay;
     days += value < 0 ? -1 : 1;
   }
+  const double date = days + kDateDelta;
+  return date >= 1 && date <= std::numeric_limits<int32_t>::max();
+}
+
+}  // namespace
+
+bool DateTimeFitsTimeStamp(TDateTime value) {
+  double days = 0;
+  double msecs = 0;
+  return SplitDateTime(value, days, msecs);
+}
+
+TTimeStamp DateTimeToTimeStamp(TDateTime value) {
+  double days = 0;
+  double msecs = 0;
+  if (!SplitDateTime(value, days, msecs))
+    throw EConvertError(Format("Date and time out of range: %.17g", value));
   TTimeStamp stamp;
   stamp.Time = static_cast<int32_t>(msecs);
   stamp.Date = static_cast<int32_t>(days) + kDateDelta;

@@ -17,8 +17,12 @@ struct TTimeStamp {
   int32_t Date = 0;  // days since 1 January of year 1, plus one
 };
 
+// Whether a time stamp holds value: a finite date-time from 1 January of year 1 (day 1) up to
+// the last day a 32-bit day number reaches (about 5.8 million years on).
+bool DateTimeFitsTimeStamp(TDateTime value);
 // Splits a date-time into days and milliseconds (rounded to the nearest millisecond).
 // Negative date-times count the fraction forward from their day, as date-times do.
+// Throws EConvertError "Date and time out of range: <value>" when no time stamp holds value.
 TTimeStamp DateTimeToTimeStamp(TDateTime value);
 TDateTime TimeStampToDateTime(const TTimeStamp& stamp);
 // The stamp as milliseconds since day 0.

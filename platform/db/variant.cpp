@@ -329,6 +329,8 @@ Variant operator/(const Variant& a, const Variant& b) { return Arithmetic(a, b, 
 Variant operator-(const Variant& a) { return Arithmetic(Variant(0), a, ArithmeticOp::kSub); }
 
 std::string DateTimeToText(TDateTime value) {
+  // A value no time stamp holds has no calendar date: its number stands for it.
+  if (!DateTimeFitsTimeStamp(value)) return FloatToText(value);
   // Through the time stamp so that a time rounding up to midnight moves to the next day.
   const TTimeStamp stamp = DateTimeToTimeStamp(value);
   const int ms = stamp.Time;

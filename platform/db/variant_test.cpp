@@ -227,3 +227,20 @@ TEST(TimeStampTest, DateTimesSplitIntoDaysAndMilliseconds) {
   EXPECT_EQ(stamp.Date, 0);
   EXPECT_FALSE(MSecsToTimeStamp(NAN, &stamp));
 }
+
+TEST(TimeStampTest, DateTimesNoTimeStampHoldsAreRefusedNotWrapped) {
+  // Day 1 is 1 January of year 1; the last day is the largest 32-bit day number.
+  const double first = 1 - TTimeStamp::kDateDelta;
+  const double last = 2147483647.0 - TTimeStamp::kDateDelta;
+  EXPECT_EQ(DateTimeToTimeStamp(first).Date, 1);
+  EXPECT_EQ(DateTimeToTimeStamp(last + 0.5).Date, 2147483647);
+  EXPECT_EQ(DateTimeToTimeStamp(last + 0.5).Time, 43200000);
+  for (double value : {last + 1, 2146790054.0, first - 1, 1e300, -1e300, double(NAN),
+                       double(INFINITY), last + 0.9999999999999}) {
+    SCOPED_TRACE(value);
+    EXPECT_FALSE(DateTimeFitsTimeStamp(value));
+    EXPECT_THROW(DateTimeToTimeStamp(value), EConvertError);
+    // Shown as the number it is, having no calendar date.
+    EXPECT_EQ(Variant::FromDateTime(value).AsString(), FloatToText(value));
+  }
+}

@@ -1,0 +1,98 @@
+// What a user may write reaches the statement's own messages, never an internal check: a
+// qualified "t.*", a missing table after FROM, an ORDER BY column the result lacks, a SET
+// value qualified with its table; a sub-query's message is said once; a date past what the
+// engine stores.
+
+#include "engine/sql/query_provider.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/sql/query_test_util.h"
+
+namespace {
+
+using Rowset = std::vector<std::string>;
+
+class QueryProviderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    memory.Exec({"CREATE TABLE t1 (id INTEGER, k INTEGER, s VARCHAR(10))",
+                 "CREATE TABLE t2 (id INTEGER, k INTEGER)",
+                 "INSERT INTO t1 (id, k, s) VALUES (1, 7, 'hello')",
+                 "INSERT INTO t1 (id, k, s) VALUES (2, 8, 'world')",
+                 "INSERT INTO t2 (id, k) VALUES (5, 7)"});
+  }
+  MemoryDatabase memory;
+};
+
+TEST_F(QueryProviderTest, QualifiedAllColumnsGiveThatTablesColumns) {
+  struct Case {
+    const char* sql;
+    Rowset rows;
+  } cases[] = {
+      {"SELECT t1.* FROM t1 WHERE id = 1", {"1,7,hello"}},
+      {"SELECT t1.*, t2.k FROM t1, t2 WHERE t1.k = t2.k", {"1,7,hello,7"}},
+      {"SELECT t1.k, y.* FROM t1, t2 y WHERE t1.id = 2", {"8,5,7"}},
+  };
+  for (const Case& c : cases) {
+    ProviderRunner run(memory.db);
+    EXPECT_EQ(run.Rows(c.sql), c.rows) << c.sql;
+  }
+  ProviderRunner run(memory.db);
+  ASSERT_TRUE(run.Exec("SELECT t1.*, t2.k FROM t1, t2"));
+  EXPECT_EQ(run.provider.ResultSet().GetInternalFields().GetItem(3)->FieldName, "k_1");
+}
+
+TEST_F(QueryProviderTest, StatementsThatUsedToReachInternalChecksGetClearMessages) {
+  struct Case {
+    const char* sql;
+    const char* message;
+  } cases[] = {
+      {"SELECT x.* FROM t1", "Table and/or field not found (x.*)"},
+      {"SELECT id FROM", "Syntax error. Expected table name"},
+      {"SELECT id FROM (t1 JOIN t2 ON t1.k = t2.k WHERE t1.id = 1",
+       "Missing Right Parenthesis Line 1, Character 42. Token 'WHERE'"},
+      {"SELECT id FROM t1 ORDER BY zz", "The result set field could not be found: zz"},
+      {"SELECT id FROM t1 ORDER BY t1.zz", "The result set field could not be found: t1.zz"},
+      {"SELECT id FROM t1 ORDER BY 9", "The result set field could not be found: 9"},
+      // The sub-query's message, said once although it fails the enclosing statement too.
+      {"SELECT id FROM t1 WHERE k = (SELECT k FROM t2 WHERE t2.zz = 1)",
+       "Field not found Line 1, Character 55. Token 'zz'"},
+  };
+  for (const Case& c : cases) {
+    ProviderRunner run(memory.db);
+    EXPECT_FALSE(run.Exec(c.sql)) << c.sql;
+    const std::string& error = run.Error();
+    const size_t at = error.find(c.message);
+    EXPECT_NE(at, std::string::npos) << c.sql << ": " << error;
+    if (at != std::string::npos)
+      EXPECT_EQ(error.find(c.message, at + 1), std::string::npos) << c.sql << ": " << error;
+  }
+}
+
+TEST_F(QueryProviderTest, UpdateReadsFieldsQualifiedWithItsTableAndCorrelatedSubqueries) {
+  ProviderRunner run(memory.db);
+  ASSERT_TRUE(run.Exec("UPDATE t1 SET id = t1.id + 10 WHERE t1.k = 8")) << run.Error();
+  // The sub-query sees the row being updated.
+  ASSERT_TRUE(run.Exec("UPDATE t1 SET k = (SELECT COUNT(*) FROM t2 WHERE t2.k = t1.k)"))
+      << run.Error();
+  EXPECT_EQ(run.Rows("SELECT id, k FROM t1"), (Rowset{"1,1", "12,0"}));
+}
+
+TEST_F(QueryProviderTest, DatesNoTimeStampHoldsAreRefusedAndNothingIsStored) {
+  memory.Exec({"CREATE TABLE days (id INTEGER, d TIMESTAMP)",
+               "INSERT INTO days (id, d) VALUES (1, '2026-03-01')"});
+  for (const char* sql : {"UPDATE days SET d = d + 2147000000",
+                          "SELECT d + 2147000000 FROM days",
+                          "INSERT INTO days (id, d) VALUES (2, CAST(3000000000 AS TIMESTAMP))"}) {
+    ProviderRunner run(memory.db);
+    EXPECT_FALSE(run.Exec(sql)) << sql;
+    EXPECT_NE(run.Error().find("Invalid timestamp value (error code #10060) - d"),
+              std::string::npos)
+        << sql << ": " << run.Error();
+  }
+  ProviderRunner run(memory.db);
+  EXPECT_EQ(run.Rows("SELECT id, d FROM days"), Rowset{"1,2026-03-01"});
+}
+
+}  // namespace
