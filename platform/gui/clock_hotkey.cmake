@@ -15,3 +15,8 @@ kestrum_test(platform_gui_clock_hotkey_test
   SOURCES analog_clock_test.cpp hot_key_manager_test.cpp
   LIBS kestrum_platform_gui Qt6::Test
   QT)
+if(TARGET platform_gui_clock_hotkey_test AND KESTRUM_XCB_INCLUDE AND KESTRUM_XCB_LIBRARY)
+  # The X11 test grabs a key from a second connection of its own.
+  target_compile_definitions(platform_gui_clock_hotkey_test PRIVATE KESTRUM_HAVE_XCB)
+  target_link_libraries(platform_gui_clock_hotkey_test PRIVATE ${KESTRUM_XCB_LIBRARY})
+endif()

@@ -51,3 +51,59 @@ TEST(HotKeyManager, WithoutSystemWideKeysEveryRegistrationIsRefused) {
   ASSERT_EQ(presses.count(), 1);
   EXPECT_EQ(presses.at(0).at(0).toInt(), 'H' | THotKeyManager::kCtrl);
 }
+
+#ifdef KESTRUM_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+
+// Runs only on an X11 display with xdotool (QT_QPA_PLATFORM=xcb): the offscreen tests skip it.
+TEST(HotKeyManager, X11GrabSeesThePressAndRefusesAKeyAnotherProgramHolds) {
+  if (!THotKeyManager::Available()) GTEST_SKIP() << "no X11 display";
+  const QString xdotool = QStandardPaths::findExecutable("xdotool");
+  if (xdotool.isEmpty()) GTEST_SKIP() << "no xdotool";
+  THotKeyManager manager;
+  QSignalSpy presses(&manager, &THotKeyManager::OnHotKey);
+  const int value = 'K' | THotKeyManager::kCtrl | THotKeyManager::kAlt;
+  ASSERT_TRUE(manager.AddHotKey(value));
+  EXPECT_EQ(manager.HotKeyCount(), 1);
+  QProcess::execute(xdotool, {"key", "ctrl+alt+k"});
+  QElapsedTimer waited;
+  waited.start();
+  while (presses.isEmpty() && waited.elapsed() < 3000) QApplication::processEvents();
+  ASSERT_EQ(presses.count(), 1);
+  EXPECT_EQ(presses.at(0).at(0).toInt(), value);
+  EXPECT_FALSE(manager.HotKeyAvailable(value));  // held here already
+
+  // Another program (another connection) holds Ctrl+Alt+J: refused here.
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(other));
+  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+  const xcb_setup_t* setup = xcb_get_setup(other);
+  auto* map = xcb_get_keyboard_mapping_reply(
+      other,
+      xcb_get_keyboard_mapping(other, setup->min_keycode,
+                               setup->max_keycode - setup->min_keycode + 1),
+      nullptr);
+  xcb_keycode_t j = 0;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+  for (int k = 0; k <= setup->max_keycode - setup->min_keycode && !j; ++k)
+    if (syms[k * map->keysyms_per_keycode] == 'j') j = setup->min_keycode + k;
+  free(map);
+  ASSERT_NE(j, 0);
+  xcb_grab_key(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, j, XCB_GRAB_MODE_ASYNC,
+               XCB_GRAB_MODE_ASYNC);
+  xcb_flush(other);
+  free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+  const int taken = 'J' | THotKeyManager::kCtrl | THotKeyManager::kAlt;
+  EXPECT_FALSE(manager.HotKeyAvailable(taken));
+  EXPECT_FALSE(manager.AddHotKey(taken));
+  EXPECT_EQ(manager.HotKeyCount(), 1);
+  xcb_disconnect(other);
+  manager.ClearHotKeys();
+  EXPECT_EQ(manager.HotKeyCount(), 0);
+}
+#endif
