@@ -2,7 +2,7 @@
 // windows. Those sit beside or below the command window, so each fills its entries here when
 // it is set up, and the command window calls through them. An entry left empty means the
 // feature is not built yet: a command says so plainly, a query gives its "none" value (-1,
-// false). The routines the main window also calls are in AreaLinks.
+// false). The routines the main window calls too are in AreaLinks; these are the others.
 #pragma once
 
 #include <functional>
@@ -10,49 +10,28 @@
 
 struct TCommandTargets {
   // ---- Calendar ----
-  std::function<void()> NewAppointment;
-  std::function<void(int DetailID)> EditAppointment;
-  std::function<void()> ShowEventFilter;
   std::function<int()> SelectedAppointmentID;  // EventDetail ID of the selection, -1 none
   std::function<void(int DetailID)> DeleteAppointment;
   std::function<void(int DetailID)> BreakRepeatingEvent;
   std::function<int(int DetailID)> EventMasterIDOfDetail;  // -1 when not found
   std::function<bool(int MasterID)> IsEventRepeating;
   // ---- Tasks ----
-  std::function<void()> NewTask;
-  std::function<void(int TaskID)> EditTask;
-  std::function<void(int TaskID)> DeleteTask;
-  std::function<void()> ShowTaskFilter;
   std::function<int()> SelectedActiveTaskID;     // -1 none
   std::function<int()> SelectedCompletedTaskID;  // -1 none
   // ---- Contacts ----
-  std::function<void(int Letter)> LoadContactsForLetter;  // 0 = "A" .. 25, -1 all
-  std::function<void()> ShowContactSortOrder;
-  std::function<void()> ShowContactFilter;
   std::function<void()> NewContact;
   std::function<void()> EditContact;    // the selected contact
   std::function<void()> DeleteContact;  // the selected contact
   std::function<int()> SelectedContactID;  // -1 none
   std::function<void()> ShowAllContacts;
   // ---- Planner ----
-  std::function<void()> NewPlannerEvent;
-  std::function<void(int DetailID)> EditPlannerEvent;
-  std::function<void()> ShowPlannerFilter;
   std::function<void(int DetailID)> DeletePlannerEvent;
   std::function<void(int DetailID)> BreakRepeatingPlannerEvent;
   std::function<void()> ClearPlannerHighlight;
   // ---- Anniversaries ----
-  std::function<void(int Month, int Year)> NewAnniversary;
-  std::function<void(int MasterID)> DeleteAnniversary;
-  std::function<void(int Year)> LoadAnniversaries;
-  std::function<void()> ShowAnniversaryFilter;
   std::function<void(int MasterID)> EditAnniversary;
   std::function<void(bool Zodiac)> ShowAnniversaryHeaders;
   // ---- Expenses ----
-  std::function<void()> NewExpense;
-  std::function<void(int DetailID)> EditExpense;    // -1: the selected row
-  std::function<void(int DetailID)> DeleteExpense;  // -1: the selected row
-  std::function<void()> ShowExpenseFilter;
   std::function<int()> SelectedExpenseID;  // ExpenseDetail ID, -1 unless one row is selected
   std::function<int(int DetailID)> ExpenseMasterIDOfDetail;  // -1 when not found
   std::function<bool(int MasterID)> IsExpenseRepeating;

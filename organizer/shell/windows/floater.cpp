@@ -31,6 +31,7 @@
 #include "organizer/controls/form_magnet.h"
 #include "organizer/controls/kw_calendar.h"
 #include "organizer/controls/tab_notebook.h"
+#include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/db_stuff.h"
@@ -533,6 +534,7 @@ bool TfrmFloater::CurrentPageHasPlugin() const {
 }
 
 void TfrmFloater::BindHandlers() {
+  auto& a = AreaLinks;
   auto& t = CommandTargets;
   auto& h = handlers_;
   // A routine of another unit: runs it, or says that it is not there yet.
@@ -547,15 +549,15 @@ void TfrmFloater::BindHandlers() {
   auto selected = [](const std::function<int()>& f) { return f ? f() : -1; };
 
   // File
-  h["acQuickNewCalendar"] = call(t.NewAppointment, "New appointment");
-  h["acQuickNewTask"] = call(t.NewTask, "New task");
+  h["acQuickNewCalendar"] = call(a.NewAppointment, "New appointment");
+  h["acQuickNewTask"] = call(a.NewTask, "New task");
   h["acQuickNewContact"] = call(t.NewContact, "New contact");
-  h["acQuickNewPlanner"] = call(t.NewPlannerEvent, "New planner event");
+  h["acQuickNewPlanner"] = call(a.NewPlannerEvent, "New planner event");
   h["acQuickNewAnniversary"] = [this] {
-    if (!CommandTargets.NewAnniversary) return NotAvailable("New anniversary");
-    CommandTargets.NewAnniversary(MonthOf(NowValue()), YearOf(NowValue()));
+    if (!AreaLinks.NewAnniversary) return NotAvailable("New anniversary");
+    AreaLinks.NewAnniversary(MonthOf(NowValue()), YearOf(NowValue()));
   };
-  h["acQuickNewExpense"] = call(t.NewExpense, "New expense");
+  h["acQuickNewExpense"] = call(a.NewExpense, "New expense");
   h["acQuickReminder"] = [this] {
     if (!CommandTargets.RunQuickReminder) return NotAvailable("Quick Reminder");
     if (CommandTargets.RunQuickReminder() && CommandTargets.ReloadAlarmQueue)
@@ -615,7 +617,7 @@ void TfrmFloater::BindHandlers() {
     if (host_.LayoutOrganizer) host_.LayoutOrganizer();
   };
   // Calendar
-  h["acCalendarNew"] = call(t.NewAppointment, "New appointment");
+  h["acCalendarNew"] = call(a.NewAppointment, "New appointment");
   auto with_appointment = [this, selected](const std::function<void(int)>& f,
                                            const char* caption) {
     return [this, selected, &f, caption] {
@@ -627,10 +629,10 @@ void TfrmFloater::BindHandlers() {
         NotAvailable(caption);
     };
   };
-  h["acCalendarEdit"] = with_appointment(t.EditAppointment, "Edit appointment");
+  h["acCalendarEdit"] = with_appointment(a.EditAppointment, "Edit appointment");
   h["acCalendarDelete"] = with_appointment(t.DeleteAppointment, "Delete appointment");
   h["acCalendarBreak"] = with_appointment(t.BreakRepeatingEvent, "Break");
-  h["acCalendarFilter"] = call(t.ShowEventFilter, "Filter");
+  h["acCalendarFilter"] = call(a.ShowEventFilter, "Filter");
   auto print = [this](int area, std::function<int()> id) {
     return [this, area, id] {
       if (!CommandTargets.ShowReporting) return NotAvailable("Print");
@@ -671,7 +673,7 @@ void TfrmFloater::BindHandlers() {
   h["mnuOperationsEdit"] = [this] { OperationsAreaAction("Edit"); };
   h["mnuOperationsDelete"] = [this] { OperationsAreaAction("Delete"); };
   // Tasks
-  h["acTaskNew"] = call(t.NewTask, "New task");
+  h["acTaskNew"] = call(a.NewTask, "New task");
   auto active_list = [selected] {
     return selected(CommandTargets.SelectedActiveTaskID) != -1 ||
            selected(CommandTargets.SelectedCompletedTaskID) == -1;
@@ -684,11 +686,11 @@ void TfrmFloater::BindHandlers() {
                  : selected(CommandTargets.SelectedCompletedTaskID));
     };
   };
-  h["acTaskEdit"] = task(t.EditTask, active_list, "Edit task");
-  h["acTaskDelete"] = task(t.DeleteTask, active_list, "Delete task");
-  h["acTaskEditComplete"] = task(t.EditTask, [] { return false; }, "Edit task");
-  h["acTaskDeleteComplete"] = task(t.DeleteTask, [] { return false; }, "Delete task");
-  h["acTaskFilter"] = call(t.ShowTaskFilter, "Filter");
+  h["acTaskEdit"] = task(a.EditTask, active_list, "Edit task");
+  h["acTaskDelete"] = task(a.DeleteTask, active_list, "Delete task");
+  h["acTaskEditComplete"] = task(a.EditTask, [] { return false; }, "Edit task");
+  h["acTaskDeleteComplete"] = task(a.DeleteTask, [] { return false; }, "Delete task");
+  h["acTaskFilter"] = call(a.ShowTaskFilter, "Filter");
   h["acTaskPrint"] = print(2, [selected] {
     int id = selected(CommandTargets.SelectedActiveTaskID);
     return id != -1 ? id : selected(CommandTargets.SelectedCompletedTaskID);
@@ -700,11 +702,11 @@ void TfrmFloater::BindHandlers() {
   h["acContactsDelete"] = call(t.DeleteContact, "Delete contact");
   h["acContactsDeleteAll"] = delete_all("Contacts");
   h["acContactsRefresh"] = [this] {
-    if (CommandTargets.LoadContactsForLetter)
-      CommandTargets.LoadContactsForLetter((host_.LetterTabIndex ? host_.LetterTabIndex() : 0) -
+    if (AreaLinks.LoadContactsForLetter)
+      AreaLinks.LoadContactsForLetter((host_.LetterTabIndex ? host_.LetterTabIndex() : 0) -
                                            1);
   };
-  h["acContactsFilter"] = call(t.ShowContactFilter, "Filter");
+  h["acContactsFilter"] = call(a.ShowContactFilter, "Filter");
   h["acContactsPrint"] = print(3, [selected] {
     return selected(CommandTargets.SelectedContactID);
   });
@@ -722,7 +724,7 @@ void TfrmFloater::BindHandlers() {
     if (!host_.PlannerCell || !host_.PlannerCell(hint, tag)) return -1;
     return tag;
   };
-  h["acPlannerNew"] = call(t.NewPlannerEvent, "New planner event");
+  h["acPlannerNew"] = call(a.NewPlannerEvent, "New planner event");
   auto planner_item = [this, planner_cell_id](const std::function<void(int)>& f,
                                               const char* caption) {
     return [this, planner_cell_id, &f, caption] {
@@ -731,14 +733,14 @@ void TfrmFloater::BindHandlers() {
       f(planner_cell_id());
     };
   };
-  h["acPlannerEdit"] = planner_item(t.EditPlannerEvent, "Edit planner event");
+  h["acPlannerEdit"] = planner_item(a.EditPlannerEvent, "Edit planner event");
   h["acPlannerDelete"] = planner_item(t.DeletePlannerEvent, "Delete planner event");
   h["acPlannerBreak"] = [this, planner_cell_id] {
     if (!CommandTargets.BreakRepeatingPlannerEvent) return NotAvailable("Break");
     CommandTargets.BreakRepeatingPlannerEvent(planner_cell_id());
   };
   h["acPlannerDeleteAll"] = delete_all("Planner");
-  h["acPlannerFilter"] = call(t.ShowPlannerFilter, "Filter");
+  h["acPlannerFilter"] = call(a.ShowPlannerFilter, "Filter");
   h["acPlannerPrint"] = print(4, [] { return -1; });
   h["acPlannerClearSelection"] = call(t.ClearPlannerHighlight, "Clear Selection");
   auto planner_year = [this](int step) {
@@ -754,8 +756,8 @@ void TfrmFloater::BindHandlers() {
   h["acPlannerNextYear"] = planner_year(1);
   // Anniversaries
   h["acAnniversaryNew"] = [this] {
-    if (!CommandTargets.NewAnniversary) return NotAvailable("New anniversary");
-    CommandTargets.NewAnniversary(host_.AnniversaryMonth ? host_.AnniversaryMonth()
+    if (!AreaLinks.NewAnniversary) return NotAvailable("New anniversary");
+    AreaLinks.NewAnniversary(host_.AnniversaryMonth ? host_.AnniversaryMonth()
                                                          : MonthOf(NowValue()),
                                   host_.AnniversaryYear ? host_.AnniversaryYear()
                                                         : YearOf(NowValue()));
@@ -769,11 +771,11 @@ void TfrmFloater::BindHandlers() {
     };
   };
   h["acAnniversaryEdit"] = anniversary_item(t.EditAnniversary, "Edit anniversary");
-  h["acAnniversaryDelete"] = anniversary_item(t.DeleteAnniversary, "Delete anniversary");
+  h["acAnniversaryDelete"] = anniversary_item(a.DeleteAnniversary, "Delete anniversary");
   h["acAnniversaryDeleteAll"] = delete_all("Anniversary");
   h["acAnniversaryMonthView"] = [this] { AnniversaryViewChosen(false); };
   h["acAnniversaryZodiacView"] = [this] { AnniversaryViewChosen(true); };
-  h["acAnniversaryFilter"] = call(t.ShowAnniversaryFilter, "Filter");
+  h["acAnniversaryFilter"] = call(a.ShowAnniversaryFilter, "Filter");
   h["acAnniversaryPrint"] = print(5, [this] {
     int master = -1, detail = -1;
     if (!host_.AnniversarySelection || !host_.AnniversarySelection(master, detail)) return -1;
@@ -792,7 +794,7 @@ void TfrmFloater::BindHandlers() {
   h["acAnniversaryPreviousYear"] = anniversary_year(-1);
   h["acAnniversaryNextYear"] = anniversary_year(1);
   // Expenses
-  h["acExpensesNew"] = call(t.NewExpense, "New expense");
+  h["acExpensesNew"] = call(a.NewExpense, "New expense");
   auto expense = [this](const std::function<void(int)>& f, const char* caption) {
     return [this, &f, caption] {
       if (f)
@@ -801,11 +803,11 @@ void TfrmFloater::BindHandlers() {
         NotAvailable(caption);
     };
   };
-  h["acExpensesEdit"] = expense(t.EditExpense, "Edit expense");
-  h["acExpensesDelete"] = expense(t.DeleteExpense, "Delete expense");
+  h["acExpensesEdit"] = expense(a.EditExpense, "Edit expense");
+  h["acExpensesDelete"] = expense(a.DeleteExpense, "Delete expense");
   h["acExpensesBreak"] = expense(t.BreakRepeatingExpense, "Break");
   h["acExpensesDeleteAll"] = delete_all("Expenses");
-  h["acExpensesFilter"] = call(t.ShowExpenseFilter, "Filter");
+  h["acExpensesFilter"] = call(a.ShowExpenseFilter, "Filter");
   h["acExpensesPrint"] = print(6, [selected] {
     return selected(CommandTargets.SelectedExpenseID);
   });
@@ -906,7 +908,7 @@ void TfrmFloater::CalendarViewChosen(QAction* action) {
 
 void TfrmFloater::ContactsSortChosen(QAction* action) {
   Globals.ContactsSortOrder = ItemTag(action);
-  if (CommandTargets.ShowContactSortOrder) CommandTargets.ShowContactSortOrder();
+  if (AreaLinks.ShowContactSortOrder) AreaLinks.ShowContactSortOrder();
   actions_["acContactsRefresh"]->trigger();
 }
 
@@ -915,8 +917,8 @@ void TfrmFloater::AnniversaryViewChosen(bool zodiac) {
   actions_["acAnniversaryMonthView"]->setChecked(!zodiac);
   actions_["acAnniversaryZodiacView"]->setChecked(zodiac);
   if (CommandTargets.ShowAnniversaryHeaders) CommandTargets.ShowAnniversaryHeaders(zodiac);
-  if (CommandTargets.LoadAnniversaries)
-    CommandTargets.LoadAnniversaries(host_.AnniversaryYear ? host_.AnniversaryYear()
+  if (AreaLinks.LoadAnniversaries)
+    AreaLinks.LoadAnniversaries(host_.AnniversaryYear ? host_.AnniversaryYear()
                                                            : YearOf(NowValue()));
 }
 
@@ -1067,8 +1069,8 @@ void TfrmFloater::SetFilterImage(const std::string& action, TQvoTable TdbMod::*f
 
 void TfrmFloater::EnableAreaActions(const std::string& area) {
   if (area == "Calendar") UpdateCalendarActions();
-  if (area == "ActiveTasks") UpdateActiveTaskActions();
-  if (area == "CompletedTasks") UpdateCompletedTaskActions();
+  if (area == "Tasks" || area == "ActiveTasks") UpdateActiveTaskActions();
+  if (area == "Tasks" || area == "CompletedTasks") UpdateCompletedTaskActions();
   if (area == "Contacts") UpdateContactActions();
   if (area == "Planner") UpdatePlannerActions();
   if (area == "Anniversary") UpdateAnniversaryActions();

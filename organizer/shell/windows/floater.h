@@ -5,8 +5,9 @@
 // QuickText submenu, the mail components through which e-mail alarms go out, the hide/show
 // hot key and the caption clock, and it carries the floating "Calendar / Clock" toolbar.
 //
-// What it needs of the main window comes in a TFloaterHost; the routines of the areas and of
-// other shell windows are reached through CommandTargets. The window exists from start-up to
+// What it needs of the main window comes in a TFloaterHost; the routines of the areas are
+// reached through AreaLinks and CommandTargets, those of other shell windows through
+// CommandTargets. The window exists from start-up to
 // the end of the program and refuses to close.
 #pragma once
 
@@ -106,8 +107,8 @@ class TfrmFloater : public QMainWindow {
   void SaveWindowState();
   // Ticks the lock action when locked ("Unlock your PIM"), else unticks it ("Lock your PIM").
   void ShowLockState(bool locked);
-  // The enabling routine of an area menu: "Calendar", "ActiveTasks", "CompletedTasks",
-  // "Contacts", "Planner", "Anniversary", "Expenses". The area pop-ups of the main window
+  // The enabling routine of an area menu: "Calendar", "Tasks" (both task menus),
+  // "ActiveTasks", "CompletedTasks", "Contacts", "Planner", "Anniversary", "Expenses". The area pop-ups of the main window
   // call the same routines.
   void EnableAreaActions(const std::string& area);
   void UpdateCalendarActions();

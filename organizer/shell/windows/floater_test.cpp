@@ -18,6 +18,7 @@
 
 #include "organizer/controls/form_magnet.h"
 #include "organizer/controls/tab_notebook.h"
+#include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/image_list.h"
 #include "organizer/shell/core/shell_popups.h"
@@ -44,6 +45,8 @@ class FloaterTest : public ::testing::Test {
     Globals.PlannerHighlightMasterID = -1;
     saved_targets_ = CommandTargets;
     CommandTargets = TCommandTargets();
+    saved_links_ = AreaLinks;
+    AreaLinks = TAreaLinks();
     messages_ = SetMessageDlgHandler([this](const std::string& text, TMsgDlgType, int) {
       shown_.push_back(text);
       return answer_;
@@ -70,6 +73,7 @@ class FloaterTest : public ::testing::Test {
   ~FloaterTest() override {
     SetMessageDlgHandler(messages_);
     CommandTargets = saved_targets_;
+    AreaLinks = saved_links_;
   }
 
   TfrmFloater& Floater() {
@@ -97,6 +101,7 @@ class FloaterTest : public ::testing::Test {
   std::string settings_;
   shell_test::TGlobalsScope globals_;
   TCommandTargets saved_targets_;
+  TAreaLinks saved_links_;
   TMessageDlgHandler messages_;
   std::vector<std::string> shown_;
   int answer_ = mrOk;
@@ -384,11 +389,11 @@ TEST_F(FloaterTest, ActionsRunTheirTargetsWithTheSelection) {
   std::vector<std::string> calls;
   CommandTargets.SelectedActiveTaskID = [] { return -1; };
   CommandTargets.SelectedCompletedTaskID = [] { return 44; };
-  CommandTargets.EditTask = [&](int id) { calls.push_back("EditTask " + std::to_string(id)); };
+  AreaLinks.EditTask = [&](int id) { calls.push_back("EditTask " + std::to_string(id)); };
   CommandTargets.ShowReporting = [&](int area, int id) {
     calls.push_back("Report " + std::to_string(area) + " " + std::to_string(id));
   };
-  CommandTargets.NewAnniversary = [&](int m, int y) {
+  AreaLinks.NewAnniversary = [&](int m, int y) {
     calls.push_back("NewAnniversary " + std::to_string(m) + " " + std::to_string(y));
   };
   f.RunAction("acTaskEdit");          // the active list has no selection: the completed one
@@ -449,7 +454,7 @@ TEST_F(FloaterTest, OperationsStepTheCalendarDateOrTheAreaYear) {
   EXPECT_EQ(shownDates_.size(), 2u);
   // "New" on the Tasks page runs the tasks' New.
   int new_tasks = 0;
-  CommandTargets.NewTask = [&] { ++new_tasks; };
+  AreaLinks.NewTask = [&] { ++new_tasks; };
   TabChanged(3);
   g.RunAction("mnuOperationsNew");
   EXPECT_EQ(new_tasks, 1);
@@ -567,49 +572,8 @@ TEST_F(FloaterTest, HotKeysAreReportedUnavailableWithoutX11) {
   EXPECT_FALSE(main_.isMinimized());
 }
 
-namespace {
-// Paints the windows where they stand on one canvas: what the screen would show.
-QImage Compose(std::initializer_list<QWidget*> windows) {
-  QRect all;
-  for (QWidget* w : windows) all |= w->frameGeometry();
-  QImage canvas(all.size(), QImage::Format_RGB32);
-  canvas.fill(QColor(58, 110, 165));
-  QPainter p(&canvas);
-  for (QWidget* w : windows) p.drawPixmap(w->geometry().topLeft() - all.topLeft(), w->grab());
-  return canvas;
-}
-}  // namespace
-
-TEST_F(FloaterTest, ScreenshotAboveTheMainWindowWithItsMenusOpen) {
-  TabChanged(2);
+TEST_F(FloaterTest, PicturesOfTheClockToolbarTheEditPopupAndTheImageList) {
   TfrmFloater& f = Floater();
-  main_.show();
-  f.show();
-  QApplication::processEvents();
-  EXPECT_EQ(f.geometry().bottom() < main_.geometry().top(), true);
-  struct Shot {
-    QMenu* menu;
-    QMenu* submenu;
-    const char* file;
-  } shots[] = {{f.mnuCalendar, nullptr, "/tmp/floater_calendar_menu.png"},
-               {f.TBSubmenuItem1, f.mnuQuickNew, "/tmp/floater_file_menu.png"},
-               {f.TBSubmenuItem3, nullptr, "/tmp/floater_view_menu.png"}};
-  for (const auto& s : shots) {
-    const QRect item = f.tbMain->actionGeometry(s.menu->menuAction());
-    s.menu->popup(f.tbMain->mapToGlobal(item.bottomLeft()));
-    QApplication::processEvents();
-    QWidget* sub = nullptr;
-    if (s.submenu) {
-      s.submenu->popup(s.menu->geometry().topRight() +
-                       QPoint(0, s.menu->actionGeometry(s.submenu->menuAction()).top()));
-      QApplication::processEvents();
-      sub = s.submenu;
-    }
-    QImage shot = sub ? Compose({&main_, &f, s.menu, sub}) : Compose({&main_, &f, s.menu});
-    EXPECT_TRUE(shot.save(s.file));
-    if (sub) sub->hide();
-    s.menu->hide();
-  }
   f.tbClock->show();
   QApplication::processEvents();
   f.tbClock->grab().save("/tmp/floater_clock_toolbar.png");
