@@ -493,7 +493,8 @@ void TfrmFloater::FormCreate() {
   sizing_ = true;
   magnet->SetActive(Globals.Magnetic);
   actions_["acViewMagnet"]->setChecked(Globals.Magnetic);
-  if (host_.MainWindow) host_.MainWindow->installEventFilter(this);
+  // The window previews the keys of all its controls.
+  qApp->installEventFilter(this);
 }
 
 void TfrmFloater::FitToDock() {
@@ -814,10 +815,14 @@ void TfrmFloater::BindHandlers() {
   // Plugins
   h["acPluginsUnloadCurrentPlugin"] = [this] {
     TTabNoteBook* nb = host_.Notebook;
-    if (!nb || !CurrentPageHasPlugin()) return;
+    if (!nb || nb->TabIndex() < 0) return;
+    const int i = PluginMenuIndex(nb->PagesTabsList().Strings(nb->TabIndex()));
+    if (i == -1) return;
     if (!CommandTargets.UnloadPlugin) return NotAvailable("Unload Current");
     const int page = nb->TabIndex();
-    CommandTargets.UnloadPlugin(nb->GetPageTabData(page).TabHint);
+    CommandTargets.UnloadPlugin(ItemHint(mnuPluginsUnload->actions()[i]));
+    mnuPluginsLoad->actions()[i]->setVisible(true);
+    mnuPluginsUnload->actions()[i]->setVisible(false);
     nb->PagesTabsList().Delete(page);
     nb->SetTabIndex(TabAfterUnloadCurrent(page));
   };
@@ -1154,6 +1159,40 @@ void TfrmFloater::UpdateExpenseActions() {
 // ---------------------------------------------------------------------------------------
 // Menu pop-ups
 
+int TfrmFloater::PluginMenuIndex(const std::string& caption) const {
+  const QList<QAction*> items = mnuPluginsLoad->actions();
+  for (int i = 0; i < items.size(); ++i)
+    if (items[i]->text().compare(QString::fromStdString(caption), Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
+
+void TfrmFloater::MenuPluginLoadSelected(QAction* item) {
+  const std::string file = ItemHint(item);
+  if (!CommandTargets.LoadPlugin) return NotAvailable("Plugins");
+  if (CommandTargets.IsPluginLoaded && CommandTargets.IsPluginLoaded(file)) return;
+  CommandTargets.LoadPlugin(file);
+  const int i = static_cast<int>(mnuPluginsLoad->actions().indexOf(item));
+  item->setVisible(false);
+  if (i >= 0 && i < mnuPluginsUnload->actions().size())
+    mnuPluginsUnload->actions()[i]->setVisible(true);
+}
+
+void TfrmFloater::MenuPluginUnloadSelected(QAction* item) {
+  TTabNoteBook* nb = host_.Notebook;
+  const std::string file = ItemHint(item);
+  if (!nb || !CommandTargets.UnloadPlugin) return NotAvailable("Plugins");
+  const int page = CommandTargets.PluginPageIndex ? CommandTargets.PluginPageIndex(file) : -1;
+  const int tab = TabAfterUnload(nb->TabIndex(), page);
+  if (CommandTargets.IsPluginLoaded && !CommandTargets.IsPluginLoaded(file)) return;
+  CommandTargets.UnloadPlugin(file);
+  const int i = static_cast<int>(mnuPluginsUnload->actions().indexOf(item));
+  item->setVisible(false);
+  if (i >= 0 && i < mnuPluginsLoad->actions().size()) mnuPluginsLoad->actions()[i]->setVisible(true);
+  if (page >= 0) nb->PagesTabsList().Delete(page);
+  nb->SetTabIndex(tab);
+}
+
 void TfrmFloater::FileMenuPopup() {
   actions_["acScreenshot"]->setEnabled(!CurrentPageHasPlugin());
 }
@@ -1352,7 +1391,8 @@ bool TfrmFloater::eventFilter(QObject* watched, QEvent* event) {
     calendar1->GoToToday();
     return true;
   }
-  if (event->type() == QEvent::KeyPress) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Space && key->modifiers() == Qt::ShiftModifier &&
         host_.CalendarViewShown && host_.CalendarViewShown()) {

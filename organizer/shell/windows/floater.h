@@ -136,6 +136,16 @@ class TfrmFloater : public QMainWindow {
   // A QuickText item was chosen.
   void QuickTextItemSelected(QAction* item);
 
+  // ---- Plug-in menus (their items are made by the plug-in host) ----
+  // A Load item chosen (its Hint is the library file): loads it into a new page unless it is
+  // loaded; its Load item hides and the Unload item at the same index shows.
+  void MenuPluginLoadSelected(QAction* item);
+  // An Unload item chosen: unloads the library when loaded, deletes its page and shows the
+  // page that was in view (one lower when it lay after the plug-in's page).
+  void MenuPluginUnloadSelected(QAction* item);
+  // The index of the Load item whose caption equals caption without regard to case, -1 none.
+  int PluginMenuIndex(const std::string& caption) const;
+
   // ---- Handlers with logic of their own ----
   void acScreenshotExecute();
   void ToolItemSelected(QAction* item);

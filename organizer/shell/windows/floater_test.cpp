@@ -15,6 +15,7 @@
 #include <QToolBar>
 
 #include <filesystem>
+#include <set>
 
 #include "organizer/controls/form_magnet.h"
 #include "organizer/controls/tab_notebook.h"
@@ -588,4 +589,77 @@ TEST_F(FloaterTest, PicturesOfTheClockToolbarTheEditPopupAndTheImageList) {
     p.drawPixmap(2 + (i % 20) * 16, 2 + (i / 20) * 16, ImageList1().Pixmap(i));
   p.end();
   icons.scaled(icons.size() * 3).save("/tmp/floater_image_list.png");
+}
+
+TEST_F(FloaterTest, PluginItemsLoadAndUnloadAndKeepThePageInView) {
+  TfrmFloater& f = Floater();
+  std::set<std::string> loaded{"notewick.so"};
+  std::vector<std::string> calls;
+  CommandTargets.IsPluginLoaded = [&](const std::string& file) { return loaded.count(file) > 0; };
+  CommandTargets.LoadPlugin = [&](const std::string& file) {
+    calls.push_back("load " + file);
+    loaded.insert(file);
+  };
+  CommandTargets.UnloadPlugin = [&](const std::string& file) {
+    calls.push_back("unload " + file);
+    loaded.erase(file);
+  };
+  CommandTargets.PluginPageIndex = [&](const std::string& file) {
+    return file == "notewick.so" ? 8 : -1;
+  };
+  // The host's menus: the same plug-ins at the same indexes.
+  for (auto [caption, file] : {std::pair{"Gomoku", "gomoku.so"}, {"Notes", "notewick.so"}}) {
+    SetItemTagHint(f.mnuPluginsLoad->addAction(caption), 0, file);
+    SetItemTagHint(f.mnuPluginsUnload->addAction(caption), 0, file);
+  }
+  f.mnuPluginsLoad->actions()[1]->setVisible(false);
+  f.mnuPluginsUnload->actions()[0]->setVisible(false);
+
+  f.MenuPluginLoadSelected(f.mnuPluginsLoad->actions()[0]);
+  EXPECT_EQ(calls, (std::vector<std::string>{"load gomoku.so"}));
+  EXPECT_FALSE(f.mnuPluginsLoad->actions()[0]->isVisible());
+  EXPECT_TRUE(f.mnuPluginsUnload->actions()[0]->isVisible());
+  f.MenuPluginLoadSelected(f.mnuPluginsLoad->actions()[0]);  // loaded already: nothing
+  EXPECT_EQ(calls.size(), 1u);
+
+  // The plug-in page 8 lies before page 9, which is in view: page 9 moves to 8, still in view.
+  TStringList pages;
+  for (int i = 0; i < 9; ++i) pages.Add(notebook_->PagesTabsList().Strings(i));
+  pages.Add("Gomoku");
+  notebook_->SetPagesTabsList(pages);
+  notebook_->GetPageTabData(8).TabHint = "notewick.so";
+  notebook_->GetPageTabData(9).TabHint = "gomoku.so";
+  SelectTab(9);
+  f.MenuPluginUnloadSelected(f.mnuPluginsUnload->actions()[1]);
+  EXPECT_EQ(calls.back(), "unload notewick.so");
+  EXPECT_EQ(notebook_->PageCount(), 9);
+  EXPECT_EQ(notebook_->TabIndex(), 8);
+  EXPECT_EQ(notebook_->PagesTabsList().Strings(8), "Gomoku");
+  EXPECT_TRUE(f.mnuPluginsLoad->actions()[1]->isVisible());
+
+  // "Unload Current" finds the plug-in by the page's caption.
+  emit f.mnuPlugins->aboutToShow();
+  EXPECT_TRUE(Enabled("acPluginsUnloadCurrentPlugin"));
+  f.RunAction("acPluginsUnloadCurrentPlugin");
+  EXPECT_EQ(calls.back(), "unload gomoku.so");
+  EXPECT_EQ(notebook_->PageCount(), 8);
+  EXPECT_EQ(notebook_->TabIndex(), 7);
+  EXPECT_TRUE(f.mnuPluginsLoad->actions()[0]->isVisible());
+  EXPECT_FALSE(f.mnuPluginsUnload->actions()[0]->isVisible());
+  emit f.mnuPlugins->aboutToShow();
+  EXPECT_FALSE(Enabled("acPluginsUnloadAllPlugins"));
+  EXPECT_FALSE(f.mnuPluginsUnload->menuAction()->isEnabled());
+}
+
+TEST_F(FloaterTest, ShiftSpaceShowsTodayWhileACalendarViewIsShown) {
+  bool shown = false;
+  host_.CalendarViewShown = [&] { return shown; };
+  TfrmFloater& f = Floater();
+  f.show();
+  QTest::keyClick(f.tbMain, Qt::Key_Space, Qt::ShiftModifier);
+  EXPECT_TRUE(shownDates_.empty());
+  shown = true;
+  QTest::keyClick(f.tbMain, Qt::Key_Space, Qt::ShiftModifier);
+  ASSERT_EQ(shownDates_.size(), 1u);
+  EXPECT_NEAR(shownDates_[0], kNow, 1e-9);
 }
