@@ -13,10 +13,10 @@
 // again cannot keep the others out for their whole budget, a request that has waited 5 ms
 // (or a quarter of its budget, when that is less; at once when its connection holds locks,
 // which others may be waiting for) queues: it holds the object's queue byte, kQueueBase +
-// the object's first lock address, shared, and looks again every 100 us. A
-// request from a connection that holds no lock at all does not try for an object whose queue
-// byte another connection holds until it has queued itself (at most for half its budget), so
-// the requests that have waited longest get the object when it is next free. A connection
+// the object's first lock address, shared, and looks again every 100 us. A request from a
+// connection that holds no lock at all does not try for an object whose queue byte another
+// connection holds until it has queued itself (at most for half its budget), so the
+// requests that have waited longest get the object when it is next free. A connection
 // holding locks never waits behind the queue, so queueing closes no circle of waits.
 #pragma once
 
