@@ -3,6 +3,8 @@
 target_sources(kestrum_shell_windows PRIVATE
   floater.cpp floater.h
   floater_actions.cpp floater_actions.h
+  floater_edit_access.h
+  floater_handlers.cpp
   floater_host.cpp floater_host.h
   floater_rules.cpp floater_rules.h)
 target_link_libraries(kestrum_shell_windows PUBLIC kestrum_platform_mail kestrum_area_contacts)
