@@ -884,10 +884,15 @@ void TfrmFloater::acScreenshotExecute() {
   QApplication::processEvents();
   const std::string name = ScreenshotFileName(
       Globals.DataDir, [](const std::string& f) { return std::filesystem::exists(f); });
-  if (host_.MainWindow) host_.MainWindow->grab().save(QString::fromStdString(name), "BMP");
+  const bool saved =
+      host_.MainWindow && host_.MainWindow->grab().save(QString::fromStdString(name), "BMP");
   QApplication::restoreOverrideCursor();
   QApplication::processEvents();
-  MessageDlg("Screenshot has been saved to " + name, TMsgDlgType::mtInformation, mbOK);
+  // A file that could not be written is not reported as saved.
+  if (saved)
+    MessageDlg("Screenshot has been saved to " + name, TMsgDlgType::mtInformation, mbOK);
+  else
+    MessageDlg("Screenshot could not be saved to " + name, TMsgDlgType::mtError, mbOK);
 }
 
 void TfrmFloater::tmrCaptionTimerTimer() {

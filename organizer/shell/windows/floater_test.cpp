@@ -278,6 +278,13 @@ TEST_F(FloaterTest, ScreenshotsAreNumberedInTheDataFolder) {
   EXPECT_EQ(shot.size(), main_.size());
 }
 
+TEST_F(FloaterTest, ScreenshotThatCannotBeWrittenIsNotReportedAsSaved) {
+  Globals.DataDir = QDir(dir_.path()).filePath("Missing/Folder").toStdString() + "/";
+  Floater().RunAction("acScreenshot");
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0], "Screenshot could not be saved to " + Globals.DataDir + "Screenshot1.bmp");
+}
+
 TEST_F(FloaterTest, OnlyTheActiveAreasMenuIsShownAndTheActionsFollowTheTab) {
   TfrmFloater& f = Floater();
   QMenu* menus[] = {f.mnuCalendar, f.mnuTodo, f.mnuContacts,
