@@ -499,12 +499,12 @@ bool TQvoQueryProviderItem::ExecuteExclusive(bool memory) {
     }
   } use{*database, was_connected};
   if (!was_connected) database->Open();
+  // Restructuring under a dataset that has the table open would pull its records away.
+  if (!memory && schema.Kind() != sskDropTable && database->UserTableMgr() != nullptr &&
+      database->UserTableMgr()->GetOpenCount(schema.TableName()) > 0)
+    RaiseEngineErrorFmt(10053, "TQvoQueryProviderItem.ExecuteSchema", nullptr,
+                        "The table %s is in use", schema.TableName().c_str());
   if (!memory && !database->Exclusive()) {
-    // Restructuring under a dataset that has the table open would pull its records away.
-    if (schema.Kind() != sskDropTable && database->UserTableMgr() != nullptr &&
-        database->UserTableMgr()->GetOpenCount(schema.TableName()) > 0)
-      RaiseEngineErrorFmt(10053, "TQvoQueryProviderItem.ExecuteSchema", nullptr,
-                          "The table %s is in use", schema.TableName().c_str());
     database->BeginExclusiveUse();
     use.taken = true;
   }
