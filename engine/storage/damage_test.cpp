@@ -13,11 +13,15 @@ namespace {
 
 using namespace damage_test;
 
-// The sample is built once for all tests of this file.
-const TSample& Sample() {
-  static const TSample* sample = new TSample();
-  return *sample;
+// The samples are built once for all tests of this file.
+const TSample& Sample(bool secured = true) {
+  static const TSample* secured_sample = new TSample(true);
+  static const TSample* open_sample = new TSample(false);
+  return secured ? *secured_sample : *open_sample;
 }
+
+// Kinds of damage the variants take in turn; the last one needs the open sample.
+constexpr int kDamageKinds = 13;
 
 // A damaged copy of the sample.
 struct TVariant {
@@ -29,9 +33,16 @@ class TVariantMaker {
  public:
   explicit TVariantMaker(uint32_t seed) : random_(seed) {}
 
+  // Variant n: damage of kind n mod kDamageKinds. Damage to the file as a whole goes to the
+  // secured sample in two rounds of three, damage to the plain table's pages in one (the open
+  // sample connects faster), damage to stored definitions to the open sample always.
   TVariant Make(int n) {
-    TVariant v{"", Sample().File()};
-    Apply(n % 12, v);
+    const int kind = n % kDamageKinds;
+    const int round = n / kDamageKinds % 3;
+    const bool whole_file = kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 11;
+    const bool secured = kind != kDamageKinds - 1 && (whole_file ? round != 2 : round == 0);
+    TVariant v{secured ? "" : "open: ", Sample(secured).File()};
+    Apply(kind, Sample(secured).Layout(), v);
     return v;
   }
 
@@ -53,9 +64,9 @@ class TVariantMaker {
     }
   }
 
-  void Apply(int kind, TVariant& v) {
+  void Apply(int kind, const TSampleLayout& l, TVariant& v) {
     Bytes& f = v.File;
-    const TSampleLayout& l = Sample().Layout();
+    const std::string prefix = v.Description;
     const uint32_t size = static_cast<uint32_t>(f.size());
     char text[160];
     switch (kind) {
@@ -187,7 +198,7 @@ class TVariantMaker {
         v.Description = text;
         break;
       }
-      default: {  // the security level or version changed and the checksum recomputed
+      case 11: {  // the security level or version changed and the checksum recomputed
         if (Below(2)) {
           PutLE32(f.data() + 246, Below(2));
           v.Description = "security level lowered, checksum recomputed";
@@ -198,16 +209,30 @@ class TVariantMaker {
         FixSystemHeaderChecksum(f);
         break;
       }
+      default: {  // a number of a stored table definition changed
+        std::vector<uint32_t> digits;
+        for (int table : {kUserMasterTableID, kSystemMasterTableID})
+          for (uint32_t page : PagesOf(f, table, 10))
+            for (uint32_t at = page; at < page + kPage; ++at)
+              if (f[at] >= '0' && f[at] <= '9' && f[at - 1] == ' ' && f[at - 2] == '=') digits.push_back(at);
+        const uint32_t at = Pick(digits);
+        f[at] = static_cast<uint8_t>('0' + Below(10));
+        snprintf(text, sizeof text, "definition number at %u changed", at);
+        v.Description = text;
+        break;
+      }
     }
+    v.Description = prefix + v.Description;
   }
 
   std::mt19937 random_;
 };
 
-// Each variant is opened and walked under an alarm of its own, in a few child processes.
+// Each variant is opened and walked under an alarm of its own, in a few child processes;
+// every other round of the twelve kinds of damage also changes it.
 TEST(DamagedFileTest, EveryVariantOpensAndWalksOrRaisesAnEngineError) {
   constexpr uint32_t kSeed = 25031;
-  constexpr int kVariants = 240;
+  constexpr int kVariants = 16 * kDamageKinds;
   constexpr int kWorkers = 4;
   constexpr unsigned kSecondsEach = 20;
   TVariantMaker maker(kSeed);
@@ -219,7 +244,7 @@ TEST(DamagedFileTest, EveryVariantOpensAndWalksOrRaisesAnEngineError) {
       [&](int n) {
         const std::string path = folder.File("v" + std::to_string(n) + ".qvo");
         WriteFile(path, variants[static_cast<size_t>(n)].File);
-        OpenAndWalk(path);
+        OpenAndWalk(path, kUser, kUserPassword, n / 12 % 2 == 1);
       },
       kWorkers, kSecondsEach);
   int walked = 0, refused = 0;
@@ -278,6 +303,60 @@ void ExpectDamageInContacts(const TOutcome& outcome, int code, const std::string
   ExpectDamage(outcome, code, what);
   EXPECT_NE(std::string::npos, outcome.Message.find("Table Contacts, page ")) << what << ": "
                                                                             << outcome.Message;
+}
+
+// Walks the named table of the file at path as bob.
+void WalkOne(const std::string& path, const std::string& name) {
+  TQvoDataBase db;
+  Setup(db, path);
+  db.Open();
+  TQvoTable table;
+  table.SetDataBase(&db);
+  table.SetTableName(name);
+  table.Open();
+  WalkTable(table);
+}
+
+// A damaged table reports its damage; the database still connects and its other tables can
+// be read (and so copied out).
+TEST(DamagedFileTest, DamagedTableLeavesTheOtherTablesReadable) {
+  struct TCase {
+    const char* What;
+    bool Secured;
+    std::function<void(Bytes&, const TSampleLayout&)> Damage;
+  };
+  const TCase cases[] = {
+      {"index leaf zeroed", true,
+       [](Bytes& f, const TSampleLayout& l) {
+         std::fill(f.begin() + l.Chains[0][0], f.begin() + l.Chains[0][0] + kPage, 0);
+       }},
+      {"record string length", true,
+       [](Bytes& f, const TSampleLayout& l) {
+         PutLE16(f.data() + l.Records[0] + l.StringMarkers[1], 999);
+       }},
+      {"index root", true,
+       [](Bytes& f, const TSampleLayout& l) { PutLE32(f.data() + l.HeaderAddress + 48, 4096); }},
+      {"stored record size", false,
+       [](Bytes& f, const TSampleLayout&) {
+         const std::string name = "TableName = 'Contacts'", item = "RecordSize = ";
+         const auto def = std::search(f.begin(), f.end(), name.begin(), name.end());
+         const auto at = std::search(def, f.end(), item.begin(), item.end());
+         ASSERT_NE(f.end(), at);
+         *(at + static_cast<long>(item.size())) = '9';
+       }}};
+  for (const TCase& c : cases) {
+    TTempFolder folder;
+    Bytes file = Sample(c.Secured).File();
+    c.Damage(file, Sample(c.Secured).Layout());
+    const std::string path = folder.File("Damaged.qvo");
+    WriteFile(path, file);
+    const TOutcome contacts = RunInChild([&] { WalkOne(path, "Contacts"); });
+    EXPECT_EQ(TOutcome::EngineError, contacts.What) << c.What << ": " << contacts.Message;
+    EXPECT_NE(std::string::npos, contacts.Message.find("Table Contacts")) << c.What << ": "
+                                                                         << contacts.Message;
+    const TOutcome diary = RunInChild([&] { WalkOne(path, "Diary"); });
+    EXPECT_EQ(TOutcome::Done, diary.What) << c.What << ": " << diary.Message;
+  }
 }
 
 TEST(DamagedFileTest, StringLongerThanItsFieldIsReportedNotCopied) {
@@ -418,6 +497,10 @@ TEST(DamagedFileTest, UntouchedSecuredDatabaseOpensForItsUsers) {
   EXPECT_EQ(TOutcome::Done, OnDamagedCopy(untouched, [](const std::string& path) {
                               OpenAndWalk(path, "administrator", kAdminPassword);
                             }).What);
+  const TOutcome changed = OnDamagedCopy(untouched, [](const std::string& path) {
+    OpenAndWalk(path, kUser, kUserPassword, true);
+  });
+  EXPECT_EQ(TOutcome::Done, changed.What) << changed.Message;
   ExpectDamage(OnDamagedCopy(untouched,
                              [](const std::string& path) { OpenAndWalk(path, kUser, "guess"); }),
                10036, "wrong password");

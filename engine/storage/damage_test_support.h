@@ -96,12 +96,14 @@ inline std::vector<uint32_t> PagesOf(const Bytes& file, int table, int usage) {
 }
 
 // The sample: a secured database (master key kMasterKey, users "administrator" and bob in
-// the group "staff" with open and read rights on every table) with the plain table Contacts
+// the group "staff" with the rights to open, read and change every table) with the plain table Contacts
 // (string, date and memo fields, a primary index and two indexes with duplicates, a few
-// records deleted so free lists exist) and the weakly encrypted table Diary.
+// records deleted so free lists exist) and the weakly encrypted table Diary; or the same
+// tables in an open database.
 class TSample {
  public:
-  TSample() {
+  // secured false: the same tables in an open database, whose stored definitions are plain.
+  explicit TSample(bool secured = true) : secured_(secured) {
     path_ = folder_.File("Base.qvo");
     Build();
     bytes_ = ReadFile(path_);
@@ -126,14 +128,35 @@ class TSample {
     db.CreateTable(def);
   }
 
+  // The group "staff" with bob, allowed to open, read and change every table.
+  static void AddStaff(TQvoDataBase& db) {
+    TSecurityManager& security = db.SecurityManager();
+    security.AddGroup("staff");
+    security.AddUser(kUser, kUserPassword, "staff");
+    for (uint32_t right : {kPrivOpenObject, kPrivReadData, kPrivInsertData, kPrivUpdateData,
+                           kPrivDeleteData}) {
+      TQvoTable& rights = *db.SystemTables()->ObjectPrivileges;
+      rights.Append();
+      rights.FieldByName("GroupID").SetAsInteger(security.GetGroupIDFromName("staff"));
+      rights.FieldByName("ObjectType").SetAsInteger(kObjectTypeTable);
+      rights.FieldByName("ObjectID").SetAsInteger(0);
+      rights.FieldByName("PrivilegeID").SetAsInteger(static_cast<int32_t>(right));
+      rights.FieldByName("ALL").SetAsBoolean(true);
+      rights.FieldByName("GrantOption").SetAsBoolean(false);
+      rights.Post();
+    }
+  }
+
   void Build() {
     TQvoDataBase db;
     Setup(db, path_, "administrator", kAdminPassword);
-    db.SetSecured(true);
-    db.SetMasterKey(kMasterKey);
-    db.SetDefaultAdminPassword(kAdminPassword);
+    if (secured_) {
+      db.SetSecured(true);
+      db.SetMasterKey(kMasterKey);
+      db.SetDefaultAdminPassword(kAdminPassword);
+    }
     db.CreateDatabase();
-    db.SetMasterKey(kMasterKey);
+    if (secured_) db.SetMasterKey(kMasterKey);
     db.Open();
     CreateTable(db, "Contacts", encNone, [](TFieldDefs& f, TIndexDefs& i) {
       f.Add("ID", ftAutoInc);
@@ -152,20 +175,7 @@ class TSample {
       i.Add("PK", "ID", ixPrimary | ixUnique);
       i.Add("ByText", "Text");
     });
-    TSecurityManager& security = db.SecurityManager();
-    security.AddGroup("staff");
-    security.AddUser(kUser, kUserPassword, "staff");
-    for (uint32_t right : {kPrivOpenObject, kPrivReadData}) {
-      TQvoTable& rights = *db.SystemTables()->ObjectPrivileges;
-      rights.Append();
-      rights.FieldByName("GroupID").SetAsInteger(security.GetGroupIDFromName("staff"));
-      rights.FieldByName("ObjectType").SetAsInteger(kObjectTypeTable);
-      rights.FieldByName("ObjectID").SetAsInteger(0);
-      rights.FieldByName("PrivilegeID").SetAsInteger(static_cast<int32_t>(right));
-      rights.FieldByName("ALL").SetAsBoolean(true);
-      rights.FieldByName("GrantOption").SetAsBoolean(false);
-      rights.Post();
-    }
+    if (secured_) AddStaff(db);
     {
       TQvoTable contacts;
       contacts.SetDataBase(&db);
@@ -251,6 +261,7 @@ class TSample {
       }
   }
 
+  bool secured_;
   TTempFolder folder_;
   std::string path_;
   Bytes bytes_;
@@ -268,13 +279,11 @@ inline void ReadFields(TQvoTable& table) {
   for (int i = 0; i < table.Fields().Count(); ++i) (void)table.Fields()[i].AsString();
 }
 
-// Walks table in every index: forwards, backwards and by jumps, reading every record.
+// Walks table in every index: forwards, backwards and by jumps, reading every record; finds
+// a key, ranges over it and lists the records as joins do.
 inline void WalkTable(TQvoTable& table) {
-  std::vector<std::string> indexes = {""};
-  for (int i = 0; i < table.IndexDefs().Count(); ++i)
-    indexes.push_back(table.IndexDefs()[i].Name());
-  for (const std::string& index : indexes) {
-    table.SetIndexName(index);
+  for (int i = 0; i < table.IndexDefs().Count(); ++i) {
+    table.SetIndexName(table.IndexDefs()[i].Name());
     for (table.First(); !table.Eof(); table.Next()) ReadFields(table);
     for (table.Last(); !table.Bof(); table.Prior()) ReadFields(table);
     table.First();
@@ -282,12 +291,47 @@ inline void WalkTable(TQvoTable& table) {
     table.MoveBy(-7);
     (void)table.RecordCount();
     (void)table.RecNo();
+    if (table.IsEmpty()) continue;
+    TField& key = *table.GetIndexField(0);
+    const Variant value = key.Value();
+    table.Locate(key.FieldName(), value, loCaseInsensitive);
+    if (table.FindKey({value})) ReadFields(table);
+    table.SetRange({value}, {value});
+    for (table.First(); !table.Eof(); table.Next()) ReadFields(table);
+    table.CancelRange();
+    TCompoundList list;
+    table.LoadRecordList(list);
+    for (int i = 0; i < list.Count(); i += 17) {
+      table.LoadRecordAt(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(list.Items().Items(i))));
+      ReadFields(table);
+    }
   }
+}
+
+// Changes table: adds a record with a memo, edits the first and deletes the last, so that
+// the free lists and the allocation map are used.
+inline void ChangeTable(TQvoTable& table) {
+  table.Append();
+  for (int i = 0; i < table.Fields().Count(); ++i) {
+    TField& field = table.Fields()[i];
+    if (field.DataType() == ftString || field.DataType() == ftMemo)
+      field.SetAsString(std::string(field.DataType() == ftMemo ? 300 : 5, 'z'));
+    else if (field.DataType() == ftInteger)
+      field.SetAsInteger(100000);
+  }
+  table.Post();
+  table.First();
+  table.Edit();
+  for (int i = 0; i < table.Fields().Count(); ++i)
+    if (table.Fields()[i].DataType() == ftMemo) table.Fields()[i].SetAsString(std::string(150, 'y'));
+  table.Post();
+  table.Last();
+  table.Delete();
 }
 
 // Connects to the file at path as user and walks every user table.
 inline void OpenAndWalk(const std::string& path, const std::string& user = kUser,
-                        const std::string& password = kUserPassword) {
+                        const std::string& password = kUserPassword, bool change = false) {
   TQvoDataBase db;
   Setup(db, path, user, password);
   db.Open();
@@ -299,6 +343,10 @@ inline void OpenAndWalk(const std::string& path, const std::string& user = kUser
     table.SetTableName(names[i]);
     table.Open();
     WalkTable(table);
+    if (change) {
+      ChangeTable(table);
+      WalkTable(table);
+    }
   }
 }
 

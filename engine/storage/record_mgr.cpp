@@ -39,7 +39,7 @@ void TRecordMgr::Open(TBaseIOInterface* io) {
     }
     if (!IsBlobFieldType(field.DataType())) continue;
     sized_.push_back({field.NullFlagOffset, field.DataOffset + 4, field.DataOffset,
-                      std::numeric_limits<uint32_t>::max()});
+                      static_cast<uint32_t>(std::numeric_limits<int32_t>::max())});
     TBlob* blob = blobs_.Add();
     blob->FieldIndex = field.FieldIndex;
     blob->State = kBlobStored;
@@ -54,12 +54,13 @@ void TRecordMgr::CheckRecord(uint32_t address, const uint8_t* record) const {
         RaiseDamageError(kErrCorruptFile, "TRecordMgr.ReadRecord", io_->Label(), address,
                          "a text of %u bytes in a field of %u", length, field.Most);
       }
-    } else if (record[field.NullFlagOffset] == kNullFlagPresent &&
-               (GetLE32(record + field.LengthOffset) == 0 ||
-                GetLE32(record + field.AddressOffset) == 0)) {
-      RaiseDamageError(kErrCorruptFile, "TRecordMgr.ReadRecord", io_->Label(), address,
-                       "a blob reference without %s",
-                       GetLE32(record + field.LengthOffset) == 0 ? "length" : "address");
+    } else if (record[field.NullFlagOffset] == kNullFlagPresent) {
+      const uint32_t length = GetLE32(record + field.LengthOffset);
+      if (length == 0 || length > field.Most || GetLE32(record + field.AddressOffset) == 0) {
+        RaiseDamageError(kErrCorruptFile, "TRecordMgr.ReadRecord", io_->Label(), address,
+                         "a blob reference of %u bytes at address %u", length,
+                         GetLE32(record + field.AddressOffset));
+      }
     }
   }
 }

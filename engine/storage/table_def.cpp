@@ -293,9 +293,10 @@ std::string StoredDefFault(const TTableDef& def) {
                   key.SizeMarkerOffset == field->SizeMarkerOffset &&
                   key.FieldSize == field->FieldSize;
       }
-      if (!matches)
-        return Format("key field %s of index %s does not match the record", key.FieldName.c_str(),
-                      index.IndexName.c_str());
+      if (!matches) {
+        return Format("key field %s of index %s does not match the record",
+                      key.Hidden ? "(record number)" : key.FieldName.c_str(), index.IndexName.c_str());
+      }
     }
     if (index.MaximumKeySize < MaximumKeySize(own, index.KeyDataOffset) ||
         index.MaximumKeySize > kMaxStoredKeySize)

@@ -170,7 +170,10 @@ uint32_t TTableHeaderMgr::AddTableHeaderToMap(uint32_t address) {
       break;
     }
     if (id >= table_id_base_) {
-      Assert(id - table_id_base_ < kTableMapEntries, "TableID out of range", kUnit);
+      if (id - table_id_base_ >= kTableMapEntries) {
+        RaiseDamageError(kErrCorruptFile, "TTableHeaderMgr.AddTableHeaderToMap", "", map_address_,
+                         "the table map holds the table number %u", id);
+      }
       in_use[id - table_id_base_] = true;
     }
   }
@@ -237,6 +240,11 @@ TTableHeader* TTableHeaderMgr::OpenTable(uint32_t table_id) {
   auto header = std::make_unique<TTableHeader>(this, StoredHeaderSize(address));
   header->SetAddress(address);
   header->ReadHeader();
+  if (header->TableID() != table_id) {
+    RaiseDamageError(kErrCorruptFile, "TTableHeaderMgr.OpenTable", "", address,
+                     "the header of table number %u names table number %u", table_id,
+                     header->TableID());
+  }
   header->SetOpenCount(1);
   header->SetDirty(false);
   headers_.push_back(std::move(header));
