@@ -223,7 +223,25 @@ void TDiskIOInterface::WriteBlockHeader(uint32_t address, uint32_t length, const
 }
 
 void TDiskIOInterface::ReadBlock(uint32_t address, uint32_t length, void* buffer) {
-  disk_mgr_->ReadBytes(address, length, buffer, flags_, table_number_);
+  try {
+    disk_mgr_->ReadBytes(address, length, buffer, flags_, table_number_);
+  } catch (const EQvoDatabaseError& error) {
+    ReportReadBeyondFile(error, address, length);
+    throw;
+  }
+}
+
+void TDiskIOInterface::ReportReadBeyondFile(const EQvoDatabaseError& error, uint32_t address,
+                                            uint32_t length) const {
+  // The pages the block lies in, read whole, must be in the file.
+  const uint64_t page = disk_mgr_->PageSize();
+  const uint64_t end = (uint64_t{address} + length + page - 1) / page * page;
+  const int64_t size = disk_mgr_->File().FileSize();
+  if (error.ErrorCode() == 9217 && size >= 0 && end > static_cast<uint64_t>(size)) {
+    RaiseDamageError(kErrCorruptFile, "TDiskIOInterface.ReadBlock", label_, address,
+                     "a block of %u bytes beyond the end of the file (%lld bytes)", length,
+                     static_cast<long long>(size));
+  }
 }
 
 void TDiskIOInterface::ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) {
@@ -231,7 +249,12 @@ void TDiskIOInterface::ReadBlockHeader(uint32_t address, uint32_t length, void* 
 }
 
 uint8_t* TDiskIOInterface::ReadBlockByRef(uint32_t address, uint32_t length) {
-  return disk_mgr_->ReadBytesByRef(address, length, flags_, table_number_);
+  try {
+    return disk_mgr_->ReadBytesByRef(address, length, flags_, table_number_);
+  } catch (const EQvoDatabaseError& error) {
+    ReportReadBeyondFile(error, address, length);
+    throw;
+  }
 }
 
 void TDiskIOInterface::WriteBlockByRef(uint32_t address, uint32_t length) {

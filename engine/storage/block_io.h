@@ -162,6 +162,7 @@ class TDiskIOInterface : public TBaseIOInterface {
   void WriteBlockPart(uint32_t address, uint32_t block_length, uint32_t offset, uint32_t length,
                       const void* data) override;
   void WriteBlockByRef(uint32_t address, uint32_t length) override;
+  // A block beyond the end of the file raises 8962 naming the table and the address.
   void ReadBlock(uint32_t address, uint32_t length, void* buffer) override;
   uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) override;
   void WriteBlockHeader(uint32_t address, uint32_t length, const void* data) override;
@@ -185,6 +186,9 @@ class TDiskIOInterface : public TBaseIOInterface {
   std::string ClassName() const override { return "TDiskIOInterface"; }
 
  private:
+  // Raises 8962 in place of the read failure error when the block lies beyond the file.
+  void ReportReadBeyondFile(const EQvoDatabaseError& error, uint32_t address,
+                            uint32_t length) const;
   // Checks what a free-run header read from the file says before it is used.
   void CheckFreeRun(const uint8_t* run, uint32_t next, uint32_t count) const;
 

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 
 #include "engine/storage/base_hash.h"
 #include "engine/storage/damage_test_support.h"
+#include "platform/core/format.h"
 
 namespace {
 
@@ -357,6 +359,43 @@ TEST(DamagedFileTest, DamagedTableLeavesTheOtherTablesReadable) {
     const TOutcome diary = RunInChild([&] { WalkOne(path, "Diary"); });
     EXPECT_EQ(TOutcome::Done, diary.What) << c.What << ": " << diary.Message;
   }
+}
+
+// Rebuilding a table from a damaged copy takes over every intact record and counts the
+// damaged ones.
+TEST(DamagedFileTest, RebuildFromADamagedFileLeavesOutOnlyTheDamagedRecords) {
+  const TOutcome outcome = RunInChild([] {
+    TTempFolder folder;
+    const TSampleLayout& l = Sample(false).Layout();
+    Bytes damaged = Sample(false).File();
+    // Two of the last records (opening the table reads the first ones).
+    const size_t n = l.Records.size();
+    PutLE16(damaged.data() + l.Records[n - 2] + l.StringMarkers[0], 999);  // text too long
+    damaged[l.Records[n - 5] + 3] ^= 0x40;                                  // not a record here
+    WriteFile(folder.File("Damaged.qvo"), damaged);
+    WriteFile(folder.File("Target.qvo"), Sample(false).File());
+    TQvoDataBase db;
+    damage_test::Setup(db, folder.File("Target.qvo"));
+    db.Open();
+    const int errors = db.RebuildTable("Contacts", folder.File("Damaged.qvo"), nullptr);
+    TQvoTable table;
+    table.SetDataBase(&db);
+    table.SetTableName("Contacts");
+    table.Open();
+    WalkTable(table);
+    // The child reports through its outcome.
+    if (errors != 2 || table.RecordCount() != static_cast<int>(l.Records.size()) - 2)
+      throw std::runtime_error(Format("%d errors, %d records", errors, table.RecordCount()));
+  });
+  EXPECT_EQ(TOutcome::Done, outcome.What) << outcome.Message;
+}
+
+TEST(DamagedFileTest, TruncatedFileIsReportedWhereABlockIsMissing) {
+  const TOutcome outcome = OnDamagedCopy(
+      [](Bytes& f, const TSampleLayout& l) { f.resize(l.Records.back() / kPage * kPage + 100); },
+      [](const std::string& path) { OpenAndWalk(path); });
+  ExpectDamage(outcome, kErrCorruptFile, "truncated");
+  EXPECT_NE(std::string::npos, outcome.Message.find("beyond the end of the file")) << outcome.Message;
 }
 
 TEST(DamagedFileTest, StringLongerThanItsFieldIsReportedNotCopied) {

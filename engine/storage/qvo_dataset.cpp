@@ -463,6 +463,10 @@ void TQvoDataSet::ReadRecord(uint32_t address, uint8_t* buffer) {
 
 void TQvoDataSet::LoadRecordAt(uint32_t address) {
   ReadRecord(address, nullptr);
+  if (!IsOwnRecord(RecordBuffer())) {
+    RaiseDamageError(kErrCorruptIndex, "TQvoDataSet.LoadRecordAt", table_name_, address,
+                     "an index entry leads to no record of the table");
+  }
   SetRecBufTrailer(nullptr, 0, address);
 }
 

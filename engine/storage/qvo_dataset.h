@@ -163,6 +163,8 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // Reads the stored record at address into buffer (own buffer when null) without making
   // it the record manager's current image.
   void ReadRecord(uint32_t address, uint8_t* buffer);
+  // Reads the record at address, listed by an index, into the own buffer with the trailer
+  // (address, record number 0). Raises 8965 when it is not a live record of this table.
   void LoadRecordAt(uint32_t address);
   bool IsBookmarkValid(const uint8_t* bookmark);
 
@@ -377,7 +379,7 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   int ReIndex(bool rebuild);
   // Copies every stored record of this open table into dest, fields matched by dest's
   // source-field texts; logs each failure with its record number (never a value) and
-  // returns their count. The engine log is saved as "dblog.txt" in the database's folder.
+  // returns their count. A damaged record is left out and counted. The engine log is saved as "dblog.txt" in the database's folder.
   int CopyRawTableData(TQvoDataSet& dest);
 
  protected:

@@ -384,8 +384,20 @@ int TQvoDataSet::CopyRawTableData(TQvoDataSet& dest) {
     int last_percent = -1;
     for (size_t k = 0; k < slots.size(); ++k) {
       const int record_no = static_cast<int>(k);
-      LoadRecordAt(slots[k]);
-      if (RecordBuffer()[0] == 0) continue;
+      // A damaged record is left out and counted; the others are still copied.
+      try {
+        ReadRecord(slots[k], nullptr);
+        if (RecordBuffer()[0] == 0) continue;
+        if (!IsOwnRecord(RecordBuffer())) {
+          RaiseDamageError(kErrCorruptFile, "TQvoDataSet.CopyRawTableData", table_name_, slots[k],
+                           "a record slot in use holds no record of the table");
+        }
+      } catch (const EQvoDatabaseError& error) {
+        log.AddLog(caller, Format("Record %d: left out. Message: %s", record_no, error.what()));
+        ++errors;
+        continue;
+      }
+      SetRecBufTrailer(nullptr, 0, slots[k]);
       dest.ClearRecordBuffer(nullptr);
       for (int f = 0; f < dest_fields.Count(); ++f) {
         const TInternalFieldItem& dest_item = *dest_fields.GetItem(f);
