@@ -85,9 +85,15 @@ class TVqBaseReport : public TVqRecordStream {
   TVqUDFResultType FunctionResultKind(int Id) const;
   // True when Spec has no format or its format accepts the function's result kind.
   bool FormatAccepts(int Id, const TVqFormatSpec& Spec) const;
+  // Tag texts, which the parsers below take, are Windows-1252 bytes as the scanner reads them;
+  // the messages they raise quote them in UTF-8.
+  //
   // Recognises name(arguments) or (expression) and fills Args. False when Text is no call of a
   // known function; raises EIllegalFunctionUse on unbalanced brackets or a wrong argument count.
   bool ParseFunctionCall(const std::string& Text, TStringList& Args, int& Id) const;
+  // The argument part of a call of function Id whose "(" stands at Open: splits it into Args
+  // and checks the count, raising as ParseFunctionCall does. REQUIRES: Text ends with ")".
+  void ParseCallArguments(const std::string& Text, size_t Open, int Id, TStringList& Args) const;
   // Splits at top-level commas outside quotes; pieces are not trimmed. False on unbalanced
   // brackets (the pieces so far are in List).
   bool SplitArgs(const std::string& Text, TStringList& List) const;

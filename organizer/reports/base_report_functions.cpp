@@ -1,6 +1,7 @@
 // Function lookup and the parsing of function and format-function calls in tag texts.
 #include "organizer/reports/base_report.h"
 #include "organizer/reports/report_errors.h"
+#include "organizer/reports/rtf_text.h"
 #include "platform/core/exception.h"
 #include "platform/db/variant.h"
 
@@ -82,16 +83,22 @@ bool TVqBaseReport::ParseFunctionCall(const std::string& Text, TStringList& Args
     name = UpperCase(Trim(Text.substr(0, open)));
   }
   if (!FindFunction(name, Id)) return false;
-  const std::string inner = Text.substr(open + 1, Text.size() - open - 2);
+  ParseCallArguments(Text, open, Id, Args);
+  return true;
+}
+
+void TVqBaseReport::ParseCallArguments(const std::string& Text, size_t Open, int Id,
+                                       TStringList& Args) const {
+  Assert(Open < Text.size() && Text.back() == ')', "A call ends with its bracket", "base_report");
+  const std::string inner = Text.substr(Open + 1, Text.size() - Open - 2);
   if (!SplitArgs(inner, Args))
-    throw EIllegalFunctionUse("Brackets balance violation in function " + Text);
+    throw EIllegalFunctionUse("Brackets balance violation in function " + Windows1252ToUtf8(Text));
   if (Args.Count() < FunctionArgMin(Id))
-    throw EIllegalFunctionUse("Illegal function use: " + Text +
+    throw EIllegalFunctionUse("Illegal function use: " + Windows1252ToUtf8(Text) +
                               " - number of arguments is less than minimum required");
   if (Args.Count() > FunctionArgMax(Id))
-    throw EIllegalFunctionUse("Illegal function use: " + Text +
+    throw EIllegalFunctionUse("Illegal function use: " + Windows1252ToUtf8(Text) +
                               " - number of arguments is more than maximum allowed");
-  return true;
 }
 
 bool TVqBaseReport::SplitArgs(const std::string& Text, TStringList& List) const {
@@ -149,12 +156,13 @@ void TVqBaseReport::ParseFormatFunction(std::string& Text, TVqFormatSpec& Spec) 
   TStringList args;
   const std::string inner = Text.substr(letters + 1, Text.size() - letters - 2);
   if (!SplitArgs(inner, args))
-    throw EIllegalFunctionUse("Brackets balance violation in format function " + Text);
+    throw EIllegalFunctionUse("Brackets balance violation in format function " +
+                              Windows1252ToUtf8(Text));
   if (args.Count() < format->ArgMin)
-    throw EIllegalFunctionUse("Illegal format function use: " + Text +
+    throw EIllegalFunctionUse("Illegal format function use: " + Windows1252ToUtf8(Text) +
                               " - number of arguments is less than minimum required");
   if (args.Count() > format->ArgMax)
-    throw EIllegalFunctionUse("Illegal format function use: " + Text +
+    throw EIllegalFunctionUse("Illegal format function use: " + Windows1252ToUtf8(Text) +
                               " - number of arguments is more than maximum allowed");
   const bool has_argument = args.Count() == 2;
   const std::string argument = has_argument ? args[1] : std::string();
@@ -166,8 +174,8 @@ void TVqBaseReport::ParseFormatFunction(std::string& Text, TVqFormatSpec& Spec) 
     for (const char c : argument)
       if (!IsDigit(c) && c != ' ' && c != ':') understood = false;
     if (!understood)
-      throw EIllegalFunctionUse("Illegal use of format function " + Text +
-                                " - cannot understand argument " + argument);
+      throw EIllegalFunctionUse("Illegal use of format function " + Windows1252ToUtf8(Text) +
+                                " - cannot understand argument " + Windows1252ToUtf8(argument));
     const size_t colon = argument.find(':');
     if (colon == std::string::npos) {
       b = ArgumentNumber(Trim(argument));

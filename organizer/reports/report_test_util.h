@@ -49,6 +49,31 @@ class TTestReport : public TVqBaseRTFReport {
   TTempFolder folder_;
 };
 
+// A stand-in for pass 2 into a new body stream: copies the template text, writes the markup
+// records and hands every other record, its header read, to other, which must read or skip it.
+// REQUIRES: the report has a target stream.
+template <typename Other>
+void ReplayBody(TVqBaseRTFReport& report, Other other) {
+  report.CreateBodyStream();
+  report.RewindRowStream();
+  for (bool done = false; !done;) {
+    report.ReadHeader();
+    switch (report.LastKind()) {
+      case rkText:
+      case rkVerbatim:
+        report.ReadText();
+        report.CopyTemplateText();
+        break;
+      case rkMarkup: report.WriteOut(report.ReadMarkup()); break;
+      case rkEndMarker:
+        report.ReadStart();
+        done = true;
+        break;
+      default: other(report.LastKind()); break;
+    }
+  }
+}
+
 // What the stand-in passes produced.
 struct TPassResult {
   std::vector<int32_t> kinds;  // the record kinds of pass 1, start and end markers included
@@ -89,18 +114,8 @@ inline TPassResult RunPasses(TTestReport& report, bool commands_take_lines = fal
 
   TMemoryStream document;
   report.SetTargetStream(&document);
-  report.CreateBodyStream();
-  report.RewindRowStream();
-  for (bool done = false; !done;) {
-    report.ReadHeader();
-    const int32_t kind = report.LastKind();
+  ReplayBody(report, [&](int32_t kind) {
     switch (kind) {
-      case rkText:
-      case rkVerbatim:
-        report.ReadText();
-        report.CopyTemplateText();
-        break;
-      case rkMarkup: report.WriteOut(report.ReadMarkup()); break;
       case rkRowStart:
         report.ReadRowStart();
         report.WriteOut("<row>");
@@ -116,13 +131,9 @@ inline TPassResult RunPasses(TTestReport& report, bool commands_take_lines = fal
         report.ReadTablePosition();
         report.AddOutTab(kind);
         break;
-      case rkEndMarker:
-        report.ReadStart();
-        done = true;
-        break;
       default: report.SkipRecord(); break;
     }
-  }
+  });
   report.AddOutTab(0);
   const auto* body = static_cast<TMemoryStream*>(report.BodyStream());
   result.body.assign(body->Bytes().begin(), body->Bytes().end());

@@ -64,6 +64,27 @@ int Windows1252Byte(char32_t code_point) {
   return -1;
 }
 
+std::string Windows1252ToUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const uint8_t c = static_cast<uint8_t>(ch);
+    char32_t code_point = c;
+    if (c >= 0x80 && c <= 0x9F && kHighControls[c - 0x80] != 0) code_point = kHighControls[c - 0x80];
+    if (code_point < 0x80) {
+      out += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+      out += static_cast<char>(0xC0 | (code_point >> 6));
+      out += static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (code_point >> 12));
+      out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code_point & 0x3F));
+    }
+  }
+  return out;
+}
+
 std::string EncodeRtfText(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);

@@ -15,3 +15,7 @@ std::string EncodeRtfText(const std::string& text);
 
 // The Windows-1252 byte of a code point, or -1 when the code page has none.
 int Windows1252Byte(char32_t code_point);
+
+// Windows-1252 text (what the template scanner reads out of a tag) as UTF-8. The five bytes
+// the code page leaves undefined stand for the control characters of the same number.
+std::string Windows1252ToUtf8(const std::string& text);

@@ -79,3 +79,17 @@ TEST(RtfSyntax, GroupEndsCountOnlyRealBraces) {
 }
 
 }  // namespace
+
+TEST(Windows1252ToUtf8, EveryByteRoundTripsThroughEncodeRtfText) {
+  EXPECT_EQ(Windows1252ToUtf8("Caf\xE9 \x80 \x93x\x94"), "Café € “x”");
+  // Every byte 128-255 comes back as its own escape; the undefined five as \u of their value.
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const std::string utf8 = Windows1252ToUtf8(std::string(1, static_cast<char>(byte)));
+    char expected[16];
+    if (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D)
+      std::snprintf(expected, sizeof expected, "\\u%d?", byte);
+    else
+      std::snprintf(expected, sizeof expected, "\\'%02X", static_cast<unsigned>(byte));
+    EXPECT_EQ(EncodeRtfText(utf8), expected) << byte;
+  }
+}

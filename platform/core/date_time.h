@@ -41,6 +41,12 @@ struct TFormatSettings {
   char DateSeparator = '/';
   char TimeSeparator = ':';
   int CurrencyDecimals = 2;  // decimals of money amounts
+  // Numbers and money (locale_format.h).
+  char DecimalSeparator = '.';
+  char ThousandSeparator = ',';
+  std::string CurrencyString = "$";
+  int CurrencyFormat = 0;  // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
+  int NegCurrFormat = 0;   // 0 "($1)", 1 "-$1", 2 "$-1" ... 15 "(1 $)", as listed there
 };
 
 // The English locale: "January", "Jan", "Sunday", "Sun" ...
