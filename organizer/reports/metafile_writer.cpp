@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -17,6 +18,7 @@ constexpr uint16_t kMetaSetWindowOrg = 0x020B;
 constexpr uint16_t kMetaSetWindowExt = 0x020C;
 constexpr uint16_t kMetaStretchDIB = 0x0F43;
 constexpr uint16_t kMetaEof = 0x0000;
+constexpr int kMaxFrame = 2000000;  // hundredths of a millimetre: 20 m
 
 // Little-endian output.
 class Bytes {
@@ -102,9 +104,15 @@ std::string EnhancedMetafile(const QImage& image, const TMetafileSize& size) {
   const uint32_t stretch_size =
       kStretchFixed + static_cast<uint32_t>(dib.info.size() + dib.bits.size());
   const uint32_t total = kHeaderSize + stretch_size + kEofSize;
-  // The reference device: a 320 x 240 mm area at the given resolution.
-  const int device_width = (320 * size.PixelsPerInch * 10 + 127) / 254;
-  const int device_height = (240 * size.PixelsPerInch * 10 + 127) / 254;
+  // The frame, and a reference device on which the bitmap's rectangle has exactly the frame's
+  // size, so that readers draw the picture filling its frame.
+  const auto frame = [&](int frame_side, int side) {
+    if (frame_side > 0) return std::min(frame_side, kMaxFrame);
+    return static_cast<int>((static_cast<int64_t>(side) * 2540 + size.PixelsPerInch / 2) /
+                            size.PixelsPerInch);
+  };
+  const int frame_width = std::max(frame(size.FrameWidth, size.Width), 1);
+  const int frame_height = std::max(frame(size.FrameHeight, size.Height), 1);
 
   Bytes out;
   out.U32(kEmrHeader);
@@ -115,8 +123,8 @@ std::string EnhancedMetafile(const QImage& image, const TMetafileSize& size) {
   out.I32(size.Height - 1);
   out.I32(0);  // frame, inclusive, in hundredths of a millimetre
   out.I32(0);
-  out.I32(size.FrameWidth > 0 ? size.FrameWidth - 1 : 0);
-  out.I32(size.FrameHeight > 0 ? size.FrameHeight - 1 : 0);
+  out.I32(frame_width - 1);
+  out.I32(frame_height - 1);
   out.U32(kEnhancedSignature);
   out.U32(0x10000);  // version
   out.U32(total);
@@ -126,15 +134,15 @@ std::string EnhancedMetafile(const QImage& image, const TMetafileSize& size) {
   out.U32(0);  // no description
   out.U32(0);
   out.U32(0);  // no palette
-  out.I32(device_width);
-  out.I32(device_height);
-  out.I32(320);
-  out.I32(240);
+  out.I32(size.Width * 100);  // reference device in pixels, in millimetres, in micrometres
+  out.I32(size.Height * 100);
+  out.I32(frame_width);
+  out.I32(frame_height);
   out.U32(0);  // no pixel format
   out.U32(0);
   out.U32(0);  // no OpenGL
-  out.I32(320000);
-  out.I32(240000);
+  out.I32(frame_width * 1000);
+  out.I32(frame_height * 1000);
 
   out.U32(kEmrStretchDIBits);
   out.U32(stretch_size);

@@ -12,9 +12,11 @@ class QImage;
 struct TMetafileSize {
   int Width = 0;   // the rectangle the bitmap is stretched into, in device pixels
   int Height = 0;
-  int FrameWidth = 0;  // the picture's size in hundredths of a millimetre (enhanced form)
+  // The picture's size in hundredths of a millimetre (enhanced form); 0: the rectangle's size
+  // at PixelsPerInch.
+  int FrameWidth = 0;
   int FrameHeight = 0;
-  int PixelsPerInch = 96;  // of the reference device
+  int PixelsPerInch = 96;
 };
 
 // The largest rectangle side the Windows form can hold (16-bit coordinates).

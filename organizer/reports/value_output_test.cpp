@@ -223,6 +223,11 @@ TEST_F(ValueOutput, APngBlobBecomesAnEnhancedMetafile) {
   EXPECT_EQ(U32(data, 52), 3u);
   EXPECT_EQ(U32(data, 16 + 16), 264u);  // the frame: 2.65 x 5.29 mm, inclusive
   EXPECT_EQ(U32(data, 16 + 20), 528u);
+  // A reference device on which the 10 x 20 pixels measure exactly the frame.
+  EXPECT_EQ(U32(data, 72), 1000u);
+  EXPECT_EQ(U32(data, 76), 2000u);
+  EXPECT_EQ(U32(data, 80), 265u);
+  EXPECT_EQ(U32(data, 84), 529u);
   const size_t stretch = U32(data, 4);
   EXPECT_EQ(U32(data, stretch), 81u);
   EXPECT_EQ(U32(data, stretch + 40), 10u);  // source size
