@@ -3,6 +3,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 target_link_libraries(kestrum_reports PUBLIC Qt6::Gui)
 target_sources(kestrum_reports PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/image_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/metafile_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rtf_fragment.cpp

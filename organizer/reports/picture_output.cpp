@@ -3,6 +3,7 @@
 // stretched bitmap, sized by its TVqImageFormat, which the report's host may change.
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -47,14 +48,6 @@ const char* const kBorderWords[] = {"",         "\\brdrs",   "\\brdrdb", "\\brdr
                                     "\\brdrsh", "\\brdrdot", "\\brdrhair"};
 
 }  // namespace
-
-void TVqImageFormat::SetBorder(uint8_t Style, float Width, uint16_t Color) {
-  BorderStyle = Style;
-  BorderWidth = std::clamp(Width, 0.0f, 3.5f);
-  BorderTwips = static_cast<uint8_t>(std::min(75L, std::lround(BorderWidth * 20)));
-  if (BorderTwips == 0) BorderStyle = 0;
-  BorderColor = Color;
-}
 
 void TVqRTF::WritePictureFile(const std::string& FileName, const TVqFormatSpec& Spec,
                               const std::string& Markup) {
