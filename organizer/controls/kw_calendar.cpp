@@ -45,6 +45,18 @@ void FillTriangle(QPainter& p, QPoint a, QPoint b, QPoint c) {
   p.restore();
 }
 
+// font, or a smaller size of it where the widest week number ("53") would not fit width
+// with a pixel to spare: the numbers stay whole inside the strip left of the days, clear of
+// the neighbouring month, however narrow the border.
+QFont WeekNumbersFitting(const QFont& font, int width) {
+  const QString widest = QStringLiteral("53");
+  QFont fitted = font;
+  int size = QFontInfo(font).pixelSize();
+  while (size > 1 && QFontMetrics(fitted).horizontalAdvance(widest) > width - 1)
+    fitted.setPixelSize(--size);
+  return fitted;
+}
+
 // The side-arrow cursor of the week strip: an arrow pointing right.
 const QCursor& SideArrowCursor() {
   static const QCursor cursor = [] {
@@ -867,8 +879,14 @@ void TKWCalendar::PaintBox(QPainter& p, int a, int c) {
         continue;
       }
       if (selected) p.fillRect(r, selection_color_);
-      p.drawText(r.adjusted(2, 2, -2, -2), day_alignment_ | Qt::AlignVCenter | Qt::TextSingleLine,
+      // Placed in the cell less 2 pixels a side, kept to the cell: a glyph reaching past
+      // the inner rectangle (a bold digit's edge) still shows whole.
+      p.save();
+      p.setClipRect(r, Qt::IntersectClip);
+      p.drawText(r.adjusted(2, 2, -2, -2),
+                 day_alignment_ | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
                  QString::fromStdString(cell.Text));
+      p.restore();
       if ((cell.Flags & kDayToday) && show_today_) {
         p.setPen(today_color_);
         p.setBrush(Qt::NoBrush);
@@ -877,14 +895,14 @@ void TKWCalendar::PaintBox(QPainter& p, int a, int c) {
     }
   }
 
-  // Week numbers.
+  // Week numbers, each kept inside its area: fitted to its width, clipped to its height.
   if (show_week_numbers_) {
-    p.setFont(week_numbers_font_);
+    p.setFont(WeekNumbersFitting(week_numbers_font_, bw - 3));
     p.setPen(font_color_);
     for (int u = 0; u < 6; ++u) {
       const int top = y0 + ch + th + 3 + u * day_height_;
       p.drawText(Ltrb(x0, top, x0 + bw - 3, top + day_height_ - 4),
-                 Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                 Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                  QString::fromStdString(box.WeekNumber[u]));
     }
     if (show_lines_) {

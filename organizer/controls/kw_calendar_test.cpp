@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include "platform/gui/screenshot_test_util.h"
+
 namespace {
 
 TDateTime D(int y, int m, int d) { return EncodeDate(y, m, d); }
@@ -619,10 +621,92 @@ TEST_F(CalendarTest, WeekdayTitlesStartAtTheFirstWeekDay) {
   }
 }
 
+// --- what is seen ---
+
+// The ink of text drawn alone, in font, unclipped: how wide the whole text shows.
+int InkWidthOf(const QString& text, const QFont& font) {
+  QImage image(100, 60, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.drawText(20, 40, text);
+  p.end();
+  return InkBounds(image, image.rect(), Qt::white).width();
+}
+
+// At the default size (16-pixel days, 10-pixel border) with every day bold and week numbers
+// on: every day number shows whole inside its cell, every week number inside the strip
+// left of its row, and nothing reaches into the neighbouring month or past the left edge.
+TEST(CalendarSeen, DefaultSizeKeepsBoldTwoDigitDaysAndWeekNumbersInside) {
+  TKWCalendar cal;
+  cal.SetNowFunction([] { return D(2030, 1, 1); });
+  cal.SetMonthsInWidth(2);
+  cal.SetYear(2024);
+  cal.SetMonth(2);  // February and March: weeks 5 to 14
+  cal.SetShowLines(false);
+  cal.SetShowWeekNumbers(true);
+  QObject::connect(&cal, &TKWCalendar::OnMark, [](double, bool* mark) { *mark = true; });
+  cal.UpdateMarks();
+  TShotFolder shots;
+  const QImage shot = shots.Shoot(cal, "calendar_default_bold_weeks");
+  const QPoint origin = cal.contentsRect().topLeft();
+  const QColor paper = cal.Color();
+  const int bw = cal.BorderWidth(), dw = cal.DayWidth(), dh = cal.DayHeight();
+  const int rows_top = cal.CaptionHeight() + cal.TitlesHeight() + 1;
+  QFont bold = cal.font();
+  bold.setBold(true);
+
+  int two_digit_days = 0, two_digit_weeks = 0;
+  for (int a = 0; a < 2; ++a) {
+    const TKWMonthData& box = cal.MonthData(a, 0);
+    const int x0 = origin.x() + a * cal.BoxWidth();
+    for (int u = 0; u < 6; ++u) {
+      const int y = origin.y() + rows_top + u * dh;
+      // The border strip left of the row (and the neighbour's border right of its days):
+      // ink only inside the week number's area.
+      const QRect area(x0, y + 2, bw - 3, dh - 4);
+      const QRect strip(x0 - (a > 0 ? bw : 0), y, (a > 0 ? bw : 0) + bw, dh);
+      const QRect week_ink = InkBounds(shot, strip, paper);
+      const std::string week = box.WeekNumber[u];
+      if (!week.empty()) {
+        ASSERT_FALSE(week_ink.isEmpty()) << "week " << week;
+        EXPECT_TRUE(area.contains(week_ink)) << "week " << week;
+        EXPECT_GT(week_ink.left(), area.left()) << "week " << week << " cut at the left";
+        EXPECT_GE(week_ink.width(), 2 * static_cast<int>(week.size())) << "week " << week;
+        if (week.size() == 2) ++two_digit_weeks;
+      }
+      for (int i = 0; i < 7; ++i) {
+        const TKWDayCell& cell = box.Days[i][u];
+        const QRect r(x0 + bw + i * dw, y, dw, dh);
+        const QRect ink = InkBounds(shot, r, paper);
+        if (!(cell.Flags & kDayPresent)) {
+          EXPECT_TRUE(ink.isEmpty()) << "blank cell " << i << "," << u << " of box " << a;
+          continue;
+        }
+        ASSERT_TRUE(cell.Flags & kDayMarked);
+        const QString text = QString::fromStdString(cell.Text);
+        EXPECT_TRUE(r.contains(ink)) << "day " << cell.Text;
+        EXPECT_EQ(ink.width(), InkWidthOf(text, bold)) << "day " << cell.Text << " not whole";
+        if (text.size() == 2) ++two_digit_days;
+      }
+    }
+  }
+  EXPECT_EQ(two_digit_days, 20 + 22);  // 10..29 February, 10..31 March
+  EXPECT_EQ(two_digit_weeks, 5);  // 10..14 in March
+}
+
 // --- screenshots ---
 
 namespace {
-void Save(QWidget& w, const char* path) { EXPECT_TRUE(w.grab().save(path)); }
+// The cell of box (a, c) that shows date.
+QRect CellRect(const TKWCalendar& cal, TDateTime date, int a, int c) {
+  const auto [i, u] = Where(cal.MonthData(a, c), date);
+  EXPECT_GE(i, 0) << "date not shown";
+  const QPoint centre = cal.CellCentre(a, c, i, u);
+  return QRect(centre - QPoint(cal.DayWidth() / 2, cal.DayHeight() / 2),
+               QSize(cal.DayWidth(), cal.DayHeight()));
+}
 }  // namespace
 
 TEST(CalendarScreenshot, HalfYearWithMarksAndToday) {
@@ -647,7 +731,17 @@ TEST(CalendarScreenshot, HalfYearWithMarksAndToday) {
   cal.SetFixedSize(false);
   cal.resize(panel.size());
   cal.SelectDates(D(2024, 5, 21), D(2024, 5, 21));
-  Save(cal, "/tmp/h-cal-halfyear.png");
+  const QImage shot = TShotFolder().Shoot(cal, "calendar_half_year");
+  // May is the third row's first box, March the second row's.
+  const QRect may21 = CellRect(cal, D(2024, 5, 21), 0, 2);
+  EXPECT_EQ(shot.pixelColor(may21.topLeft()), cal.SelectionColor());
+  EXPECT_EQ(shot.pixelColor(may21.bottomRight()), cal.SelectionColor());
+  const QRect march12 = CellRect(cal, D(2024, 3, 12), 0, 1);
+  EXPECT_EQ(shot.pixelColor(march12.topLeft()), cal.TodayColor());
+  EXPECT_EQ(shot.pixelColor(march12.center()), cal.Color());  // framed, not filled
+  // The months are laid out row by row: the box right of January holds February.
+  EXPECT_EQ(cal.MonthData(1, 0).Month, 2);
+  EXPECT_EQ(shot.pixelColor(CellRect(cal, D(2024, 2, 14), 1, 0).topLeft()), cal.Color());
 }
 
 TEST(CalendarScreenshot, DatePickerWithWeekNumbers) {
@@ -669,7 +763,22 @@ TEST(CalendarScreenshot, DatePickerWithWeekNumbers) {
   small.setPointSize(7);
   cal.SetWeekNumbersFont(small);
   cal.SelectDates(D(2024, 6, 14), D(2024, 6, 14));
-  Save(cal, "/tmp/h-cal-picker.png");
+  const QImage shot = TShotFolder().Shoot(cal, "calendar_date_picker");
+  EXPECT_EQ(shot.pixelColor(CellRect(cal, D(2024, 6, 14), 1, 1).topLeft()), cal.SelectionColor());
+  // A divider between the boxes, from below the caption down (the last one falls on the
+  // edge, outside the client area).
+  const QPoint origin = cal.contentsRect().topLeft();
+  for (int a = 0; a < 3; ++a)
+    EXPECT_EQ(shot.pixelColor(origin + QPoint((a + 1) * cal.BoxWidth(), cal.BoxHeight() / 2)),
+              cal.DividersColor())
+        << "box " << a;
+  // Week 23 (3 June 2024 on) in the strip left of June's second row, clear of its days.
+  const TKWMonthData& june = cal.MonthData(1, 1);
+  ASSERT_EQ(june.WeekNumber[1], "23");
+  const QRect strip(origin + QPoint(cal.BoxWidth(), cal.BoxHeight() + cal.CaptionHeight() +
+                                                        cal.TitlesHeight() + 3 + cal.DayHeight()),
+                    QSize(cal.BorderWidth() - 3, cal.DayHeight() - 4));
+  EXPECT_FALSE(InkBounds(shot, strip, cal.Color()).isEmpty());
 }
 
 TEST_F(CalendarTest, ScreenshotPickListOpen) {
@@ -689,7 +798,16 @@ TEST_F(CalendarTest, ScreenshotPickListOpen) {
   p.drawPixmap(10, 10, cal.grab());
   p.drawPixmap(cal.width() + 10, 10, list->grab());
   p.end();
-  EXPECT_TRUE(shot.save("/tmp/h-cal-picklist.png"));
+  const QImage picture = shot.toImage();
+  TShotFolder().Save(picture, "calendar_pick_list");
+  // The item under the mouse is drawn white on black, the others black on white.
+  const QPoint list_origin(cal.width() + 10, 10);
+  const int h = list->ItemHeight();
+  EXPECT_EQ(list->ItemIndex(), 5);
+  EXPECT_EQ(picture.pixelColor(list_origin + QPoint(3, 1 + 5 * h + 1)), QColor(Qt::black));
+  EXPECT_EQ(picture.pixelColor(list_origin + QPoint(3, 1 + 4 * h + 1)), QColor(Qt::white));
+  const QRect item5(list_origin + QPoint(1, 1 + 5 * h), QSize(list->width() - 2, h));
+  EXPECT_FALSE(InkBounds(picture, item5, Qt::black).isEmpty()) << "item text";
   Release(cal.mapFromGlobal(list->mapToGlobal(QPoint(10, list->ItemHeight() * 5 + 4))));
   EXPECT_EQ(cal.MonthData(1, 0).Month, 6);  // April box moved to June: top-left is May
 }
