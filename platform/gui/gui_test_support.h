@@ -1,9 +1,10 @@
-// Test support for windows: clicking a radio button the way a user does, and scripting the
-// modal window that opens next.
+// Test support for windows: clicking a radio button or check box the way a user does, and
+// scripting the modal window that opens next.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QRadioButton>
 #include <QTest>
@@ -13,10 +14,12 @@
 
 namespace gui_test {
 
-// Clicks a radio button on its indicator (a click beyond its text would miss it).
-inline void ClickRadio(QRadioButton* button) {
+// Clicks a radio button or check box on its indicator (a click beyond its text would miss
+// it: the button is often wider than its text).
+inline void ClickIndicator(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
 }
+inline void ClickRadio(QRadioButton* button) { ClickIndicator(button); }
 
 // Runs act on the modal window of type Window that opens next, then closes it with Cancel
 // when act left it open.

@@ -26,6 +26,7 @@
 #include "organizer/shell/windows/shell_seams.h"
 #include "organizer/shell/windows/unlock.h"
 #include "organizer/shell/windows/welcome.h"
+#include "platform/gui/gui_test_support.h"
 #include "platform/gui/message_catcher.h"
 
 namespace {
@@ -228,7 +229,7 @@ TEST_F(AccessTest, MaskSettingIsKeptAndTheClockShowsTheDate) {
     auto dialog = LoginWith(kOtherUser, "abc");
     EXPECT_FALSE(dialog->chkMaskPassword->isChecked());
     EXPECT_EQ(QString("abc"), dialog->txtPassword->displayText());
-    QTest::mouseClick(dialog->chkMaskPassword, Qt::LeftButton);
+    gui_test::ClickIndicator(dialog->chkMaskPassword);
     EXPECT_EQ(QString("###"), dialog->txtPassword->displayText());
     EXPECT_TRUE(QRegularExpression("^[A-Z][a-z]+day, [A-Z][a-z]+ \\d\\d, \\d{4} - \\d\\d:\\d\\d:\\d\\d$")
                     .match(dialog->lblDateTime->text())
@@ -267,7 +268,7 @@ TEST_F(PasswordChangeTest, ShowsTheUserAndMasksByDefault) {
   EXPECT_EQ(QString("Alice Liddell"), dialog->lblName->text());
   EXPECT_EQ(QString("*******"), dialog->txtNew1->displayText());
   EXPECT_TRUE(dialog->grab().save(QString::fromStdString(ShotFile("password_change.png"))));
-  QTest::mouseClick(dialog->chkMaskPassword, Qt::LeftButton);
+  gui_test::ClickIndicator(dialog->chkMaskPassword);
   EXPECT_EQ(QString("new one"), dialog->txtNew2->displayText());
 }
 
@@ -478,7 +479,7 @@ TEST_F(UnlockTest, LockHelpTellsTheDefaultPasswordOverTheMainWindow) {
   EXPECT_EQ(QString("Close"), help.btnOK->text());
   EXPECT_NEAR(main.frameGeometry().center().x(), help.frameGeometry().center().x(), 1);
   EXPECT_TRUE(help.grab().save(QString::fromStdString(ShotFile("lock_help.png"))));
-  QTest::mouseClick(help.chkShow, Qt::LeftButton);
+  gui_test::ClickIndicator(help.chkShow);
   help.btnOK->click();
   EXPECT_EQ(QDialog::Accepted, help.result());
   EXPECT_TRUE(help.chkShow->isChecked());
