@@ -518,16 +518,17 @@ int64_t TQvoDataSet::MoveToRecNo(int n) {
   CheckOpen();
   if (n <= 0) return -1;
   TReadScope lock(*this);
-  int count;
+  int64_t count, position = n;  // wide: positions come from counts stored in the file
   if (range_active_) {
     const int start = static_cast<int>(RangeStartRecNo());
     count = static_cast<int>(GetRangeEndRecNo(1));
-    if (start > 0) n = n + start - 1;
+    if (start > 0) position += start - 1;
   } else {
     count = DataSetRecordCount();
   }
-  if (n <= 0 || n > count) return -1;
-  const uint32_t address = index_manager_->CurrentIndex()->AddrOfRecNo(n);
+  if (position <= 0 || position > count) return -1;
+  const uint32_t address =
+      index_manager_->CurrentIndex()->AddrOfRecNo(static_cast<int>(position));
   if (address == 0) return -1;
   SetToRecord(address, nullptr, true, false);
   return address;
