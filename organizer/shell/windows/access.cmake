@@ -4,6 +4,7 @@ target_sources(kestrum_shell_windows PRIVATE
   lock_help.cpp
   login.cpp
   password_change.cpp
+  program_lock.cpp
   shell_seams.cpp
   unlock.cpp
   welcome.cpp)
@@ -11,5 +12,10 @@ target_sources(kestrum_shell_windows PRIVATE
 find_package(Qt6 REQUIRED COMPONENTS Test)
 kestrum_test(shell_access_test
   SOURCES access_test.cpp
+  LIBS kestrum_shell_windows kestrum_database_builder Qt6::Test
+  QT)
+
+kestrum_test(shell_program_lock_test
+  SOURCES program_lock_test.cpp
   LIBS kestrum_shell_windows kestrum_database_builder Qt6::Test
   QT)

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
+#include <QToolButton>
 
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/globals.h"
@@ -133,5 +134,13 @@ void SaveSessionState(TfrmMain& f) {
       if (!data.TabHint.empty()) continue;
       ini.WriteString(order, std::to_string(n++), QString::fromStdString(data.Caption).toUpper().toStdString());
     }
+  }
+}
+
+void CopyEventFilterGlyph(TfrmMain& f) {
+  QToolButton* first = f.btnEventFilter[0];
+  for (size_t k = 1; k < f.btnEventFilter.size(); ++k) {
+    f.btnEventFilter[k]->setIcon(first->icon());
+    f.btnEventFilter[k]->setProperty("ImageIndex", first->property("ImageIndex"));
   }
 }

@@ -36,3 +36,6 @@ void ShowCalendarView(TfrmMain& Form);
 void EnableNavigationItems(TfrmMain& Form, bool Day, bool Year);
 // Writes the view state (and the window places when SaveSizePosition) to the user's settings.
 void SaveSessionState(TfrmMain& Form);
+// Gives the filter buttons of the other calendar views (btnEventFilter2 to 5) the picture of
+// btnEventFilter.
+void CopyEventFilterGlyph(TfrmMain& Form);
