@@ -422,7 +422,13 @@ struct TConcurrentCase {
 };
 
 class ConcurrentWritersTest : public SharedWritersTest,
-                              public ::testing::WithParamInterface<TConcurrentCase> {};
+                              public ::testing::WithParamInterface<TConcurrentCase> {
+ protected:
+  // These runs check that no row is lost, not how long a program waits: on a loaded machine
+  // (two cores, sanitizers, six programs) a wait can outlast the component's two seconds, so
+  // every connection may wait up to 20 s here. The waiting itself is tested on its own.
+  ConcurrentWritersTest() { lock_retries = 100; }
+};
 
 // Four writers at once and two readers walking every index meanwhile: afterwards every row is
 // there once and every walk counts RecordCount rows in key order; no reader saw an error, a
