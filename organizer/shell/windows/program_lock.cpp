@@ -4,23 +4,21 @@
 #include <QAction>
 #include <QLabel>
 
-#include <filesystem>
-
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/windows/main_window.h"
 #include "organizer/shell/windows/shell_seams.h"
 #include "organizer/shell/windows/unlock.h"
+#include "platform/gui/screen_saver_panel.h"
 
 std::string ScreenSaverFile() {
-  // The desktops this program runs on keep no per-user screen saver program that could be
-  // run inside a window of ours, so the lock panel always shows the lock picture.
+  // The desktops this program runs on keep no per-user screen saver program that could run
+  // inside a window of ours; the lock panel's own animation stands in for it.
   return std::string();
 }
 
 void SetLocked(bool lock) {
   TfrmMain& main = *frmMain;
   if (ShellSeams().ShowLockState) ShellSeams().ShowLockState(lock);
-  const std::string saver_file = ScreenSaverFile();
   if (lock) {
     const QRect area = main.pnlMain->geometry();
     main.pnlLock->setGeometry(area);
@@ -28,9 +26,11 @@ void SetLocked(bool lock) {
     main.imgLocked->move((area.width() - main.imgLocked->width()) / 2,
                          area.height() / 2 - 15 - main.imgLocked->height());
     main.saver1->setGeometry(0, 0, area.width(), area.height());
+    main.saver1->SetFileName(ScreenSaverFile());
   }
-  const bool saver_runs = lock && Globals.UseScreenSaver && !saver_file.empty() &&
-                          std::filesystem::exists(saver_file);
+  // The panel's animation needs no program of the desktop, so the setting alone decides.
+  const bool saver_runs = lock && Globals.UseScreenSaver;
+  main.saver1->SetActive(saver_runs);
   main.pnlLock->setVisible(lock);
   main.pnlMain->setVisible(!lock);
   main.saver1->setVisible(saver_runs);

@@ -1,6 +1,7 @@
 // The program lock: the main window's content is covered by the black lock panel, with the
-// lock picture (or a running screen saver), until the logged-in user types his password in
-// the unlock dialog. The lock is not stored; every start is unlocked.
+// lock picture (or, when the user's UseScreenSaver is set, the panel's screen saver), until the
+// logged-in user types his password in the unlock dialog. The lock is not stored; every start
+// is unlocked.
 #pragma once
 
 #include <string>
@@ -10,6 +11,6 @@
 // REQUIRES: frmMain exists; locking needs the database open.
 void SetLocked(bool lock);
 
-// The screen saver program of the user's desktop that could run inside the lock panel;
-// empty when there is none.
+// The screen saver program of the user's desktop that the lock panel names; empty, as no
+// desktop here has one that runs inside a window.
 std::string ScreenSaverFile();

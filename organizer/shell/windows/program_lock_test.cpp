@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "organizer/shell/windows/access_test_support.h"
@@ -15,6 +16,7 @@
 #include "organizer/shell/windows/shell_seams.h"
 #include "organizer/shell/windows/unlock.h"
 #include "platform/gui/gui_test_support.h"
+#include "platform/gui/screen_saver_panel.h"
 
 namespace {
 
@@ -78,18 +80,30 @@ TEST_F(ProgramLockTest, LockPanelCoversTheContentUntilTheRightPassword) {
   EXPECT_FALSE(main.imgLocked->isVisible());
 }
 
-TEST_F(ProgramLockTest, WithoutAScreenSaverTheLockShowsThePicture) {
+TEST_F(ProgramLockTest, WithUseScreenSaverTheLockRunsTheSaverInPlaceOfThePicture) {
   Globals.UseScreenSaver = true;
-  EXPECT_EQ("", ScreenSaverFile());
   TLockedView seen;
+  bool running = false, dialog_in_the_middle = false;
   gui_test::OnNextModal<TfrmUnlock>([&](TfrmUnlock& unlock) {
     seen = Seen();
+    running = main.saver1->Active();
+    dialog_in_the_middle =
+        std::abs(unlock.frameGeometry().center().y() - main.frameGeometry().center().y()) <= 1;
+    QImage shot = main.grab().toImage();
+    QPainter painter(&shot);
+    painter.drawPixmap(unlock.frameGeometry().topLeft() - main.frameGeometry().topLeft(), unlock.grab());
+    painter.end();
+    EXPECT_TRUE(shot.save("/tmp/kestrum_shots/locked_saver.png"));
     QTest::keyClicks(unlock.txtPassword, kOtherPassword);
     unlock.btnOK->click();
   });
   SetLocked(true);
-  EXPECT_TRUE(seen.picture);
-  EXPECT_FALSE(seen.saver);
+  EXPECT_TRUE(seen.saver);
+  EXPECT_FALSE(seen.picture);
+  EXPECT_TRUE(running);
+  EXPECT_TRUE(dialog_in_the_middle);
+  EXPECT_FALSE(main.saver1->Active());
+  EXPECT_FALSE(main.saver1->isVisible());
 }
 
 TEST_F(ProgramLockTest, ShutdownFromTheLockClosesTheMainWindow) {
