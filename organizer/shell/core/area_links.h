@@ -66,8 +66,9 @@ struct TAreaLinks {
   std::function<void(int ExpenseID)> EditExpense;
   std::function<void(int ExpenseID)> DeleteExpense;
   std::function<void()> ShowExpenseFilter;
-  // Alarms: performs one due entry of the alarm queue.
+  // Alarms: performs one due entry of the alarm queue; builds the queue anew at a moment.
   std::function<void(int ID, bool IsQuickReminder, bool IsSnooze)> FireAlarm;
+  std::function<void(TDateTime Now)> RebuildAlarmQueue;
 };
 
 // The one set of links, filled by the areas.

@@ -150,13 +150,17 @@ TfrmMain::TfrmMain(TdbMod& db, QWidget* parent, TNowFunction now)
       pnlOrganizerDayEnter(false);
   });
   BuildTray();
+  BuildAlarmWindowLinks();
   BuildPopupMenus();
   InstallDatePicker();  // the dialogs' date fields open the shell's own date picker from now on
   FormCreate();
 }
 
 TfrmMain::~TfrmMain() {
-  if (frmMain == this) frmMain = nullptr;
+  if (frmMain == this) {
+    frmMain = nullptr;
+    AlarmWindowLinks = TAlarmWindowLinks();
+  }
   if (Globals.MainWindowHandle == this) Globals.MainWindowHandle = nullptr;
   if (Globals.PlannerHighlightFont == &plannerHighlightFont_) Globals.PlannerHighlightFont = nullptr;
 }
@@ -187,6 +191,27 @@ void TfrmMain::BuildTray() {
   connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::DoubleClick) trayIconRestore();
   });
+}
+
+void TfrmMain::BuildAlarmWindowLinks() {
+  AlarmWindowLinks.SetAlarmTimer = [this](bool active) {
+    if (!active)
+      tmrAlarms.stop();
+    else if (!tmrAlarms.isActive() && !Globals.ShuttingDown)
+      tmrAlarms.start();
+  };
+  AlarmWindowLinks.ShowBalloon = [this](const std::string& title, const std::string& text, int timeout) {
+    // A hidden icon shows no balloon: it appears for the balloon's time unless the window
+    // has gone to the notification area meanwhile.
+    if (!trayIcon->isVisible()) {
+      trayIcon->show();
+      QTimer::singleShot(timeout, this, [this] {
+        if (!isHidden()) trayIcon->hide();
+      });
+    }
+    trayIcon->showMessage(QString::fromStdString(title), QString::fromStdString(text),
+                          QSystemTrayIcon::Information, timeout);
+  };
 }
 
 void TfrmMain::BuildPopupMenus() {
@@ -533,7 +558,9 @@ void TfrmMain::nbMainTabChange(int NewTab, bool& AllowChange) {
 
 // ---- Alarms and tray -------------------------------------------------------------------------
 
-void TfrmMain::tmrAlarmsTimer() { FireDueAlarms(AlarmQueue, now_(), AreaLinks.FireAlarm); }
+void TfrmMain::tmrAlarmsTimer() {
+  AlarmTimerTick(AlarmQueue, now_(), AreaLinks.RebuildAlarmQueue, AreaLinks.FireAlarm);
+}
 
 void TfrmMain::trayIconRestore() {
   showNormal();

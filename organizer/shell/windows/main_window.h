@@ -243,6 +243,8 @@ class TfrmMain : public QWidget {
   void BuildAnniversaryPage(QWidget* page);
   void BuildExpensesPage(QWidget* page);
   void BuildTray();
+  // Fills AlarmWindowLinks with the alarm timer and the tray balloon.
+  void BuildAlarmWindowLinks();
   void BuildPopupMenus();
   void SetUpCalendarViews();
   void PaintFrameNow();

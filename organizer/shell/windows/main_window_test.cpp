@@ -198,6 +198,33 @@ TEST_F(MainWindowFixture, AnAlarmDueAtTheNextTickFiresOnce) {
   EXPECT_EQ(fired, std::vector<int>{5});
 }
 
+TEST_F(MainWindowFixture, TheAlarmTickRebuildsHourlyAndTheQueueSwitchesTheTimer) {
+  Create();
+  std::vector<TDateTime> rebuilds;
+  AreaLinks.RebuildAlarmQueue = [&](TDateTime at) {
+    rebuilds.push_back(at);
+    AlarmQueue.LastRebuild = at;
+  };
+  form->tmrAlarmsTimer();
+  now += EncodeTime(0, 30, 0, 0);
+  form->tmrAlarmsTimer();
+  now += EncodeTime(0, 31, 0, 0);
+  form->tmrAlarmsTimer();
+  EXPECT_EQ(rebuilds.size(), 2u);
+
+  ASSERT_TRUE(AlarmWindowLinks.SetAlarmTimer);
+  AlarmWindowLinks.SetAlarmTimer(true);
+  EXPECT_TRUE(form->tmrAlarms.isActive());
+  AlarmWindowLinks.SetAlarmTimer(false);
+  EXPECT_FALSE(form->tmrAlarms.isActive());
+  Globals.ShuttingDown = true;  // the shutdown stopped it for good
+  AlarmWindowLinks.SetAlarmTimer(true);
+  EXPECT_FALSE(form->tmrAlarms.isActive());
+  Globals.ShuttingDown = false;
+  form.reset();
+  EXPECT_FALSE(AlarmWindowLinks.SetAlarmTimer);
+}
+
 TEST_F(MainWindowFixture, DoubleClicksOnTheViewsEditOwnEntriesOnly) {
   Create();
   std::vector<int> edited;
