@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "organizer/areas/alarms/alarm_queue_reload.h"
@@ -20,6 +25,15 @@ constexpr int kUser = 7;
 inline TDateTime Day(int y, int m, int d) { return EncodeDate(y, m, d); }
 inline TDateTime Time(int h, int m, int s = 0) { return EncodeTime(h, m, s, 0); }
 inline Variant Stamp(TDateTime t) { return Variant::FromDateTime(t); }
+
+// Runs the event loop until done() holds or about five seconds have passed; done()'s result.
+inline bool ProcessUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 500 && !done(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
 
 // The settings of one alarm; every action off unless set.
 struct TAlarmSpec {
