@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "organizer/controls/contacts_table_layout.h"
+#include "platform/gui/colors.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -469,7 +471,7 @@ TEST_F(ContactsTableTest, CaptionFontCarriesTheCaptionTextColour) {
   EXPECT_GT(red_pixels(), 0);
 }
 
-// ---- screenshots (saved under /tmp and looked at) ----
+// ---- screenshots: what they show ----
 
 TEST_F(ContactsTableTest, ScreenshotThreeColumnsWithSelectionAndFocus) {
   Activate(table);
@@ -490,7 +492,21 @@ TEST_F(ContactsTableTest, ScreenshotThreeColumnsWithSelectionAndFocus) {
   table.Items().GetItem(3)->Select();
   table.Items().GetItem(3)->Focus();
   EXPECT_EQ(table.ColumnCount(), 3);
-  EXPECT_TRUE(table.grab().save("/tmp/cards_three_columns.png"));
+  TShotFolder shots;
+  shots.Shoot(table, "cards_three_columns");
+  const QImage view = shots.Shoot(*table.viewport(), "cards_three_columns_viewport");
+  // Captions: the selected card's in the selection colour, the others' in the caption colour,
+  // each with its name written in it.
+  for (int i = 0; i < 7; ++i) {
+    const QRect r = table.ItemRect(table.Items().GetItem(i));
+    if (r.right() >= view.width()) continue;  // scrolled out of sight
+    const QRect caption(r.left(), r.top(), r.width(), table.CaptionHeight());
+    const QColor fill = i == 3 ? table.SelectionColor() : table.CaptionColor();
+    EXPECT_EQ(view.pixelColor(caption.bottomRight() - QPoint(3, 1)), fill) << names[i];
+    EXPECT_FALSE(InkBounds(view, caption.adjusted(1, 1, -4, -1), fill).isEmpty()) << names[i];
+  }
+  // The third column starts two column widths in.
+  EXPECT_GE(table.ItemRect(table.Items().GetItem(6)).left(), 2 * 170);
 }
 
 TEST_F(ContactsTableTest, ScreenshotEmptyTableShowsNoItems) {
@@ -499,7 +515,18 @@ TEST_F(ContactsTableTest, ScreenshotEmptyTableShowsNoItems) {
   table.setFocus();
   QApplication::processEvents();
   EXPECT_EQ(table.Items().GetCount(), 0);
-  EXPECT_TRUE(table.grab().save("/tmp/cards_no_items.png"));
+  ASSERT_FALSE(table.NoItemsText().empty());
+  const QImage view = TShotFolder().Shoot(*table.viewport(), "cards_no_items");
+  // The text in silver in the middle, framed with the focus brush.
+  const QRect ink = InkBounds(view, view.rect(), table.Color());
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_NEAR(ink.center().x(), view.rect().center().x(), 3);
+  EXPECT_NEAR(ink.center().y(), view.rect().center().y(), 3);
+  bool silver = false;
+  for (int y = ink.top(); y <= ink.bottom(); ++y)
+    for (int x = ink.left(); x <= ink.right(); ++x)
+      silver = silver || view.pixelColor(x, y) == clSilver();
+  EXPECT_TRUE(silver);
 }
 
 TEST_F(ContactsTableTest, ScreenshotEditorOpen) {
@@ -515,7 +542,19 @@ TEST_F(ContactsTableTest, ScreenshotEditorOpen) {
   ASSERT_TRUE(table.BeginEdit(card, 1));
   QApplication::processEvents();
   EXPECT_TRUE(table.HasFocusInside());
-  EXPECT_TRUE(table.grab().save("/tmp/cards_editor.png"));
+  TShotFolder().Shoot(table, "cards_editor");
+  // The editor lies over the edited line inside the card, below the caption, and shows text.
+  ASSERT_NE(table.Editor(), nullptr);
+  EXPECT_TRUE(table.Editor()->isVisible());
+  const QRect editor = QRect(table.Editor()->mapTo(table.viewport(), QPoint(0, 0)),
+                             table.Editor()->size());
+  const QRect r = table.ItemRect(card);
+  EXPECT_TRUE(r.contains(editor));
+  EXPECT_GE(editor.top(), r.top() + table.CaptionHeight());
+  const QImage shown = table.Editor()->grab().toImage();
+  EXPECT_FALSE(InkBounds(shown, shown.rect().adjusted(2, 2, -2, -2),
+                         shown.pixelColor(shown.width() - 3, shown.height() / 2))
+                   .isEmpty());
 }
 
 TEST_F(ContactsTableTest, RightToLeftPutsTheFirstColumnOnTheRight) {

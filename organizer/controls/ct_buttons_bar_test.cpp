@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/screenshot_test_util.h"
+
 namespace {
 
 void SendMouse(QWidget* target, QEvent::Type type, QPoint pos) {
@@ -174,6 +176,8 @@ TEST(CTButtonsBarClick, ForgetsADestroyedTable) {
   SendMouse(&bar, QEvent::MouseButtonRelease, bar.Button(1).rect.center());
 }
 
+// Every button is raised (light top left, dark bottom right) with its caption in the middle;
+// the button held down is sunken.
 TEST(CTButtonsBarScreenshot, VerticalBar) {
   TKWCTButtonsBar bar;
   bar.resize(44, 361);
@@ -181,8 +185,21 @@ TEST(CTButtonsBarScreenshot, VerticalBar) {
   bar.show();
   // Show the h-m button held down in the picture.
   SendMouse(&bar, QEvent::MouseButtonPress, bar.Button(5).rect.center());
-  const QImage shot = bar.grab().toImage();
-  EXPECT_TRUE(shot.save("/tmp/cards_letter_bar.png"));
+  TShotFolder shots;
+  const QImage shot = shots.Shoot(bar, "cards_letter_bar");
   // Three times enlarged, to judge the bevels.
-  EXPECT_TRUE(shot.scaled(shot.size() * 3).save("/tmp/cards_letter_bar_x3.png"));
+  shots.Save(shot.scaled(shot.size() * 3), "cards_letter_bar_x3");
+  for (int i = 0; i < bar.ButtonCount(); ++i) {
+    const QRect r = bar.Button(i).rect;
+    const int top_left = qGray(shot.pixel(r.left(), r.top() + r.height() / 2));
+    const int bottom_right = qGray(shot.pixel(r.right(), r.top() + r.height() / 2));
+    if (i == 5)
+      EXPECT_LT(top_left, bottom_right) << "held button " << bar.Button(i).caption;
+    else
+      EXPECT_GT(top_left, bottom_right) << "button " << bar.Button(i).caption;
+    const QColor face = shot.pixelColor(r.left() + 3, r.top() + 3);
+    const QRect ink = InkBounds(shot, r.adjusted(3, 3, -3, -3), face);
+    EXPECT_FALSE(ink.isEmpty()) << bar.Button(i).caption;
+    EXPECT_NEAR(ink.center().x(), r.center().x(), 2) << bar.Button(i).caption;
+  }
 }

@@ -8,6 +8,7 @@
 
 #include "organizer/controls/edit_align.h"
 #include "organizer/controls/scrollbar_list_view.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(EditAlign, TextFollowsTheAlignment) {
   const auto left = InkSpan(edit);
   edit.SetAlignment(TEditAlign::TAlignment::taCenter);
   const auto centre = InkSpan(edit);
-  EXPECT_TRUE(edit.grab().save("/tmp/cards_edit_centred.png"));
+  TShotFolder().Shoot(edit, "edit_centred");
   edit.SetAlignment(TEditAlign::TAlignment::taRightJustify);
   const auto right = InkSpan(edit);
   EXPECT_EQ(edit.text(), "Holiday");

@@ -1,6 +1,5 @@
-// Offscreen pictures of the notebook and the letter strips in the organizer's look, saved under
-// /tmp/kestrum-tabs for a person to look at, with a few checks of what must be where.
-#include <QDir>
+// Offscreen pictures of the notebook and the letter strips in the organizer's look, with checks
+// of what must be where. The pictures go to the test's own folder (or KESTRUM_SHOTS).
 #include <QLabel>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -8,16 +7,12 @@
 #include "organizer/controls/alpha_tabs.h"
 #include "organizer/controls/tab_notebook.h"
 #include "organizer/controls/tab_resources.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
 // Stored colour values are $00BBGGRR.
 QColor FromStored(unsigned Value) { return QColor(Value & 0xff, (Value >> 8) & 0xff, (Value >> 16) & 0xff); }
-
-QString ShotPath(const char* Name) {
-  QDir().mkpath("/tmp/kestrum-tabs");
-  return QString("/tmp/kestrum-tabs/%1.png").arg(Name);
-}
 
 // The main window's notebook: eight pages, round tabs 16 wide, seven rows, pages spaced
 // 10, 2 and 2, two rows of three rings 40 wide, a bar 30 wide.
@@ -62,14 +57,15 @@ struct TOrganizerNoteBook {
 };
 
 TEST(TabScreenshotsTest, OpenNoteBookOnPageTwo) {
+  TShotFolder shots;
   TOrganizerNoteBook o;
   o.nb.SetTabIndex(2);
   o.nb.show();
   const QImage shot = o.nb.grab().toImage();
-  ASSERT_TRUE(shot.save(ShotPath("notebook_page2")));
-  ASSERT_TRUE(shot.copy(690, 20, 120, 200).scaled(360, 600).save(ShotPath("notebook_page2_tabs_x3")));
-  ASSERT_TRUE(shot.copy(0, 440, 120, 120).scaled(480, 480).save(ShotPath("notebook_page2_corner_x4")));
-  ASSERT_TRUE(shot.copy(350, 40, 110, 120).scaled(330, 360).save(ShotPath("notebook_page2_rings_x3")));
+  shots.Save(shot, "notebook_page2");
+  shots.Save(shot.copy(690, 20, 120, 200).scaled(360, 600), "notebook_page2_tabs_x3");
+  shots.Save(shot.copy(0, 440, 120, 120).scaled(480, 480), "notebook_page2_corner_x4");
+  shots.Save(shot.copy(350, 40, 110, 120).scaled(330, 360), "notebook_page2_rings_x3");
   const TNoteBookGeometry g = o.nb.Geometry();
   EXPECT_EQ(o.nb.TabHeight(), (560 - 2 * g.T() - 8) / 7 + 8);
   EXPECT_FALSE(o.nb.ScrollButton(TNoteBookGeometry::TScrollButton::RightNext)->isVisible());
@@ -90,32 +86,35 @@ TEST(TabScreenshotsTest, OpenNoteBookOnPageTwo) {
   o.nb.SetTabIndex(2);
   EXPECT_EQ(o.nb.TabHeight(), (560 - 2 * g.T() - 18) / 7 + 8);
   EXPECT_TRUE(o.nb.ScrollButton(TNoteBookGeometry::TScrollButton::RightNext)->isVisible());
-  ASSERT_TRUE(o.nb.grab().toImage().copy(690, 440, 120, 120).scaled(480, 480).save(ShotPath("notebook_scroll_x4")));
+  shots.Save(o.nb.grab().toImage().copy(690, 440, 120, 120).scaled(480, 480), "notebook_scroll_x4");
 }
 
 TEST(TabScreenshotsTest, ClosedCover) {
+  TShotFolder shots;
   TOrganizerNoteBook o;
   o.nb.show();
   ASSERT_EQ(o.nb.TabIndex(), 0);
   const QImage shot = o.nb.grab().toImage();
-  ASSERT_TRUE(shot.save(ShotPath("notebook_cover")));
+  shots.Save(shot, "notebook_cover");
   const TNoteBookGeometry g = o.nb.Geometry();
   EXPECT_EQ(g.CoverWidth(), (810 - 40) / 2);
   EXPECT_EQ(shot.pixel(5, 5), o.nb.Cover().BackgroundBmp.pixel(5, 5));  // marble around the cover
 }
 
 TEST(TabScreenshotsTest, FlatFastMode) {
+  TShotFolder shots;
   TOrganizerNoteBook o;
   o.nb.SetSpeedMode(true);
   o.nb.SetTabIndex(2);
   o.nb.show();
   const QImage shot = o.nb.grab().toImage();
-  ASSERT_TRUE(shot.save(ShotPath("notebook_speed")));
+  shots.Save(shot, "notebook_speed");
   EXPECT_EQ(shot.pixelColor(5, 5), o.nb.Cover().BackgroundColor);   // no texture
   EXPECT_EQ(shot.pixelColor(22, 300), FromStored(0x408000));         // flat cover colour
 }
 
 TEST(TabScreenshotsTest, LetterStripsBesideTheContactsPage) {
+  TShotFolder shots;
   TOrganizerNoteBook o;
   o.nb.SetTabIndex(4);
   TPageTabCtrl* page = o.nb.GetPage(4);
@@ -142,15 +141,22 @@ TEST(TabScreenshotsTest, LetterStripsBesideTheContactsPage) {
   left.show();
   right.show();
   const QImage shot = o.nb.grab().toImage();
-  ASSERT_TRUE(shot.save(ShotPath("notebook_letters")));
-  ASSERT_TRUE(left.grab().toImage().scaled(75, left.height() * 3).save(ShotPath("letters_left_x3")));
-  ASSERT_TRUE(right.grab().toImage().scaled(75, right.height() * 3).save(ShotPath("letters_right_x3")));
-  // The left strip shows A..D (D selected), the right strip E (selected) and the rest.
+  shots.Save(shot, "notebook_letters");
+  shots.Save(left.grab().toImage().scaled(75, left.height() * 3), "letters_left_x3");
+  shots.Save(right.grab().toImage().scaled(75, right.height() * 3), "letters_right_x3");
+  // The left strip shows A..D (D selected), the right strip E (selected) and the rest; the
+  // room the other strip's letters leave shows each strip's background.
   const int pitch = right.Pitch();
   EXPECT_EQ(right.Geometry().TabOffset(5), 4 * (pitch - 1));
+  const QImage right_shot = right.grab().toImage(), left_shot = left.grab().toImage();
+  EXPECT_EQ(right_shot.pixelColor(12, right.Geometry().TabOffset(5) / 2), FromStored(0x0080FF));
+  EXPECT_EQ(left_shot.pixelColor(12, left.height() - 10), FromStored(0xC08080));
+  EXPECT_NE(right_shot.pixelColor(12, right.Geometry().TabOffset(5) + pitch / 2),
+            FromStored(0x0080FF));
 }
 
 TEST(TabScreenshotsTest, Artwork) {
+  TShotFolder shots;
   struct Art { const char* name; QSize size; };
   const Art art[] = {{"Marble_", QSize(128, 128)}, {"Wood_", QSize(96, 96)}, {"LeftCurl_", QSize(13, 17)},
                      {"RightCurl_", QSize(14, 17)}, {"vnextbtn_", QSize(5, 5)}, {"vpriorbtn_", QSize(5, 5)}};
@@ -158,7 +164,7 @@ TEST(TabScreenshotsTest, Artwork) {
     const QImage image = TabResourceBitmap(a.name);
     EXPECT_EQ(image.size(), a.size) << a.name;
     const int scale = a.size.width() < 20 ? 10 : 2;
-    ASSERT_TRUE(image.scaled(a.size * scale).save(ShotPath((std::string("art_") + a.name).c_str())));
+    shots.Save(image.scaled(a.size * scale), std::string("art_") + a.name);
   }
   EXPECT_TRUE(TabResourceBitmap("NoSuch_").isNull());
   for (const char* cursor : {"TopHand_T", "RightHand_T", "LeftHand_T"}) {
@@ -166,7 +172,7 @@ TEST(TabScreenshotsTest, Artwork) {
     EXPECT_EQ(c.Image.size(), QSize(32, 32)) << cursor;
     EXPECT_NE(qAlpha(c.Image.pixel(c.HotSpot)) + qAlpha(c.Image.pixel(c.HotSpot + QPoint(0, 1))) +
                   qAlpha(c.Image.pixel(c.HotSpot - QPoint(1, 0))), 0) << cursor;  // the tip is drawn
-    ASSERT_TRUE(c.Image.scaled(128, 128).save(ShotPath((std::string("art_") + cursor).c_str())));
+    shots.Save(c.Image.scaled(128, 128), std::string("art_") + cursor);
   }
   // Textures tile without seams: opposite edges are neighbours in value.
   const QImage marble = TabResourceBitmap("Marble_");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/screenshot_test_util.h"
+
 namespace {
 
 TEST(TabsDesignRules, TabSizes) {
@@ -202,22 +204,44 @@ TEST_F(TabsDesignStrip, TurningTheStripSwapsItsSides) {
   EXPECT_EQ(strip.size(), QSize(200, 25));
 }
 
-// The strip grabbed and enlarged three times, so that its pixels can be judged.
-QImage Enlarged(QWidget& widget) {
-  const QImage image = widget.grab().toImage();
+// The strip enlarged three times, so that a person can judge its pixels.
+QImage Enlarged(const QImage& image) {
   return image.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
+// Which of colours the pixel is nearest to (shading darkens and lightens a tab's face).
+int NearestColour(QColor pixel, const std::vector<QColor>& colours) {
+  int best = -1, best_distance = 1 << 30;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const int dr = pixel.red() - colours[i].red(), dg = pixel.green() - colours[i].green(),
+              db = pixel.blue() - colours[i].blue();
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) best = static_cast<int>(i), best_distance = distance;
+  }
+  return best;
+}
+
+// Where two neighbouring tabs overlap, the current one lies on top; each tab shows its colour.
 TEST_F(TabsDesignStrip, Screenshots) {
-  const QColor colours[] = {QColor(0, 0, 128), QColor(128, 0, 0), QColor(0, 128, 0),
-                            QColor(128, 0, 128), QColor(0, 128, 128), QColor(128, 128, 0)};
+  const std::vector<QColor> colours = {QColor(0, 0, 128),   QColor(128, 0, 0),
+                                       QColor(0, 128, 0),   QColor(128, 0, 128),
+                                       QColor(0, 128, 128), QColor(128, 128, 0)};
   TStringList captions;
   for (const char* c : {"Calendar", "Tasks", "Contacts", "Planner", "Expenses", "Notes"}) captions.Add(c);
   strip.SetTabsList(captions);
   for (int i = 0; i < 6; ++i) strip.GetTabData(i).Color = colours[i];
   strip.resize(30, 260);
   strip.SetTabIndex(1);
-  ASSERT_TRUE(Enlarged(strip).save("/tmp/h-panel-side-strip-right.png"));
+  TShotFolder shots;
+  QImage shot = strip.grab().toImage();
+  shots.Save(Enlarged(shot), "side_strip_right_x3");
+  int w = strip.Metrics().TabW, h = strip.Metrics().TabH;
+  ASSERT_EQ(strip.FirstTab(), 1);
+  // Tab o of the window from the top: its face a few pixels in from the strip's side.
+  auto right_face = [&](int o, int dy) { return QPoint(strip.width() - w + 4, o * (h - 8) + dy); };
+  EXPECT_EQ(NearestColour(shot.pixelColor(right_face(0, h / 2)), colours), 1);
+  EXPECT_EQ(NearestColour(shot.pixelColor(right_face(1, h / 2)), colours), 2);
+  EXPECT_EQ(NearestColour(shot.pixelColor(right_face(1, 4)), colours), 1) << "current on top";
 
   TTabsDesignData look;
   look.Position = TTabPosition::taTop;
@@ -226,7 +250,13 @@ TEST_F(TabsDesignStrip, Screenshots) {
   strip.SetTabs(look);
   strip.resize(320, 30);
   strip.SetTabIndex(4);
-  ASSERT_TRUE(Enlarged(strip).save("/tmp/h-panel-side-strip-top.png"));
+  shot = strip.grab().toImage();
+  shots.Save(Enlarged(shot), "side_strip_top_x3");
+  w = strip.Metrics().TabW, h = strip.Metrics().TabH;
+  const int first = strip.FirstTab();
+  auto top_face = [&](int tab, int dx) { return QPoint((tab - first) * (w - 8) + dx, h / 2); };
+  EXPECT_EQ(NearestColour(shot.pixelColor(top_face(3, w / 2)), colours), 3);
+  EXPECT_EQ(NearestColour(shot.pixelColor(top_face(4, 4)), colours), 4) << "current on top";
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -288,14 +291,28 @@ TEST_F(OrganizerPanel, HiddenPauseIsNeitherShownNorDragged) {
   EXPECT_EQ(panel.Duration().Text(), "D  2h 00m");
 }
 
+// Each shown box is filled with its colour, framed, and carries its text inside; disabled, the
+// boxes take the button face.
 TEST_F(OrganizerPanel, Screenshots) {
-  ASSERT_TRUE(panel.grab().save("/tmp/h-panel-time-panel.png"));
-  EXPECT_TRUE(panel.Start().Shown());
-  EXPECT_TRUE(panel.Finish().Shown());
-  EXPECT_TRUE(panel.Duration().Shown());
-  EXPECT_TRUE(panel.Pause().Shown());
+  TShotFolder shots;
+  const QImage shot = shots.Shoot(panel, "time_panel");
+  const QColor face = panel.palette().color(QPalette::Active, QPalette::Button);
+  const std::vector<TTimeBox*> boxes = {&panel.Start(), &panel.Finish(), &panel.Duration(),
+                                        &panel.Pause()};
+  for (TTimeBox* box : boxes) {
+    ASSERT_TRUE(box->Shown()) << box->Text();
+    const QRect r = box->BoxRect();
+    EXPECT_EQ(shot.pixelColor(r.topLeft()), QColor(Qt::black)) << box->Text();
+    EXPECT_EQ(shot.pixelColor(r.left() + 3, r.center().y()), box->Color()) << box->Text();
+    const QRect ink = InkBounds(shot, r.adjusted(1, 1, -1, -1), box->Color());
+    EXPECT_FALSE(ink.isEmpty()) << box->Text();
+    EXPECT_GE(ink.left(), r.left() + 8) << box->Text();
+  }
   panel.setEnabled(false);
-  ASSERT_TRUE(panel.grab().save("/tmp/h-panel-time-panel-disabled.png"));
+  const QImage disabled = shots.Shoot(panel, "time_panel_disabled");
+  for (TTimeBox* box : boxes)
+    EXPECT_EQ(disabled.pixelColor(box->BoxRect().left() + 3, box->BoxRect().center().y()), face)
+        << box->Text();
 }
 
 }  // namespace

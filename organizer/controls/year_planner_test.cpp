@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include "platform/gui/screenshot_test_util.h"
+
 namespace {
 
 // Presses the left button at from, moves to to with it held, and releases it there.
@@ -20,6 +22,14 @@ void DragWithLeftButton(TYearPlanner& planner, QPoint from, QPoint to) {
   send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
   send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
   send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// Grid cell (col, row) in client coordinates: column 0 and row 0 hold the names.
+QRect PlannerCell(const TYearPlanner& planner, int col, int row) {
+  int x = 0, y = 0;
+  for (int c = 0; c < col; ++c) x += planner.ColWidth(c);
+  for (int r = 0; r < row; ++r) y += planner.RowHeight(r);
+  return QRect(x, y, planner.ColWidth(col), planner.RowHeight(row));
 }
 
 // A planner of 2024 at 615 x 300 with a fixed today, fixed text metrics and English names.
@@ -35,10 +45,8 @@ class PlannerTest : public testing::Test {
 
   // Centre of grid cell (col, row) in client coordinates.
   QPoint CellCentre(int col, int row) const {
-    int x = 0, y = 0;
-    for (int c = 0; c < col; ++c) x += planner.ColWidth(c);
-    for (int r = 0; r < row; ++r) y += planner.RowHeight(r);
-    return QPoint(x + planner.ColWidth(col) / 2, y + planner.RowHeight(row) / 2);
+    const QRect cell = PlannerCell(planner, col, row);
+    return QPoint(cell.x() + cell.width() / 2, cell.y() + cell.height() / 2);
   }
   // Column of a day of the shown year.
   int ColumnOf(int month, int day) const {
@@ -468,7 +476,27 @@ TEST(PlannerScreenshot, FixedYearWithColouredCellsAndSelection) {
   DragWithLeftButton(planner, QPoint(x, y), QPoint(x + 6 * planner.ColWidth(1), y));
   EXPECT_EQ(planner.GetSelectionStart(), EncodeDate(2024, 8, 19));
   EXPECT_EQ(planner.GetSelectionEnd(), EncodeDate(2024, 8, 25));
-  EXPECT_TRUE(planner.grab().save("/tmp/h-cal-planner.png"));
+  const QImage shot = TShotFolder().Shoot(planner, "year_planner");
+  auto day_cell = [&](int month, int day) {
+    for (int c = 1; c <= 37; ++c)
+      if (planner.DayAt(c, month) == day) return PlannerCell(planner, c, month);
+    ADD_FAILURE() << "day not shown";
+    return QRect();
+  };
+  const QPoint inside(2, 2);  // clear of the grid lines
+  EXPECT_EQ(shot.pixelColor(day_cell(6, 10).topLeft() + inside), QColor(255, 200, 120));
+  EXPECT_EQ(shot.pixelColor(day_cell(11, 3).topLeft() + inside), QColor(150, 220, 150));
+  EXPECT_EQ(shot.pixelColor(day_cell(8, 21).topLeft() + inside), planner.SelectionColor());
+  EXPECT_EQ(shot.pixelColor(day_cell(8, 26).topLeft() + inside), planner.DayColor());
+  // 12 June is written in red on its own colour.
+  const QRect june12 = day_cell(6, 12);
+  bool red = false;
+  for (int y = june12.top(); y <= june12.bottom(); ++y)
+    for (int x = june12.left(); x <= june12.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      red = red || (c.red() > 200 && c.green() < 80 && c.blue() < 80);
+    }
+  EXPECT_TRUE(red);
 }
 
 TEST_F(PlannerTest, CellImagesReplaceTheDayNumber) {
@@ -521,7 +549,17 @@ TEST(PlannerScreenshot, RaisedLook) {
   const int u = planner.ColWidth(1), v = planner.RowHeight(1);
   const QPoint from(planner.ColWidth(0) + 9 * u + 3, planner.RowHeight(0) + 3 * v + 3);
   DragWithLeftButton(planner, from, from + QPoint(4 * u, 2 * v));
-  EXPECT_TRUE(planner.grab().save("/tmp/h-cal-planner-raised.png"));
+  // The rectangle of columns 10 to 14 in April to June is selected, days or not.
+  const QImage shot = TShotFolder().Shoot(planner, "year_planner_raised");
+  const QPoint inside(3, 3);
+  for (const auto& [col, row] : {std::pair{10, 4}, {14, 4}, {10, 6}, {14, 6}, {12, 5}})
+    EXPECT_EQ(shot.pixelColor(PlannerCell(planner, col, row).topLeft() + inside),
+              planner.SelectionColor())
+        << col << "," << row;
+  for (const auto& [col, row] : {std::pair{9, 4}, {15, 6}, {12, 3}, {12, 7}})
+    EXPECT_NE(shot.pixelColor(PlannerCell(planner, col, row).topLeft() + inside),
+              planner.SelectionColor())
+        << col << "," << row;
 }
 
 TEST_F(PlannerTest, HintEndsOnItsTimerWithoutBlocking) {

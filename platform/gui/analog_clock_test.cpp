@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "platform/gui/analog_clock.h"
+#include "platform/gui/screenshot_test_util.h"
 
 TEST(AnalogClock, HandAnglesFollowTheTimeOfDay) {
   struct Case {
@@ -46,8 +47,7 @@ TEST(AnalogClock, DoubleClickIsReportedAndTheFaceShowsTheHands) {
   QSignalSpy clicks(&clock, &TAnalogClock::OnDblClick);
   QTest::mouseDClick(&clock, Qt::LeftButton);
   EXPECT_EQ(clicks.count(), 1);
-  QImage image = clock.grab().toImage();
-  image.save("/tmp/analog_clock.png");
+  const QImage image = TShotFolder().Shoot(clock, "analog_clock");
   // The seconds hand at 30 s points straight down: red below the centre.
   int red = 0;
   for (int y = 75; y < 105; ++y)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gui/login_dialog.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -44,7 +45,23 @@ TEST(LoginDialogTest, LayoutCaptionsAndMaskedEdits) {
   for (QLabel* label : {dialog.lblMasterKey, dialog.lblUsername, dialog.lblPassword})
     EXPECT_LT(label->geometry().right(), dialog.ebMasterKey->x()) << "caption runs under its edit";
   dialog.show();
-  dialog.grab().save("/tmp/hsys/login_dialog_mode3.png");
+  const QImage shot = TShotFolder().Shoot(dialog, "login_dialog_mode3");
+  // Each caption is written whole within its label, left of the edits.
+  const QColor face = dialog.palette().color(QPalette::Window);
+  for (QLabel* label : {dialog.lblMasterKey, dialog.lblUsername, dialog.lblPassword}) {
+    const QRect ink = InkBounds(shot, label->geometry().adjusted(-4, -4, 4, 4), face);
+    EXPECT_FALSE(ink.isEmpty()) << label->text().toStdString();
+    EXPECT_TRUE(label->geometry().contains(ink)) << label->text().toStdString();
+    EXPECT_GT(ink.width(), 4 * label->text().size()) << label->text().toStdString();
+  }
+  // Every edit shows its text (the passwords as mask characters).
+  auto edit_ink = [&](QLineEdit* edit) {
+    const QRect inside = edit->geometry().adjusted(3, 3, -3, -3);
+    return InkBounds(shot, inside, shot.pixelColor(inside.right() - 1, inside.center().y()));
+  };
+  EXPECT_FALSE(edit_ink(dialog.ebUsername).isEmpty());
+  EXPECT_FALSE(edit_ink(dialog.ebPassword).isEmpty());
+  EXPECT_FALSE(edit_ink(dialog.ebMasterKey).isEmpty());
 }
 
 TEST(LoginDialogTest, TabOrderRunsOkCancelKeyUserPassword) {
@@ -82,8 +99,15 @@ TEST(LoginDialogTest, ModeEnablesEditsAndPlacesTheFocus) {
     ASSERT_NE(dialog.focusWidget(), nullptr) << "mode " << c.mode;
     EXPECT_EQ(dialog.focusWidget()->objectName(), c.focus) << "mode " << c.mode;
     if (c.mode == 2) {
+      // The disabled key edit looks different from the enabled user name edit.
       dialog.show();
-      dialog.grab().save("/tmp/hsys/login_dialog_mode2.png");
+      const QImage shot = TShotFolder().Shoot(dialog, "login_dialog_mode2");
+      auto background = [&](QLineEdit* edit) {
+        const QRect r = edit->geometry();
+        return shot.pixelColor(r.right() - 4, r.center().y());
+      };
+      EXPECT_NE(background(dialog.ebMasterKey), background(dialog.ebUsername));
+      EXPECT_EQ(background(dialog.ebUsername), background(dialog.ebPassword));
     }
   }
 }
