@@ -9,6 +9,7 @@
 #include "organizer/shell/app/kestrum_application.h"
 #include "platform/core/instance_lock.h"
 #include "platform/gui/dialog_basics.h"
+#include "platform/gui/platform_fonts.h"
 
 int main(int argc, char** argv) {
   if (!DisplayAvailable()) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   TKestrumApplication application(argc, argv);
+  InstallPlatformFonts();
   // The lock stays held, by its open descriptor, until the process ends.
   if (AcquireInstanceLock(InstanceLockFile("KestrumMutex")) < 0) return 0;
   try {
