@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/sql/join_test_util.h"
 #include "engine/sql/qvo_query.h"
@@ -23,6 +25,21 @@ inline double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Benchmarks that measure a whole process (its peak memory) run this program again with
+// kChildModeFlag, a mode name and the mode's arguments; the mode's routine returns the exit
+// code.
+inline constexpr const char* kChildModeFlag = "--child-mode";
+using TChildMode = std::function<int(const std::vector<std::string>& args)>;
+inline std::map<std::string, TChildMode>& ChildModes() {
+  static std::map<std::string, TChildMode> modes;
+  return modes;
+}
+// Registers a mode at start-up; returns true.
+inline bool RegisterChildMode(const std::string& name, TChildMode mode) {
+  ChildModes()[name] = std::move(mode);
+  return true;
 }
 
 // Times databases.RunOurs() and, outside the measured time, databases.RunSQLite(), both of

@@ -3,7 +3,8 @@
 // a database file in a temporary folder and neither syncing to disk: appending every row in
 // one transaction, point lookups through FindKey on the text index against an indexed SELECT,
 // a full walk First..Next against a full scan, and a range of 1,000 rows on the date index
-// against a range SELECT. The counter "vs_sqlite" is our time over SQLite's (below 1: faster).
+// against a range SELECT. Every read runs on a connection opened for it and reads the memo.
+// The counter "vs_sqlite" is our time over SQLite's over all iterations (below 1: faster).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -84,80 +85,105 @@ class TOurEvents {
  public:
   TOurEvents() {
     dataset_test::MakeDatabaseFile(folder_.File("Bench.qvo"), dataset_test::SampleHeader());
-    db_.SetDirectory(folder_.Path());
-    db_.SetDataBaseName("Bench.qvo");
-    db_.TableDefReader = [](const std::string& name, TTableDef& def) {
-      if (name != "Events") return false;
-      FillEvents(def);
-      return true;
-    };
-    db_.Open();
+    Connect();
     TTableDef def;
     FillEvents(def);
-    db_.SetHeaderLock(true);
-    db_.UserTableMgr()->CreateTableDef("Events", def);
-    db_.SetHeaderLock(false);
-    table_.SetDataBase(&db_);
-    table_.SetTableName("Events");
-    table_.Open();
+    db_->SetHeaderLock(true);
+    db_->UserTableMgr()->CreateTableDef("Events", def);
+    db_->SetHeaderLock(false);
+    OpenTable();
   }
-  ~TOurEvents() { table_.Close(); }
+  ~TOurEvents() { table_->Close(); }
+
+  // Drops the connection and opens the table through a new one.
+  void Reconnect() {
+    table_.reset();
+    db_.reset();
+    Connect();
+    OpenTable();
+  }
 
   void Append() {
-    db_.StartTransaction();
-    TField& id = table_.FieldByName("ID");
-    TField& day = table_.FieldByName("Day");
-    TField& start = table_.FieldByName("Start");
-    TField& duration = table_.FieldByName("Duration");
-    TField& text = table_.FieldByName("Text");
-    TField& memo = table_.FieldByName("Memo");
+    TQvoTable& table = *table_;
+    db_->StartTransaction();
+    TField& id = table.FieldByName("ID");
+    TField& day = table.FieldByName("Day");
+    TField& start = table.FieldByName("Start");
+    TField& duration = table.FieldByName("Duration");
+    TField& text = table.FieldByName("Text");
+    TField& memo = table.FieldByName("Memo");
     for (const TRow& row : Rows()) {
-      table_.Append();
+      table.Append();
       id.SetAsInteger(row.id);
       day.SetAsDateTime(row.day);
       start.SetAsDateTime(row.start);
       duration.SetAsInteger(row.duration);
       text.SetAsString(row.text);
       memo.SetAsString(row.memo);
-      table_.Post();
+      table.Post();
     }
-    db_.Commit();
+    db_->Commit();
   }
   int64_t Lookups() {
-    table_.SetIndexName("ByText");
+    TQvoTable& table = *table_;
+    table.SetIndexName("ByText");
     int64_t sum = 0;
-    TField& id = table_.FieldByName("ID");
+    TField& id = table.FieldByName("ID");
+    TField& memo = table.FieldByName("Memo");
     for (int i = 0; i < kLookups; ++i) {
       const TRow& row = Rows()[static_cast<size_t>((i * 7919) % kRows)];
-      if (table_.FindKey({Variant(row.text)})) sum += id.AsInteger();
+      if (table.FindKey({Variant(row.text)}))
+        sum += id.AsInteger() + static_cast<int64_t>(memo.AsString().size());
     }
     return sum;
   }
   int64_t Walk() {
-    table_.SetIndexName("PK");
-    int64_t sum = 0;
-    TField& id = table_.FieldByName("ID");
-    TField& text = table_.FieldByName("Text");
-    for (table_.First(); !table_.Eof(); table_.Next())
-      sum += id.AsInteger() + static_cast<int64_t>(text.AsString().size());
-    return sum;
+    table_->SetIndexName("PK");
+    return SumOfRows();
   }
   int64_t Range() {
-    table_.SetIndexName("ByDay");
-    table_.SetRange({Variant::FromDateTime(kFirstDay + 50)}, {Variant::FromDateTime(kFirstDay + 50)});
-    int64_t sum = 0;
-    TField& id = table_.FieldByName("ID");
-    TField& text = table_.FieldByName("Text");
-    for (table_.First(); !table_.Eof(); table_.Next())
-      sum += id.AsInteger() + static_cast<int64_t>(text.AsString().size());
-    table_.CancelRange();
+    TQvoTable& table = *table_;
+    table.SetIndexName("ByDay");
+    table.SetRange({Variant::FromDateTime(kFirstDay + 50)}, {Variant::FromDateTime(kFirstDay + 50)});
+    const int64_t sum = SumOfRows();
+    table.CancelRange();
     return sum;
   }
 
  private:
+  void Connect() {
+    db_ = std::make_unique<TQvoDataBase>();
+    db_->SetDirectory(folder_.Path());
+    db_->SetDataBaseName("Bench.qvo");
+    db_->TableDefReader = [](const std::string& name, TTableDef& def) {
+      if (name != "Events") return false;
+      FillEvents(def);
+      return true;
+    };
+    db_->Open();
+  }
+  void OpenTable() {
+    table_ = std::make_unique<TQvoTable>();
+    table_->SetDataBase(db_.get());
+    table_->SetTableName("Events");
+    table_->Open();
+  }
+  // Id, text length and memo length of every row from the first.
+  int64_t SumOfRows() {
+    TQvoTable& table = *table_;
+    int64_t sum = 0;
+    TField& id = table.FieldByName("ID");
+    TField& text = table.FieldByName("Text");
+    TField& memo = table.FieldByName("Memo");
+    for (table.First(); !table.Eof(); table.Next())
+      sum += id.AsInteger() + static_cast<int64_t>(text.AsString().size()) +
+             static_cast<int64_t>(memo.AsString().size());
+    return sum;
+  }
+
   TTempFolder folder_;
-  TQvoDataBase db_;
-  TQvoTable table_;
+  std::unique_ptr<TQvoDataBase> db_;
+  std::unique_ptr<TQvoTable> table_;
 };
 
 // SQLite's side: the same rows and indexes in a database file, synchronous off.
@@ -200,7 +226,8 @@ class TSQLiteEvents {
       const TRow& row = Rows()[static_cast<size_t>((i * 7919) % kRows)];
       sqlite3_bind_text(select, 1, row.text.data(), static_cast<int>(row.text.size()),
                         SQLITE_STATIC);
-      if (sqlite3_step(select) == SQLITE_ROW) sum += sqlite3_column_int(select, 0);
+      if (sqlite3_step(select) == SQLITE_ROW)
+        sum += sqlite3_column_int(select, 0) + sqlite3_column_bytes(select, 5);
       sqlite3_reset(select);
     }
     sqlite3_finalize(select);
@@ -211,15 +238,24 @@ class TSQLiteEvents {
     if (bind_day) sqlite3_bind_double(select, 1, kFirstDay + 50);
     int64_t sum = 0;
     while (sqlite3_step(select) == SQLITE_ROW) {
-      // The text taken as a string, as the table's field hands it out.
+      // The text and the memo taken as strings, as the table's fields hand them out.
       const std::string text(reinterpret_cast<const char*>(sqlite3_column_text(select, 4)),
                              static_cast<size_t>(sqlite3_column_bytes(select, 4)));
-      sum += sqlite3_column_int(select, 0) + static_cast<int64_t>(text.size());
+      const std::string memo(reinterpret_cast<const char*>(sqlite3_column_text(select, 5)),
+                             static_cast<size_t>(sqlite3_column_bytes(select, 5)));
+      sum += sqlite3_column_int(select, 0) + static_cast<int64_t>(text.size()) +
+             static_cast<int64_t>(memo.size());
     }
     sqlite3_finalize(select);
     return sum;
   }
   int64_t Walk() { return Scan("SELECT * FROM events ORDER BY id", false); }
+  // Drops the connection and opens a new one.
+  void Reconnect() {
+    sqlite3_close(db_);
+    sqlite3_open(folder_.File("bench.sqlite").c_str(), &db_);
+    sqlite3_exec(db_, "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+  }
   int64_t Range() {
     return Scan("SELECT * FROM events WHERE day = ? ORDER BY day, start", true);
   }
@@ -249,32 +285,42 @@ TFilled& Filled() {
   return filled;
 }
 
+// Times of both sides over all iterations: the mean of each and the ratio of the sums.
 void Report(benchmark::State& state, double ours, double theirs) {
-  state.counters["ours_ms"] = ours * 1000;
-  state.counters["sqlite_ms"] = theirs * 1000;
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = ours * 1000 / runs;
+  state.counters["sqlite_ms"] = theirs * 1000 / runs;
   state.counters["vs_sqlite"] = ours / theirs;
 }
 
 void BM_TableAppend100k(benchmark::State& state) {
+  double ours = 0, theirs = 0;
   for (auto _ : state) {
-    TOurEvents ours;
-    TSQLiteEvents theirs;
-    Report(state, Seconds([&] { ours.Append(); }), Seconds([&] { theirs.Append(); }));
+    TOurEvents our_events;
+    TSQLiteEvents their_events;
+    ours += Seconds([&] { our_events.Append(); });
+    theirs += Seconds([&] { their_events.Append(); });
   }
+  Report(state, ours, theirs);
 }
 BENCHMARK(BM_TableAppend100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 template <class Ours, class Theirs>
 void Compare(benchmark::State& state, Ours ours, Theirs theirs) {
   TFilled& filled = Filled();
+  double our_time = 0, their_time = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    filled.ours.Reconnect();
+    filled.theirs.Reconnect();
+    state.ResumeTiming();
     int64_t a = 0;
     int64_t b = 0;
-    const double our_time = Seconds([&] { a = ours(filled.ours); });
-    const double their_time = Seconds([&] { b = theirs(filled.theirs); });
+    our_time += Seconds([&] { a = ours(filled.ours); });
+    their_time += Seconds([&] { b = theirs(filled.theirs); });
     if (a != b) state.SkipWithError("the two sides disagree");
-    Report(state, our_time, their_time);
   }
+  Report(state, our_time, their_time);
 }
 
 void BM_TableFindKey10k(benchmark::State& state) {

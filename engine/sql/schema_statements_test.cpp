@@ -7,6 +7,7 @@
 
 #include "engine/sql/dataset_bridge.h"
 #include "engine/sql/query_test_util.h"
+#include "engine/storage/qvo_table.h"
 #include "engine/storage/storage_test_util.h"
 
 namespace {
@@ -147,6 +148,47 @@ TEST_F(FileSchemaStatementsTest, FileHeldByAnotherConnectionIsRefusedWithoutExcl
   // Alone again, the statement runs.
   EXPECT_TRUE(RunSql(db, "ALTER TABLE d ADD n INTEGER").ok);
   EXPECT_EQ(Rows(db, "SELECT k, n FROM d WHERE k = 1"), Rowset{"1,NULL"});
+}
+
+// A primary key declared in CREATE TABLE makes an index without a name; choosing the index by
+// its fields must select it, on an open table and on one opened afterwards.
+TEST_F(FileSchemaStatementsTest, IndexFieldNamesSelectTheUnnamedPrimaryIndexOfASqlTable) {
+  for (const char* sql :
+       {"CREATE TABLE p (ID INTEGER, D INTEGER, PRIMARY KEY (ID))", "CREATE INDEX ByD ON p (D)",
+        "INSERT INTO p (ID, D) VALUES (1, 30)", "INSERT INTO p (ID, D) VALUES (2, 20)",
+        "INSERT INTO p (ID, D) VALUES (3, 10)"})
+    ASSERT_TRUE(RunSql(db, sql).ok) << sql;
+  auto ids = [](TQvoTable& table) {
+    std::string order;
+    for (table.First(); !table.Eof(); table.Next())
+      order += std::to_string(table.FieldByName("ID").AsInteger());
+    return order;
+  };
+  TQvoTable table;
+  table.SetDataBase(&db);
+  table.SetTableName("p");
+  table.Open();
+  table.SetIndexName("ByD");
+  EXPECT_EQ(ids(table), "321");
+  table.SetIndexFieldNames("ID");
+  EXPECT_EQ(table.GetIndexName(), "");
+  EXPECT_EQ(table.IndexFieldNames(), "ID");
+  EXPECT_EQ(ids(table), "123");
+  ASSERT_TRUE(table.FindKey({Variant(2)}));
+  EXPECT_EQ(table.FieldByName("D").AsInteger(), 20);
+  try {
+    table.SetIndexFieldNames("Nope");
+    ADD_FAILURE() << "an index on fields that no index starts with";
+  } catch (const EQvoDatabaseError& e) {
+    EXPECT_EQ(e.ErrorCode(), 9997);
+  }
+  table.Close();
+  table.SetIndexName("ByD");
+  table.SetIndexFieldNames("ID");  // applied at open
+  table.Open();
+  EXPECT_EQ(table.IndexFieldNames(), "ID");
+  EXPECT_EQ(ids(table), "123");
+  table.Close();
 }
 
 }  // namespace

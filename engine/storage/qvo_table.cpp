@@ -46,11 +46,8 @@ void TQvoTable::InternalOpen() {
   if (IndexDefs().Count() > 0 && !GetIndexName().empty() && !GetIndexDef(GetIndexName()))
     RaiseEngineErrorFmt(9997, "TQvoTable.InternalOpen", this, "Index %s", GetIndexName().c_str());
   if (!index_field_names_.empty()) {
-    const std::string name = FindIndexForFields(index_field_names_);
-    if (name.empty())
-      RaiseEngineErrorFmt(9997, "TQvoTable.InternalOpen", this, "Index %s",
-                          index_field_names_.c_str());
-    InternalSetIndexName(name);
+    // Raises 9997 when no index starts with the fields; the primary index may have no name.
+    InternalSetIndexName(FindIndexForFields(index_field_names_));
     index_field_names_.clear();
   }
 }
@@ -67,8 +64,9 @@ void TQvoTable::SetIndexName(const std::string& name) {
     if (!name.empty()) CheckIndexesPresent();
     std::string target = name;
     if (name.empty()) {
-      // No name: the first index, as at open.
-      target = IndexManager().GetItem(0)->IndexName;
+      // No name: the index without one (a primary key declared in SQL), else the first
+      // index, as at open.
+      if (!IndexManager().FindIndex(name)) target = IndexManager().GetItem(0)->IndexName;
     } else if (!GetIndexDef(name)) {
       RaiseEngineErrorFmt(9997, "TQvoTable.SetIndexName", this, "Index %s", name.c_str());
     }
@@ -91,11 +89,8 @@ std::string TQvoTable::IndexFieldNames() const {
 
 void TQvoTable::SetIndexFieldNames(const std::string& fields) {
   if (Active() && !fields.empty()) {
-    const std::string name = FindIndexForFields(fields);
-    if (name.empty())
-      RaiseEngineErrorFmt(9997, "TQvoTable.SetIndexFieldNames", this, "Index %s",
-                          fields.c_str());
-    SetIndexName(name);
+    // Raises 9997 when no index starts with the fields; the primary index may have no name.
+    SetIndexName(FindIndexForFields(fields));
   } else if (!Active()) {
     InternalSetIndexName(std::string());
   }
