@@ -26,10 +26,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,24 +80,32 @@ uint32_t Mix(uint32_t x) {
 
 int Days(int rows) { return std::max(1, rows / kRowsPerDay); }
 
-// Row id (from 1) of a table of rows; version 1 is the row after the update step.
+// Row id (from 1) of a table of rows; version 1 is the row after the update step. Cheap to
+// make, since both sides make it again for every row they check.
 TEvent EventOf(int id, int rows, int version = 0) {
+  static const std::string kLetters = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz";
+  static const std::string kWords = [] {
+    std::string words;
+    while (words.size() < 256) words += "bring the papers, call the office and book a room; ";
+    return words;
+  }();
   const uint32_t h = Mix(static_cast<uint32_t>(id));
   TEvent e;
   e.id = id;
   e.date = kFirstDay + static_cast<double>(h % static_cast<uint32_t>(Days(rows)));
   e.time = static_cast<double>((h >> 12) % 96) / 96.0;
   e.category = static_cast<int>((h >> 20) % 12);
-  char text[64];
-  std::snprintf(text, sizeof text, "%s appointment %07d ", version == 0 ? "Planned" : "Changed",
-                id);
-  e.subject = text;
-  for (uint32_t k = Mix(h); e.subject.size() < 40; k = Mix(k))
-    e.subject += static_cast<char>('a' + k % 26);
-  std::snprintf(text, sizeof text, "Notes (%d) for appointment %d: ", version, id);
-  e.notes = text;
-  static const char kWords[] = "bring the papers, call the office and book a room; ";
-  for (size_t k = h % 7; e.notes.size() < 200; ++k) e.notes += kWords[k % (sizeof kWords - 1)];
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, 10000000 + id).ptr;
+  const std::string_view number(digits + 1, static_cast<size_t>(end - digits - 1));
+  e.subject.reserve(40);
+  e.subject.append(version == 0 ? "Planned appointment " : "Changed appointment ");
+  e.subject.append(number).append(" ");
+  e.subject.append(kLetters, h % 26, 40 - e.subject.size());
+  e.notes.reserve(200);
+  e.notes.append(version == 0 ? "Notes for appointment " : "New notes, appointment ");
+  e.notes.append(number).append(": ");
+  e.notes.append(kWords, h % 50, 200 - e.notes.size());
   return e;
 }
 
@@ -534,113 +544,101 @@ void BM_WorkloadAppend(benchmark::State& state) {
   times.Report(state, none, none);
 }
 
-// A read step: our(ours, rows, check) and peer(peer, rows, check) on fresh connections.
-template <class OurStep, class PeerStep>
-void ReadStep(benchmark::State& state, OurStep our, PeerStep peer) {
+// A step after the append: what each side does, and for a step that writes, what it leaves
+// (a number both sides must agree on).
+struct TStep {
+  const char* name;
+  bool writes;
+  std::function<void(TOurs&, int rows, TCheck&)> ours;
+  std::function<void(TPeer&, int rows, TCheck&)> peer;
+  std::function<int(TOurs&, int rows)> our_outcome;
+  std::function<int(TPeer&, int rows)> peer_outcome;
+};
+
+const std::vector<TStep>& Steps() {
+  static const std::vector<TStep> steps = {
+      {"lookups", false, [](TOurs& db, int rows, TCheck& check) { db.Lookups(rows, check); },
+       [](TPeer& db, int rows, TCheck& check) { db.Lookups(rows, check); }},
+      {"walk", false, [](TOurs& db, int rows, TCheck& check) { db.Walk(rows, check); },
+       [](TPeer& db, int rows, TCheck& check) { db.Walk(rows, check); }},
+      {"ranges", false, [](TOurs& db, int rows, TCheck& check) { db.Ranges(rows, check); },
+       [](TPeer& db, int rows, TCheck& check) {
+         db.Query(kPeerRange, kRangeCount, 1, false, rows, check);
+       }},
+      {"sql-ranges", false,
+       [](TOurs& db, int rows, TCheck& check) {
+         db.Query(kOurRange, kRangeCount, 1, false, rows, check);
+       },
+       [](TPeer& db, int rows, TCheck& check) {
+         db.Query(kPeerRange, kRangeCount, 1, false, rows, check);
+       }},
+      {"sql-ordered", false,
+       [](TOurs& db, int rows, TCheck& check) {
+         db.Query(kOurOrdered, kOrderedCount, kOrderedDays, true, rows, check);
+       },
+       [](TPeer& db, int rows, TCheck& check) {
+         db.Query(kPeerOrdered, kOrderedCount, kOrderedDays, true, rows, check);
+       }},
+      {"updates", true, [](TOurs& db, int rows, TCheck&) { db.Updates(rows); },
+       [](TPeer& db, int rows, TCheck&) { db.Updates(rows); },
+       [](TOurs& db, int rows) { return db.UpdatedRows(rows); },
+       [](TPeer& db, int rows) { return db.UpdatedRows(rows); }},
+      {"deletes", true, [](TOurs& db, int rows, TCheck&) { db.Deletes(rows); },
+       [](TPeer& db, int rows, TCheck&) { db.Deletes(rows); },
+       [](TOurs& db, int) { return db.Count(); }, [](TPeer& db, int) { return db.Count(); }},
+  };
+  return steps;
+}
+
+const TStep* StepNamed(const std::string& name) {
+  for (const TStep& step : Steps())
+    if (name == step.name) return &step;
+  return nullptr;
+}
+
+// Runs a step on fresh connections of each side, on copies of the databases when it writes.
+void RunStep(benchmark::State& state, const char* name) {
+  const TStep& step = *StepNamed(name);
   const int rows = Rows(state);
-  const std::string& folder = TFilled::Folder(rows);
+  const std::string& filled = TFilled::Folder(rows);
   TTimes times;
   TCheck our_check, their_check;
   for (auto _ : state) {
+    std::unique_ptr<TTempFolder> copy;
+    if (step.writes) {
+      copy = std::make_unique<TTempFolder>();
+      CopyDatabases(filled, copy->Path());
+    }
+    const std::string& folder = copy ? copy->Path() : filled;
     double ours = 0, theirs = 0;
     {
       TOurs db(folder);
-      ours = Seconds([&] { our(db, rows, our_check); });
+      ours = Seconds([&] { step.ours(db, rows, our_check); });
     }
     {
       TPeer db(folder);
-      theirs = Seconds([&] { peer(db, rows, their_check); });
+      theirs = Seconds([&] { step.peer(db, rows, their_check); });
     }
     times.Add(state, ours, theirs);
+    if (step.writes) {
+      TOurs our_after(folder);
+      TPeer peer_after(folder);
+      our_check.rows += step.our_outcome(our_after, rows);
+      their_check.rows += step.peer_outcome(peer_after, rows);
+    }
   }
   times.Report(state, our_check, their_check);
 }
 
-void BM_WorkloadLookups(benchmark::State& state) {
-  ReadStep(
-      state, [](TOurs& db, int rows, TCheck& check) { db.Lookups(rows, check); },
-      [](TPeer& db, int rows, TCheck& check) { db.Lookups(rows, check); });
-}
+void BM_WorkloadLookups(benchmark::State& state) { RunStep(state, "lookups"); }
+void BM_WorkloadWalk(benchmark::State& state) { RunStep(state, "walk"); }
+void BM_WorkloadRanges(benchmark::State& state) { RunStep(state, "ranges"); }
+void BM_WorkloadSqlRanges(benchmark::State& state) { RunStep(state, "sql-ranges"); }
+void BM_WorkloadSqlOrdered(benchmark::State& state) { RunStep(state, "sql-ordered"); }
+void BM_WorkloadUpdates(benchmark::State& state) { RunStep(state, "updates"); }
+void BM_WorkloadDeletes(benchmark::State& state) { RunStep(state, "deletes"); }
 
-void BM_WorkloadWalk(benchmark::State& state) {
-  ReadStep(
-      state, [](TOurs& db, int rows, TCheck& check) { db.Walk(rows, check); },
-      [](TPeer& db, int rows, TCheck& check) { db.Walk(rows, check); });
-}
-
-void BM_WorkloadRanges(benchmark::State& state) {
-  ReadStep(
-      state, [](TOurs& db, int rows, TCheck& check) { db.Ranges(rows, check); },
-      [](TPeer& db, int rows, TCheck& check) {
-        db.Query(kPeerRange, kRangeCount, 1, false, rows, check);
-      });
-}
-
-void BM_WorkloadSqlRanges(benchmark::State& state) {
-  ReadStep(
-      state,
-      [](TOurs& db, int rows, TCheck& check) {
-        db.Query(kOurRange, kRangeCount, 1, false, rows, check);
-      },
-      [](TPeer& db, int rows, TCheck& check) {
-        db.Query(kPeerRange, kRangeCount, 1, false, rows, check);
-      });
-}
-
-void BM_WorkloadSqlOrdered(benchmark::State& state) {
-  ReadStep(
-      state,
-      [](TOurs& db, int rows, TCheck& check) {
-        db.Query(kOurOrdered, kOrderedCount, kOrderedDays, true, rows, check);
-      },
-      [](TPeer& db, int rows, TCheck& check) {
-        db.Query(kPeerOrdered, kOrderedCount, kOrderedDays, true, rows, check);
-      });
-}
-
-// A writing step on copies of the filled databases; after it, expected(ours) and
-// expected(peer) must give the same number on both sides.
-template <class OurStep, class PeerStep, class Outcome>
-void WriteStep(benchmark::State& state, OurStep our, PeerStep peer, Outcome outcome) {
-  const int rows = Rows(state);
-  const std::string& folder = TFilled::Folder(rows);
-  TTimes times;
-  TCheck our_check, their_check;
-  for (auto _ : state) {
-    TTempFolder copy;
-    CopyDatabases(folder, copy.Path());
-    double ours = 0, theirs = 0;
-    {
-      TOurs db(copy.Path());
-      ours = Seconds([&] { our(db, rows); });
-    }
-    {
-      TPeer db(copy.Path());
-      theirs = Seconds([&] { peer(db, rows); });
-    }
-    times.Add(state, ours, theirs);
-    TOurs our_after(copy.Path());
-    TPeer peer_after(copy.Path());
-    our_check.rows += outcome(our_after, rows);
-    their_check.rows += outcome(peer_after, rows);
-  }
-  times.Report(state, our_check, their_check);
-}
-
-void BM_WorkloadUpdates(benchmark::State& state) {
-  WriteStep(
-      state, [](TOurs& db, int rows) { db.Updates(rows); },
-      [](TPeer& db, int rows) { db.Updates(rows); },
-      [](auto& db, int rows) { return db.UpdatedRows(rows); });
-}
-
-void BM_WorkloadDeletes(benchmark::State& state) {
-  WriteStep(
-      state, [](TOurs& db, int rows) { db.Deletes(rows); },
-      [](TPeer& db, int rows) { db.Deletes(rows); }, [](auto& db, int) { return db.Count(); });
-}
-
-// ---- peak memory of a walk, each side in a process of its own
+// ---- one step in a process of its own
 
 // Peak resident memory of this process in kB (the high-water mark of its address space,
 // which starts afresh at exec); -1 when unknown.
@@ -655,29 +653,40 @@ long PeakResidentKb() {
   return kb;
 }
 
-// The child's work: walk the table of side ("ours", "sqlite", or "idle" for none) in folder,
-// then print the peak resident memory in kB. Exit code 0 when every row was read and right.
-int WalkChild(const std::vector<std::string>& args) {
-  if (args.size() != 3) return 2;
+// The child's work, arguments SIDE STEP FOLDER ROWS: runs one step of one side ("ours" or
+// "sqlite"; "idle" does nothing) on the databases in FOLDER, or "fill" makes them there;
+// then prints the peak resident memory in kB. Exit code 0 when every row read was right.
+// Also a way to profile one step alone:
+//   solvane_bench --child-mode step ours walk /tmp/events 100000
+int StepChild(const std::vector<std::string>& args) {
+  if (args.size() != 4) return 2;
   const std::string& side = args[0];
-  const std::string& folder = args[1];
-  const int rows = std::atoi(args[2].c_str());
+  const std::string& name = args[1];
+  const std::string& folder = args[2];
+  const int rows = std::atoi(args[3].c_str());
   TCheck check;
-  if (side == "ours") {
+  const TStep* step = StepNamed(name);
+  if (name == "fill") {
+    if (side == "ours") TOurs(folder, true).Append(1, rows, rows);
+    if (side == "sqlite") TPeer(folder, true).Append(1, rows, rows);
+  } else if (!step) {
+    return 2;
+  } else if (side == "ours") {
     TOurs db(folder);
-    db.Walk(rows, check);
+    step->ours(db, rows, check);
   } else if (side == "sqlite") {
     TPeer db(folder);
-    db.Walk(rows, check);
+    step->peer(db, rows, check);
   } else if (side != "idle") {
     return 2;
   }
   std::printf("%ld\n", PeakResidentKb());
-  return side == "idle" || (check.rows == rows && check.wrong == 0) ? 0 : 1;
+  return check.wrong == 0 ? 0 : 1;
 }
-const bool kWalkChildRegistered = bench::RegisterChildMode("walk", WalkChild);
+const bool kStepChildRegistered = bench::RegisterChildMode("step", StepChild);
 
-// Peak resident memory in MB of this program run as a walk child for side; -1 on failure.
+// Peak resident memory in MB of this program walking the table of side in a process of its
+// own; -1 when the walk failed.
 double PeakMemoryOfWalk(const std::string& side, const std::string& folder, int rows) {
   const std::string rows_text = std::to_string(rows);
   int out[2];
@@ -687,7 +696,7 @@ double PeakMemoryOfWalk(const std::string& side, const std::string& folder, int 
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
-    const char* argv[] = {"solvane_bench", bench::kChildModeFlag, "walk", side.c_str(),
+    const char* argv[] = {"solvane_bench", bench::kChildModeFlag, "step", side.c_str(), "walk",
                           folder.c_str(), rows_text.c_str(), nullptr};
     execv("/proc/self/exe", const_cast<char* const*>(argv));
     _exit(127);

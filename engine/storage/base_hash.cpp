@@ -172,6 +172,23 @@ void THashCollection::Delete(int index) {
   for (int i = index; i < Count(); ++i) items_[static_cast<size_t>(i)]->index_ = i;
 }
 
+void THashCollection::DeleteWhere(const std::function<bool(const THashCollectionItem*)>& doomed) {
+  size_t kept = 0;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    THashCollectionItem* item = items_[i].get();
+    if (doomed(item)) {
+      if (item->Hashed()) RemoveFromHash(item);
+      by_id_.erase(item->ID());
+      items_[i].reset();
+      continue;
+    }
+    item->index_ = static_cast<int>(kept);
+    if (kept != i) items_[kept] = std::move(items_[i]);
+    ++kept;
+  }
+  items_.resize(kept);
+}
+
 void THashCollection::Clear() {
   items_.clear();
   by_id_.clear();

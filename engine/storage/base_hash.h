@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -179,6 +180,9 @@ class THashCollection {
   THashCollectionItem* FindItemID(int id) const;
   // Frees the item at index, taking its key out of the hash first when it is Hashed.
   void Delete(int index);
+  // Frees every item for which doomed(item) holds, as Delete does, in one pass over the
+  // collection; the others keep their order.
+  void DeleteWhere(const std::function<bool(const THashCollectionItem*)>& doomed);
   // Frees every item and rebuilds an empty hash of 1000 buckets.
   void Clear();
 

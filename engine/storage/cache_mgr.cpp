@@ -47,22 +47,70 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
          kUnit);
   page_mask_ = ~(page_size - 1);
   Clear();
-  empty_from_ = 0;
+  empty_ = used_ = TPageList();
   for (uint32_t i = 0; i < page_count; ++i) AddPage();
   hits_ = misses_ = 0;
 }
 
 void TCacheMgr::Close() {
   Clear();
-  empty_from_ = 0;
+  empty_ = used_ = TPageList();
   in_transaction_ = false;
+}
+
+void TCacheMgr::SetCapacity(uint32_t page_count) {
+  capacity_ = page_count;
+  if (!in_transaction_) TrimCache();
 }
 
 TCachePage* TCacheMgr::AddPage() {
   TCachePage* page = THashCollection::Add<TCachePage>();
   page->SetPageSize(page_size_);
   page->Open();
+  Link(empty_, page);
   return page;
+}
+
+// ---- the page lists
+
+void TCacheMgr::Link(TPageList& list, TCachePage* page) {
+  page->older_ = list.newest;
+  page->newer_ = nullptr;
+  if (list.newest != nullptr)
+    list.newest->newer_ = page;
+  else
+    list.oldest = page;
+  list.newest = page;
+  page->listed_ = true;
+}
+
+void TCacheMgr::Unlink(TCachePage* page) {
+  if (!page->listed_) return;
+  TPageList& list = ListOf(page->state_);
+  if (page->newer_ != nullptr)
+    page->newer_->older_ = page->older_;
+  else
+    list.newest = page->older_;
+  if (page->older_ != nullptr)
+    page->older_->newer_ = page->newer_;
+  else
+    list.oldest = page->newer_;
+  page->newer_ = page->older_ = nullptr;
+  page->listed_ = false;
+}
+
+void TCacheMgr::SetState(TCachePage* page, TCacheState state) {
+  Unlink(page);
+  page->state_ = state;
+  if (state != TCacheState::Dirty) Link(ListOf(state), page);
+}
+
+void TCacheMgr::Touch(TCachePage* page) {
+  page->age_ = access_counter_++;
+  if (page->state_ == TCacheState::Clean && used_.newest != page) {
+    Unlink(page);
+    Link(used_, page);
+  }
 }
 
 TCachePage* TCacheMgr::FindPage(uint32_t page_address, uint32_t owner) const {
@@ -104,40 +152,20 @@ void TCacheMgr::PutInHash(TCachePage* page, uint32_t owner, uint32_t address) {
 
 void TCacheMgr::Forget(TCachePage* page) {
   if (page->Hashed()) RemoveFromHash(page);
-  page->state_ = TCacheState::Empty;
-  empty_from_ = std::min(empty_from_, page->Index());
+  SetState(page, TCacheState::Empty);
   page->table_number_ = 0;
   page->address_ = 0;
   page->owner_ = 0;
 }
 
 TCachePage* TCacheMgr::GetNextEmptyPage() {
-  TCachePage* taken = nullptr;
-  if (in_transaction_) {
-    // Inside a transaction only an Empty page is taken, else the cache grows; the scan
-    // starts where the earliest Empty page can be, so a long transaction does not walk
-    // all its pages for every new one.
-    for (int i = empty_from_; i < Count() && taken == nullptr; ++i)
-      if (Page(i)->state_ == TCacheState::Empty) {
-        taken = Page(i);
-        empty_from_ = i;
-      }
-    if (taken == nullptr) {
-      empty_from_ = Count();
+  TCachePage* taken = empty_.oldest;
+  if (taken == nullptr) {
+    if (static_cast<uint32_t>(Count()) < capacity_ || used_.oldest == nullptr)
       taken = AddPage();
-    }
-    if (taken->Hashed()) RemoveFromHash(taken);
-    return taken;
+    else
+      taken = used_.oldest;
   }
-  TCachePage* oldest = nullptr;
-  for (int i = 0; i < Count() && taken == nullptr; ++i) {
-    TCachePage* page = Page(i);
-    if (page->state_ == TCacheState::Empty)
-      taken = page;
-    else if (page->state_ == TCacheState::Clean && (oldest == nullptr || page->age_ < oldest->age_))
-      oldest = page;
-  }
-  if (taken == nullptr) taken = (in_transaction_ || oldest == nullptr) ? AddPage() : oldest;
   if (taken->Hashed()) RemoveFromHash(taken);
   return taken;
 }
@@ -154,15 +182,14 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
   if (page == nullptr) page = GetNextEmptyPage();
   if (need_content) {
     // Until the read has succeeded the buffer holds nothing valid.
-    page->state_ = TCacheState::Empty;
-    empty_from_ = std::min(empty_from_, page->Index());
+    SetState(page, TCacheState::Empty);
     try {
       read_io_(page->Buffer(), table_number, flags, page_address, owner);
     } catch (...) {
       Forget(page);
       throw;
     }
-    page->state_ = TCacheState::Clean;
+    SetState(page, TCacheState::Clean);
   }
   page->table_number_ = table_number;
   page->flags_ = flags;
@@ -191,10 +218,10 @@ void TCacheMgr::Changed(TCachePage* page, uint32_t table_number, uint32_t owner,
                         uint8_t flags) {
   page->table_number_ = table_number;
   page->flags_ = flags;
-  Touch(page);
   PutInHash(page, owner, address);
   if (in_transaction_) {
-    page->state_ = TCacheState::Dirty;
+    SetState(page, TCacheState::Dirty);
+    Touch(page);
     return;
   }
   try {
@@ -203,7 +230,8 @@ void TCacheMgr::Changed(TCachePage* page, uint32_t table_number, uint32_t owner,
     Forget(page);
     throw;
   }
-  page->state_ = TCacheState::Clean;
+  if (page->state_ != TCacheState::Clean) SetState(page, TCacheState::Clean);
+  Touch(page);
 }
 
 void TCacheMgr::WriteCache(const void* buffer, uint32_t table_number, uint32_t count,
@@ -254,10 +282,8 @@ void TCacheMgr::InvalidateTable(uint32_t table_number) {
   for (int i = 0; i < Count(); ++i) {
     TCachePage* page = Page(i);
     // Dirty pages are the running transaction's only copy of its changes.
-    if (page->table_number_ == table_number && page->state_ == TCacheState::Clean) {
-      page->state_ = TCacheState::Empty;  // stays in the hash, read again on its next use
-      empty_from_ = std::min(empty_from_, i);
-    }
+    if (page->table_number_ == table_number && page->state_ == TCacheState::Clean)
+      SetState(page, TCacheState::Empty);  // stays in the hash, read again on its next use
   }
 }
 
@@ -269,7 +295,7 @@ void TCacheMgr::Commit() {
   try {
     for (TCachePage* page : dirty) {
       write_io_(page->Buffer(), page->table_number_, page->flags_, page->address_, page->owner_);
-      page->state_ = TCacheState::Clean;
+      SetState(page, TCacheState::Clean);
     }
   } catch (...) {
     // What was written may be undone by the file; nothing of the transaction stays cached.
@@ -291,21 +317,24 @@ void TCacheMgr::Rollback() {
 }
 
 void TCacheMgr::TrimCache() {
-  const int excess = Count() - static_cast<int>(capacity_);
+  int excess = Count() - static_cast<int>(capacity_);
   if (excess <= 0) return;
-  // Victims in replacement order: Empty pages first, then the least recently used; the
-  // earlier page first on equal terms.
-  std::vector<int> order(static_cast<size_t>(Count()));
-  for (int i = 0; i < Count(); ++i) order[static_cast<size_t>(i)] = i;
-  auto rank = [this](int i) {
-    const TCachePage* page = Page(i);
-    return std::make_pair(page->state_ == TCacheState::Empty ? 0 : 1, page->age_);
-  };
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
-  std::vector<int> victims(order.begin(), order.begin() + excess);
-  std::sort(victims.rbegin(), victims.rend());
-  for (int index : victims) Delete(index);
-  empty_from_ = 0;  // the positions moved
+  // Victims in replacement order: Empty pages first, then the least recently used; they
+  // leave their lists and are then dropped together.
+  std::vector<TCachePage*> victims;
+  victims.reserve(static_cast<size_t>(excess));
+  for (TCachePage* page = empty_.oldest; page != nullptr && excess > 0; page = page->newer_)
+    victims.push_back(page), --excess;
+  for (TCachePage* page = used_.oldest; page != nullptr && excess > 0; page = page->newer_)
+    victims.push_back(page), --excess;
+  for (TCachePage* page : victims) {
+    Unlink(page);
+    page->state_ = TCacheState::Empty;
+  }
+  DeleteWhere([](const THashCollectionItem* item) {
+    return !static_cast<const TCachePage*>(item)->listed_ &&
+           static_cast<const TCachePage*>(item)->state_ == TCacheState::Empty;
+  });
 }
 
 // ---- TCacheBlock ----

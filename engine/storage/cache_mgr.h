@@ -3,8 +3,11 @@
 // TCacheMgr holds whole pages of table data in deciphered form, found through a hash on
 // (owner, page address). Outside a transaction it writes every change through at once and
 // keeps its size, replacing the least recently used clean page; inside one it keeps changed
-// pages as Dirty, grows instead of evicting, and writes them at Commit or forgets them at
-// Rollback, after which it shrinks back to its size.
+// pages as Dirty and grows for them, and writes them at Commit or forgets them at Rollback,
+// after which it shrinks back to its size. Clean pages are replaced inside a transaction too
+// once the cache is full, so that a long read keeps to the cache's size. Finding a page, using
+// it and choosing the one to replace take constant time: Empty pages wait on a list of their
+// own, and Clean pages on a list in order of use beside the hash.
 //
 // TCacheBlockMgr exists only inside a transaction: it buffers raw byte runs (header and
 // definition blocks) until Commit and forgets them at Rollback. Runs may overlap in any way:
@@ -72,6 +75,11 @@ class TCachePage : public THashCollectionItem {
   TCacheState state_ = TCacheState::Empty;
   uint8_t flags_ = 0;   // flags of the last read or write
   uint32_t owner_ = 0;  // owner value (always 0 in this engine)
+  // Links of the cache's list this page is on (Empty pages: the free list; Clean pages: the
+  // list in order of use); a Dirty page is on none. Not owned.
+  TCachePage* newer_ = nullptr;
+  TCachePage* older_ = nullptr;
+  bool listed_ = false;
 };
 
 // The page cache: owns its pages; found by (owner, page address) through the collection's hash.
@@ -117,8 +125,11 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   void Rollback();
   bool InTransaction() const { return in_transaction_; }
 
-  // Pages created at Open; the cache holds this many outside a transaction.
+  // Pages the cache holds outside a transaction: those created at Open, or as set since.
   uint32_t Capacity() const { return capacity_; }
+  // A new capacity: a larger one adds pages as they are needed, a smaller one drops the
+  // least recently used pages at once (after the transaction, when one runs).
+  void SetCapacity(uint32_t page_count);
   uint32_t PageSize() const { return page_size_; }
   TCachePage* Page(int index) const { return static_cast<TCachePage*>(Items(index)); }
   uint64_t Hits() const { return hits_; }
@@ -129,14 +140,27 @@ class TCacheMgr : public THashCollection, public TErrorSender {
  private:
   // The page cached under (owner, page address), or null.
   TCachePage* FindPage(uint32_t page_address, uint32_t owner) const;
+  // A new Empty page.
   TCachePage* AddPage();
   uint32_t PageStart(uint32_t address) const { return address & page_mask_; }
-  // An Empty page, else (outside a transaction) the least recently used Clean page, else a
-  // new page; it is out of the hash when returned.
+  // An Empty page; else a new page while the cache holds fewer than its capacity; else the
+  // least recently used Clean page; else (all pages changed in the transaction) a new page.
+  // It is out of the hash when returned.
   TCachePage* GetNextEmptyPage();
   // Shrinks the cache back to its capacity, dropping Empty pages first and then the least
   // recently used ones.
   void TrimCache();
+  // Moves the page to the list of its new state (none for Dirty).
+  void SetState(TCachePage* page, TCacheState state);
+  // The intrusive lists: Empty pages (taken oldest first, so a new cache fills in collection
+  // order) and Clean pages by their last use.
+  struct TPageList {
+    TCachePage* newest = nullptr;
+    TCachePage* oldest = nullptr;
+  };
+  void Link(TPageList& list, TCachePage* page);  // as the newest
+  void Unlink(TCachePage* page);
+  TPageList& ListOf(TCacheState state) { return state == TCacheState::Empty ? empty_ : used_; }
   // The page for (page address, table, owner), read when it is not a hit and need_content.
   TCachePage* LoadPage(uint32_t page_address, uint32_t table_number, uint32_t owner, uint8_t flags,
                        bool need_content);
@@ -145,14 +169,13 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // Empties the page and takes it out of the hash.
   void Forget(TCachePage* page);
   // Marks the page as just used.
-  void Touch(TCachePage* page) { page->age_ = access_counter_++; }
+  void Touch(TCachePage* page);
   // After a change: Dirty inside a transaction, else written through and Clean (a failed
   // write forgets the page, since its buffer no longer matches the disk).
   void Changed(TCachePage* page, uint32_t table_number, uint32_t owner, uint32_t address,
                uint8_t flags);
 
-  uint32_t capacity_ = 0;  // pages created at Open
-  int empty_from_ = 0;     // no page before this position is Empty
+  uint32_t capacity_ = 0;  // pages held outside a transaction
   uint32_t page_size_ = 0;
   uint32_t page_mask_ = 0;       // clears the offset bits of an address
   uint32_t access_counter_ = 0;  // raised on every page use
@@ -162,6 +185,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // The page FindPage found last: its position and identity (checked before use).
   mutable int last_found_index_ = -1;
   mutable int last_found_id_ = -1;
+  TPageList empty_;  // the Empty pages
+  TPageList used_;   // the Clean pages by their last use
   TPageWriteIO write_io_;
   TPageReadIO read_io_;
 };

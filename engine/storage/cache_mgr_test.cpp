@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -65,6 +66,12 @@ struct TFakeDisk {
   }
 };
 
+uint8_t ReadByteOf(TCacheMgr& cache, uint32_t address, uint32_t table = 1) {
+  uint8_t b = 0;
+  cache.ReadCache(&b, table, 1, 0, address, 1);
+  return b;
+}
+
 class CacheMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,9 +80,7 @@ class CacheMgrTest : public ::testing::Test {
     cache_.Open(50, kPage);
   }
   uint8_t ReadByte(uint32_t address, uint32_t table = 1) {
-    uint8_t b = 0;
-    cache_.ReadCache(&b, table, 1, 0, address, 1);
-    return b;
+    return ReadByteOf(cache_, address, table);
   }
   void WritePage(uint32_t page, uint8_t value, uint32_t table = 1) {
     std::vector<uint8_t> data(kPage, value);
@@ -134,25 +139,57 @@ TEST_F(CacheMgrTest, CacheGrowsInsideATransactionAndShrinksAfterIt) {
   }
 }
 
-TEST_F(CacheMgrTest, TransactionTakesForgottenPagesBeforeGrowing) {
+TEST_F(CacheMgrTest, TransactionGrowsOnlyForItsChangedPages) {
   cache_.StartTransaction();
   for (uint32_t n = 0; n < 50; ++n) WritePage(n, 0x70);
+  // Every page holds a change: the cache grows for a page read.
   EXPECT_EQ(ReadByte(60 * kPage), 61);
   EXPECT_EQ(cache_.Count(), 51);
-  // A page forgotten early in the collection is found again, and so is one emptied by
-  // invalidating its table, before the cache grows.
+  // A page forgotten is taken before anything else.
   cache_.InvalidatePage(3 * kPage, 0);
   EXPECT_EQ(ReadByte(61 * kPage), 62);
   EXPECT_EQ(cache_.Count(), 51);
-  EXPECT_EQ(ReadByte(62 * kPage, 2), 63);
-  EXPECT_EQ(cache_.Count(), 52);
-  cache_.InvalidateTable(2);
-  EXPECT_EQ(ReadByte(63 * kPage), 64);
-  EXPECT_EQ(cache_.Count(), 52);
-  EXPECT_EQ(ReadByte(64 * kPage), 65);
-  EXPECT_EQ(cache_.Count(), 53);
-  EXPECT_EQ(ReadByte(4 * kPage), 0x70) << "the transaction's pages stay";
+  // The cache is full: pages only read replace each other, least recently used first.
+  EXPECT_EQ(ReadByte(60 * kPage), 61);
+  EXPECT_EQ(ReadByte(62 * kPage), 63);
+  EXPECT_EQ(cache_.Count(), 51);
+  disk_.page_reads = 0;
+  EXPECT_EQ(ReadByte(60 * kPage), 61);
+  EXPECT_EQ(disk_.page_reads, 0) << "page 60 was used after page 61";
+  EXPECT_EQ(ReadByte(61 * kPage), 62);
+  EXPECT_EQ(disk_.page_reads, 1) << "page 61 was replaced";
+  // ... and a page written in the transaction is never replaced.
+  for (uint32_t n = 100; n < 120; ++n) ReadByte(n * kPage);
+  EXPECT_EQ(cache_.Count(), 51);
+  for (uint32_t n = 0; n < 50; ++n)
+    if (n != 3) EXPECT_EQ(ReadByte(n * kPage), 0x70);
+  EXPECT_EQ(ReadByte(3 * kPage), 4) << "the forgotten change is gone";
+  WritePage(200, 0x71);
+  EXPECT_EQ(cache_.Count(), 51) << "a read page made room for a written one";
   cache_.Rollback();
+  EXPECT_EQ(cache_.Count(), 50);
+}
+
+TEST_F(CacheMgrTest, CapacityFollowsItsSetting) {
+  for (uint32_t n = 0; n < 50; ++n) ReadByte(n * kPage);
+  cache_.SetCapacity(80);
+  EXPECT_EQ(cache_.Count(), 50) << "pages are added as they are needed";
+  for (uint32_t n = 50; n < 100; ++n) ReadByte(n * kPage);
+  EXPECT_EQ(cache_.Count(), 80);
+  disk_.page_reads = 0;
+  for (uint32_t n = 20; n < 100; ++n) ReadByte(n * kPage);
+  EXPECT_EQ(disk_.page_reads, 0) << "the 80 pages used last are cached";
+  cache_.SetCapacity(60);
+  EXPECT_EQ(cache_.Count(), 60);
+  for (uint32_t n = 40; n < 100; ++n) ReadByte(n * kPage);
+  EXPECT_EQ(disk_.page_reads, 0) << "the least recently used pages went first";
+  cache_.StartTransaction();
+  for (uint32_t n = 100; n < 170; ++n) WritePage(n, 0x55);
+  cache_.SetCapacity(50);
+  EXPECT_EQ(cache_.Count(), 70) << "the transaction's changes stay until it ends";
+  cache_.Commit();
+  EXPECT_EQ(cache_.Count(), 50);
+  EXPECT_EQ(ReadByte(169 * kPage), 0x55);
 }
 
 TEST_F(CacheMgrTest, WritesReachTheDiskOnlyAtCommit) {
@@ -320,6 +357,48 @@ TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {
     }
     ASSERT_TRUE(std::equal(committed.begin(), committed.end(), disk.bytes.begin()))
         << "step " << step;
+  }
+}
+
+// Random reads and writes outside a transaction against a plain least-recently-used model: a
+// page is read from the disk exactly when the model no longer holds it (a whole-page write
+// reads nothing).
+TEST(CacheMgrModelTest, ReplacesPagesInTheOrderOfTheirLastUse) {
+  const uint64_t seed = 20261215;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  TFakeDisk disk;
+  disk.FillPages(300);
+  TCacheMgr cache;
+  disk.Attach(cache);
+  constexpr size_t kCapacity = 40;
+  cache.Open(kCapacity, kPage);
+  std::vector<uint32_t> model;  // cached pages, least recently used first
+  auto use = [&](uint32_t page, bool whole_write) {
+    const auto it = std::find(model.begin(), model.end(), page);
+    const bool cached = it != model.end();
+    if (cached) model.erase(it);
+    model.push_back(page);
+    if (model.size() > kCapacity) model.erase(model.begin());
+    return cached || whole_write;  // whether no disk read is expected
+  };
+  for (int step = 0; step < 20000; ++step) {
+    // Mostly a working set of 60 pages, now and then any page.
+    const uint32_t page = random.Below(10) < 8 ? random.Below(60) : random.Below(300);
+    const int reads_before = disk.page_reads;
+    if (random.Below(100) < 70) {
+      const bool expect_cached = use(page, false);
+      ReadByteOf(cache, page * kPage + random.Below(kPage));
+      ASSERT_EQ(disk.page_reads - reads_before, expect_cached ? 0 : 1) << "step " << step;
+    } else {
+      const bool whole = random.Below(2) == 0;
+      const bool expect_cached = use(page, whole);
+      std::vector<uint8_t> data(whole ? kPage : 16, static_cast<uint8_t>(step));
+      cache.WriteCache(data.data(), 1, static_cast<uint32_t>(data.size()), 0,
+                       page * kPage + (whole ? 0 : 100), 1);
+      ASSERT_EQ(disk.page_reads - reads_before, expect_cached ? 0 : 1) << "step " << step;
+    }
+    ASSERT_LE(cache.Count(), static_cast<int>(kCapacity));
   }
 }
 

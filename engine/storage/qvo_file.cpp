@@ -78,8 +78,7 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
   page_cache_->SetWriteIO([this](const uint8_t* buffer, uint32_t table, uint8_t flags,
                                  uint32_t address,
                                  uint32_t) { InternalWritePage(buffer, table, flags, address); });
-  const int64_t pages = DiskSize() / page_size_;
-  page_cache_->Open(static_cast<uint32_t>(std::clamp<int64_t>(pages / 4, 50, 1000)), page_size_);
+  page_cache_->Open(PageCacheSize(DiskSize()), page_size_);
   block_cache_->SetReadIO([this](uint8_t* buffer, uint32_t count, uint32_t address) {
     InternalRead(buffer, count, address);
   });
@@ -88,6 +87,10 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
   });
   scratch_page_.assign(page_size_, 0);
   return fd;
+}
+
+uint32_t TQvoFile::PageCacheSize(int64_t file_size) const {
+  return static_cast<uint32_t>(std::clamp<int64_t>(file_size / page_size_ / 4, 50, 1000));
 }
 
 int TQvoFile::OpenQvoFile(const std::string& file_name) {
@@ -295,6 +298,9 @@ uint32_t TQvoFile::SeekAndAppendQvoFile(const void* buffer, uint32_t count, uint
   if (address < 0) RaiseEngineError(9600, "TQvoFile.SeekAndAppendQvoFile", "", this);
   WriteData(buffer, static_cast<uint32_t>(address), flags, table_number, count);
   if (in_transaction_) appended_end_ = static_cast<uint32_t>(address + count);
+  // The cache keeps its size rule as the file grows.
+  const uint32_t cache_size = PageCacheSize(address + count);
+  if (cache_size != page_cache_->Capacity()) page_cache_->SetCapacity(cache_size);
   return static_cast<uint32_t>(address);
 }
 

@@ -62,8 +62,8 @@ class TQvoFile : public TErrorSender {
   TQvoFile& operator=(const TQvoFile&) = delete;
 
   // Opens the file (read-write when write access is set) in the share mode asked for and
-  // readies the caches: a page cache of a quarter of the file's pages, 50 to 1000. Returns
-  // the handle. Raises 8581 when no weak key is set, 8449 when the file cannot be opened or
+  // readies the caches: a page cache of a quarter of the file's pages, 50 to 1000, a size
+  // that follows the file as this connection makes it grow. Returns the handle. Raises 8581 when no weak key is set, 8449 when the file cannot be opened or
   // another connection's share mode excludes this one.
   int OpenQvoFile(const std::string& file_name);
   // Creates (or empties) the file and opens it for writing, with write access from now on,
@@ -165,6 +165,8 @@ class TQvoFile : public TErrorSender {
   void UndoCommit() noexcept;
   // Size of the file on disk.
   int64_t DiskSize() const;
+  // Pages the page cache holds for a file of file_size bytes.
+  uint32_t PageCacheSize(int64_t file_size) const;
   static void LogTableNumber(uint32_t table_number);
   bool UsesPageCache(uint8_t flags) const {
     return (flags & kPageCached) != 0 && (cache_enabled_ || in_transaction_);

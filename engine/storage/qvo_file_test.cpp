@@ -193,6 +193,25 @@ TEST_F(QvoFileTest, PageCacheSizeFollowsTheFileSize) {
   }
 }
 
+// A file made small keeps the size rule as it grows: appending 2,000 pages outside and
+// inside transactions gives the cache a quarter of the pages, read back without a miss.
+TEST_F(QvoFileTest, PageCacheSizeFollowsTheFileAsItGrows) {
+  auto file = OpenFile(path_);
+  EXPECT_EQ(file->PageCache().Capacity(), 50u);
+  const std::vector<uint8_t> page = Pattern(9);
+  for (uint32_t n = 0; n < 1000; ++n) file->SeekAndAppendQvoFile(page.data(), kPage, 1, 1);
+  EXPECT_EQ(file->PageCache().Capacity(), 252u);
+  file->StartTransaction();
+  for (uint32_t n = 0; n < 1000; ++n) file->SeekAndAppendQvoFile(page.data(), kPage, 1, 1);
+  file->Commit();
+  EXPECT_EQ(file->PageCache().Capacity(), 502u);
+  EXPECT_EQ(file->PageCache().Count(), 502);
+  const uint64_t misses = file->PageCache().Misses();
+  std::vector<uint8_t> out(kPage);
+  for (uint32_t n = 2010 - 502; n < 2010; ++n) file->ReadData(out.data(), n * kPage, 1, 1, kPage);
+  EXPECT_EQ(file->PageCache().Misses(), misses) << "the last pages written are all cached";
+}
+
 TEST_F(QvoFileTest, CacheGrowsInATransactionAndReturnsToItsSizeAfterwards) {
   ASSERT_EQ(truncate(path_.c_str(), 100 * kPage), 0);
   auto file = OpenFile(path_);
