@@ -11,6 +11,7 @@ target_sources(solvane_storage PRIVATE
 
 kestrum_test(solvane_disk_test
   SOURCES
+    blob_mgr_test.cpp
     block_io_test.cpp
     disk_mgr_test.cpp
     read_ahead_buffer_test.cpp

@@ -303,7 +303,7 @@ void TQvoDataSet::CloseCursorBuffers() {
   record_state_ = 0;
   table_stamp_ = 0;
   created_by_.clear();
-  pending_blobs_.clear();
+  pending_blobs_.Clear();
 }
 
 void TQvoDataSet::InternalSetIndexName(const std::string& name) {
@@ -885,22 +885,28 @@ void TQvoDataSet::DataSetSetFieldStream(int i, bool set_null, TStream* stream) {
 
 // ---- blob cache
 
-bool TQvoDataSet::GetPendingBlob(const uint8_t* buffer, int i, TStream& stream) const {
-  const auto found = pending_blobs_.find({TrailerDWord(ResolveBuffer(buffer), 0), i});
-  if (found == pending_blobs_.end()) return false;
+bool TQvoDataSet::GetPendingBlob(const uint8_t* buffer, int i, TStream& stream) {
+  const std::string* found = pending_blobs_.Find(TrailerDWord(ResolveBuffer(buffer), 0), i);
+  if (!found) return false;
   stream.SetPosition(0);
-  if (!found->second.empty())
-    stream.WriteBuffer(found->second.data(), static_cast<int64_t>(found->second.size()));
+  if (!found->empty()) stream.WriteBuffer(found->data(), static_cast<int64_t>(found->size()));
   return true;
 }
 
 void TQvoDataSet::SetPendingBlob(const uint8_t* buffer, int i, TStream* stream) {
-  std::string& content = pending_blobs_[{TrailerDWord(ResolveBuffer(buffer), 0), i}];
-  content.clear();
-  if (!stream) return;
-  content.resize(static_cast<size_t>(stream->Size()));
-  stream->SetPosition(0);
-  if (!content.empty()) stream->ReadBuffer(content.data(), static_cast<int64_t>(content.size()));
+  const uint32_t address = TrailerDWord(ResolveBuffer(buffer), 0);
+  auto* memory = dynamic_cast<TMemoryStream*>(stream);
+  if (memory) {
+    pending_blobs_.Put(address, i, memory->Memory(), static_cast<size_t>(memory->Size()));
+    return;
+  }
+  std::string content;
+  if (stream) {
+    content.resize(static_cast<size_t>(stream->Size()));
+    stream->SetPosition(0);
+    if (!content.empty()) stream->ReadBuffer(content.data(), static_cast<int64_t>(content.size()));
+  }
+  pending_blobs_.Put(address, i, content.data(), content.size());
 }
 
 // ---- the platform hooks the base does not serve

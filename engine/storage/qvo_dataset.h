@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/blob_mgr.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/filter_hook.h"
 #include "engine/storage/key_entry.h"
@@ -219,10 +220,12 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
                                        bool set_null);
   void DataSetSetFieldStream(int i, bool set_null, TStream* stream);
 
-  // ---- blob cache (used while UsePendingBlobs and the state is dsBrowse)
-  bool GetPendingBlob(const uint8_t* buffer, int i, TStream& stream) const;
+  // ---- blob cache (used while UsePendingBlobs and the state is dsBrowse), bounded by the
+  // bytes it holds: the contents read least recently go first.
+  bool GetPendingBlob(const uint8_t* buffer, int i, TStream& stream);
   void SetPendingBlob(const uint8_t* buffer, int i, TStream* stream);
-  void ClearPendingBlobs() { pending_blobs_.clear(); }
+  void ClearPendingBlobs() { pending_blobs_.Clear(); }
+  const TBlobCache& PendingBlobs() const { return pending_blobs_; }
 
   // ---- locking (record_operations.cpp). Memory tables take no lock.
   bool ReadLocked() const { return read_locked_; }
@@ -506,5 +509,5 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   int read_ahead_count_ = 10;
   bool use_pending_blobs_ = false;
   // Blob contents read while browsing, by (record address, field index).
-  std::map<std::pair<uint32_t, int>, std::string> pending_blobs_;
+  TBlobCache pending_blobs_;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/disk_mgr.h"
 #include "engine/storage/read_ahead_buffer.h"
 #include "engine/storage/tables_test_support.h"
 #include "platform/core/tick.h"
@@ -93,6 +94,46 @@ TEST_F(DiskTableTest, ReadAheadInsideARangeKeepsToTheRange) {
   for (bool ok = table.DataSetLast(); ok; ok = table.DataSetPrior()) back.push_back(CurrentInt());
   EXPECT_EQ((std::vector<int>{6, 5, 4, 3}), back);
   EXPECT_EQ(4, table.RecordCount());
+}
+
+// Memos read while browsing are kept for reading again, within the cache's bound; a memo
+// written in an edit is what the edit reads until it is posted or cancelled.
+TEST_F(DiskTableTest, BlobCacheKeepsToItsBoundAndRereadsWithoutTheFile) {
+  auto memo = [](int n) { return std::string(10000, static_cast<char>('a' + n % 26)) + std::to_string(n); };
+  for (int n = 100; n < 400; ++n) {
+    table.Append();
+    table.FieldByName("Int").SetAsInteger(n);
+    table.FieldByName("Notes").SetAsString(memo(n));
+    table.Post();
+  }
+  TField& notes = table.FieldByName("Notes");
+  TField& number = table.FieldByName("Int");
+  int memos = 0;
+  for (table.First(); !table.Eof(); table.Next()) {
+    if (number.AsInteger() < 100) continue;
+    ASSERT_EQ(notes.AsString(), memo(number.AsInteger()));
+    ++memos;
+    ASSERT_LE(table.PendingBlobs().Bytes(), TBlobCache::kDefaultByteLimit);
+  }
+  EXPECT_EQ(memos, 300);
+  EXPECT_GT(table.PendingBlobs().Count(), 50u);
+
+  TCacheMgr& pages = db.DiskMgr()->File().PageCache();
+  table.Last();
+  const std::string last = notes.AsString();
+  const uint64_t page_uses = pages.Hits() + pages.Misses();
+  EXPECT_EQ(notes.AsString(), last);
+  EXPECT_EQ(pages.Hits() + pages.Misses(), page_uses) << "read again from the cache";
+
+  table.Edit();
+  notes.SetAsString("changed");
+  EXPECT_EQ(notes.AsString(), "changed");
+  table.Cancel();
+  EXPECT_EQ(notes.AsString(), last);
+  table.Edit();
+  notes.SetAsString("changed");
+  table.Post();
+  EXPECT_EQ(notes.AsString(), "changed");
 }
 
 TEST_F(DiskTableTest, EditReReadsTheRecordAnotherProgramChanged) {

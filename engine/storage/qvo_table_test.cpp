@@ -12,6 +12,7 @@
 #include "engine/storage/tables_test_support.h"
 #include "platform/core/random.h"
 #include "platform/db/data_source.h"
+#include "platform/db/db_error.h"
 
 using dataset_test::ErrorCodeOf;
 using tables_test::AddContact;
@@ -268,6 +269,34 @@ TEST_F(MemoryTableTest, MasterDetailRangeFollowsTheMaster) {
   detail.Open();
   EXPECT_EQ(4, detail.RecordCount());
   EXPECT_EQ("C1", detail.FieldByName("City").AsString());
+}
+
+// A blob field written in an edit counts as changed until the edit is posted or cancelled:
+// afterwards writing needs a new edit again.
+TEST_F(MemoryTableTest, BlobFieldCountsAsChangedOnlyInTheEditThatWroteIt) {
+  table.Open();
+  TField& notes = table.FieldByName("Notes");
+  for (const bool post : {true, false}) {
+    SCOPED_TRACE(post ? "posted" : "cancelled");
+    table.Append();
+    notes.SetAsString("memo");
+    EXPECT_TRUE(notes.Modified());
+    if (post)
+      table.Post();
+    else
+      table.Cancel();
+    EXPECT_FALSE(notes.Modified());
+    std::string message;
+    try {
+      table.CreateBlobStream(&notes, TBlobStreamMode::bmWrite);
+      ADD_FAILURE() << "a blob written outside an edit";
+    } catch (const EDatabaseError& e) {
+      message = e.what();
+    }
+    EXPECT_NE(message.find("Dataset not in edit or insert mode"), std::string::npos) << message;
+  }
+  table.First();
+  EXPECT_EQ(notes.AsString(), "memo");
 }
 
 TEST_F(MemoryTableTest, BlobStreamOpenedForReadAndWriteKeepsWhatIsWritten) {

@@ -504,6 +504,7 @@ void TDataSet::Post() {
       Fire(BeforePost);
       CheckRequiredFields();
       CheckOperation(&TDataSet::InternalPost, OnPostError);
+      FreeFieldBuffers();
       SetState(TDataSetState::dsBrowse);
       Resync(0);
       Fire(AfterPost);
@@ -517,6 +518,10 @@ void TDataSet::Post() {
   }
 }
 
+void TDataSet::FreeFieldBuffers() {
+  for (int i = 0; i < fields_.Count(); ++i) fields_[i].SetModified(false);
+}
+
 void TDataSet::Cancel() {
   switch (state_) {
     case TDataSetState::dsEdit:
@@ -526,6 +531,7 @@ void TDataSet::Cancel() {
       const bool was_edit = state_ == TDataSetState::dsEdit;
       UpdateCursorPos();
       if (was_edit) InternalCancel();
+      FreeFieldBuffers();
       SetState(TDataSetState::dsBrowse);
       Resync(0);
       Fire(AfterCancel);

@@ -307,6 +307,9 @@ class TDataSet {
   // Raises EDatabaseError "Field '<name>' must have a value" for the first required data
   // field that is null.
   void CheckRequiredFields();
+  // When an edit or insert ends (posted or cancelled), no field counts as changed in it any
+  // more: the next edit starts from the stored record.
+  void FreeFieldBuffers();
   void SetBookmarkSize(int size) { bookmark_size_ = size; }
   void SetFound(bool value) { found_ = value; }
   void SetModified(bool value) { modified_ = value; }

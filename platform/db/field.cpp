@@ -506,9 +506,14 @@ void TBlobField::SaveToStream(TStream& dest) const {
 }
 
 std::string TBlobField::GetAsString() const {
-  TMemoryStream content;
-  SaveToStream(content);
-  return std::string(content.Bytes().begin(), content.Bytes().end());
+  std::unique_ptr<TStream> stream =
+      DataSet()->CreateBlobStream(const_cast<TBlobField*>(this), TBlobStreamMode::bmRead);
+  std::string content;
+  if (!stream || stream->Size() <= 0) return content;
+  content.resize(static_cast<size_t>(stream->Size()));
+  stream->SetPosition(0);
+  stream->ReadBuffer(content.data(), static_cast<int64_t>(content.size()));
+  return content;
 }
 
 void TBlobField::SetAsStringValue(const std::string& value) {
