@@ -14,6 +14,7 @@
 
 class QFont;
 class QWidget;
+class TCheckListEdit;
 class TIniFile;
 
 // Connection settings of the phone dialer.
@@ -100,7 +101,7 @@ struct TGlobals {
   bool AnniversaryRightExpanded = false;   // right page likewise
   int32_t AnniversaryLeftExpandIndex = 0;  // the enlarged month of the left page
   int32_t AnniversaryRightExpandIndex = 0; // ... of the right page
-  QWidget* CategoryEdit = nullptr;         // category chooser of the open dialog; not owned
+  TCheckListEdit* CategoryEdit = nullptr;  // category chooser of the open dialog; not owned
 };
 
 // The one instance, zero-initialised at program start.

@@ -54,13 +54,24 @@ struct TEditAccess {
       plain() ? plain()->setTextCursor(c) : rich()->setTextCursor(c);
     }
   }
-  // Replaces the selection at the caret as one undoable step.
+  // Replaces the selection at the caret as one undoable step of its own: the edits merge
+  // text inserted next to earlier insertions into one step unless they are kept apart.
   void ReplaceSelection(const QString& text) const {
-    if (line()) {
-      line()->insert(text);
+    if (QLineEdit* l = line()) {
+      // A move of the caret closes the edit's current undo step.
+      if (!l->hasSelectedText() && l->cursorPosition() > 0) {
+        l->cursorBackward(false);
+        l->cursorForward(false);
+      } else if (!l->hasSelectedText() && !l->text().isEmpty()) {
+        l->cursorForward(false);
+        l->cursorBackward(false);
+      }
+      l->insert(text);
     } else {
       QTextCursor c = plain() ? plain()->textCursor() : rich()->textCursor();
+      c.beginEditBlock();
       c.insertText(text);
+      c.endEditBlock();
     }
   }
   void Delete() const { ReplaceSelection(QString()); }

@@ -10,9 +10,11 @@
 #include "organizer/controls/form_magnet.h"
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/shell_popups.h"
+#include "organizer/shell/windows/categories_edit.h"
 #include "organizer/shell/windows/floater.h"
 #include "organizer/shell/windows/main_window.h"
 #include "organizer/shell/windows/organizer_layout.h"
+#include "organizer/shell/windows/quick_text_menu.h"
 #include "organizer/shell/windows/shell_seams.h"
 
 TFloaterHost MainWindowHost(TfrmMain& m) {
@@ -142,6 +144,8 @@ void ConnectCommandWindow(TfrmMain& m, TfrmFloater& f) {
 }
 
 void InstallCommandWindowSeams() {
+  InstallCategoryCommands();
+  InstallQuickTextCommands();
   ShellSeams().CreateCommandWindow = [] {
     if (!frmMain || frmFloater) return;
     TfrmMain* main = frmMain;
