@@ -11,6 +11,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/gui/drop_down_button.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -98,7 +99,19 @@ TEST(CheckListEdit, TheDroppedDownListTicksByClickAndBySpaceAndClosesOnEsc) {
   QTest::keyClick(list, Qt::Key_Space);
   EXPECT_EQ(edit->Text(), "[Health]");
   EXPECT_EQ(changes.count(), 3);
-  ASSERT_TRUE(popup->grab().save("/tmp/i33_check_list_dropped.png"));
+  // The picture: a tick is drawn where an item is ticked, in the box at the row's left.
+  const TShotFolder shots;
+  shots.Shoot(*popup, "check_list_dropped");
+  auto box = [list](int row) {
+    const QRect r = list->visualItemRect(list->item(row));
+    return list->viewport()->grab().toImage().copy(r.x(), r.y(), r.height() + 4, r.height());
+  };
+  const QImage unticked = box(0);
+  EXPECT_EQ(box(1), unticked) << "two unticked rows look alike";
+  edit->SetChecked(0, true);
+  EXPECT_NE(box(0), unticked) << "ticking changes the box";
+  shots.Save(box(0).scaled(unticked.size() * 4), "check_list_tick_x4");
+  edit->SetChecked(0, false);
   QTest::keyClick(list, Qt::Key_Escape);
   EXPECT_FALSE(edit->DroppedDown());
   EXPECT_EQ(edit->Text(), "[Health]") << "closing keeps the ticks";

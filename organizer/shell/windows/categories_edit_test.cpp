@@ -24,6 +24,7 @@
 #include "platform/gui/drop_down_button.h"
 #include "platform/gui/edit_list_box.h"
 #include "platform/gui/gui_test_support.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -143,7 +144,13 @@ TEST_F(CategoriesEditTest, NewRenameAndDeleteAsTheUserWorksThem) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"Work", "Travel", " Enter description here"}));
 
   f.resize(380, 320);
-  ASSERT_TRUE(f.grab().save("/tmp/i33_edit_categories.png"));
+  {
+    // The picture: the three names in their rows, the first highlighted, nothing below them.
+    const QImage shot = TShotFolder().Shoot(f, "edit_categories");
+    EXPECT_EQ(list_editor_test::ExpectRowsShown(shot, f, *f.lstCategories),
+              (std::vector<bool>{true, false, false}))
+        << "only the selected row is highlighted";
+  }
   Key(*f.lstCategories, Qt::Key_Escape);
   EXPECT_FALSE(f.isVisible());
   EXPECT_EQ(f.result(), QDialog::Rejected);

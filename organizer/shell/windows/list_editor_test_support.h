@@ -1,5 +1,6 @@
-// Test support for the list editors: the texts of a list, and keys and typing as a user sends
-// them to the list or to its running in-place editor.
+// Test support for the list editors: the texts of a list, keys and typing as a user sends
+// them to the list or to its running in-place editor, and what a picture of the window shows
+// of the list.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/gui/edit_list_box.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace list_editor_test {
 
@@ -33,6 +35,25 @@ inline void Type(TEditListBox& list, const char* text) {
   ASSERT_NE(editor, nullptr);
   editor->selectAll();
   QTest::keyClicks(editor, text);
+}
+
+// Checks a picture shot of window: every row of list shows text and nothing is drawn below the
+// last one; returns which rows are highlighted (their colour is not the list's paper).
+inline std::vector<bool> ExpectRowsShown(const QImage& shot, QWidget& window, TEditListBox& list) {
+  std::vector<bool> highlighted;
+  QWidget* view = list.viewport();
+  const QPoint at = view->mapTo(&window, QPoint(0, 0));
+  const QColor paper = shot.pixelColor(at + QPoint(view->width() - 2, view->height() - 2));
+  QRect r;
+  for (int row = 0; row < list.count(); ++row) {
+    r = list.visualItemRect(list.item(row)).translated(at);
+    const QColor back = shot.pixelColor(r.right() - 1, r.center().y());
+    EXPECT_FALSE(InkBounds(shot, r, back).isEmpty()) << "row " << row << " shows its text";
+    highlighted.push_back(back != paper);
+  }
+  const QRect below(at.x(), r.isNull() ? at.y() : r.bottom() + 1, view->width(), 60);
+  EXPECT_TRUE(InkBounds(shot, below, paper).isEmpty()) << "nothing below the last row";
+  return highlighted;
 }
 
 }  // namespace list_editor_test

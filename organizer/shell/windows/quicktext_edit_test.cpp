@@ -30,6 +30,7 @@
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/edit_list_box.h"
 #include "platform/gui/gui_test_support.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -153,7 +154,14 @@ TEST_F(QuickTextTest, TheListEditorWorksTheUsersEntriesAndStoresThemHoweverItClo
   EXPECT_EQ(f.lstQuickText->currentRow(), 1) << "the entry above is selected";
 
   f.spinWidth->setValue(30);
-  ASSERT_TRUE(f.grab().save("/tmp/i33_configure_quick_text.png"));
+  {
+    // The picture: four entries in their rows and nothing below them, the legend beneath.
+    const QImage shot = TShotFolder().Shoot(f, "configure_quick_text");
+    EXPECT_EQ(list_editor_test::ExpectRowsShown(shot, f, *f.lstQuickText),
+              (std::vector<bool>{false, true, false, false}));
+    const QRect legend = f.lblLegend->geometry();
+    EXPECT_FALSE(InkBounds(shot, legend, shot.pixelColor(legend.topRight())).isEmpty());
+  }
   EXPECT_EQ(LoadQuickTexts().size(), 3u) << "nothing is stored while the editor runs";
   Key(*f.lstQuickText, Qt::Key_Escape);
   EXPECT_FALSE(f.isVisible());
@@ -212,7 +220,19 @@ TEST_F(QuickTextTest, TheDateTimeDialogPreviewsRefusesAnEmptyFormatAndShowsTheRu
   EXPECT_EQ(d.btnRules->text(), "Hide Rules");
   EXPECT_EQ(d.height(), d.memRules->geometry().bottom() + 1 + 8);
   d.SetFormat("dd/mm/yyyy hh:nn");
-  ASSERT_TRUE(d.grab().save("/tmp/i33_quick_text_date_time.png"));
+  {
+    // The picture: the preview of the format, and the rules' lines below the buttons.
+    QApplication::processEvents();
+    const QImage shot = TShotFolder().Shoot(d, "quick_text_date_time");
+    EXPECT_EQ(shot.height(), d.height());
+    EXPECT_EQ(d.lblPreview->text(), "05/03/2026 15:07");
+    const QRect preview = d.lblPreview->geometry();
+    EXPECT_GT(InkBounds(shot, preview, shot.pixelColor(preview.bottomRight())).width(), 60);
+    QWidget* page = d.memRules->viewport();
+    const QRect rules(page->mapTo(&d, QPoint(0, 0)), page->size());
+    const QRect ink = InkBounds(shot, rules, shot.pixelColor(rules.bottomRight() - QPoint(2, 2)));
+    EXPECT_GT(ink.height(), rules.height() / 2) << "the rules fill the memo";
+  }
   d.btnRules->click();
   EXPECT_EQ(d.btnRules->text(), "Show Rules");
   EXPECT_EQ(d.height(), closed_height);
@@ -291,9 +311,22 @@ TEST_F(QuickTextMenuTest, TheSubmenuListsTheUsersEntriesAndInsertsThemAtTheCaret
   now_ = kNow + 1.0 / 24 / 60 * 3;  // the item is chosen three minutes later
   floater_->mnuEditsQuickTextPopup();
   EXPECT_EQ(MenuItem("dd/mm/yyyy hh:nn")->text(), "05/03/2026 14:10");
-  floater_->mnuEditsQuickText->popup(QPoint(100, 100));
-  ASSERT_TRUE(floater_->mnuEditsQuickText->grab().save("/tmp/i33_quick_text_menu.png"));
-  floater_->mnuEditsQuickText->hide();
+  {
+    // The picture: the pictures of the date/time item and of "Configure QuickText" at their
+    // rows' left, none beside the plain text.
+    QMenu* menu = floater_->mnuEditsQuickText;
+    menu->popup(QPoint(100, 100));
+    const QImage shot = TShotFolder().Shoot(*menu, "quick_text_menu");
+    menu->hide();
+    auto icon_ink = [&](const std::string& hint) {
+      const QRect r = menu->actionGeometry(MenuItem(hint));
+      const QRect icon(r.left() + 3, r.top() + 3, 16, r.height() - 6);  // inside the frame
+      return !InkBounds(shot, icon, shot.pixelColor(r.right() - 2, r.center().y())).isEmpty();
+    };
+    EXPECT_FALSE(icon_ink("Kind regards"));
+    EXPECT_TRUE(icon_ink("dd/mm/yyyy hh:nn"));
+    EXPECT_TRUE(icon_ink(""));
+  }
   MenuItem("dd/mm/yyyy hh:nn")->trigger();
   EXPECT_EQ(memo.toPlainText(), "Dear Ann,05/03/2026 14:10\nthanks.");
   MenuItem("Kind regards")->trigger();
