@@ -21,6 +21,7 @@
 
 #include "organizer/shell/core/alarm_queue.h"
 #include "organizer/shell/core/area_links.h"
+#include "organizer/shell/core/contacts_page.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/windows/artwork.h"
@@ -157,6 +158,7 @@ TfrmMain::TfrmMain(TdbMod& db, QWidget* parent, TNowFunction now)
 }
 
 TfrmMain::~TfrmMain() {
+  if (ContactsPage.rbContacts1 == rbContacts1) ContactsPage = TContactsPage();
   if (frmMain == this) {
     frmMain = nullptr;
     AlarmWindowLinks = TAlarmWindowLinks();
@@ -660,7 +662,7 @@ void TfrmMain::chkContactDetailsShowImageClick() {
 }
 
 void TfrmMain::lblContactDetailsPhone1Click() {
-  std::string name = (Globals.ContactsSortOrder == 3 ? lblContactDetailsName2 : lblContactDetailsName)->text().toStdString();
+  std::string name = (Globals.ContactsSortOrder == 3 ? lblContactDetailsDetail2 : lblContactDetailsDetail1)->text().toStdString();
   if (name.empty()) name = "Unspecified";
   if (AreaLinks.ShowPhoneDialer) AreaLinks.ShowPhoneDialer(name, lblContactDetailsPhone1->text().toStdString());
 }

@@ -26,6 +26,7 @@
 #include "organizer/shell/windows/window_frame.h"
 #include "platform/gui/appointment_list.h"
 #include "platform/gui/day_view.h"
+#include "platform/gui/hyperlink_label.h"
 #include "platform/gui/screen_saver_panel.h"
 #include "platform/gui/week_view.h"
 
@@ -181,10 +182,17 @@ class TfrmMain : public QWidget {
   TAlphaTabs* alphaTabsLeft = nullptr;
   TAlphaTabs* alphaTabsRight = nullptr;
   TKWContactsTable* rbContacts1 = nullptr;
-  QLabel* lblContactDetailsName = nullptr;
-  QLabel* lblContactDetailsName2 = nullptr;
-  QLabel* lblContactDetailsPhone1 = nullptr;
-  QLabel* lblContactDetailsInfo = nullptr;
+  QLabel* lblContactFirstcharLeft = nullptr;  // the letter shown, on both halves
+  QLabel* lblContactFirstcharRight = nullptr;
+  QLabel* lblContactSortOrder = nullptr;
+  QLabel* lblContactDetailsHeader1 = nullptr;
+  QLabel* lblContactDetailsHeader2 = nullptr;
+  QLabel* lblContactDetailsDetail1 = nullptr;
+  QLabel* lblContactDetailsDetail2 = nullptr;
+  THyperlinkLabel* lblContactDetailsEmail1 = nullptr;
+  THyperlinkLabel* lblContactDetailsEmail2 = nullptr;
+  THyperlinkLabel* lblContactDetailsWeb1 = nullptr;
+  THyperlinkLabel* lblContactDetailsPhone1 = nullptr;
   QPlainTextEdit* memContactDetailsNotes = nullptr;
   QWidget* pnlContactDetailsImage = nullptr;
   QLabel* imgContactDetailsImage = nullptr;

@@ -1,6 +1,7 @@
 // The main window's notebook pages and the controls on them. Panels that LayoutOrganizer
 // places are positioned by hand; what lies inside a panel is laid out by Qt layouts.
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "organizer/shell/core/area_links.h"
+#include "organizer/shell/core/contacts_page.h"
 #include "organizer/shell/windows/main_window.h"
 #include "platform/gui/colors.h"
 
@@ -408,26 +410,53 @@ void TfrmMain::BuildContactsPage(QWidget* page) {
   details->setObjectName("pnlContactDetails");
   QVBoxLayout* column = Column(details);
   QLabel* caption = nullptr;
-  column->addWidget(Header(details, "pnlContactDetailsHeader", color, &caption, "lblContactDetailsHeader", "Contact Details"));
+  QWidget* detailsHead = Header(details, "pnlContactDetailsHeader", color, &caption, "lblContactDetailsHeader", "Contact Details");
+  lblContactFirstcharLeft = Label(detailsHead, "lblContactFirstcharLeft");
+  lblContactFirstcharLeft->setStyleSheet(caption->styleSheet());
+  lblContactFirstcharLeft->setFont(caption->font());
+  AddToHeader(detailsHead, lblContactFirstcharLeft);
+  column->addWidget(detailsHead);
   auto* body = new QVBoxLayout();
   body->setContentsMargins(10, 8, 10, 6);
   body->setSpacing(4);
   column->addLayout(body, 1);
-  lblContactDetailsName = Label(details, "lblContactDetailsName");
-  QFont big = lblContactDetailsName->font();
+  // The two detail lines under their headers, then the links of the card.
+  auto* lines = new QGridLayout();
+  lines->setHorizontalSpacing(8);
+  lines->setVerticalSpacing(2);
+  lblContactDetailsHeader1 = Label(details, "lblContactDetailsHeader1");
+  lblContactDetailsHeader2 = Label(details, "lblContactDetailsHeader2");
+  lblContactDetailsDetail1 = Label(details, "lblContactDetailsDetail1");
+  lblContactDetailsDetail2 = Label(details, "lblContactDetailsDetail2");
+  QFont big = lblContactDetailsDetail1->font();
   big.setPointSizeF(big.pointSizeF() * 1.5);
   big.setBold(true);
-  lblContactDetailsName->setFont(big);
-  lblContactDetailsName2 = Label(details, "lblContactDetailsName2");
-  lblContactDetailsName2->setStyleSheet("color: #505060;");
-  lblContactDetailsPhone1 = Label(details, "lblContactDetailsPhone1");
-  lblContactDetailsPhone1->setStyleSheet("color: #1a4fa0; text-decoration: underline;");
-  lblContactDetailsPhone1->setCursor(Qt::PointingHandCursor);
+  lblContactDetailsDetail1->setFont(big);
+  for (QLabel* header : {lblContactDetailsHeader1, lblContactDetailsHeader2}) {
+    header->setStyleSheet("color: #505060;");
+    header->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  lines->addWidget(lblContactDetailsHeader1, 0, 0);
+  lines->addWidget(lblContactDetailsDetail1, 0, 1);
+  lines->addWidget(lblContactDetailsHeader2, 1, 0);
+  lines->addWidget(lblContactDetailsDetail2, 1, 1);
+  const auto link = [details, lines](THyperlinkLabel** label, const char* name, const char* caption, int row) {
+    *label = new THyperlinkLabel(details);
+    (*label)->setObjectName(name);
+    QLabel* title = Label(details, "", caption);
+    title->setStyleSheet("color: #505060;");
+    title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lines->addWidget(title, row, 0);
+    lines->addWidget(*label, row, 1);
+  };
+  link(&lblContactDetailsEmail1, "lblContactDetailsEmail1", "E-mail:", 2);
+  link(&lblContactDetailsEmail2, "lblContactDetailsEmail2", "", 3);
+  link(&lblContactDetailsWeb1, "lblContactDetailsWeb1", "Web:", 4);
+  link(&lblContactDetailsPhone1, "lblContactDetailsPhone1", "Phone:", 5);
+  lines->setColumnStretch(1, 1);
+  lblContactDetailsPhone1->SetOpensURL(false);
   lblContactDetailsPhone1->setToolTip("Phone Contact...");
   lblContactDetailsPhone1->installEventFilter(this);
-  lblContactDetailsInfo = Label(details, "lblContactDetailsInfo");
-  lblContactDetailsInfo->setWordWrap(true);
-  lblContactDetailsInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   memContactDetailsNotes = new QPlainTextEdit(details);
   memContactDetailsNotes->setObjectName("memContactDetailsNotes");
   memContactDetailsNotes->setReadOnly(true);
@@ -443,10 +472,7 @@ void TfrmMain::BuildContactsPage(QWidget* page) {
   pnlContactDetailsImage->hide();
   chkContactDetailsShowImage = new QCheckBox("Show Image", details);
   chkContactDetailsShowImage->setObjectName("chkContactDetailsShowImage");
-  body->addWidget(lblContactDetailsName);
-  body->addWidget(lblContactDetailsName2);
-  body->addWidget(lblContactDetailsPhone1);
-  body->addWidget(lblContactDetailsInfo);
+  body->addLayout(lines);
   body->addWidget(memContactDetailsNotes, 1);
   body->addWidget(pnlContactDetailsImage, 0, Qt::AlignHCenter);
   body->addWidget(chkContactDetailsShowImage);
@@ -461,7 +487,16 @@ void TfrmMain::BuildContactsPage(QWidget* page) {
   auto* cards = new QWidget(pnlContactsRight);
   QVBoxLayout* cardsColumn = Column(cards);
   QWidget* head = Header(cards, "pnlContactsHeader", color, &caption, "lblContactsHeader", "Contacts");
+  lblContactFirstcharRight = Label(head, "lblContactFirstcharRight");
+  lblContactSortOrder = Label(head, "lblContactSortOrder");
+  lblContactSortOrder->setToolTip("Sort order");
+  for (QLabel* label : {lblContactFirstcharRight, lblContactSortOrder}) {
+    label->setStyleSheet(caption->styleSheet());
+    label->setFont(caption->font());
+  }
   btnContactFilter = Button(head, "btnContactFilter", FunnelIcon(), "Contact filter");
+  AddToHeader(head, lblContactFirstcharRight);
+  AddToHeader(head, lblContactSortOrder);
   AddToHeader(head, btnContactFilter);
   cardsColumn->addWidget(head);
   rbContacts1 = new TKWContactsTable(cards);
@@ -480,6 +515,26 @@ void TfrmMain::BuildContactsPage(QWidget* page) {
   alphaTabsRight->OnTabChange = [this](QObject*, int tab, bool&) { alphaTabsTabChange(true, tab); };
   connect(btnContactFilter, &QToolButton::clicked, this, [] { if (AreaLinks.ShowContactFilter) AreaLinks.ShowContactFilter(); });
   connect(chkContactDetailsShowImage, &QCheckBox::clicked, this, [this] { chkContactDetailsShowImageClick(); });
+
+  // What the contacts area writes to.
+  ContactsPage.rbContacts1 = rbContacts1;
+  ContactsPage.alphaTabsRight = alphaTabsRight;
+  ContactsPage.lblContactFirstcharLeft = lblContactFirstcharLeft;
+  ContactsPage.lblContactFirstcharRight = lblContactFirstcharRight;
+  ContactsPage.lblContactSortOrder = lblContactSortOrder;
+  ContactsPage.lblContactDetailsHeader1 = lblContactDetailsHeader1;
+  ContactsPage.lblContactDetailsHeader2 = lblContactDetailsHeader2;
+  ContactsPage.lblContactDetailsDetail1 = lblContactDetailsDetail1;
+  ContactsPage.lblContactDetailsDetail2 = lblContactDetailsDetail2;
+  ContactsPage.lblContactDetailsEmail1 = lblContactDetailsEmail1;
+  ContactsPage.lblContactDetailsEmail2 = lblContactDetailsEmail2;
+  ContactsPage.lblContactDetailsWeb1 = lblContactDetailsWeb1;
+  ContactsPage.lblContactDetailsPhone1 = lblContactDetailsPhone1;
+  ContactsPage.memContactDetailsNotes = memContactDetailsNotes;
+  ContactsPage.pnlContactDetailsImage = pnlContactDetailsImage;
+  ContactsPage.imgContactDetailsImage = imgContactDetailsImage;
+  ContactsPage.btnContactFilter = btnContactFilter;
+  ContactsPage.Creating = [this] { return creating_; };
 }
 
 void TfrmMain::BuildPlannerPage(QWidget* page) {

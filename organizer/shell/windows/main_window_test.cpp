@@ -14,8 +14,10 @@
 
 #include <cmath>
 
+#include "organizer/areas/contacts/contact.h"
 #include "organizer/shell/core/alarm_queue.h"
 #include "organizer/shell/core/area_links.h"
+#include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/data_module_test_support.h"
 #include "organizer/shell/windows/artwork.h"
 #include "organizer/shell/windows/organizer_layout.h"
@@ -421,38 +423,6 @@ struct AreaStandIns {
     m.qryLoadCompletedTasks.ParamByName("parm1").SetAsInteger(user);
     fill(m.qryLoadCompletedTasks, f.lvTasksComplete, "CompleteDate");
   }
-  void ShowContactDetails(int id) {
-    TQvoQuery& q = m.qryLoadContactDetails;
-    q.ParamByName("parm1").SetAsInteger(user);
-    q.ParamByName("parm2").SetAsInteger(id);
-    q.Open();
-    if (!q.Eof()) {
-      f.lblContactDetailsName->setText(QString::fromStdString(q.FieldByName("FirstName").AsString() + " " +
-                                                              q.FieldByName("LastName").AsString()));
-      f.lblContactDetailsName2->setText(QString::fromStdString(q.FieldByName("CompanyName").AsString()));
-      f.lblContactDetailsPhone1->setText(QString::fromStdString(q.FieldByName("Phone1").AsString()));
-      f.lblContactDetailsInfo->setText(QString::fromStdString("E-mail: " + q.FieldByName("EMail1").AsString()));
-      f.memContactDetailsNotes->setPlainText(QString::fromStdString(q.FieldByName("Notes").AsString()));
-    }
-    q.Close();
-  }
-  void LoadContacts() {
-    TKWContactsTableItems& cards = f.rbContacts1->Items();
-    cards.BeginUpdate();
-    cards.Clear();
-    TQvoQuery& q = m.qryLoadContactHeaders;
-    q.ParamByName("parm1").SetAsInteger(user);
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) {
-      TKWContactsTableItem* card = cards.Add(q.FieldByName("LastName").AsString() + ", " + q.FieldByName("FirstName").AsString());
-      card->SubItems().SetValue("Company", q.FieldByName("CompanyName").AsString());
-      card->SubItems().SetValue("Phone", q.FieldByName("Phone1").AsString());
-      card->SubItems().SetValue("E-mail", q.FieldByName("EMail1").AsString());
-      card->SetHint(std::to_string(q.FieldByName("ID").AsInteger()));
-    }
-    q.Close();
-    cards.EndUpdate();
-  }
 };
 
 TEST_F(MainWindowFixture, PicturesOfThePagesWithRealRows) {
@@ -481,34 +451,39 @@ TEST_F(MainWindowFixture, PicturesOfThePagesWithRealRows) {
                         {"DueDate", shell_test::Day(2025, 3, t.due)}, {"CompleteDate", shell_test::Day(2025, 3, t.due - 2)},
                         {"Priority", Variant(t.priority)}, {"PercentComplete", Variant(t.percent)},
                         {"FromOutlook", Variant(false)}});
-  struct Contact { const char* first; const char* last; const char* company; const char* phone; const char* mail; };
+  struct Contact { const char* first; const char* last; const char* company; const char* job; const char* phone;
+                   const char* mail; const char* web; };
   for (const Contact& c : std::initializer_list<Contact>{
-           {"Anna", "Berg", "Northwind Ltd", "555-0134", "anna.berg@example.com"},
-           {"Tom", "Carver", "Carver & Sons", "555-0178", "tom@example.org"},
-           {"Maria", "Delgado", "City Hospital", "555-0112", "m.delgado@example.net"},
-           {"Sam", "Ellis", "", "555-0190", "sam.ellis@example.com"},
-           {"Julia", "Fischer", "Fischer Design", "555-0143", "julia@example.com"},
-           {"Peter", "Grant", "Grant Law", "555-0166", "pgrant@example.org"}})
+           {"Anna", "Berg", "Northwind Ltd", "Buyer", "555-0134", "anna.berg@example.com", "www.northwind.example.com"},
+           {"Tom", "Baker", "Baker & Sons", "Owner", "555-0178", "tom@example.org", ""},
+           {"Maria", "Bello", "City Hospital", "Surgeon", "555-0112", "m.bello@example.net", ""},
+           {"Sam", "Brooks", "", "", "555-0190", "sam.brooks@example.com", ""},
+           {"Julia", "Fischer", "Fischer Design", "Designer", "555-0143", "julia@example.com", ""},
+           {"Peter", "Grant", "Grant Law", "Lawyer", "555-0166", "pgrant@example.org", ""}})
     AddRow(m.tblContacts, {{"ResourceID", u}, {"FirstName", Variant(c.first)}, {"LastName", Variant(c.last)},
-                           {"CompanyName", Variant(c.company)}, {"Phone1", Variant(c.phone)},
-                           {"EMail1", Variant(c.mail)}, {"Business", Variant(false)}, {"FromOutlook", Variant(false)},
+                           {"CompanyName", Variant(c.company)}, {"Job_Position", Variant(c.job)},
+                           {"Phone1", Variant(c.phone)}, {"EMail1", Variant(c.mail)}, {"Web1", Variant(c.web)},
+                           {"Business", Variant(false)}, {"FromOutlook", Variant(false)},
                            {"Notes", Variant(std::string("Met at the spring fair. Prefers calls after 10 am."))}});
+  // The contacts page is the contacts area's own, by last name, at the letter B.
+  const TCommandTargets saved_targets = CommandTargets;
+  InstallContactsArea();
+  Globals.ContactsSortOrder = 1;
+  Globals.ContactsPreviousIndex = 2;
 
   TfrmMain* window = nullptr;
   std::unique_ptr<AreaStandIns> areas;
   AreaLinks.ShowCalendarDate = [&](TDateTime d) { if (areas) areas->ShowCalendarDate(d); };
   AreaLinks.RefreshCalendar = [&](bool, bool, bool, bool, bool, bool) { if (areas) areas->RefreshCalendar(); };
-  AreaLinks.ShowContactDetails = [&](int id) { if (areas) areas->ShowContactDetails(id); };
   Create();
   window = form.get();
   areas = std::make_unique<AreaStandIns>(AreaStandIns{*window, m, 7});
   areas->RefreshCalendar();
   areas->ShowCalendarDate(now);
   areas->LoadTasks();
-  areas->LoadContacts();
   ASSERT_EQ(form->lvTasksActive->topLevelItemCount(), 5);
   ASSERT_EQ(form->lvTasksComplete->topLevelItemCount(), 2);
-  ASSERT_EQ(form->rbContacts1->Items().GetCount(), 6);
+  ASSERT_EQ(form->rbContacts1->Items().GetCount(), 4);  // Baker, Bello, Berg, Brooks
   form->appointList1->SetCurrentItem(form->appointList1->ItemsOn(now)[2]);
 
   ShowView(1);
@@ -528,8 +503,13 @@ TEST_F(MainWindowFixture, PicturesOfThePagesWithRealRows) {
   form->grab().save("/tmp/i31_tasks.png");
   form->nbMain->SetTabIndex(4);
   form->rbContacts1->SetSelected(form->rbContacts1->Items().GetItem(2));
+  EXPECT_EQ(form->lblContactDetailsDetail1->text(), "Anna Berg");
+  EXPECT_EQ(form->lblContactDetailsWeb1->URL(), "http://www.northwind.example.com");
+  EXPECT_EQ(form->lblContactSortOrder->text(), "LAST");
+  EXPECT_EQ(form->lblContactFirstcharRight->text(), "B");
   form->grab().save("/tmp/i31_contacts.png");
   areas.reset();
+  CommandTargets = saved_targets;
 }
 
 }  // namespace

@@ -1,0 +1,4 @@
+// The one contacts page record.
+#include "organizer/shell/core/contacts_page.h"
+
+TContactsPage ContactsPage;
