@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 #include "organizer/areas/contacts/contact_find.h"
@@ -37,7 +38,7 @@ const char kRules[] =
     "a|b        a or b\n"
     "a&b        a and then b\n"
     "( )        makes one element: (ab)|c\n"
-    "@1 @-1     only at the start / only at the end of a field\n"
+    "@0 @-1     only at the start / only at the end of a field\n"
     "\\n \\t \\x41  line feed, tab, a character by its code\n"
     "\n"
     "Every text field of a contact is searched. Without \"Case sensitive\"\n"
@@ -63,7 +64,12 @@ TfrmContactSearch::TfrmContactSearch(QWidget* parent) : QDialog(parent) {
   fixed.setStyleHint(QFont::TypeWriter);
   memRules->setFont(fixed);
   memRules->setPlainText(kRules);
-  memRules->setFixedHeight(240);
+  memRules->setLineWrapMode(QPlainTextEdit::NoWrap);
+  int widest = 0;
+  for (const QString& line : QString(kRules).split('\n'))
+    widest = std::max(widest, memRules->fontMetrics().horizontalAdvance(line));
+  memRules->setFixedSize(widest + 48, memRules->fontMetrics().lineSpacing() * 20 + 12);
+  txtSearch->setMinimumWidth(260);
 
   auto* grid = new QGridLayout;
   grid->addWidget(lblSearch, 0, 0);

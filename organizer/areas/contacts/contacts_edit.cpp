@@ -177,8 +177,9 @@ TfrmContacts::TfrmContacts(QWidget* parent) : QDialog(parent) {
   txtWeb2 = Edit(reach, "Web2");
   {
     auto* column = new QVBoxLayout(reach);
-    column->addWidget(Help(reach, "How to reach the contact. The first e-mail address, the web "
-                                  "address and the home phone are shown with the contact's card."));
+    column->addWidget(Help(reach, "How to reach the contact. The card shows the first e-mail address "
+                                  "and the home and work phones; the details also the second e-mail "
+                                  "address and the first web address."));
     QGroupBox* mail = FormBox(reach, "E-mail", {{"E-mail 1:", txtEmail1}, {"E-mail 2:", txtEmail2},
                                                 {"E-mail 3:", txtEmail3}, {"E-mail 4:", txtEmail4}});
     QGroupBox* phone = FormBox(reach, "Phone", {{"Home:", txtPhoneHome}, {"Work:", txtPhoneWork},

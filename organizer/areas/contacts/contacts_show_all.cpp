@@ -48,6 +48,8 @@ TfrmContactsShowAll::TfrmContactsShowAll(QWidget* parent) : QDialog(parent) {
   title->setFont(big);
   lblSortOrder = new QLabel(header);
   lblSortOrder->setFont(big);
+  lblSortOrder->setMinimumWidth(lblSortOrder->fontMetrics().horizontalAdvance("COMPANY") + 4);
+  lblSortOrder->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblSortOrder->setToolTip("Sort order (right-click the cards to change it)");
   auto* head = new QHBoxLayout(header);
   head->setContentsMargins(8, 4, 8, 4);
