@@ -190,6 +190,29 @@ TEST_F(SecurityTest, UserWithoutRightsCanOpenNothing) {
   EXPECT_EQ(10624, ErrorCodeOf([&] { db.CreateTable(def); }));
 }
 
+// Query results are memory tables of the connection: a user with row rights only must be
+// able to make them (and drop them again), while disk tables stay closed to him.
+TEST_F(SecurityTest, MemoryTablesNeedNoCreateRight) {
+  Grant("clerks", "ALL", kPrivOpenObject);
+  Grant("clerks", "ALL", kPrivReadData);
+  Connect(db, "bob", "bob-pw");
+  TFieldDefs fields;
+  fields.Add("ID", ftInteger);
+  TIndexDefs indexes;
+  TTableDefSettings settings;
+  settings.TableName = "$Q0001";
+  settings.Memory = true;
+  TTableDef memory;
+  SetTableDef(memory, settings, fields, indexes);
+  EXPECT_NO_THROW(db.CreateTable(memory));
+  EXPECT_NO_THROW(db.DeleteTable("$Q0001", true));
+  settings.TableName = "Mine";
+  settings.Memory = false;
+  TTableDef disk;
+  SetTableDef(disk, settings, fields, indexes);
+  EXPECT_EQ(10624, ErrorCodeOf([&] { db.CreateTable(disk); }));
+}
+
 TEST_F(SecurityTest, SecurityTablesAreClosedToTableComponents) {
   for (const char* user : {"eve", "administrator"}) {
     Connect(db, user, std::string(user) == "eve" ? "eve-pw" : "secret");

@@ -383,7 +383,10 @@ TDiskTableDefMgr* TQvoDataBase::GetTableDefMgr(const TTableDef& def) const {
 
 void TQvoDataBase::CreateTable(TTableDef& def) {
   CheckConnected(def.Memory());
-  if (!def.InternalTable() && !QueryObjectPrivilegeExists(kObjectTypeTable, "ALL", kPrivCreateObject))
+  // A memory table lives only in this connection (query results, scratch tables) and is
+  // used with full rights, so creating one, like deleting one, needs no right.
+  if (!def.Memory() && !def.InternalTable() &&
+      !QueryObjectPrivilegeExists(kObjectTypeTable, "ALL", kPrivCreateObject))
     RaiseEngineError(10624, "TQvoDataBase.CreateTable", def.TableName(), this);
   if (def.Memory()) {
     InternalCreateTable(def);

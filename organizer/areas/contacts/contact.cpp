@@ -24,9 +24,8 @@
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/contacts_page.h"
 #include "organizer/shell/core/data_module.h"
-#include "organizer/shell/core/db_stuff.h"
+#include "organizer/shell/core/filter_glyph.h"
 #include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/image_list.h"
 #include "organizer/shell/core/table_use.h"
 #include "platform/core/string_list.h"
 #include "platform/gui/cursors.h"
@@ -256,10 +255,7 @@ void ShowContactImage() {
 }
 
 void ShowContactFilterState() {
-  QAbstractButton* button = Page().btnContactFilter;
-  if (!button) return;
-  const bool active = IsFilterActive(dbMod->tblContactFilter);
-  button->setIcon(ImageList1().Icon(active ? TImageIndex::FilterActive : TImageIndex::FilterInactive));
+  if (Page().btnContactFilter) SetFilterButtonGlyph(*Page().btnContactFilter, dbMod->tblContactFilter);
 }
 
 void ShowContactFilter() {

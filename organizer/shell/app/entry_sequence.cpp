@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "organizer/areas/contacts/contact.h"
 #include "organizer/shell/app/session.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/data_module.h"
@@ -123,6 +124,7 @@ int RunKestrum(const std::string& program_folder) {
   ini.reset();
 
   InstallCommandWindowSeams();
+  InstallContactsArea();
   CommandTargets.SetLocked = SetLocked;
   run.main = std::make_unique<TfrmMain>(*dbMod);
   run.main->OnCloseQuery = [](bool& CanClose) {
