@@ -21,6 +21,7 @@
 
 #include "organizer/shell/core/alarm_queue.h"
 #include "organizer/shell/core/area_links.h"
+#include "organizer/shell/core/calendar_page.h"
 #include "organizer/shell/core/contacts_page.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
@@ -165,6 +166,7 @@ TfrmMain::~TfrmMain() {
   }
   if (Globals.MainWindowHandle == this) Globals.MainWindowHandle = nullptr;
   if (Globals.PlannerHighlightFont == &plannerHighlightFont_) Globals.PlannerHighlightFont = nullptr;
+  if (CalendarPage.appointList1 == appointList1) CalendarPage = TCalendarPage();
 }
 
 void TfrmMain::BuildTray() {
@@ -349,6 +351,22 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::SetUpCalendarViews() {
+  TCalendarPage& page = CalendarPage;
+  page.appointList1 = appointList1;
+  page.appointList2 = appointList2;
+  page.dayViewLeft = dayViewLeft;
+  page.dayViewRight = dayViewRight;
+  page.workWeekView = workWeekView;
+  page.pnlOrganizerDayLeft = pnlOrganizerDayLeft;
+  page.pnlOrganizerDayRight = pnlOrganizerDayRight;
+  page.lblDayLeftTitle = lblDayLeftTitle;
+  page.lblDayRightTitle = lblDayRightTitle;
+  page.lblWeekTitle = lblWeekTitle;
+  page.lblWorkWeekTitle = lblWorkWeekTitle;
+  page.lblMonthTitle = lblMonthTitle;
+  page.calYearLeft = calYearLeft;
+  page.calYearRight = calYearRight;
+  for (size_t k = 0; k < btnEventFilter.size(); ++k) page.btnEventFilter[k] = btnEventFilter[k];
   for (TFEDayView* v : {dayViewLeft, dayViewRight}) v->SetInterval(Globals.DayViewInterval > 0 ? Globals.DayViewInterval : 15);
   workWeekView->SetInterval(Globals.WorkWeekViewInterval > 0 ? Globals.WorkWeekViewInterval : 15);
   workWeekView->SetDays(5);

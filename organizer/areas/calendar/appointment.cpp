@@ -1,0 +1,242 @@
+// The calendar area's procedures.
+#include "organizer/areas/calendar/appointment.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+
+#include <cmath>
+
+#include "organizer/areas/calendar/appointment_form.h"
+#include "organizer/areas/calendar/calendar_entries.h"
+#include "organizer/areas/calendar/event_filter.h"
+#include "organizer/areas/recurrence/delete_repeating.h"
+#include "organizer/areas/recurrence/item_recurrence.h"
+#include "organizer/controls/kw_calendar.h"
+#include "organizer/shell/core/area_links.h"
+#include "organizer/shell/core/calendar_page.h"
+#include "organizer/shell/core/categories.h"
+#include "organizer/shell/core/command_targets.h"
+#include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/filter_glyph.h"
+#include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/organizer_schema.h"
+#include "platform/core/format.h"
+#include "platform/gui/appointment_list.h"
+#include "platform/gui/cursors.h"
+#include "platform/gui/day_view.h"
+#include "platform/gui/dialog_basics.h"
+
+namespace {
+
+// The week of Date counted from the week holding 1 January, weeks starting on Sunday.
+int SundayWeekOfYear(TDateTime Date) {
+  const TDateTime first = EncodeDate(YearOf(Date), 1, 1);
+  const int first_weekday = DayOfWeek(first) - 1;  // Sunday 0
+  const int day_of_year = static_cast<int>(DateOf(Date) - first);
+  return (day_of_year + first_weekday) / 7 + 1;
+}
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The pictures of the entry kinds: expense, anniversary, planner, task, appointment.
+std::vector<QPixmap> EntryImages() {
+  struct TKind {
+    QColor Color;
+    const char* Letter;
+  };
+  const TKind kinds[] = {{QColor(0, 128, 0), "$"},
+                         {QColor(200, 60, 120), "A"},
+                         {QColor(40, 90, 200), "P"},
+                         {QColor(210, 120, 0), "T"},
+                         {QColor(0, 128, 128), "C"}};
+  std::vector<QPixmap> images;
+  for (const TKind& kind : kinds) {
+    QPixmap picture(12, 12);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kind.Color);
+    p.drawRoundedRect(QRectF(0, 0, 12, 12), 3, 3);
+    QFont font("Arial");
+    font.setPixelSize(9);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 12, 12), Qt::AlignCenter, kind.Letter);
+    images.push_back(picture);
+  }
+  return images;
+}
+
+// The start a new appointment proposes: now on a five-minute step, or the time of the
+// selected cell of the work-week view or of the day view entered last while those are shown.
+TDateTime NewAppointmentStart() {
+  TDateTime start = ProposedStartTime(CalendarNow());
+  const TCalendarPage& page = CalendarPage;
+  if (Globals.CalendarView == 5 && page.workWeekView) {
+    start = page.workWeekView->SelectedTime();
+  } else if (Globals.CalendarView == 1 && page.dayViewLeft && page.dayViewRight) {
+    if (page.pnlOrganizerDayLeft->property("Tag").toInt() == 1)
+      start = page.dayViewLeft->SelectedTime();
+    else if (page.pnlOrganizerDayRight->property("Tag").toInt() == 1)
+      start = page.dayViewRight->SelectedTime();
+  }
+  return start;
+}
+
+// Stores the item's occurrences: its own date, and the dates of its rule when it repeats.
+void SaveAppointmentOccurrences(TfrmAppointment& form, int master, TDateTime date) {
+  form.Recurrence().SaveOccurrences(dbMod->tblEventMaster, master, date,
+                                    [master](TDateTime day) { AppendEventDetail(master, day); });
+}
+
+void RefreshEvents() { RefreshCalendar(false, true, false, false, false, false); }
+
+}  // namespace
+
+void ShowCalendarDate(TDateTime Date) {
+  const TCalendarPage& page = CalendarPage;
+  if (!page.appointList1) return;
+  Date = DateOf(Date);
+  page.appointList1->SetCurrentDate(Date);
+  const bool left_has_list1 = page.dayViewLeft && page.dayViewLeft->AppointmentList() == page.appointList1;
+  page.appointList2->SetCurrentDate(left_has_list1 ? Date + 1 : Date - 1);
+  const char* day_title = "dddd, mmmm dd, yyyy";
+  if (page.lblDayLeftTitle && page.dayViewLeft && page.dayViewLeft->AppointmentList())
+    page.lblDayLeftTitle->setText(
+        Text(FormatDateTime(day_title, page.dayViewLeft->AppointmentList()->CurrentDate())));
+  if (page.lblDayRightTitle && page.dayViewRight && page.dayViewRight->AppointmentList())
+    page.lblDayRightTitle->setText(
+        Text(FormatDateTime(day_title, page.dayViewRight->AppointmentList()->CurrentDate())));
+  const QString week = Text(Format("Week %d, %d", SundayWeekOfYear(Date), YearOf(Date)));
+  if (page.lblWeekTitle) page.lblWeekTitle->setText(week);
+  if (page.lblWorkWeekTitle) page.lblWorkWeekTitle->setText(week);
+  if (page.lblMonthTitle) page.lblMonthTitle->setText(Text(FormatDateTime("mmmm, yyyy", Date)));
+  if (page.calYearLeft && page.calYearRight) {
+    const bool first_half = MonthOf(Date) <= 6;
+    page.calYearLeft->SetYear(YearOf(Date));
+    page.calYearRight->SetYear(YearOf(Date));
+    // One selected day on the two calendars: the other one's selection goes.
+    (first_half ? page.calYearRight : page.calYearLeft)->SetSelectionRange(0, 0);
+    (first_half ? page.calYearLeft : page.calYearRight)->SetSelectionRange(Date, Date);
+  }
+}
+
+void NewAppointment() {
+  TfrmAppointment form(Globals.MainWindowHandle, Globals.MainWindowHandle);
+  TAppointmentValues values;
+  values.Date = CalendarPage.appointList1 ? DateOf(CalendarPage.appointList1->CurrentDate())
+                                          : DateOf(CalendarNow());
+  values.StartTime = NewAppointmentStart();
+  form.setWindowTitle("New Appointment");
+  form.EditMode = false;
+  form.lblRepeating->hide();
+  form.Recurrence().StartNew(values.Date);
+  form.SetValues(values);
+  if (form.exec() != QDialog::Accepted) return;
+  TWaitCursor wait;
+  values = form.Values();
+  const int master = AppendAppointment(values, form.Recurrence().Repeating());
+  SaveAppointmentOccurrences(form, master, values.Date);
+  SaveRecordCategories(etAppointment, master, false);
+  RefreshEvents();
+}
+
+void EditAppointment(int DetailID) {
+  const int master = EventMasterIDOfDetail(DetailID);
+  if (master == -1) return;
+  TfrmAppointment form(Globals.MainWindowHandle, Globals.MainWindowHandle);
+  TAppointmentValues values;
+  bool repeating = false;
+  int alarm_id = -1;
+  if (!ReadAppointment(master, values, repeating, alarm_id)) return;
+  form.SetAlarmGlyph(alarm_id != -1);
+  form.SetValues(values);
+  form.Recurrence().StartExisting(dbMod->tblEventMaster, master, repeating, values.Date);
+  LoadRecordCategories(etAppointment, master);
+  form.setWindowTitle("Edit Event");
+  form.EditMode = true;
+  form.lblRepeating->setVisible(repeating);
+  form.MasterID = master;
+  const TDateTime shown_date = DateOf(values.Date);
+  if (form.exec() != QDialog::Accepted) return;
+  TWaitCursor wait;
+  values = form.Values();
+  if (!WriteAppointment(master, values, form.Recurrence().Repeating())) return;
+  if (form.Recurrence().Confirmed() || DateOf(values.Date) != shown_date) {
+    // A new rule or a new date: the occurrences are built anew.
+    DeleteEventDetails(master);
+    SaveAppointmentOccurrences(form, master, values.Date);
+  }
+  SaveRecordCategories(etAppointment, master, true);
+  RefreshEvents();
+}
+
+void DeleteAppointment(int DetailID) {
+  const int master = EventMasterIDOfDetail(DetailID);
+  if (master == -1) return;
+  if (IsEventRepeating(master)) {
+    TQvoQuery& entries = dbMod->qryEventEntries;
+    entries.Close();
+    entries.ParamByName("parm1").SetAsInteger(master);
+    if (!RunDeleteRepeating("Delete Repeating Event", etAppointment, entries, "EventDate")) return;
+    if (EventDetailCount(master) == 0) DeleteAppointmentMaster(master);
+    RefreshEvents();
+    return;
+  }
+  std::string description;
+  EventDescription(master, description);
+  if (MessageDlg(description + "\n\nDelete this event?", TMsgDlgType::mtConfirmation,
+                 mbOK | mbCancel) != mrOk)
+    return;
+  DeleteSingleAppointment(master);
+  RefreshEvents();
+}
+
+void RefreshCalendar(bool ClearAll, bool Events, bool Expenses, bool Anniversaries, bool Planner,
+                     bool Tasks) {
+  TWaitCursor wait;
+  const TCalendarPage& page = CalendarPage;
+  if (page.appointList1) {
+    if (page.appointList1->Images().empty()) page.appointList1->SetImages(EntryImages());
+    if (page.appointList2->Images().empty()) page.appointList2->SetImages(EntryImages());
+    LoadCalendarEntries(*page.appointList1,
+                        {ClearAll, Events, Expenses, Anniversaries, Planner, Tasks},
+                        TShowThroughSettings::FromGlobals(), CalendarNow());
+    page.appointList2->Assign(*page.appointList1);
+    Globals.CalendarLoaded = true;
+    for (TKWCalendar* calendar : {page.calYearLeft, page.calYearRight})
+      if (calendar) calendar->UpdateMarks();
+  }
+  if (CommandTargets.ReloadAlarmQueue) CommandTargets.ReloadAlarmQueue();
+}
+
+void ShowEventFilter() {
+  TfrmEventFilter form(Globals.MainWindowHandle);
+  if (form.exec() != QDialog::Accepted) return;
+  for (QAbstractButton* button : CalendarPage.btnEventFilter)
+    if (button) SetFilterButtonGlyph(*button, dbMod->tblEventFilter);
+  RefreshEvents();
+}
+
+int SelectedAppointmentID() {
+  if (!CalendarPage.appointList1) return -1;
+  const TFEAppointment* entry = CalendarPage.appointList1->Current();
+  return entry && entry->Tag >= 0 ? entry->Tag : -1;
+}
+
+void InstallCalendarArea() {
+  AreaLinks.ShowCalendarDate = ShowCalendarDate;
+  AreaLinks.RefreshCalendar = RefreshCalendar;
+  AreaLinks.NewAppointment = NewAppointment;
+  AreaLinks.EditAppointment = EditAppointment;
+  AreaLinks.ShowEventFilter = ShowEventFilter;
+  CommandTargets.SelectedAppointmentID = SelectedAppointmentID;
+  CommandTargets.DeleteAppointment = DeleteAppointment;
+  CommandTargets.BreakRepeatingEvent = [](int DetailID) { BreakRepeatingEvent(DetailID); };
+  CommandTargets.EventMasterIDOfDetail = EventMasterIDOfDetail;
+  CommandTargets.IsEventRepeating = IsEventRepeating;
+}

@@ -1,0 +1,205 @@
+// The calendar's appointment list entries and their reload from the data module.
+#include "organizer/areas/calendar/calendar_entries.h"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "organizer/areas/calendar/appointment_records.h"
+#include "organizer/shell/core/categories.h"
+#include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/organizer_schema.h"
+#include "organizer/shell/core/table_use.h"
+#include "platform/core/format.h"
+#include "platform/core/locale_format.h"
+
+TShowThroughSettings TShowThroughSettings::FromGlobals() {
+  TShowThroughSettings show;
+  show.Expenses = Globals.ShowThroughExpenses;
+  show.Anniversaries = Globals.ShowThroughAnniversaries;
+  show.Planner = Globals.ShowThroughPlanner;
+  show.Tasks = Globals.ShowThroughTasks;
+  show.TasksCompleted = Globals.ShowThroughTasksCompleted;
+  show.EntityType = Globals.ShowEntityType;
+  show.Icons = Globals.ShowIcons;
+  return show;
+}
+
+namespace {
+
+// A whole-day note of a show-through kind.
+TFEAppointment DayNote(TDateTime Day, const std::string& Prefix, const std::string& Text,
+                       int Image, int Tag, const TShowThroughSettings& Show) {
+  TFEAppointment entry;
+  entry.Start = DateOf(Day);
+  entry.Duration = 1;
+  entry.Text = (Show.EntityType ? Prefix : std::string()) + Text;
+  entry.ImageIndex = Show.Icons ? Image : -1;
+  entry.Tag = Tag;
+  return entry;
+}
+
+TFEAppointment TaskNote(TDateTime Day, const std::string& Text, const TShowThroughSettings& Show) {
+  return DayNote(Day, "TSK: ", Text, kTaskImage, kTaskEntryTag, Show);
+}
+
+std::string ShortDate(TDateTime Day) {
+  return FormatDateTime(EnglishFormatSettings().ShortDateFormat, Day);
+}
+
+}  // namespace
+
+TFEAppointment AppointmentEntry(int DetailID, TDateTime Day, TDateTime StartTime, int Duration,
+                                const std::string& Description, const TShowThroughSettings& Show) {
+  TFEAppointment entry;
+  entry.Start = DateOf(Day) + (StartTime - std::floor(StartTime));
+  entry.Duration = Duration;
+  entry.Text = Description;
+  entry.ImageIndex = Show.Icons ? kAppointmentImage : -1;
+  entry.Tag = DetailID;
+  return entry;
+}
+
+TFEAppointment ExpenseEntry(TDateTime Day, const std::string& Description, double Amount,
+                            const TShowThroughSettings& Show) {
+  const TFormatSettings& money = EnglishFormatSettings();
+  const std::string amount =
+      FloatToStrF(Amount, TFloatFormat::ffCurrency, 18, money.CurrencyDecimals, money);
+  return DayNote(Day, "EXP: ", Format("%s (%s)", Description.c_str(), amount.c_str()),
+                 kExpenseImage, kExpenseEntryTag, Show);
+}
+
+TFEAppointment AnniversaryEntry(TDateTime Day, const std::string& Title,
+                                const TShowThroughSettings& Show) {
+  return DayNote(Day, "ANN: ", Title, kAnniversaryImage, kAnniversaryEntryTag, Show);
+}
+
+TFEAppointment PlannerEntry(TDateTime Day, const std::string& LegendDescription, int InstanceID,
+                            const TShowThroughSettings& Show) {
+  return DayNote(Day, "PLN: ", Format("%s (Day %d)", LegendDescription.c_str(), InstanceID),
+                 kPlannerImage, kPlannerEntryTag, Show);
+}
+
+std::vector<TFEAppointment> TaskEntries(const TCalendarTask& Task, TDateTime Today,
+                                        const TShowThroughSettings& Show) {
+  const TDateTime s = DateOf(Task.StartDate), d = DateOf(Task.DueDate), t = DateOf(Today);
+  const char* text = Task.Description.c_str();
+  const std::string due = s == d ? "today" : ShortDate(d);
+  const std::string on_start =
+      Format("%s (Starts today, due %s, PR %d)", text, due.c_str(), Task.Priority);
+  std::vector<TFEAppointment> entries;
+  if (Task.PercentComplete < 100) {
+    entries.push_back(TaskNote(s, on_start, Show));
+    if (s != d) {
+      entries.push_back(TaskNote(d, Format("%s (Due today, PR %d)", text, Task.Priority), Show));
+      if (s != t)
+        entries.push_back(TaskNote(t, Format("%s (Due %s, PR %d, %d%%%s)", text, ShortDate(d).c_str(),
+                                             Task.Priority, Task.PercentComplete,
+                                             d < t ? ", OVERDUE" : ""),
+                                   Show));
+    }
+  } else if (Show.TasksCompleted) {
+    entries.push_back(TaskNote(s, on_start, Show));
+    entries.push_back(TaskNote(d, Format("%s (Completed today)", text), Show));
+  }
+  return entries;
+}
+
+namespace {
+
+// Runs query with the user in parm1 and adds an entry per row.
+template <typename MakeEntry>
+void AddRows(TQvoQuery& Query, MakeEntry Make) {
+  Query.Close();
+  Query.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
+  TTableUse rows(Query);
+  for (rows->First(); !rows->Eof(); rows->Next()) Make(*rows);
+}
+
+void ReplaceKind(TFEAppointmentList& List, int Tag) {
+  List.RemoveIf([Tag](const TFEAppointment& entry) { return entry.Tag == Tag; });
+}
+
+// The IDs of the appointments carrying a category of the user's event filter, when the filter
+// is on and names categories; false (show every appointment) otherwise.
+bool FilteredMasters(std::unordered_set<int>& Masters) {
+  std::string categories;
+  if (!GetEventFilter(categories) || categories.empty()) return false;
+  OpenCategoryFilterQuery(etAppointment, categories);
+  TQvoQuery& generic = dbMod->qryGeneric;
+  for (generic.First(); !generic.Eof(); generic.Next())
+    Masters.insert(generic.FieldByName("EntityID").AsInteger());
+  return true;
+}
+
+void LoadEvents(TFEAppointmentList& List, const TShowThroughSettings& Show) {
+  List.RemoveIf([](const TFEAppointment& entry) { return entry.Tag >= 0; });
+  std::unordered_set<int> masters;
+  const bool filtered = FilteredMasters(masters);
+  TQvoQuery& query = dbMod->qryLoadEvents;
+  query.Close();
+  query.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
+  query.ParamByName("parm2").SetAsDateTime(EncodeDate(1900, 1, 1));
+  query.ParamByName("parm3").SetAsDateTime(EncodeDate(2100, 12, 31));
+  TTableUse rows(query);
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    TDataSet& row = *rows;
+    if (filtered && masters.count(row.FieldByName("MasterID").AsInteger()) == 0) continue;
+    List.Add(AppointmentEntry(row.FieldByName("ID").AsInteger(),
+                              row.FieldByName("EventDate").AsDateTime(),
+                              row.FieldByName("StartTime").AsDateTime(),
+                              row.FieldByName("Duration").AsInteger(),
+                              row.FieldByName("Description").AsString(), Show));
+  }
+}
+
+}  // namespace
+
+void LoadCalendarEntries(TFEAppointmentList& List, const TCalendarReload& Reload,
+                         const TShowThroughSettings& Show, TDateTime Today) {
+  List.BeginUpdate();
+  struct TEndUpdate {
+    TFEAppointmentList& list;
+    ~TEndUpdate() {
+      list.EndUpdate();
+      dbMod->qryGeneric.Close();
+    }
+  } end_update{List};
+  if (Reload.ClearAll) List.Clear();
+  if (Reload.Events) LoadEvents(List, Show);
+  if (Reload.Expenses && Show.Expenses) {
+    ReplaceKind(List, kExpenseEntryTag);
+    AddRows(dbMod->qryLoadEventsExpenses, [&](TDataSet& row) {
+      List.Add(ExpenseEntry(row.FieldByName("ExpenseDate").AsDateTime(),
+                            row.FieldByName("Description").AsString(),
+                            row.FieldByName("Amount").AsFloat(), Show));
+    });
+  }
+  if (Reload.Anniversaries && Show.Anniversaries) {
+    ReplaceKind(List, kAnniversaryEntryTag);
+    AddRows(dbMod->qryLoadEventsAnniversaries, [&](TDataSet& row) {
+      List.Add(AnniversaryEntry(row.FieldByName("EventDate").AsDateTime(),
+                                row.FieldByName("Title").AsString(), Show));
+    });
+  }
+  if (Reload.Planner && Show.Planner) {
+    ReplaceKind(List, kPlannerEntryTag);
+    AddRows(dbMod->qryLoadEventsPlanner, [&](TDataSet& row) {
+      List.Add(PlannerEntry(row.FieldByName("EventDate").AsDateTime(),
+                            row.FieldByName("LegendDescription").AsString(),
+                            row.FieldByName("InstanceID").AsInteger(), Show));
+    });
+  }
+  if (Reload.Tasks && Show.Tasks) {
+    ReplaceKind(List, kTaskEntryTag);
+    AddRows(dbMod->qryLoadEventsTasks, [&](TDataSet& row) {
+      TCalendarTask task;
+      task.StartDate = row.FieldByName("StartDate").AsDateTime();
+      task.DueDate = row.FieldByName("DueDate").AsDateTime();
+      task.Priority = row.FieldByName("Priority").AsInteger();
+      task.PercentComplete = row.FieldByName("PercentComplete").AsInteger();
+      task.Description = row.FieldByName("Description").AsString();
+      for (const TFEAppointment& entry : TaskEntries(task, Today, Show)) List.Add(entry);
+    });
+  }
+}
