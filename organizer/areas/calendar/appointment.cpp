@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "organizer/areas/alarms/alarm_queue_reload.h"
 #include "organizer/areas/calendar/appointment_form.h"
 #include "organizer/areas/calendar/calendar_entries.h"
 #include "organizer/areas/calendar/event_filter.h"
@@ -211,7 +212,7 @@ void RefreshCalendar(bool ClearAll, bool Events, bool Expenses, bool Anniversari
     for (TKWCalendar* calendar : {page.calYearLeft, page.calYearRight})
       if (calendar) calendar->UpdateMarks();
   }
-  if (CommandTargets.ReloadAlarmQueue) CommandTargets.ReloadAlarmQueue();
+  ReloadAlarmQueue();
 }
 
 void ShowEventFilter() {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "organizer/areas/calendar/appointment.h"
 #include "organizer/areas/contacts/contact.h"
 #include "organizer/shell/app/session.h"
 #include "organizer/shell/core/command_targets.h"
@@ -124,6 +125,7 @@ int RunKestrum(const std::string& program_folder) {
   ini.reset();
 
   InstallCommandWindowSeams();
+  InstallCalendarArea();
   InstallContactsArea();
   CommandTargets.SetLocked = SetLocked;
   run.main = std::make_unique<TfrmMain>(*dbMod);

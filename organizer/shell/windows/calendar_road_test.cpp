@@ -1,0 +1,292 @@
+// The calendar area on the real main and command windows over an organizer database: a new
+// repeating appointment typed into the dialog that the command window's "New" opens, down to
+// its rows and the entries of the calendar views; editing, breaking and deleting it through
+// the command window's actions on the selected entry; and pictures of the calendar page in
+// the day, week and month views with appointments and the other areas' items.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTreeWidget>
+
+#include "organizer/areas/calendar/appointment.h"
+#include "organizer/areas/calendar/appointment_form.h"
+#include "organizer/areas/recurrence/delete_repeating.h"
+#include "organizer/areas/recurrence/recur.h"
+#include "organizer/shell/core/area_links.h"
+#include "organizer/shell/core/calendar_page.h"
+#include "organizer/shell/core/command_targets.h"
+#include "organizer/shell/core/data_module_test_support.h"
+#include "organizer/shell/core/table_use.h"
+#include "organizer/shell/windows/floater.h"
+#include "organizer/shell/windows/floater_host.h"
+#include "organizer/shell/windows/main_window.h"
+#include "organizer/shell/windows/organizer_layout.h"
+#include "organizer/shell/windows/shell_seams.h"
+#include "platform/gui/check_list_edit.h"
+#include "platform/gui/dialog_basics.h"
+#include "platform/gui/gui_test_support.h"
+#include "platform/gui/screenshot_test_util.h"
+
+namespace {
+
+using gui_test::ClickIndicator;
+using gui_test::ClickRadio;
+using gui_test::OnNextModal;
+using shell_test::AddRow;
+using shell_test::Day;
+
+constexpr int kUser = 7;
+
+struct CalendarRoadTest : ::testing::Test {
+  shell_test::TOrganizerDatabase database{kUser};
+  TDateTime now = EncodeDate(2026, 3, 11) + EncodeTime(9, 20, 0, 0);  // a Wednesday
+  std::unique_ptr<TfrmMain> main;
+  std::vector<std::string> messages;
+  TMessageDlgHandler saved_messages;
+  TNowFunction saved_clock;
+
+  void SetUp() override {
+    saved_messages = SetMessageDlgHandler([this](const std::string& text, TMsgDlgType, int) {
+      messages.push_back(text);
+      return int(mrOk);
+    });
+    saved_clock = SetCalendarClock([this] { return now; });
+    AreaLinks = TAreaLinks();
+    CommandTargets = TCommandTargets();
+    Globals.DayViewInterval = 30;
+    Globals.WorkWeekViewInterval = 30;
+    Globals.WorkingHoursFrom = 9;
+    Globals.WorkingHoursTo = 17;
+    Globals.NonWorkingHoursColor = 0xFFFFFF;
+    Globals.ShowThroughTasks = Globals.ShowThroughPlanner = true;
+    Globals.ShowThroughAnniversaries = Globals.ShowThroughExpenses = true;
+    Globals.ShowEntityType = Globals.ShowIcons = true;
+    InstallCalendarArea();
+  }
+  void TearDown() override {
+    main.reset();
+    AreaLinks = TAreaLinks();
+    CommandTargets = TCommandTargets();
+    SetCalendarClock(saved_clock);
+    SetMessageDlgHandler(saved_messages);
+  }
+  void Create() {
+    main = std::make_unique<TfrmMain>(database.module, nullptr, [this] { return now; });
+    Globals.MainWindowHandle = main.get();
+    main->move(40, 120);
+    main->resize(1100, 700);
+    InstallCommandWindowSeams();
+    ShellSeams().CreateCommandWindow();
+    ASSERT_NE(frmFloater, nullptr);
+    main->show();
+  }
+  void ShowView(int view) {
+    main->nbMain->SetTabIndex(2);
+    Globals.CalendarView = view;
+    ShowCalendarView(*main);
+    QApplication::processEvents();
+  }
+  // Selects the list's entry of text on day; false when there is none.
+  bool Select(const std::string& text, TDateTime day) {
+    TFEAppointmentList& list = *main->appointList1;
+    for (int index : list.ItemsOn(day))
+      if (list.Items(index).Text == text) {
+        list.SetCurrentItem(index);
+        return true;
+      }
+    return false;
+  }
+  std::vector<std::string> EntriesOn(TDateTime day) {
+    std::vector<std::string> texts;
+    TFEAppointmentList& list = *main->appointList1;
+    for (int index : list.ItemsOn(day)) texts.push_back(list.Items(index).Text);
+    return texts;
+  }
+  std::vector<std::vector<std::string>> Rows(TQvoTable& table, std::vector<std::string> fields) {
+    std::vector<std::vector<std::string>> rows;
+    TTableUse use(table);
+    for (use->First(); !use->Eof(); use->Next()) {
+      std::vector<std::string> row;
+      for (const std::string& field : fields) {
+        TField& f = use->FieldByName(field);
+        row.push_back(f.DataType() == ftDateTime ? FormatDateTime("yyyy-mm-dd", f.AsDateTime())
+                                                 : f.AsString());
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  // Items of the other areas in March 2026, and one appointment of another user.
+  void AddOtherItems() {
+    TdbMod& m = database.module;
+    const Variant u(kUser);
+    AddRow(m.tblTasks, {{"ResourceID", u}, {"Description", Variant("Tax return")},
+                        {"StartDate", Day(2026, 3, 9)}, {"DueDate", Day(2026, 3, 13)},
+                        {"Priority", Variant(1)}, {"PercentComplete", Variant(40)},
+                        {"FromOutlook", Variant(false)}});
+    const int expense = AddRow(m.tblExpenseMaster, {{"ResourceID", u}, {"ExpenseDate", Day(2026, 3, 10)},
+                                                    {"Description", Variant("Rent")},
+                                                    {"Amount", Variant(750.0)}, {"Repeating", Variant(false)}});
+    AddRow(m.tblExpenseDetail, {{"ExpenseMasterID", Variant(expense)}, {"ExpenseDate", Day(2026, 3, 10)}});
+    const int birthday = AddRow(m.tblAnniversaryMaster, {{"ResourceID", u}, {"Title", Variant("Anna's birthday")},
+                                                         {"StartDate", Day(1990, 3, 12)}});
+    AddRow(m.tblAnniversaryDetail, {{"AnniversaryMasterID", Variant(birthday)}, {"EventDate", Day(2026, 3, 12)}});
+    AddRow(m.tblPlannerLegend, {{"ResourceID", u}, {"LegendID", Variant(2)}, {"LegendDescription", Variant("Trade fair")}});
+    const int fair = AddRow(m.tblPlannerMaster, {{"ResourceID", u}, {"LegendID", Variant(2)},
+                                                 {"StartDate", Day(2026, 3, 13)}, {"EndDate", Day(2026, 3, 14)},
+                                                 {"Repeating", Variant(false)}});
+    for (int d : {13, 14})
+      AddRow(m.tblPlannerDetail, {{"PlannerMasterID", Variant(fair)}, {"EventDate", Day(2026, 3, d)},
+                                  {"InstanceID", Variant(d - 12)}, {"ParentID", Variant(-1)}});
+    struct Event { int day, hour, minute, minutes; const char* text; };
+    for (const Event& e : std::initializer_list<Event>{{10, 14, 30, 45, "Dentist"},
+                                                        {11, 13, 0, 60, "Lunch with Anna"},
+                                                        {12, 10, 0, 90, "Budget review"},
+                                                        {13, 16, 0, 30, "Gym"},
+                                                        {20, 9, 0, 60, "Doctor"},
+                                                        {24, 12, 0, 60, "Lunch with Sam"}}) {
+      const int master = AddRow(m.tblEventMaster, {{"ResourceID", u}, {"EventDate", Day(2026, 3, e.day)},
+                                                   {"StartTime", Variant::FromDateTime(EncodeTime(e.hour, e.minute, 0, 0))},
+                                                   {"Duration", Variant(e.minutes)}, {"Description", Variant(e.text)},
+                                                   {"IconIndex", Variant(-1)}, {"FromOutlook", Variant(false)},
+                                                   {"Repeating", Variant(false)}, {"AlarmID", Variant(-1)}});
+      AddRow(m.tblEventDetail, {{"EventMasterID", Variant(master)}, {"EventDate", Day(2026, 3, e.day)}});
+    }
+    const int others = AddRow(m.tblEventMaster, {{"ResourceID", Variant(8)}, {"EventDate", Day(2026, 3, 11)},
+                                                  {"Description", Variant("Not mine")},
+                                                  {"Repeating", Variant(false)}});
+    AddRow(m.tblEventDetail, {{"EventMasterID", Variant(others)}, {"EventDate", Day(2026, 3, 11)}});
+    AddRow(m.tblCategories, {{"ResourceID", u}, {"CategoryName", Variant("Health")}});
+    AddRow(m.tblCategories, {{"ResourceID", u}, {"CategoryName", Variant("Work")}});
+  }
+};
+
+TEST_F(CalendarRoadTest, ANewRepeatingAppointmentFromTheCommandWindowToItsRowsAndViews) {
+  AddOtherItems();
+  Create();
+  // The start-up's reload showed the other areas' items and the user's own appointments.
+  EXPECT_EQ(EntriesOn(Day(2026, 3, 12).AsDateTime()),
+            (std::vector<std::string>{"ANN: Anna's birthday", "Budget review"}));
+  EXPECT_TRUE(EntriesOn(Day(2026, 3, 11).AsDateTime()) ==
+              (std::vector<std::string>{"TSK: Tax return (Due 13/03/2026, PR 1, 40%)", "Lunch with Anna"}));
+  ShowView(1);
+  main->dayViewRight->GoToTime(8, 0);
+
+  OnNextModal<TfrmAppointment>([&](TfrmAppointment& form) {
+    EXPECT_EQ(form.windowTitle(), "New Appointment");
+    EXPECT_EQ(form.cmbDate->date(), QDate(2026, 3, 11));
+    EXPECT_EQ(form.tmFrom->time(), QTime(8, 0));  // the selected cell of the day view
+    QTest::keyClicks(form.txtDescription, "Team standup");
+    QTest::keyClicks(form.memNotes, "Room 4, bring the sprint board");
+    form.spinDuration->setValue(0.5);
+    TCheckListEdit* chooser = Globals.CategoryEdit;
+    ASSERT_NE(chooser, nullptr);
+    chooser->SetChecked(1, true);  // "Work"
+    OnNextModal<TfrmRecur>([](TfrmRecur& recur) {
+      ClickRadio(recur.rbWeekly);
+      ClickIndicator(recur.cbWeeklyMon);
+      ClickIndicator(recur.cbWeeklyWed);
+      ClickRadio(recur.rbDurationUntil);
+      recur.cmbDurationDateTo->setDate(QDate(2026, 3, 25));
+      recur.btnOK->click();
+    });
+    form.btnRepeat->click();
+    form.btnOK->click();
+  });
+  frmFloater->RunAction("acCalendarNew");
+
+  TdbMod& m = database.module;
+  const auto masters = Rows(m.tblEventMaster, {"ID", "ResourceID", "EventDate", "Duration", "Description",
+                                               "Notes", "IconIndex", "FromOutlook", "Repeating"});
+  ASSERT_EQ(masters.size(), 8u);
+  const std::string id = masters.back()[0];
+  EXPECT_EQ(masters.back(), (std::vector<std::string>{id, "7", "2026-03-11", "30", "Team standup",
+                                                      "Room 4, bring the sprint board", "-1", "False",
+                                                      "True"}));
+  std::vector<std::string> days;
+  for (const auto& row : Rows(m.tblEventDetail, {"EventMasterID", "EventDate"}))
+    if (row[0] == id) days.push_back(row[1]);
+  EXPECT_EQ(days, (std::vector<std::string>{"2026-03-11", "2026-03-16", "2026-03-18", "2026-03-23",
+                                            "2026-03-25"}));
+  EXPECT_EQ(Rows(m.tblCategoriesLookup, {"EntityTypeID", "ResourceID", "EntityID", "CategoryID"}),
+            (std::vector<std::vector<std::string>>{{"1", "7", id, "2"}}));
+  EXPECT_TRUE(Rows(m.tblRepeatingTemp, {"ResourceID"}).empty());
+  // Both lists show the new occurrences at 08:00.
+  for (TDateTime day : {Day(2026, 3, 11).AsDateTime(), Day(2026, 3, 25).AsDateTime()}) {
+    ASSERT_TRUE(Select("Team standup", day));
+    EXPECT_EQ(FormatDateTime("hh:nn", main->appointList1->Current()->Start), "08:00");
+    EXPECT_EQ(main->appointList1->Current()->ImageIndex, 4);
+  }
+  EXPECT_EQ(main->appointList2->Count(), main->appointList1->Count());
+
+  TShotFolder shots;
+  main->appointList1->SetCurrentDate(now);
+  ASSERT_TRUE(Select("Team standup", DateOf(now)));
+  ShowView(1);
+  shots.Shoot(*main, "calendar_day_view");
+  ShowView(2);
+  shots.Shoot(*main, "calendar_week_view");
+  ShowView(3);
+  shots.Shoot(*main, "calendar_month_view");
+  EXPECT_EQ(main->lblMonthTitle->text(), "March, 2026");
+  EXPECT_EQ(main->lblWeekTitle->text(), "Week 11, 2026");
+}
+
+TEST_F(CalendarRoadTest, TheCommandWindowEditsBreaksAndDeletesTheSelectedAppointment) {
+  Create();
+  OnNextModal<TfrmAppointment>([&](TfrmAppointment& form) {
+    QTest::keyClicks(form.txtDescription, "Walk");
+    OnNextModal<TfrmRecur>([](TfrmRecur& recur) {
+      ClickRadio(recur.rbDaily);
+      ClickRadio(recur.rbDurationEndAfter);
+      recur.spinDurationOccurence->setValue(4);
+      recur.btnOK->click();
+    });
+    form.btnRepeat->click();
+    form.btnOK->click();
+  });
+  frmFloater->RunAction("acCalendarNew");
+  TdbMod& m = database.module;
+  ASSERT_EQ(Rows(m.tblEventDetail, {"ID"}).size(), 4u);
+
+  // Edit through the selected entry of the third day.
+  ASSERT_TRUE(Select("Walk", DateOf(now) + 2));
+  OnNextModal<TfrmAppointment>([&](TfrmAppointment& form) {
+    EXPECT_EQ(form.windowTitle(), "Edit Event");
+    form.txtDescription->setText("Evening walk");
+    form.btnOK->click();
+  });
+  frmFloater->RunAction("acCalendarEdit");
+  EXPECT_EQ(EntriesOn(DateOf(now) + 3), std::vector<std::string>{"Evening walk"});
+
+  // Break at the third day: two appointments, shown after the next reload.
+  ASSERT_TRUE(Select("Evening walk", DateOf(now) + 2));
+  frmFloater->RunAction("acCalendarBreak");
+  EXPECT_EQ(messages.back(), "Repeating event has been broken successfully");
+  EXPECT_EQ(Rows(m.tblEventMaster, {"EventDate"}),
+            (std::vector<std::vector<std::string>>{{"2026-03-11"}, {"2026-03-13"}}));
+
+  // Delete the first of the broken-off occurrences.
+  RefreshCalendar(false, true, false, false, false, false);
+  ASSERT_TRUE(Select("Evening walk", DateOf(now) + 3));
+  OnNextModal<TfrmDeleteRepeating>([](TfrmDeleteRepeating& dialog) {
+    ASSERT_EQ(dialog.lvPreview->topLevelItemCount(), 2);
+    dialog.lvPreview->topLevelItem(0)->setSelected(true);
+    dialog.btnOK->click();
+  });
+  frmFloater->RunAction("acCalendarDelete");
+  EXPECT_TRUE(EntriesOn(DateOf(now) + 2).empty());
+  EXPECT_EQ(EntriesOn(DateOf(now) + 3), std::vector<std::string>{"Evening walk"});
+  EXPECT_EQ(Rows(m.tblEventDetail, {"ID"}).size(), 3u);
+}
+
+}  // namespace
