@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "organizer/areas/contacts/contact_dial.h"
@@ -20,7 +19,7 @@
 #include "organizer/controls/alpha_tabs.h"
 #include "organizer/controls/contacts_table.h"
 #include "organizer/shell/core/area_links.h"
-#include "organizer/shell/core/category_ids.h"
+#include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/contacts_page.h"
 #include "organizer/shell/core/data_module.h"
@@ -39,33 +38,6 @@ TContactsPage& Page() { return ContactsPage; }
 TContactNames NamesOf(TDataSet& row) {
   return {row.FieldByName("FirstName").AsString(), row.FieldByName("LastName").AsString(),
           row.FieldByName("CompanyName").AsString()};
-}
-
-// The IDs of the user's contacts linked to any category of list.
-std::set<int> ContactsInCategories(const std::string& list) {
-  std::vector<int> ids;
-  std::set<int> contacts;
-  if (!ParseCategoryIDs(list, ids)) return contacts;
-  TTableUse links(dbMod->tblCategoriesLookup);
-  for (links->First(); !links->Eof(); links->Next())
-    if (links->FieldByName("EntityTypeID").AsInteger() == kContactEntityType &&
-        std::find(ids.begin(), ids.end(), links->FieldByName("CategoryID").AsInteger()) != ids.end())
-      contacts.insert(links->FieldByName("EntityID").AsInteger());
-  return contacts;
-}
-
-// Removes the user's category links of the contact.
-void DeleteContactCategories(int contact_id) {
-  TTableUse links(dbMod->tblCategoriesLookup);
-  links->First();
-  while (!links->Eof()) {
-    if (links->FieldByName("EntityTypeID").AsInteger() == kContactEntityType &&
-        links->FieldByName("ResourceID").AsInteger() == Globals.ResourceID &&
-        links->FieldByName("EntityID").AsInteger() == contact_id)
-      links->Delete();
-    else
-      links->Next();
-  }
 }
 
 void SetLink(THyperlinkLabel* link, const std::string& caption, const std::string& url) {
@@ -148,13 +120,15 @@ void LoadContactsForLetter(int letter) {
   headers.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
   const TContactFilter filter = ReadContactFilter();
   const bool by_category = filter.Filtered && !filter.Categories.empty();
-  const std::set<int> in_categories =
-      by_category ? ContactsInCategories(filter.Categories) : std::set<int>();
+  if (by_category) OpenCategoryFilterQuery(kContactEntityType, filter.Categories);
+  struct CloseGeneric {
+    ~CloseGeneric() { dbMod->qryGeneric.Close(); }
+  } close_generic;
   const int mode = Globals.ContactsSortOrder;
   TTableUse rows(headers);
   FillContactCards(*table, *rows, mode, false, [&](TDataSet& row, const TContactCardRow& card) {
     return ContactPassesFilter(filter, row.FieldByName("Business").AsBoolean(),
-                               in_categories.count(card.ID) > 0) &&
+                               by_category && CategoryFilterContains(card.ID)) &&
            ContactKeyLetter(ContactCardCaption(mode, card.Names)) == key;
   });
 }
@@ -298,7 +272,7 @@ void DeleteContact() {
                  mbOK | mbCancel) != mrOk)
     return;
   TWaitCursor wait;
-  DeleteContactCategories(id);
+  DeleteRecordCategories(kContactEntityType, id);
   DeleteContactImage(id);
   {
     TTableUse contacts(dbMod->tblContacts);

@@ -8,14 +8,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/table_use.h"
 #include "platform/gui/button_row.h"
 #include "platform/gui/dialog_basics.h"
+#include "platform/gui/drop_down_button.h"
 
 TfrmContactFilter::TfrmContactFilter(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Contact Filter");
@@ -28,9 +29,9 @@ TfrmContactFilter::TfrmContactFilter(QWidget* parent) : QDialog(parent) {
   txtCategories = new QLineEdit(pnlCriteria);
   txtCategories->setReadOnly(true);
   lblCategories->setBuddy(txtCategories);
-  auto* categories = new QToolButton(pnlCriteria);
+  auto* categories = new TDropDownButton(pnlCriteria);
   categories->setText("...");
-  categories->setToolTip("Choose the categories");
+  categories->setToolTip("Edit the categories; the arrow chooses them");
   btnCategories = categories;
   btnOK = new QPushButton("OK", this);
   btnCancel = new QPushButton("Cancel", this);
@@ -55,7 +56,10 @@ TfrmContactFilter::TfrmContactFilter(QWidget* parent) : QDialog(parent) {
   FormCreate();
 }
 
-void TfrmContactFilter::FormCreate() { LoadContactFilterData(); }
+void TfrmContactFilter::FormCreate() {
+  AttachCategoryDropDown(txtCategories, btnCategories);
+  LoadContactFilterData();
+}
 
 void TfrmContactFilter::FormShow() {
   CentreOverOwner(*this, FromReporting && parentWidget() ? parentWidget() : Globals.MainWindowHandle);
@@ -76,6 +80,7 @@ void TfrmContactFilter::LoadContactFilterData() {
   } else {
     chkDisplayAllContacts->setChecked(true);
   }
+  LoadFilterCategories(dbMod->tblContactFilter);
   EnableControls(!chkDisplayAllContacts->isChecked());
 }
 
@@ -90,6 +95,7 @@ void TfrmContactFilter::SaveContactFilterData() {
   filters->FieldByName("Filtered").SetAsBoolean(!chkDisplayAllContacts->isChecked());
   filters->FieldByName("BusinessOnly").SetAsBoolean(rbBusiness->isChecked());
   filters->FieldByName("PrivateOnly").SetAsBoolean(rbPersonal->isChecked());
+  filters->FieldByName("Categories").SetAsString(CheckedCategoryList());
   filters->Post();
 }
 

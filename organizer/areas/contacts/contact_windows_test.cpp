@@ -26,6 +26,7 @@
 #include "organizer/controls/ct_buttons_bar.h"
 #include "organizer/shell/core/table_use.h"
 #include "platform/core/ini_file.h"
+#include "platform/gui/check_list_edit.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/gui_test_support.h"
 #include "platform/gui/message_catcher.h"
@@ -131,6 +132,68 @@ TEST_F(ContactWindowsTest, FilterDialogStoresTheChoiceAndTheCardsFollowIt) {
   EXPECT_FALSE(stored.Filtered);
   EXPECT_TRUE(stored.PrivateOnly);
   EXPECT_EQ(Captions(page_.rbContacts1).size(), 3u);
+}
+
+// The category chooser of the dialog that is open.
+TCheckListEdit& Chooser() {
+  auto* chooser = dynamic_cast<TCheckListEdit*>(Globals.CategoryEdit);
+  EXPECT_NE(chooser, nullptr);
+  return *chooser;
+}
+
+TEST_F(ContactWindowsTest, CategoriesOfTheFilterAndOfTheEditDialog) {
+  const int family = shell_test::AddRow(Module().tblCategories, {{"ResourceID", Variant(7)}, {"CategoryName", Variant("Family")}});
+  const int work = shell_test::AddRow(Module().tblCategories, {{"ResourceID", Variant(7)}, {"CategoryName", Variant("Work")}});
+  page_.alphaTabsRight->SetTabIndex(2);
+  ASSERT_TRUE(page_.Select(ada_));
+  OnNextModal<TfrmContacts>([&](TfrmContacts& form) {
+    ASSERT_EQ(Chooser().Count(), 2);
+    Chooser().SetChecked(Chooser().IndexOfObject(work), true);
+    EXPECT_EQ(form.txtCategories->text(), "Work");
+    QTest::mouseClick(form.btnOK, Qt::LeftButton);
+  });
+  EditContact();
+  const auto links = [&](int category) {
+    return CountRows(Module().tblCategoriesLookup, [&](TDataSet& row) {
+      return row.FieldByName("EntityTypeID").AsInteger() == 3 && row.FieldByName("EntityID").AsInteger() == ada_ &&
+             row.FieldByName("CategoryID").AsInteger() == category;
+    });
+  };
+  EXPECT_EQ(links(work), 1);
+  // Editing again shows the tick; changing it replaces the links.
+  ASSERT_TRUE(page_.Select(ada_));
+  OnNextModal<TfrmContacts>([&](TfrmContacts& form) {
+    EXPECT_EQ(form.txtCategories->text(), "Work");
+    Chooser().SetChecked(Chooser().IndexOfObject(work), false);
+    Chooser().SetChecked(Chooser().IndexOfObject(family), true);
+    QTest::mouseClick(form.btnOK, Qt::LeftButton);
+  });
+  EditContact();
+  EXPECT_EQ(links(work), 0);
+  EXPECT_EQ(links(family), 1);
+
+  // The filter keeps the chosen categories as a list of ids, and the page follows it.
+  OnNextModal<TfrmContactFilter>([&](TfrmContactFilter& dialog) {
+    ClickIndicator(dialog.chkDisplayAllContacts);
+    Chooser().SetChecked(Chooser().IndexOfObject(family), true);
+    Chooser().SetChecked(Chooser().IndexOfObject(work), true);
+    EXPECT_EQ(dialog.txtCategories->text(), "Family,Work");
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  });
+  ShowContactFilter();
+  EXPECT_EQ(ReadContactFilter().Categories, std::to_string(family) + "," + std::to_string(work));
+  EXPECT_EQ(Captions(page_.rbContacts1), std::vector<std::string>{"Byron, Ada"});
+  OnNextModal<TfrmContactFilter>([&](TfrmContactFilter& dialog) {
+    EXPECT_EQ(dialog.txtCategories->text(), "Family,Work");
+    QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+  });
+  ShowContactFilter();
+  // Deleting the contact takes its links along.
+  ASSERT_TRUE(page_.Select(ada_));
+  MessageCatcher ok(mrOk);
+  DeleteContact();
+  EXPECT_EQ(links(family), 0);
+  EXPECT_TRUE(Captions(page_.rbContacts1).empty());
 }
 
 TEST_F(ContactWindowsTest, PictureWindowSavesThePictureAsABitmap) {

@@ -18,11 +18,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "organizer/areas/contacts/contact.h"
 #include "organizer/areas/contacts/contact_images.h"
+#include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/db_stuff.h"
 #include "organizer/shell/core/globals.h"
@@ -34,6 +34,7 @@
 #include "platform/gui/button_row.h"
 #include "platform/gui/cursors.h"
 #include "platform/gui/dialog_basics.h"
+#include "platform/gui/drop_down_button.h"
 #include "platform/gui/file_dialogs.h"
 
 namespace {
@@ -203,9 +204,9 @@ TfrmContacts::TfrmContacts(QWidget* parent) : QDialog(parent) {
   AttachEditPopup(memNotes);
   txtCategories = new QLineEdit(more);
   txtCategories->setReadOnly(true);
-  auto* categories = new QToolButton(more);
+  auto* categories = new TDropDownButton(more);
   categories->setText("...");
-  categories->setToolTip("Choose the categories");
+  categories->setToolTip("Edit the categories; the arrow chooses them");
   btnCategories = categories;
   {
     auto* column = new QVBoxLayout(more);
@@ -287,7 +288,7 @@ TfrmContacts::TfrmContacts(QWidget* parent) : QDialog(parent) {
   FormCreate();
 }
 
-void TfrmContacts::FormCreate() {}
+void TfrmContacts::FormCreate() { AttachCategoryDropDown(txtCategories, btnCategories); }
 
 void TfrmContacts::FormShow() {
   CentreOverOwner(*this, Globals.MainWindowHandle);
@@ -474,6 +475,7 @@ void NewContact() {
     id = contacts->FieldByName("ID").AsInteger();
   }
   SaveContactFormImage(form, id);
+  SaveRecordCategories(kContactEntityType, id, false);
   LoadContactsForLetter(CurrentContactLetter());
 }
 
@@ -488,6 +490,7 @@ void EditContact() {
       if (ContactHasImage(id)) LoadContactFormImage(form, id);
     }
   }
+  LoadRecordCategories(kContactEntityType, id);
   form.setWindowTitle("Edit Contact");
   const int result = form.exec();
   QCoreApplication::processEvents();
@@ -502,5 +505,6 @@ void EditContact() {
     }
   }
   SaveContactFormImage(form, id);
+  SaveRecordCategories(kContactEntityType, id, true);
   LoadContactsForLetter(CurrentContactLetter());
 }
