@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 class TShotFolder {
@@ -58,4 +60,17 @@ inline QRect InkBounds(const QImage& image, const QRect& area, const QColor& bac
     for (int x = inside.left(); x <= inside.right(); ++x)
       if ((image.pixel(x, y) & 0xffffff) != (paper & 0xffffff)) ink |= QRect(x, y, 1, 1);
   return ink;
+}
+
+// The top-level windows (and open menus) where they stand, painted on one canvas with a
+// margin of 8 pixels: what the screen would show.
+inline QImage ComposeWindows(std::initializer_list<QWidget*> windows) {
+  QRect all;
+  for (QWidget* w : windows) all |= w->geometry();
+  QImage canvas(all.size() + QSize(16, 16), QImage::Format_RGB32);
+  canvas.fill(QColor(58, 110, 165));
+  QPainter p(&canvas);
+  for (QWidget* w : windows)
+    p.drawPixmap(w->geometry().topLeft() - all.topLeft() + QPoint(8, 8), w->grab());
+  return canvas;
 }

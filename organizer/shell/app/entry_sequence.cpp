@@ -18,6 +18,7 @@
 #include "organizer/shell/windows/login.h"
 #include "organizer/shell/windows/main_window.h"
 #include "organizer/shell/windows/password_change.h"
+#include "organizer/shell/windows/plugin_host.h"
 #include "organizer/shell/windows/program_lock.h"
 #include "organizer/shell/windows/shell_seams.h"
 #include "organizer/shell/windows/splash_window.h"
@@ -44,8 +45,11 @@ void FixFolders(const std::string& program_folder) {
   Globals.ResourceLibrary = Globals.AppDir + "kestrum.rcc";
 }
 
-// What the run created, freed in reverse order when it ends (also after an early end).
+// What the run created, freed in reverse order when it ends (also after an early end). The
+// plug-in host goes last: the plug-in windows left in the main window's pages are freed with
+// it, before their libraries.
 struct TRunObjects {
+  std::unique_ptr<TPluginHost> plugins;
   std::unique_ptr<TdbMod> module;
   std::unique_ptr<TfrmMain> main;
 
@@ -133,6 +137,8 @@ int RunKestrum(const std::string& program_folder) {
     MainFormCloseQuery(CanClose);
     if (CanClose) QCoreApplication::quit();
   };
+  run.plugins = std::make_unique<TPluginHost>(MainWindowPluginLinks(*run.main));
+  run.plugins->InstallCommandTargets();
   if (ShellSeams().CreateCommandWindow) ShellSeams().CreateCommandWindow();
   FinishStartup(std::move(splash));
 

@@ -248,6 +248,8 @@ void TfrmFloater::BuildMenus() {
   mnuPluginsUnload = menu(mnuPlugins, "mnuPluginsUnload", "Unload");
   add(mnuPlugins, {"-", "acPluginsUnloadCurrentPlugin", "acPluginsUnloadAllPlugins"});
   connect(mnuPlugins, &QMenu::aboutToShow, this, &TfrmFloater::PluginsMenuPopup);
+  connect(mnuPluginsLoad, &QMenu::triggered, this, &TfrmFloater::MenuPluginLoadSelected);
+  connect(mnuPluginsUnload, &QMenu::triggered, this, &TfrmFloater::MenuPluginUnloadSelected);
 
   mnuTabs = menu(nullptr, "mnuTabs", "Tabs");
   add(mnuTabs, {"acTabsFirstTab", "acTabsPreviousTab", "acTabsNextTab", "acTabsLastTab", "-",
@@ -747,6 +749,8 @@ void TfrmFloater::MenuPluginLoadSelected(QAction* item) {
   if (!CommandTargets.LoadPlugin) return NotAvailable("Plugins");
   if (CommandTargets.IsPluginLoaded && CommandTargets.IsPluginLoaded(file)) return;
   CommandTargets.LoadPlugin(file);
+  // A library that did not start keeps its Load item.
+  if (CommandTargets.IsPluginLoaded && !CommandTargets.IsPluginLoaded(file)) return;
   const int i = static_cast<int>(mnuPluginsLoad->actions().indexOf(item));
   item->setVisible(false);
   if (i >= 0 && i < mnuPluginsUnload->actions().size())

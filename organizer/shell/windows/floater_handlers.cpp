@@ -305,13 +305,19 @@ void TfrmFloater::BindHandlers() {
   h["acPluginsUnloadCurrentPlugin"] = [this] {
     TTabNoteBook* nb = host_.Notebook;
     if (!nb || nb->TabIndex() < 0) return;
-    const int i = PluginMenuIndex(nb->PagesTabsList().Strings(nb->TabIndex()));
-    if (i == -1) return;
+    // The page's hint is its library's file name, which the Load and Unload items carry as
+    // their hint: plug-ins without a name, or with the same name, are told apart by it.
+    const std::string file = nb->GetPageTabData(nb->TabIndex()).TabHint;
+    if (file.empty()) return;
     if (!CommandTargets.UnloadPlugin) return NotAvailable("Unload Current");
     const int page = nb->TabIndex();
-    CommandTargets.UnloadPlugin(ItemHint(mnuPluginsUnload->actions()[i]));
-    mnuPluginsLoad->actions()[i]->setVisible(true);
-    mnuPluginsUnload->actions()[i]->setVisible(false);
+    CommandTargets.UnloadPlugin(file);
+    const QList<QAction*> loaders = mnuPluginsLoad->actions(), unloaders = mnuPluginsUnload->actions();
+    for (int i = 0; i < unloaders.size() && i < loaders.size(); ++i)
+      if (QString::fromStdString(ItemHint(unloaders[i])).compare(QString::fromStdString(file), Qt::CaseInsensitive) == 0) {
+        loaders[i]->setVisible(true);
+        unloaders[i]->setVisible(false);
+      }
     nb->PagesTabsList().Delete(page);
     nb->SetTabIndex(TabAfterUnloadCurrent(page));
   };

@@ -20,6 +20,7 @@
 #include "organizer/shell/windows/organizer_layout.h"
 #include "organizer/shell/windows/shell_seams.h"
 #include "platform/gui/dialog_basics.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -59,18 +60,6 @@ struct FloaterHostTest : ::testing::Test {
   }
   bool Enabled(const char* name) { return frmFloater->Action(name)->isEnabled(); }
 };
-
-// Paints the windows where they stand on one canvas: what the screen would show.
-QImage Compose(std::initializer_list<QWidget*> windows) {
-  QRect all;
-  for (QWidget* w : windows) all |= w->geometry();
-  QImage canvas(all.size() + QSize(16, 16), QImage::Format_RGB32);
-  canvas.fill(QColor(58, 110, 165));
-  QPainter p(&canvas);
-  for (QWidget* w : windows)
-    p.drawPixmap(w->geometry().topLeft() - all.topLeft() + QPoint(8, 8), w->grab());
-  return canvas;
-}
 
 }  // namespace
 
@@ -177,8 +166,8 @@ TEST_F(FloaterHostTest, PicturesOfTheCommandWindowAboveTheMainWindowWithMenusOpe
                        QPoint(0, s.menu->actionGeometry(s.submenu->menuAction()).top()));
       QApplication::processEvents();
     }
-    QImage shot = s.submenu ? Compose({main.get(), &f, s.menu, s.submenu})
-                            : Compose({main.get(), &f, s.menu});
+    QImage shot = s.submenu ? ComposeWindows({main.get(), &f, s.menu, s.submenu})
+                            : ComposeWindows({main.get(), &f, s.menu});
     EXPECT_TRUE(shot.save(s.file));
     if (s.submenu) s.submenu->hide();
     s.menu->hide();

@@ -22,6 +22,7 @@
 #include "organizer/shell/core/alarm_queue.h"
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/calendar_page.h"
+#include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/contacts_page.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
@@ -429,6 +430,18 @@ void TfrmMain::ApplyTexture() {
   PaintFrameNow();
 }
 
+void ReadPageTabColours(const TIniFile& ini, TPageTabData& data) {
+  const std::string own = UserSectionName("TabSettings - " + (data.TabHint.empty() ? data.Caption : data.TabHint));
+  if (!ini.SectionExists(own)) return;
+  const auto colour = [&](const char* key, const QColor& current) {
+    const int def = current.red() | current.green() << 8 | current.blue() << 16;
+    const int v = ini.ReadInteger(own, key, def);
+    return QColor(v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff);
+  };
+  data.TabColor = colour("ColorBack", data.TabColor);
+  data.TabTextColor = colour("ColorFont", data.TabTextColor);
+}
+
 void TfrmMain::ApplyTabSettings() {
   TIniFile ini(Globals.SettingsFile);
   const std::string section = UserSectionName("TabSettings");
@@ -442,18 +455,7 @@ void TfrmMain::ApplyTabSettings() {
   tabs.TabsSound = ini.ReadBool(section, "TabSoundUse", tabs.TabsSound);
   tabs.TabsSoundFileName = ini.ReadString(section, "TabSound", tabs.TabsSoundFileName);
   nbMain->SetPagesTabs(tabs);
-  for (int page = 1; page < nbMain->PageCount(); ++page) {
-    TPageTabData& data = nbMain->GetPageTabData(page);
-    const std::string own = UserSectionName("TabSettings - " + (data.TabHint.empty() ? data.Caption : data.TabHint));
-    if (!ini.SectionExists(own)) continue;
-    const auto colour = [&](const char* key, const QColor& current) {
-      const int def = current.red() | current.green() << 8 | current.blue() << 16;
-      const int v = ini.ReadInteger(own, key, def);
-      return QColor(v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff);
-    };
-    data.TabColor = colour("ColorBack", data.TabColor);
-    data.TabTextColor = colour("ColorFont", data.TabTextColor);
-  }
+  for (int page = 1; page < nbMain->PageCount(); ++page) ReadPageTabColours(ini, nbMain->GetPageTabData(page));
   ApplyTexture();
   pnlMain->resize(pnlMain->width(), pnlMain->height() - 1);
   pnlMain->resize(pnlMain->width(), pnlMain->height() + 1);
@@ -476,12 +478,14 @@ void TfrmMain::resizeEvent(QResizeEvent*) {
     return;
   }
   PaintFrameNow();
+  if (CommandTargets.ResizePluginPages) CommandTargets.ResizePluginPages();
   LayoutOrganizer(*this);
 }
 
 void TfrmMain::ExitSizeMove() {
   sizing_ = false;
   PaintFrameNow();
+  if (CommandTargets.ResizePluginPages) CommandTargets.ResizePluginPages();
   LayoutOrganizer(*this);
   if (!pnlLock->isVisible()) pnlMain->show();
 }

@@ -37,6 +37,7 @@ class QMenu;
 class QPlainTextEdit;
 class QSystemTrayIcon;
 class QToolButton;
+class TIniFile;
 class TdbMod;
 
 // What the main window asks of the command window, which fills these in when it is created
@@ -52,6 +53,11 @@ struct TCommandLinks {
   // The enabling routine of an area's actions, run before its pop-up menu opens.
   std::function<void(const std::string& Area)> EnableAreaActions;
 };
+
+// The tab colours of a notebook page from the user's section "TabSettings - " followed by the
+// page's hint (a plug-in's library file name) or, without one, its caption: "ColorBack" and
+// "ColorFont", each defaulting to the page's current colour. Nothing when the section is missing.
+void ReadPageTabColours(const TIniFile& ini, TPageTabData& data);
 
 // A panel with a caption: the header strip above an area's list or view.
 class THeaderPanel;
