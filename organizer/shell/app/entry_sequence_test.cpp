@@ -16,6 +16,7 @@
 #include "organizer/shell/windows/login.h"
 #include "organizer/shell/windows/main_window.h"
 #include "organizer/shell/windows/password_change.h"
+#include "organizer/shell/windows/plugin_host_test_support.h"
 #include "organizer/shell/windows/shell_seams.h"
 #include "organizer/shell/windows/welcome.h"
 #include "platform/gui/gui_test_support.h"
@@ -116,6 +117,34 @@ TEST_F(EntrySequenceTest, StartToShutdownWithAFreshDatabase) {
   EXPECT_TRUE(settings.ValueExists("1 - Settings", "Magnetic"));
   EXPECT_TRUE(settings.ValueExists("1 - Settings", "ContactsSortOrder"));
   EXPECT_FALSE(ConnectedFlag(1));
+}
+
+TEST_F(EntrySequenceTest, AnAutoloadedPlugInOpensWithTheProgramAndGoesWhenItEnds) {
+  const std::string user = std::to_string(organizer.other_id);
+  Settings().WriteBool("Settings", "ShowWelcomeScreen", false);
+  Settings().WriteBool(user + " - General", "PromptOnExit", false);
+  Settings().WriteBool(user + " - AutoLoadPlugins", "Probe.so", true);
+  const std::string library = organizer.folder.File("Plugins/Probe.so");
+  std::filesystem::create_directories(organizer.folder.File("Plugins"));
+  std::filesystem::copy_file(plugin_test::BuiltLibrary("Probe.so"), library);
+  LogInWith(kOtherUser, kOtherPassword);
+  std::string last_page;
+  bool loaded = false;
+  CloseMainWindowWhenShown([&] {
+    TTabNoteBook& pages = *frmMain->nbMain;
+    last_page = pages.GetPageTabData(pages.PageCount() - 1).TabHint;
+    loaded = plugin_test::ModuleLoaded(library);
+  });
+  MessageCatcher messages;
+  EXPECT_EQ(0, Run());
+  EXPECT_EQ(last_page, "Probe.so");
+  EXPECT_TRUE(loaded);
+  // Closed at the shutdown, where it saved its settings, and unloaded when the program ended.
+  const TIniFile own(organizer.folder.File("Data/Probe.ini"));
+  EXPECT_EQ(own.ReadInteger(user + " - Settings", "Shows", 0), 1);
+  EXPECT_EQ(own.ReadInteger(user + " - Settings", "Closes", 0), 1);
+  EXPECT_FALSE(plugin_test::ModuleLoaded(library));
+  EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(EntrySequenceTest, ThreeFailedLoginsEndTheProgram) {
