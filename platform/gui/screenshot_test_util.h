@@ -62,6 +62,19 @@ inline QRect InkBounds(const QImage& image, const QRect& area, const QColor& bac
   return ink;
 }
 
+// Where child stands in a picture of top taken with grab() or TShotFolder::Shoot().
+inline QRect AreaOf(const QWidget& top, const QWidget& child) {
+  return QRect(child.mapTo(&top, QPoint(0, 0)), child.size());
+}
+
+// Whether area of image shows anything but the colour of its top left pixel: a control that
+// painted its contents there, not an empty patch.
+inline bool DrawnIn(const QImage& image, const QRect& area) {
+  const QRect inside = area & image.rect();
+  if (inside.isEmpty()) return false;
+  return !InkBounds(image, inside, QColor(image.pixel(inside.topLeft()))).isEmpty();
+}
+
 // The top-level windows (and open menus) where they stand, painted on one canvas with a
 // margin of 8 pixels: what the screen would show.
 inline QImage ComposeWindows(std::initializer_list<QWidget*> windows) {

@@ -25,6 +25,7 @@
 #include "organizer/shell/core/shell_test_support.h"
 #include "platform/core/ini_file.h"
 #include "platform/gui/gui_test_support.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -63,9 +64,10 @@ class ContactDialTest : public testing::Test {
 using gui_test::ClickRadio;
 using gui_test::OnNextModal;
 
-std::string ShotPath(const char* name) {
-  QDir().mkpath("/tmp/kestrum-contacts");
-  return std::string("/tmp/kestrum-contacts/") + name + ".png";
+// Writes a picture of window as name and checks that the control shown holds something drawn.
+void Shoot(const TShotFolder& shots, QWidget& window, const char* name, const QWidget& shown) {
+  const QImage shot = shots.Shoot(window, name);
+  EXPECT_TRUE(DrawnIn(shot, AreaOf(window, shown))) << name;
 }
 
 TEST_F(ContactDialTest, SettingsDialogStartsWithOkDisabledUntilAConnectionIsChosen) {
@@ -269,13 +271,14 @@ TEST_F(ContactDialTest, ScreenshotsOfBothWindows) {
   dialer.lblName->setText("Ada Lovelace");
   dialer.txtNumber->setText("+44 20 7946 0018");
   dialer.show();
-  ASSERT_TRUE(dialer.grab().save(QString::fromStdString(ShotPath("phone_dialer"))));
+  TShotFolder shots;
+  Shoot(shots, dialer, "phone_dialer", *dialer.txtNumber);
 
   TfrmContactDialSettings settings(&dialer);
   settings.show();
-  ASSERT_TRUE(settings.grab().save(QString::fromStdString(ShotPath("connection_settings_modem"))));
+  Shoot(shots, settings, "connection_settings_modem", *settings.cmbCom);
   ClickRadio(settings.rbTapi);
-  ASSERT_TRUE(settings.grab().save(QString::fromStdString(ShotPath("connection_settings_tapi"))));
+  Shoot(shots, settings, "connection_settings_tapi", *settings.rbTapi);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "organizer/shell/core/organizer_schema.h"
 #include "organizer/shell/core/show_date_picker.h"
 #include "platform/gui/qt_dates.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -357,7 +358,8 @@ TEST_F(RecurDialogTest, TenYearDailyPreviewListsEveryDayInOneWindow) {
     EXPECT_FALSE(list.horizontalHeader()->sectionsClickable());
     EXPECT_EQ(list.editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
-    preview.grab().save(QString::fromStdString(ShotPath("preview_daily_ten_years")));
+    const QImage shot = TShotFolder().Shoot(preview, "preview_daily_ten_years");
+    EXPECT_TRUE(DrawnIn(shot, AreaOf(preview, *preview.lvPreview))) << "the dates are painted";
     preview.btnClose->click();
   });
   dialog.btnPreview->click();
@@ -382,16 +384,21 @@ TEST_F(RecurDialogTest, ScreenshotsOfEveryIntervalPage) {
                                                          {dialog.rbMonthly, "recur_monthly"},
                                                          {dialog.rbYearly, "recur_yearly"}};
   QSize size;
+  TShotFolder shots;
+  const auto shoot = [&](const char* name) {
+    const QImage shot = shots.Shoot(dialog, name);
+    EXPECT_TRUE(DrawnIn(shot, AreaOf(dialog, *dialog.grpDuration))) << name;
+  };
   for (const auto& [radio, name] : pages) {
     ClickRadio(radio);
     QApplication::processEvents();
     if (size.isEmpty()) size = dialog.size();
     EXPECT_EQ(dialog.size(), size);  // the pages share one place; the dialog does not jump
-    EXPECT_TRUE(dialog.grab().save(QString::fromStdString(ShotPath(name))));
+    shoot(name);
   }
   ClickRadio(dialog.rbDurationUntil);
   ClickRadio(dialog.rbYearlyThe);
-  EXPECT_TRUE(dialog.grab().save(QString::fromStdString(ShotPath("recur_yearly_the_until"))));
+  shoot("recur_yearly_the_until");
 }
 
 }  // namespace

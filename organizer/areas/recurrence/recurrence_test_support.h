@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 #include <string>
 #include <vector>
 
@@ -24,11 +22,6 @@ inline TDateTime Day(int year, int month, int day) { return EncodeDate(year, mon
 
 using gui_test::ClickRadio;
 using gui_test::OnNextModal;
-
-inline std::string ShotPath(const char* name) {
-  QDir().mkpath("/tmp/kestrum-recurrence");
-  return std::string("/tmp/kestrum-recurrence/") + name + ".png";
-}
 
 // Message boxes answered with OK and recorded, for the length of a scope.
 class TMessageLog {

@@ -21,6 +21,7 @@
 #include "organizer/shell/windows/welcome.h"
 #include "platform/gui/gui_test_support.h"
 #include "platform/gui/message_catcher.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -98,8 +99,8 @@ TEST_F(EntrySequenceTest, StartToShutdownWithAFreshDatabase) {
   CloseMainWindowWhenShown([&] {
     exclusive = dbMod->dbMain.Exclusive();
     resource_id = Globals.ResourceID;
-    std::filesystem::create_directories("/tmp/kestrum_shots");
-    EXPECT_TRUE(frmMain->grab().save("/tmp/kestrum_shots/started.png"));
+    const QImage shot = TShotFolder().Shoot(*frmMain, "started");
+    EXPECT_TRUE(DrawnIn(shot, AreaOf(*frmMain, *frmMain->nbMain))) << "the area pages are painted";
   });
   MessageCatcher messages(mrYes);
   EXPECT_EQ(0, Run());

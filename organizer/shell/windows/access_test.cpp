@@ -28,17 +28,17 @@
 #include "organizer/shell/windows/welcome.h"
 #include "platform/gui/gui_test_support.h"
 #include "platform/gui/message_catcher.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
 using shell_test::kOtherPassword;
 using shell_test::kOtherUser;
 
-// Where the screenshots of the dialogs go.
-std::string ShotFile(const std::string& name) {
-  const std::string folder = "/tmp/kestrum_shots";
-  std::filesystem::create_directories(folder);
-  return folder + "/" + name;
+// Writes a picture of dialog as name and checks that the control shown holds something drawn.
+void ShootDialog(QWidget& dialog, const char* name, const QWidget& shown) {
+  const QImage shot = TShotFolder().Shoot(dialog, name);
+  EXPECT_TRUE(DrawnIn(shot, AreaOf(dialog, shown))) << name;
 }
 
 class AccessTest : public ::testing::Test {
@@ -244,7 +244,7 @@ TEST_F(AccessTest, MaskSettingIsKeptAndTheClockShowsTheDate) {
   auto dialog = LoginWith(kOtherUser, "abc");
   EXPECT_TRUE(dialog->chkMaskPassword->isChecked());
   EXPECT_EQ(QString("###"), dialog->txtPassword->displayText());
-  EXPECT_TRUE(dialog->grab().save(QString::fromStdString(ShotFile("login.png"))));
+  ShootDialog(*dialog, "login", *dialog->txtPassword);
 }
 
 // ---- password change
@@ -267,7 +267,7 @@ TEST_F(PasswordChangeTest, ShowsTheUserAndMasksByDefault) {
   EXPECT_EQ(QString(kOtherUser), dialog->lblUserid->text());
   EXPECT_EQ(QString("Alice Liddell"), dialog->lblName->text());
   EXPECT_EQ(QString("*******"), dialog->txtNew1->displayText());
-  EXPECT_TRUE(dialog->grab().save(QString::fromStdString(ShotFile("password_change.png"))));
+  ShootDialog(*dialog, "password_change", *dialog->txtNew1);
   gui_test::ClickIndicator(dialog->chkMaskPassword);
   EXPECT_EQ(QString("new one"), dialog->txtNew2->displayText());
 }
@@ -462,7 +462,7 @@ TEST_F(AccessTest, WelcomeTellsTheAccountOfTheSettingsAndOpensTheHelpFile) {
   EXPECT_EQ(QString("Admin"), welcome.lblUserid->text());
   EXPECT_EQ(QString("Open Sesame"), welcome.lblPassword->text());
   EXPECT_FALSE(welcome.chkShow->isChecked());
-  EXPECT_TRUE(welcome.grab().save(QString::fromStdString(ShotFile("welcome.png"))));
+  ShootDialog(welcome, "welcome", *welcome.lblPassword);
   TOpenedFiles opened;
   QDesktopServices::setUrlHandler("file", &opened, "Open");
   welcome.btnHelp->click();
@@ -478,7 +478,7 @@ TEST_F(UnlockTest, LockHelpTellsTheDefaultPasswordOverTheMainWindow) {
   EXPECT_EQ(QString::fromStdString(organizer.account.DefaultPassword), help.lblPassword->text());
   EXPECT_EQ(QString("Close"), help.btnOK->text());
   EXPECT_NEAR(main.frameGeometry().center().x(), help.frameGeometry().center().x(), 1);
-  EXPECT_TRUE(help.grab().save(QString::fromStdString(ShotFile("lock_help.png"))));
+  ShootDialog(help, "lock_help", *help.lblPassword);
   gui_test::ClickIndicator(help.chkShow);
   help.btnOK->click();
   EXPECT_EQ(QDialog::Accepted, help.result());

@@ -11,6 +11,7 @@
 
 #include "organizer/controls/kw_calendar.h"
 #include "organizer/shell/core/show_date_picker.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ TEST_F(DatePickerFixture, ADoubleClickOnADayWritesIt) {
   const QPoint cell = picker->calendar1->CellCentre(0, 0, 3, 2);  // a day of the shown month
   QTest::mouseClick(picker->calendar1, Qt::LeftButton, {}, cell);
   const TDateTime clicked = Selected();
-  picker->grab().save("/tmp/i31_datepicker.png");
+  const QImage shot = TShotFolder().Shoot(*picker, "date_picker");
+  EXPECT_TRUE(DrawnIn(shot, AreaOf(*picker, *picker->calendar1))) << "the month is painted";
   QTest::mouseDClick(picker->calendar1, Qt::LeftButton, {}, cell);
   EXPECT_EQ(picker->result(), QDialog::Accepted);
   EXPECT_EQ(field.date(), QDate(YearOf(clicked), MonthOf(clicked), DayOf(clicked)));

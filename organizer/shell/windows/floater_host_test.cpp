@@ -153,10 +153,11 @@ TEST_F(FloaterHostTest, PicturesOfTheCommandWindowAboveTheMainWindowWithMenusOpe
   struct Shot {
     QMenu* menu;
     QMenu* submenu;
-    const char* file;
-  } shots[] = {{f.mnuCalendar, nullptr, "/tmp/floater_main_calendar_menu.png"},
-               {f.TBSubmenuItem1, f.mnuQuickNew, "/tmp/floater_main_file_menu.png"},
-               {f.TBSubmenuItem3, f.mnuToolbars, "/tmp/floater_main_view_menu.png"}};
+    const char* name;
+  } shots[] = {{f.mnuCalendar, nullptr, "floater_main_calendar_menu"},
+               {f.TBSubmenuItem1, f.mnuQuickNew, "floater_main_file_menu"},
+               {f.TBSubmenuItem3, f.mnuToolbars, "floater_main_view_menu"}};
+  TShotFolder folder;
   for (const auto& s : shots) {
     const QRect item = f.tbMain->actionGeometry(s.menu->menuAction());
     s.menu->popup(f.tbMain->mapToGlobal(item.bottomLeft()));
@@ -168,7 +169,9 @@ TEST_F(FloaterHostTest, PicturesOfTheCommandWindowAboveTheMainWindowWithMenusOpe
     }
     QImage shot = s.submenu ? ComposeWindows({main.get(), &f, s.menu, s.submenu})
                             : ComposeWindows({main.get(), &f, s.menu});
-    EXPECT_TRUE(shot.save(s.file));
+    folder.Save(shot, s.name);
+    const QImage menu = s.menu->grab().toImage();
+    EXPECT_TRUE(DrawnIn(menu, menu.rect())) << s.name << ": the menu's items are painted";
     if (s.submenu) s.submenu->hide();
     s.menu->hide();
   }

@@ -29,6 +29,7 @@
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/hot_key_manager.h"
 #include "platform/gui/analog_clock.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -584,10 +585,13 @@ TEST_F(FloaterTest, PicturesOfTheClockToolbarTheEditPopupAndTheImageList) {
   TfrmFloater& f = Floater();
   f.tbClock->show();
   QApplication::processEvents();
-  f.tbClock->grab().save("/tmp/floater_clock_toolbar.png");
+  TShotFolder shots;
+  const QImage clock = shots.Shoot(*f.tbClock, "floater_clock_toolbar");
+  EXPECT_TRUE(DrawnIn(clock, clock.rect())) << "the clock toolbar is painted";
   f.popupEditsGeneric->popup(QPoint(200, 300));
   QApplication::processEvents();
-  f.popupEditsGeneric->grab().save("/tmp/floater_edit_popup.png");
+  const QImage popup = shots.Shoot(*f.popupEditsGeneric, "floater_edit_popup");
+  EXPECT_TRUE(DrawnIn(popup, popup.rect())) << "the popup's items are painted";
   f.popupEditsGeneric->hide();
   QImage icons(16 * 20 + 4, 16 * 5 + 4, QImage::Format_RGB32);
   icons.fill(Qt::white);
@@ -595,7 +599,14 @@ TEST_F(FloaterTest, PicturesOfTheClockToolbarTheEditPopupAndTheImageList) {
   for (int i = 0; i < ImageList1().Count(); ++i)
     p.drawPixmap(2 + (i % 20) * 16, 2 + (i / 20) * 16, ImageList1().Pixmap(i));
   p.end();
-  icons.scaled(icons.size() * 3).save("/tmp/floater_image_list.png");
+  shots.Save(icons.scaled(icons.size() * 3), "floater_image_list");
+  // The pictures other windows take by their fixed indexes hold something.
+  for (int i : {TImageIndex::Exit, TImageIndex::Settings, TImageIndex::Calendar, TImageIndex::Tasks,
+                TImageIndex::Contacts, TImageIndex::Planner, TImageIndex::Anniversary, TImageIndex::Expenses,
+                TImageIndex::PriorityHigh, TImageIndex::MessageUnread, TImageIndex::FilterActive}) {
+    const QImage picture = ImageList1().Pixmap(i).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(DrawnIn(picture, picture.rect())) << "picture " << i;
+  }
 }
 
 TEST_F(FloaterTest, PluginItemsLoadAndUnloadAndKeepThePageInView) {

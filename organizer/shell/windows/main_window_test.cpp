@@ -24,6 +24,7 @@
 #include "organizer/shell/windows/shell_seams.h"
 #include "organizer/shell/windows/splash_window.h"
 #include "platform/core/ini_file.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -486,28 +487,33 @@ TEST_F(MainWindowFixture, PicturesOfThePagesWithRealRows) {
   ASSERT_EQ(form->rbContacts1->Items().GetCount(), 4);  // Baker, Bello, Berg, Brooks
   form->appointList1->SetCurrentItem(form->appointList1->ItemsOn(now)[2]);
 
+  // Each picture: the view of the page painted with the appointments, tasks and contacts above.
+  TShotFolder shots;
+  const auto shoot = [&](const char* name, const QWidget& view) {
+    EXPECT_TRUE(DrawnIn(shots.Shoot(*form, name), AreaOf(*form, view))) << name;
+  };
   ShowView(1);
-  form->grab().save("/tmp/i31_day.png");
+  shoot("main_day", *form->dayViewLeft);
   ShowView(2);
-  form->grab().save("/tmp/i31_week.png");
+  shoot("main_week", *form->weekViewLeft);
   ShowView(3);
-  form->grab().save("/tmp/i31_month.png");
+  shoot("main_month", *form->monthView);
   ShowView(5);
-  form->grab().save("/tmp/i31_workweek.png");
+  shoot("main_workweek", *form->workWeekView);
   ShowView(4);
   form->calYearLeft->SelectDates(EncodeDate(2025, 3, 12), EncodeDate(2025, 3, 12));
-  form->grab().save("/tmp/i31_year.png");
+  shoot("main_year", *form->calYearLeft);
   EXPECT_EQ(form->lblYearLeftFooter->text(), "day 71 - week 11");
   EXPECT_EQ(form->lblYearRightFooter->text(), "294 days remaining");
   form->nbMain->SetTabIndex(3);
-  form->grab().save("/tmp/i31_tasks.png");
+  shoot("main_tasks", *form->lvTasksActive);
   form->nbMain->SetTabIndex(4);
   form->rbContacts1->SetSelected(form->rbContacts1->Items().GetItem(2));
   EXPECT_EQ(form->lblContactDetailsDetail1->text(), "Anna Berg");
   EXPECT_EQ(form->lblContactDetailsWeb1->URL(), "http://www.northwind.example.com");
   EXPECT_EQ(form->lblContactSortOrder->text(), "LAST");
   EXPECT_EQ(form->lblContactFirstcharRight->text(), "B");
-  form->grab().save("/tmp/i31_contacts.png");
+  shoot("main_contacts", *form->rbContacts1);
   areas.reset();
   CommandTargets = saved_targets;
 }
@@ -521,9 +527,11 @@ TEST(SplashWindowTest, StandsOnTopWithoutBorderInTheMiddleOfTheScreen) {
   EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
   splash.show();
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     EXPECT_LE((splash.frameGeometry().center() - screen->availableGeometry().center()).manhattanLength(), 2);
-  splash.grab().save("/tmp/i31_splash.png");
+  }
+  const QImage shot = TShotFolder().Shoot(splash, "splash");
+  EXPECT_TRUE(DrawnIn(shot, shot.rect())) << "the splash picture is painted";
 }
 
 }  // namespace

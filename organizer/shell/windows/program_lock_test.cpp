@@ -17,6 +17,7 @@
 #include "organizer/shell/windows/unlock.h"
 #include "platform/gui/gui_test_support.h"
 #include "platform/gui/screen_saver_panel.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ TEST_F(ProgramLockTest, LockPanelCoversTheContentUntilTheRightPassword) {
     QPainter painter(&shot);
     painter.drawPixmap(unlock.frameGeometry().topLeft() - main.frameGeometry().topLeft(), unlock.grab());
     painter.end();
-    std::filesystem::create_directories("/tmp/kestrum_shots");
-    EXPECT_TRUE(shot.save("/tmp/kestrum_shots/locked.png"));
+    TShotFolder().Save(shot, "locked");
+    EXPECT_TRUE(DrawnIn(shot, AreaOf(main, *main.imgLocked))) << "the lock picture is painted";
     for (const char* typed : {"wrong", "WONDER LAND 7"}) {
       QTest::keyClicks(unlock.txtPassword, typed);
       unlock.btnOK->click();
@@ -93,7 +94,7 @@ TEST_F(ProgramLockTest, WithUseScreenSaverTheLockRunsTheSaverInPlaceOfThePicture
     QPainter painter(&shot);
     painter.drawPixmap(unlock.frameGeometry().topLeft() - main.frameGeometry().topLeft(), unlock.grab());
     painter.end();
-    EXPECT_TRUE(shot.save("/tmp/kestrum_shots/locked_saver.png"));
+    TShotFolder().Save(shot, "locked_saver");
     QTest::keyClicks(unlock.txtPassword, kOtherPassword);
     unlock.btnOK->click();
   });
