@@ -55,7 +55,7 @@ void TVqBaseReport::AddVar(const std::string& Name, const std::string& Value) {
 }
 
 void TVqBaseReport::AddVar(const std::string& Name, double Value) {
-  AddVar(Name, FloatToText(Value));
+  AddVar(Name, ReportFloatText(Value));
 }
 
 int TVqBaseReport::VarIndex(const std::string& Name) const {

@@ -62,7 +62,7 @@ class TVqBaseReport : public TVqRecordStream {
   // Adds the line Trim(Name)=Value; raises EIOError "Can't add report variable <Name> -
   // variable already exists." when the name is taken.
   void AddVar(const std::string& Name, const std::string& Value);
-  // As above with the number written in its shortest exact form.
+  // As above with the number written by ReportFloatText.
   void AddVar(const std::string& Name, double Value);
   // 1-based index of the first line whose name (the text before its first "=", which must not
   // stand first) equals Name ignoring case; 0 when none.

@@ -1,11 +1,19 @@
 // Report variables.
 #include "organizer/reports/report_variable.h"
 
+#include <cmath>
+
 #include "organizer/reports/base_report.h"
 #include "organizer/reports/report_errors.h"
 #include "platform/core/date_time.h"
+#include "platform/core/format.h"
 #include "platform/core/string_list.h"
 #include "platform/db/variant.h"
+
+std::string ReportFloatText(double value) {
+  if (!std::isfinite(value)) return FloatToText(value);
+  return Format("%.15g", value);
+}
 
 void TVqReportVariable::SetDetached(uint8_t flag) {
   if (flag == detached_) return;
@@ -39,7 +47,7 @@ double TVqReportVariable::AsFloat() const {
   return value;
 }
 
-void TVqReportVariable::SetAsFloat(double value) { SetAsString(FloatToText(value)); }
+void TVqReportVariable::SetAsFloat(double value) { SetAsString(ReportFloatText(value)); }
 
 void TVqReportVariable::SetAsInteger(int64_t value) { SetAsString(std::to_string(value)); }
 

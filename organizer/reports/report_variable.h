@@ -8,6 +8,10 @@
 
 class TVqBaseReport;
 
+// The text a report keeps for a number: at most 15 significant digits, so that the rounding
+// error of binary fractions stays out of sight (0.1 + 0.2 is kept as 0.3).
+std::string ReportFloatText(double value);
+
 class TVqReportVariable {
  public:
   // REQUIRES: report is not null and outlives the variable.
@@ -30,6 +34,7 @@ class TVqReportVariable {
   void SetAsString(const std::string& text);
   // The value trimmed (empty counts as 0) as a number; raises EConvertError for other text.
   double AsFloat() const;
+  // Stores ReportFloatText(value).
   void SetAsFloat(double value);
   void SetAsInteger(int64_t value);
   // True when the value equals the report's TrueValue or reads "TRUE" in any case.

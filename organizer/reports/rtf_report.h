@@ -9,8 +9,16 @@
 // - pass 1 (template_compiler.cpp) reads the template once and compiles it into the record
 //   stream: template text, value rows, calls in postfix order and block rows, checking the
 //   block structure on a stack of TVqScans as it goes;
+// - pass 2 (merge_pass.cpp) replays the records over the datasets: it copies template text,
+//   prints values, repeats scan blocks once per record, prints or drops condition branches and
+//   keeps the RTF group braces balanced where blocks are repeated or dropped; calls are
+//   evaluated by merge_calls.cpp;
 // - value output (value_output.cpp, picture_output.cpp) prints values, fields, hyperlinks,
-//   embedded RTF fragments and pictures into the document.
+//   embedded RTF fragments and pictures into the document;
+// - a run (report_run.cpp) puts the passes together: the datasets' controls are disabled, the
+//   document is assembled with its merged tables into OutFile or a caller's stream and, on
+//   request, opened; a failed run frees its streams and temporary file, leaves no document and
+//   passes the exception on.
 //
 // Tag texts are Windows-1252 bytes, as the scanner reads them; the names and literals that
 // pass 1 stores in its rows, and every message, are UTF-8.
@@ -27,6 +35,7 @@
 class QImage;
 class TDataSet;
 class TField;
+struct TVqCallItem;  // an argument or result while pass 2 evaluates a call
 
 // Tag kinds: what ClassifyTag finds in a tag text. Value kinds share the codes of the value
 // rows (TVqRowKind).
@@ -57,6 +66,47 @@ class TVqRTF : public TVqBaseRTFReport {
 
   // ---- events
   TVqOnImageFormat OnImageFormat;
+  // Each time a scan is entered, before it tests for records; a handler may set UseBookmarks
+  // and fill Bookmarks.
+  TVqOnScanBefore OnScanBefore;
+  // After a scan moved to its first record and before every further pass; a handler may move
+  // the dataset on (to skip records). At every further pass the scan tests for a record again
+  // after the handler returned.
+  TVqOnScanRecord OnScanRecord;
+  // Once, when a scan ends or is dropped.
+  TVqOnScanEof OnScanEof;
+
+  // ---- runs
+  // While set (the default), a run disables the controls of its datasets and gives each dataset
+  // back the state it had. A dataset that another dataset of the run follows as its master
+  // keeps its controls, so that the detail goes on following it.
+  bool DisableControls() const { return disable_controls_; }
+  void SetDisableControls(bool value) { disable_controls_ = value; }
+  // "No errors." when created and at the start of every run; the message of the exception that
+  // ended a failed run.
+  const std::string& ErrorMessage() const { return error_message_; }
+  // False when created and after a failed run; true from the start of a run.
+  bool Successful() const { return successful_; }
+  // Runs InFile against DataSets (the first has alias A) and writes OutFile. Every failure
+  // raises after the run has released what it made; no OutFile is left then.
+  // REQUIRES: the report is not running.
+  virtual void Execute(const std::vector<TDataSet*>& DataSets);
+  // Execute, then hands OutFile to the document opener; raises EIOError "Failed to open report
+  // results. Error message: " + ShellErrorText(code) when it could not (the document stays).
+  virtual void ExecuteOpen(const std::vector<TDataSet*>& DataSets, int ShowCmd);
+  // As Execute, but the document is written into Stream from position 0 (the stream is cut
+  // to the document's length) and Stream is left at position 0. OutFile is deleted all the
+  // same.
+  virtual void ExecuteToStream(const std::vector<TDataSet*>& DataSets, TStream& Stream);
+  // The two passes and the assembly of one run, without the datasets' controls and events
+  // around it: loads the template (EBadRtfFormat "Template is not RTF file." unless it begins
+  // with "{\rtf"), deletes OutFile, compiles, merges and writes the document; frees the run's
+  // streams, temporary file, blocks and tables in every case.
+  virtual void ProcessTemplate(const std::vector<TDataSet*>& DataSets);
+  // The text of a ShellOpen result code.
+  static std::string ShellErrorText(int Code);
+  // The condition register of pass 2: the result of the last condition evaluated.
+  bool Condition() const { return condition_; }
 
   // ---- the datasets of a run
   // The datasets the template's aliases name (the first is A); AliasList gets one line
@@ -84,6 +134,14 @@ class TVqRTF : public TVqBaseRTFReport {
   // expected, but end of document found" (EIllegalScanUse) or "Endif expected, but end of
   // document found" (EIllegalIFUse).
   void CompileTemplate();
+  // The two halves of CompileTemplate: the template loaded and checked, then compiled.
+  void LoadRtfTemplate();
+  void CompileRecords();
+
+  // ---- pass 2
+  // Replays the compiled records over the datasets into a new body stream (CreateBodyStream);
+  // raises the run-time errors of the language.
+  void MergeRecords();
   // The blocks of the last compiled template.
   TVqScans& Scans() { return *scans_; }
 
@@ -157,6 +215,69 @@ class TVqRTF : public TVqBaseRTFReport {
   bool TagParts(std::vector<std::string>& parts) const;
   int RowPosition() const;
 
+  // One record of the row stream as pass 2 reads it.
+  struct TMergeRow {
+    int32_t Kind = 0;
+    TVqBlockRow Block;      // block rows
+    TVqRowContent Content;  // value rows and call headers
+    bool Print = false;     // call headers: the result is printed ...
+    bool IsCondition = false;  // ... or goes to the condition register
+    uint16_t Number = 0;       // call headers and next-record rows: their block
+    int32_t FunctionId = 0;    // call rows
+    int32_t ArgCount = 0;
+    std::string Markup;  // stored markup
+  };
+  // What pass 2 does with the rows of a call.
+  enum class TCallMode {
+    Evaluate,      // runs the functions
+    CreateTotals,  // in a dropped scan: VAR creates its variables, SUM, CTN and CTS create
+                   // theirs and reset them; nothing else runs
+    Skip,          // nothing runs
+  };
+
+  // Pass 2 (merge_pass.cpp).
+  // Reads the payload of the record whose header was just read; kinds without payload of
+  // interest are skipped.
+  void ReadMergeRow(TMergeRow& row);
+  void MergeRecord(int32_t kind);
+  void MergeValue(int32_t kind);
+  void MergeField();
+  // The tag of a value that cannot be resolved, or only its markup with eoClearMissedFields.
+  void WriteUnresolved(const TVqRowContent& content);
+  // The dataset an alias names, or none.
+  TDataSet* DataSetOf(const std::string& Alias) const;
+  // The field of a field row, looked up once per run: the result is patched into the row
+  // just read. None when the alias or the field is unknown.
+  TField* ResolveField(TVqRowContent& content, TDataSet*& dataset);
+  void StartScan(int32_t kind);
+  void EndPass(int32_t kind);
+  void NextRecordRow();
+  void StartBranch();
+  void EndBranch();
+  // Walks the rows of a dropped block up to its own end row (end_kind, its number), then
+  // writes its SkipBraces and that row's markup.
+  void DropBlock(TVqScanInfo& block, int32_t end_kind);
+  // Computes the block's brace data from its rows, then puts the row stream and the template
+  // position back after the block's own row.
+  void PrepareBlock(TVqScanInfo& block, const std::string& line_markup);
+
+  // Calls (merge_calls.cpp).
+  // Evaluates the call whose header was just read and prints its result or sets the
+  // condition register.
+  void EvaluateCall();
+  // Reads the rows of the call whose header (with the call text) was just read, up to its
+  // end, without evaluating it.
+  void PassOverCall(const std::string& call, TCallMode mode);
+  // Reads the rows of a call up to its end, by mode; the outermost result is left on stack.
+  // call is the header's call text, for messages.
+  void RunCallRows(const std::string& call, std::vector<TVqCallItem>& stack, TCallMode mode);
+  // Runs function id over args.
+  TVqCallItem RunFunction(const std::string& call, int id, std::vector<TVqCallItem>& args);
+  TVqCallItem RunTotal(const std::string& call, int id, std::vector<TVqCallItem>& args);
+  TVqCallItem RunUserFunction(const std::string& call, int id, std::vector<TVqCallItem>& args);
+  void CreateTotals(int id, std::vector<TVqCallItem>& args);
+  void PrintResult(TVqCallItem& result, const TVqRowContent& header);
+
   // Value output helpers (value_output.cpp).
   std::string LangPrefix() const;
   // The format text of FDTM, from the string table: empty, a quoted literal or a variable.
@@ -164,8 +285,15 @@ class TVqRTF : public TVqBaseRTFReport {
   std::string FormatDateTimeText(const std::string& Text, const TVqFormatSpec& Spec);
   std::string BooleanText(const std::string& Text) const;
 
+  // The run around ProcessTemplate; stream is the caller's for ExecuteToStream.
+  void Run(const std::vector<TDataSet*>& DataSets, TStream* stream, bool open, int ShowCmd);
+
   std::vector<TDataSet*> datasets_;  // not owned
   std::unique_ptr<TVqScans> scans_;
+  bool disable_controls_ = true;
+  std::string error_message_ = "No errors.";
+  bool successful_ = false;
+  bool condition_ = false;  // the condition register of pass 2
   TTag tag_;
   std::string data_folder_;
   int screen_ppi_ = 96;

@@ -1,6 +1,7 @@
 // The block list of a report run.
 #include "organizer/reports/scan_info.h"
 
+#include "organizer/reports/rtf_report.h"
 #include "platform/core/exception.h"
 
 TVqScanInfo& TVqScans::Push(int RowPos, int TextPos, int Kind, const std::string& WhileText,
@@ -21,6 +22,7 @@ TVqScanInfo& TVqScans::Push(int RowPos, int TextPos, int Kind, const std::string
   block->WhileText = WhileText;
   block->Kind = Kind;
   blocks_.push_back(std::move(block));
+  parents_.push_back(open_.empty() ? 0 : open_.back());
   open_.push_back(blocks_.back()->Number);
   return *blocks_.back();
 }
@@ -49,16 +51,18 @@ void TVqScans::SetFooter(int RowPos, int TextPos) {
 }
 
 void TVqScans::SetCurrent(int Number) {
-  TVqScanInfo& block = Block(Number);
+  if (Number == 0) {
+    current_ = 0;
+    open_.clear();
+    return;
+  }
+  const TVqScanInfo& block = Block(Number);
   current_ = Number;
-  // The open blocks are the chain of blocks around this one: a block's enclosing block is the
-  // nearest earlier one with a lower level.
+  // The open blocks are the chain of blocks around this one.
   open_.assign(static_cast<size_t>(block.Level), 0);
-  int level = block.Level;
-  for (int number = Number; number >= 1 && level >= 1; --number) {
-    if (Block(number).Level != level) continue;
+  for (int number = Number, level = block.Level; number != 0 && level >= 1; --level) {
     open_[static_cast<size_t>(level - 1)] = number;
-    --level;
+    number = parents_[static_cast<size_t>(number - 1)];
   }
 }
 
@@ -67,4 +71,51 @@ TVqScanInfo* TVqScans::Current() { return current_ == 0 ? nullptr : &Block(curre
 TVqScanInfo& TVqScans::Block(int Number) {
   Assert(Number >= 1 && Number <= Count(), "No such block", "scan_info");
   return *blocks_[static_cast<size_t>(Number - 1)];
+}
+
+// ---- the records of the current scan
+
+namespace {
+
+TVqScanInfo& CurrentScan(TVqScanInfo* current) {
+  Assert(current != nullptr, "No block is current", "scan_info");
+  return *current;
+}
+
+}  // namespace
+
+void TVqScans::FirstRecord() {
+  TVqScanInfo& scan = CurrentScan(Current());
+  if (scan.DataSet == nullptr) return;
+  if (!scan.UseBookmarks) {
+    scan.DataSet->First();
+    return;
+  }
+  scan.BookmarkIndex = 0;
+  if (!scan.Bookmarks.empty()) scan.DataSet->GotoBookmark(scan.Bookmarks.front());
+}
+
+void TVqScans::NextRecord() {
+  TVqScanInfo& scan = CurrentScan(Current());
+  if (scan.DataSet == nullptr) return;
+  if (!scan.UseBookmarks) {
+    scan.DataSet->Next();
+    return;
+  }
+  ++scan.BookmarkIndex;
+  if (scan.BookmarkIndex >= 0 && scan.BookmarkIndex < static_cast<int>(scan.Bookmarks.size()))
+    scan.DataSet->GotoBookmark(scan.Bookmarks[static_cast<size_t>(scan.BookmarkIndex)]);
+}
+
+bool TVqScans::HasRecord() {
+  TVqScanInfo& scan = CurrentScan(Current());
+  if (scan.DataSet == nullptr) return true;
+  if (scan.UseBookmarks)
+    return scan.BookmarkIndex >= 0 && scan.BookmarkIndex < static_cast<int>(scan.Bookmarks.size());
+  return !scan.DataSet->Eof();
+}
+
+bool TVqScans::Active() {
+  const bool has_record = HasRecord();
+  return has_record && (!Current()->HasWhile || report_->Condition());
 }

@@ -1,10 +1,13 @@
 // The blocks of a report run: scans (SCAN ... ENDSCAN), if-branches (IF ... ELSE or ENDIF) and
 // else-branches (ELSE ... ENDIF). Pass 1 creates one TVqScanInfo per block command it meets and
 // keeps the open ones on a stack, so that the block structure is checked as the template is
-// compiled; rows refer to their block by its number. The blocks live until the run ends.
+// compiled; rows refer to their block by its number. Pass 2 makes the block of each row it
+// replays the current one and walks the current scan's records. The blocks live until the run
+// ends.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +55,11 @@ struct TVqScanInfo {
   int Kind = bkScan;
 };
 
+// The scan events of a report: each gets the scan it concerns.
+using TVqOnScanBefore = std::function<void(TVqScanInfo& ScanInfo)>;
+using TVqOnScanRecord = std::function<void(TVqScanInfo& ScanInfo)>;
+using TVqOnScanEof = std::function<void(TVqScanInfo& ScanInfo)>;
+
 class TVqScans {
  public:
   explicit TVqScans(TVqRTF* report) : report_(report) {}
@@ -72,10 +80,25 @@ class TVqScans {
   void SetEntry(int RowPos, int TextPos);
   // The innermost scan has its footer at this row. REQUIRES: a block is open.
   void SetFooter(int RowPos, int TextPos);
-  // Makes block Number the current one; the open stack then ends at its level.
+  // Makes block Number the current one; the open stack then ends at its level. Number 0: no
+  // block is current (a row outside every block) and none is open.
   void SetCurrent(int Number);
-  // The current block; none before the first SetCurrent.
+  // The current block; none before the first SetCurrent and after SetCurrent(0).
   TVqScanInfo* Current();
+
+  // ---- the records of the current scan (pass 2). REQUIRES: a block is current.
+  // Moves to the first record: the dataset's first, or with UseBookmarks BookmarkIndex 0 and
+  // the dataset on the first bookmark when there is one. Nothing for a scan without dataset.
+  void FirstRecord();
+  // Moves on by one record: the dataset's next, or with UseBookmarks the next bookmark while
+  // one remains. Nothing for a scan without dataset.
+  void NextRecord();
+  // The scan stands on a record: always for a scan without dataset; with UseBookmarks while
+  // BookmarkIndex is below the number of bookmarks; otherwise while the dataset is not at its
+  // end.
+  bool HasRecord();
+  // HasRecord, and for a scan with a while condition the report's condition register.
+  bool Active();
   // Block Number (1-based). REQUIRES: 1 <= Number <= Count().
   TVqScanInfo& Block(int Number);
   int Count() const { return static_cast<int>(blocks_.size()); }
@@ -83,6 +106,7 @@ class TVqScans {
  private:
   TVqRTF* report_;                                   // not owned
   std::vector<std::unique_ptr<TVqScanInfo>> blocks_;  // every block of the run, owned
-  std::vector<int> open_;                             // numbers of the open blocks, innermost last
-  int current_ = 0;                                   // number of the current block, 0: none
+  std::vector<int> parents_;  // per block: the number of the block around it, 0 for none
+  std::vector<int> open_;     // numbers of the open blocks, innermost last
+  int current_ = 0;           // number of the current block, 0: none
 };

@@ -41,12 +41,20 @@ void TVqRTF::SetDataSets(const std::vector<TDataSet*>& DataSets) {
 }
 
 void TVqRTF::CompileTemplate() {
+  LoadRtfTemplate();
+  CompileRecords();
+}
+
+void TVqRTF::LoadRtfTemplate() {
   ResetDocumentTables();
   LoadTemplate();
   if (Template().compare(0, 5, "{\\rtf") != 0) {
     FreeTemplate();
     throw EBadRtfFormat("Template is not RTF file.");
   }
+}
+
+void TVqRTF::CompileRecords() {
   ResetScanner();
   scans_ = std::make_unique<TVqScans>(this);
   BeginRecordPass();

@@ -99,7 +99,8 @@ TFileStream::TFileStream(const std::string& path, Mode mode) {
   if (mode == fmCreate) flags = O_RDWR | O_CREAT | O_TRUNC;
   fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd_ < 0)
-    throw EStreamError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    throw EStreamError((mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"") +
+                       path + "\". " + std::strerror(errno));
 }
 
 TFileStream::~TFileStream() {

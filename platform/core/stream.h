@@ -69,7 +69,8 @@ class TFileStream : public TStream {
  public:
   enum Mode { fmOpenRead, fmOpenWrite, fmOpenReadWrite, fmCreate };
 
-  // Throws EStreamError("Cannot open file \"<path>\". <reason>") on failure.
+  // Throws EStreamError("Cannot open file \"<path>\". <reason>") on failure, or for fmCreate
+  // "Cannot create file \"<path>\". <reason>".
   TFileStream(const std::string& path, Mode mode);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
