@@ -124,3 +124,12 @@ void ForEachSnoozeRow(const std::function<void(const TReminderRow&)>& each) {
 void ForEachQuickReminderRow(const std::function<void(const TReminderRow&)>& each) {
   ForEachUserRow(Module().tblAlarms_QuickReminder, each);
 }
+
+void EditUserRow(TDataSet& table) {
+  if (table.Locate("ResourceID", Variant(Globals.ResourceID), 0)) {
+    table.Edit();
+  } else {
+    table.Append();
+    table.FieldByName("ResourceID").SetAsInteger(Globals.ResourceID);
+  }
+}

@@ -1,11 +1,14 @@
 // Reading the logged-in user's alarms, snoozed firings and quick reminders: the rows the
 // queue is built from and the alarm list shows. Each routine opens the data module's
-// component it uses and closes it again.
+// component it uses and closes it again. Also the writing of the user's own row of a
+// one-row-per-user table (AlarmTemp, AlarmsMRU).
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
+
+class TDataSet;
 
 #include "platform/core/date_time.h"
 #include "platform/core/string_list.h"
@@ -58,3 +61,7 @@ void ForEachAlarmRow(int entity_type, const std::function<void(const TAlarmRow&)
 // Calls each for every AlarmSnooze or QuickReminder row of the user, in table order.
 void ForEachSnoozeRow(const std::function<void(const TReminderRow&)>& each);
 void ForEachQuickReminderRow(const std::function<void(const TReminderRow&)>& each);
+
+// Puts the user's row of a one-row-per-user table (found by ResourceID) into edit mode, or
+// appends one with the user's ResourceID when there is none. REQUIRES: table open.
+void EditUserRow(TDataSet& table);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <chrono>
 #include <functional>
@@ -25,6 +26,12 @@ constexpr int kUser = 7;
 inline TDateTime Day(int y, int m, int d) { return EncodeDate(y, m, d); }
 inline TDateTime Time(int h, int m, int s = 0) { return EncodeTime(h, m, s, 0); }
 inline Variant Stamp(TDateTime t) { return Variant::FromDateTime(t); }
+
+// Where the screenshots of the area's windows go, for a person to look at.
+inline std::string ShotPath(const char* name) {
+  QDir().mkpath("/tmp/kestrum-alarms");
+  return std::string("/tmp/kestrum-alarms/") + name + ".png";
+}
 
 // Runs the event loop until done() holds or about five seconds have passed; done()'s result.
 inline bool ProcessUntil(const std::function<bool()>& done) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "organizer/areas/alarms/alarms_area.h"
 #include "organizer/areas/calendar/appointment.h"
 #include "organizer/areas/contacts/contact.h"
 #include "organizer/shell/app/session.h"
@@ -131,6 +132,7 @@ int RunKestrum(const std::string& program_folder) {
   InstallCommandWindowSeams();
   InstallCalendarArea();
   InstallContactsArea();
+  InstallAlarmsArea();
   CommandTargets.SetLocked = SetLocked;
   run.main = std::make_unique<TfrmMain>(*dbMod);
   run.main->OnCloseQuery = [](bool& CanClose) {

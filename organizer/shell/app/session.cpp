@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "organizer/areas/alarms/alarms_area.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/db_stuff.h"
@@ -185,6 +186,7 @@ bool ShutdownSession() {
   Call(CommandTargets.UnloadAllPlugins);
   for (const auto& window : {seams.MyMessagesWindow, seams.WhereAmIWindow})
     if (QWidget* open = window ? window() : nullptr) open->close();
+  FinishAlarmsArea();
   CloseDatabase();
   return true;
 }

@@ -481,6 +481,25 @@ std::map<int, TDraw> Drawers() {
     p.drawLine(QPointF(3, 14), QPointF(13, 14));
   };
   d[I::Dial] = d[I::PhoneDialer];
+  d[I::QuickReminderRow] = [](QPainter& p) {
+    p.setPen(kInk);
+    p.setBrush(QColor(255, 240, 150));
+    p.drawRect(QRectF(2.5, 1.5, 11, 13));
+    p.setPen(QColor(120, 120, 120));
+    for (double y = 5; y <= 11; y += 3) p.drawLine(QPointF(4.5, y), QPointF(11.5, y));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 40, 40));
+    p.drawEllipse(QPointF(8, 2), 1.6, 1.6);
+  };
+  d[I::SnoozedRow] = [](QPainter& p) {
+    Clock(p, QPointF(7, 9), 5.5);
+    QFont f("Liberation Sans");
+    f.setPixelSize(7);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(30, 90, 180));
+    p.drawText(QRectF(9, 0, 7, 8), Qt::AlignCenter, "z");
+  };
   return d;
 }
 

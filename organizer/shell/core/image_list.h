@@ -32,6 +32,8 @@ constexpr int Edit = 70;
 constexpr int Delete = 71;
 constexpr int FilterActive = 80;
 constexpr int FilterInactive = 81;
+constexpr int QuickReminderRow = 86;  // rows of quick reminders in the alarm list
+constexpr int SnoozedRow = 112;       // rows of snoozed alarms in the alarm list
 
 // The pictures of the commands; these indexes are the command window's own choice.
 constexpr int Exit = 0;
@@ -85,7 +87,7 @@ constexpr int NextYear = 50;
 constexpr int ZodiacView = 51;
 constexpr int Sort = 52;
 constexpr int Dial = 53;
-constexpr int Count = 82;
+constexpr int Count = 113;
 }  // namespace TImageIndex
 
 class TImageList {

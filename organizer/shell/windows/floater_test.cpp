@@ -593,7 +593,7 @@ TEST_F(FloaterTest, PicturesOfTheClockToolbarTheEditPopupAndTheImageList) {
   const QImage popup = shots.Shoot(*f.popupEditsGeneric, "floater_edit_popup");
   EXPECT_TRUE(DrawnIn(popup, popup.rect())) << "the popup's items are painted";
   f.popupEditsGeneric->hide();
-  QImage icons(16 * 20 + 4, 16 * 5 + 4, QImage::Format_RGB32);
+  QImage icons(16 * 20 + 4, 16 * ((ImageList1().Count() + 19) / 20) + 4, QImage::Format_RGB32);
   icons.fill(Qt::white);
   QPainter p(&icons);
   for (int i = 0; i < ImageList1().Count(); ++i)
