@@ -467,16 +467,23 @@ TEST_F(AlarmEditorTest, PicturesOfTheEditorsPagesAndTheEmailSettings) {
     editor.pageMain->setCurrentWidget(box->parentWidget());
     box->click();
   }
+  const TShotFolder shots;
   const char* names[] = {"editor_message", "editor_kestrum", "editor_sound", "editor_program", "editor_email"};
+  const QWidget* filled[] = {editor.memMessage, editor.txtKestrum, editor.txtSound,
+                             editor.txtProgramParameters, editor.txtEmailName};
   for (int k = 0; k < 5; ++k) {
     editor.pageMain->setCurrentIndex(k);
     QApplication::processEvents();
-    EXPECT_TRUE(editor.grab().save(QString::fromStdString(ShotPath(names[k]))));
+    const QImage picture = shots.Shoot(editor, names[k]);
+    EXPECT_FALSE(InkOf(picture, editor, *filled[k]).isEmpty()) << names[k];
+    EXPECT_GT(InkOf(picture, editor, *editor.lblHelp).height(), editor.fontMetrics().height()) << names[k];
   }
   TfrmEmailSettings settings(&editor);
   settings.show();
   QApplication::processEvents();
-  EXPECT_TRUE(settings.grab().save(QString::fromStdString(ShotPath("email_settings"))));
+  const QImage picture = shots.Shoot(settings, "email_settings");
+  EXPECT_FALSE(InkOf(picture, settings, *settings.txtPassword).isEmpty());
+  EXPECT_EQ(settings.txtPassword->displayText(), "######");
 }
 
 }  // namespace

@@ -214,7 +214,11 @@ TEST_F(AlarmListTest, PictureOfTheList) {
   list.show();
   list.lvAlarms->setCurrentItem(list.lvAlarms->topLevelItem(3));
   QApplication::processEvents();
-  EXPECT_TRUE(list.grab().save(QString::fromStdString(ShotPath("alarm_list"))));
+  const TShotFolder shots;
+  const QImage picture = shots.Shoot(list, "alarm_list");
+  // Seven rows of text in the list.
+  const QRect rows = InkOf(picture, list, *list.lvAlarms->viewport());
+  EXPECT_GE(rows.height(), 6 * list.lvAlarms->visualItemRect(list.lvAlarms->topLevelItem(0)).height());
 }
 
 TEST_F(AlarmListTest, TheInstalledAreaServesTheCommandsAndTheTimer) {

@@ -162,7 +162,10 @@ TEST_F(AlarmMessageTest, PictureOfTheWindowWithItsSnoozeMenuOpen) {
   auto* window = new TfrmAlarmMessage(-1, 41, "Dentist at 10:30\nBring the insurance card");
   window->show();
   QApplication::processEvents();
-  EXPECT_TRUE(window->grab().save(QString::fromStdString(ShotPath("alarm_message"))));
+  const TShotFolder shots;
+  const QImage alone = shots.Shoot(*window, "alarm_message");
+  EXPECT_GT(InkOf(alone, *window, *window->lblHeading).height(), 8);
+  EXPECT_FALSE(InkOf(alone, *window, *window->lblDateTime).isEmpty());
   window->popupSnooze->popup(window->btnSnooze->mapToGlobal(QPoint(0, window->btnSnooze->height())));
   QApplication::processEvents();
   // The window with its menu drawn below the snooze button, as a user sees them.
@@ -175,7 +178,12 @@ TEST_F(AlarmMessageTest, PictureOfTheWindowWithItsSnoozeMenuOpen) {
   painter.drawPixmap(0, 0, shot);
   painter.drawPixmap(window->btnSnooze->x(), window->btnSnooze->y() + window->btnSnooze->height(), menu);
   painter.end();
-  EXPECT_TRUE(both.save(QString::fromStdString(ShotPath("alarm_message_menu"))));
+  shots.Save(both.toImage(), "alarm_message_menu");
+  // Below the snooze button stand the menu's fourteen items, from top to bottom.
+  const QRect menu_place(window->btnSnooze->x(), window->btnSnooze->y() + window->btnSnooze->height(),
+                         menu.width(), menu.height());
+  const QRect ink = InkBounds(both.toImage(), menu_place, Qt::white);
+  EXPECT_GT(ink.height(), menu.height() * 3 / 4);
   window->popupSnooze->hide();
   window->close();
 }
@@ -231,7 +239,10 @@ TEST_F(QuickReminderTest, PictureOfTheDialog) {
   dialog.memMessage->setPlainText("Call Ann about the trip");
   dialog.imgTimeNow->click();
   QApplication::processEvents();
-  EXPECT_TRUE(dialog.grab().save(QString::fromStdString(ShotPath("quick_reminder"))));
+  const TShotFolder shots;
+  const QImage picture = shots.Shoot(dialog, "quick_reminder");
+  EXPECT_FALSE(InkOf(picture, dialog, *dialog.memMessage).isEmpty());
+  EXPECT_EQ(dialog.tmTime->text(), "10:55");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 
 #include <chrono>
 #include <functional>
@@ -18,6 +17,7 @@
 #include "organizer/shell/core/alarm_queue.h"
 #include "organizer/shell/core/data_module_test_support.h"
 #include "organizer/shell/core/table_use.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace alarms_test {
 
@@ -27,10 +27,11 @@ inline TDateTime Day(int y, int m, int d) { return EncodeDate(y, m, d); }
 inline TDateTime Time(int h, int m, int s = 0) { return EncodeTime(h, m, s, 0); }
 inline Variant Stamp(TDateTime t) { return Variant::FromDateTime(t); }
 
-// Where the screenshots of the area's windows go, for a person to look at.
-inline std::string ShotPath(const char* name) {
-  QDir().mkpath("/tmp/kestrum-alarms");
-  return std::string("/tmp/kestrum-alarms/") + name + ".png";
+// The ink of a child control within a picture of its window: the rectangle of pixels that
+// differ from the window's background inside the control's place; empty when it shows nothing.
+inline QRect InkOf(const QImage& picture, const QWidget& window, const QWidget& control) {
+  const QRect place(control.mapTo(&window, QPoint(0, 0)), control.size());
+  return InkBounds(picture, place, control.palette().color(control.backgroundRole()));
 }
 
 // Runs the event loop until done() holds or about five seconds have passed; done()'s result.
