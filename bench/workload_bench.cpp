@@ -80,9 +80,10 @@ uint32_t Mix(uint32_t x) {
 
 int Days(int rows) { return std::max(1, rows / kRowsPerDay); }
 
-// Row id (from 1) of a table of rows; version 1 is the row after the update step. Cheap to
-// make, since both sides make it again for every row they check.
-TEvent EventOf(int id, int rows, int version = 0) {
+// Row id (from 1) of a table of rows into e; version 1 is the row after the update step.
+// Cheap to make, since both sides make it again for every row they check: e's texts keep
+// their room.
+void MakeEvent(TEvent& e, int id, int rows, int version = 0) {
   static const std::string kLetters = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz";
   static const std::string kWords = [] {
     std::string words;
@@ -90,7 +91,6 @@ TEvent EventOf(int id, int rows, int version = 0) {
     return words;
   }();
   const uint32_t h = Mix(static_cast<uint32_t>(id));
-  TEvent e;
   e.id = id;
   e.date = kFirstDay + static_cast<double>(h % static_cast<uint32_t>(Days(rows)));
   e.time = static_cast<double>((h >> 12) % 96) / 96.0;
@@ -98,14 +98,19 @@ TEvent EventOf(int id, int rows, int version = 0) {
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, 10000000 + id).ptr;
   const std::string_view number(digits + 1, static_cast<size_t>(end - digits - 1));
-  e.subject.reserve(40);
+  e.subject.clear();
   e.subject.append(version == 0 ? "Planned appointment " : "Changed appointment ");
   e.subject.append(number).append(" ");
   e.subject.append(kLetters, h % 26, 40 - e.subject.size());
-  e.notes.reserve(200);
+  e.notes.clear();
   e.notes.append(version == 0 ? "Notes for appointment " : "New notes, appointment ");
   e.notes.append(number).append(": ");
   e.notes.append(kWords, h % 50, 200 - e.notes.size());
+}
+
+TEvent EventOf(int id, int rows, int version = 0) {
+  TEvent e;
+  MakeEvent(e, id, rows, version);
   return e;
 }
 
@@ -113,10 +118,11 @@ TEvent EventOf(int id, int rows, int version = 0) {
 struct TCheck {
   int rows = 0;
   int wrong = 0;
+  TEvent e;  // the row checked last
   void Row(int rows_in_table, int id, double date, double time, std::string_view subject,
            int category, std::string_view notes) {
     ++rows;
-    const TEvent e = EventOf(id, rows_in_table);
+    MakeEvent(e, id, rows_in_table);
     if (id < 1 || id > rows_in_table || date != e.date || std::fabs(time - e.time) > 1e-7 ||
         subject != e.subject || category != e.category || notes != e.notes)
       ++wrong;
@@ -558,27 +564,30 @@ struct TStep {
 const std::vector<TStep>& Steps() {
   static const std::vector<TStep> steps = {
       {"lookups", false, [](TOurs& db, int rows, TCheck& check) { db.Lookups(rows, check); },
-       [](TPeer& db, int rows, TCheck& check) { db.Lookups(rows, check); }},
+       [](TPeer& db, int rows, TCheck& check) { db.Lookups(rows, check); }, nullptr, nullptr},
       {"walk", false, [](TOurs& db, int rows, TCheck& check) { db.Walk(rows, check); },
-       [](TPeer& db, int rows, TCheck& check) { db.Walk(rows, check); }},
+       [](TPeer& db, int rows, TCheck& check) { db.Walk(rows, check); }, nullptr, nullptr},
       {"ranges", false, [](TOurs& db, int rows, TCheck& check) { db.Ranges(rows, check); },
        [](TPeer& db, int rows, TCheck& check) {
          db.Query(kPeerRange, kRangeCount, 1, false, rows, check);
-       }},
+       },
+       nullptr, nullptr},
       {"sql-ranges", false,
        [](TOurs& db, int rows, TCheck& check) {
          db.Query(kOurRange, kRangeCount, 1, false, rows, check);
        },
        [](TPeer& db, int rows, TCheck& check) {
          db.Query(kPeerRange, kRangeCount, 1, false, rows, check);
-       }},
+       },
+       nullptr, nullptr},
       {"sql-ordered", false,
        [](TOurs& db, int rows, TCheck& check) {
          db.Query(kOurOrdered, kOrderedCount, kOrderedDays, true, rows, check);
        },
        [](TPeer& db, int rows, TCheck& check) {
          db.Query(kPeerOrdered, kOrderedCount, kOrderedDays, true, rows, check);
-       }},
+       },
+       nullptr, nullptr},
       {"updates", true, [](TOurs& db, int rows, TCheck&) { db.Updates(rows); },
        [](TPeer& db, int rows, TCheck&) { db.Updates(rows); },
        [](TOurs& db, int rows) { return db.UpdatedRows(rows); },

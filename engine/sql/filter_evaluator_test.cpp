@@ -55,7 +55,15 @@ class FilterGenerator {
   }
 
   std::string Atom() {
-    switch (random_.Below(14)) {
+    switch (random_.Below(15)) {
+      case 14: {
+        // A lower and an upper bound of one field, in either order.
+        static const char* const lower[] = {">", ">="};
+        static const char* const upper[] = {"<", "<="};
+        const std::string low = "n " + std::string(lower[random_.Below(2)]) + " " + Number();
+        const std::string high = "n " + std::string(upper[random_.Below(2)]) + " " + Number();
+        return "(" + (random_.Below(2) ? low + " AND " + high : high + " AND " + low) + ")";
+      }
       case 0:
       case 1:
         return "n " + Op() + " " + Number();
@@ -215,6 +223,26 @@ TEST_F(IndexedTable, NullKeysFollowTheRuleSetUnderLessThanAndNotEqual) {
     auto reference = table.Evaluator(text, 0, true, {});
     ASSERT_TRUE(reference->Evaluate());
     EXPECT_EQ(sql_rows, Addresses(reference->FilteredList())) << text;
+  }
+}
+
+TEST_F(IndexedTable, LowerAndUpperBoundsOfOneFieldAreAnsweredWhole) {
+  for (const char* text : {"n > 1 AND n < 4", "n >= 1 AND n <= 4", "n <= 4 AND n > 1",
+                           "n < 4 AND n >= 1", "n >= 4 AND n <= 4", "n > 4 AND n < 2",
+                           "n BETWEEN 2 AND 3", "n >= 0 AND n < 99"}) {
+    for (const bool sql_rules : {false, true}) {
+      SCOPED_TRACE(std::string(text) + (sql_rules ? " (SQL rules)" : " (filter rules)"));
+      const auto rows = Run(text, 0, sql_rules);
+      EXPECT_EQ(evaluator->Optimizer().RootState(), osFull);
+      EXPECT_EQ(table.Provider().reads, 0);
+      auto reference = table.Evaluator(text, 0, sql_rules, {});
+      ASSERT_TRUE(reference->Evaluate());
+      std::vector<TRecordAddress> expected = Addresses(reference->FilteredList());
+      std::vector<TRecordAddress> sorted = rows;
+      std::sort(sorted.begin(), sorted.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(sorted, expected);
+    }
   }
 }
 

@@ -284,8 +284,9 @@ void TIndexDataInterface::SearchRelOp(TExprOperator op, const Variant& value,
 }
 
 void TIndexDataInterface::SearchBetween(const Variant& low, const Variant& high,
-                                        TCompoundList& list) {
-  CollectValueRange({true, low, true}, {true, high, true}, false, list);
+                                        TCompoundList& list, bool low_inclusive,
+                                        bool high_inclusive) {
+  CollectValueRange({true, low, low_inclusive}, {true, high, high_inclusive}, false, list);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -469,11 +470,23 @@ TExprOptimizerNode* TExprOptimizerMgr::AnalyseNode(TQvoExprNode* root) {
         result->Left = has_left ? left : nullptr;
         result->Right = has_right ? right : nullptr;
         result->State = both_full ? osFull : osPartial;
-        // BETWEEN on one index: a single walk from the low bound to the high one.
-        if (both_full && node->Token().Kind == ustBetween && left->Index == right->Index &&
-            left->Expr->Operator() == coGE && right->Expr->Operator() == coLE) {
+        // A lower and an upper bound on one index (BETWEEN among them): a single walk from
+        // the one to the other instead of two half-open walks and their intersection. No
+        // absent key passes a lower bound, so none passes both.
+        auto lower = [](const TExprOptimizerNode* n) {
+          return n->Expr->Kind() == enkRelOperator &&
+                 (n->Expr->Operator() == coGE || n->Expr->Operator() == coGT);
+        };
+        auto upper = [](const TExprOptimizerNode* n) {
+          return n->Expr->Kind() == enkRelOperator &&
+                 (n->Expr->Operator() == coLE || n->Expr->Operator() == coLT);
+        };
+        if (both_full && left->Index == right->Index &&
+            ((lower(left) && upper(right)) || (upper(left) && lower(right)))) {
           result->Between = true;
           result->Index = left->Index;
+          result->LowBound = lower(left) ? left->Expr : right->Expr;
+          result->HighBound = lower(left) ? right->Expr : left->Expr;
           left->Index = right->Index = nullptr;
           result->Left = result->Right = nullptr;
         }
@@ -502,8 +515,10 @@ void TExprOptimizerMgr::Search(TExprOptimizerNode& node) {
   if (node.Index == nullptr || node.State == osNone) return;
   TQvoExprNode& expr = *node.Expr;
   if (node.Between) {
-    node.Index->SearchBetween(expr.FirstOperand()->SecondOperand()->Value(),
-                              expr.SecondOperand()->SecondOperand()->Value(), node.Records);
+    node.Index->SearchBetween(node.LowBound->SecondOperand()->Value(),
+                              node.HighBound->SecondOperand()->Value(), node.Records,
+                              node.LowBound->Operator() == coGE,
+                              node.HighBound->Operator() == coLE);
     return;
   }
   if (expr.Operator() == coIN) {

@@ -49,8 +49,10 @@ class TIndexDataInterface {
   // (ValueFitsKey); op one of the above.
   void SearchRelOp(TExprOperator op, const Variant& value, TCompoundList& list, bool partial,
                    bool sql_rules);
-  // Entries with low <= first key field <= high, in one walk.
-  void SearchBetween(const Variant& low, const Variant& high, TCompoundList& list);
+  // Entries with low <= first key field <= high, in one walk; with low_inclusive or
+  // high_inclusive false that end is left out.
+  void SearchBetween(const Variant& low, const Variant& high, TCompoundList& list,
+                     bool low_inclusive = true, bool high_inclusive = true);
   // The literal prefix of a LIKE pattern (the text before its first "%" or "_"); other
   // operators give text unchanged. The prefix is the lowest key a match can have.
   static std::string MakePartialKey(TExprOperator op, const std::string& text);
@@ -123,7 +125,11 @@ struct TExprOptimizerNode {
   TIndexDataInterface* Index = nullptr;      // the index that answers the node; not owned
   TOptimizerState State = osNone;
   TCompoundList Records;        // addresses (RecNo of the searched index as companions)
-  bool Between = false;         // an AND node of BETWEEN whose bounds one walk answers
+  // An AND node of a lower and an upper bound on one index (BETWEEN, or field > a AND
+  // field <= b), answered by one walk between them; the two comparisons, not owned.
+  bool Between = false;
+  TQvoExprNode* LowBound = nullptr;
+  TQvoExprNode* HighBound = nullptr;
 };
 
 // Owner of the analysis of one condition.

@@ -365,11 +365,15 @@ void TQvoDataSet::Resync(TResyncMode mode) {
   // A table lock the caller holds (SetTableWriteLock around a read-modify-write) must
   // survive the resynchronisations of its seek and post; only a lock taken here, or the
   // write lock a post or delete marked for it, ends here.
-  const bool release = !(read_locked_ || write_locked_) || release_lock_at_resync_;
+  const bool held = read_locked_ || write_locked_;
+  const bool release = !held || release_lock_at_resync_;
   release_lock_at_resync_ = false;
   PushNavigationMode(1);
   try {
-    if (!read_locked_ && !write_locked_) ReadLockTable();
+    // A window of several records is read under one lock. A window of one reads at most its
+    // record, under the lock of that read (none when the record is already loaded, as after
+    // a key search).
+    if (!held && BufferCount() > 1) ReadLockTable();
     TDataSet::Resync(mode);
   } catch (...) {
     if (release) {
@@ -381,7 +385,7 @@ void TQvoDataSet::Resync(TResyncMode mode) {
     ResetNavigationMode();
     throw;
   }
-  if (release) UnlockTable();
+  if (release && (read_locked_ || write_locked_)) UnlockTable();
   ResetNavigationMode();
 }
 
