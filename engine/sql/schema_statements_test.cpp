@@ -191,4 +191,32 @@ TEST_F(FileSchemaStatementsTest, IndexFieldNamesSelectTheUnnamedPrimaryIndexOfAS
   table.Close();
 }
 
+TEST_F(FileSchemaStatementsTest, TableMadeBySqlKeepsMemosInBlocksOf256Bytes) {
+  ASSERT_TRUE(RunSql(db, "CREATE TABLE m (ID INTEGER, Notes BLOB(1,1), PRIMARY KEY (ID))").ok);
+  TTableDef def;
+  db.OpenTableDef("m", def);
+  EXPECT_EQ(def.DefaultBlobSize(), 256);
+  db.CloseTableDef(def);
+  // Memos of one block, of several and of none read back as written.
+  TQvoTable table;
+  table.SetDataBase(&db);
+  table.SetTableName("m");
+  table.Open();
+  const std::string memos[] = {"short", std::string(248, 'a'), std::string(249, 'b'),
+                               std::string(5000, 'c'), ""};
+  for (int i = 0; i < 5; ++i) {
+    table.Append();
+    table.FieldByName("ID").SetAsInteger(i);
+    table.FieldByName("Notes").SetAsString(memos[i]);
+    table.Post();
+  }
+  table.Close();
+  table.Open();
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(table.FindKey({Variant(i)}));
+    EXPECT_EQ(table.FieldByName("Notes").AsString(), memos[i]) << i;
+  }
+  table.Close();
+}
+
 }  // namespace

@@ -27,6 +27,8 @@
 
 namespace {
 constexpr const char* kUnit = "qvoQueryProvider";
+// Blob block size of the tables CREATE TABLE makes.
+constexpr int kSqlTableBlobSize = 256;
 
 // Runs change on target. On a memory table, which has no transaction to roll back, save first
 // notes in an undo what change is about to touch, and a failing change is taken back before
@@ -473,6 +475,10 @@ bool TQvoQueryProviderItem::ExecuteSchema() {
   TTableDefSettings settings;
   settings.Memory = memory;
   settings.TableName = schema.TableName();
+  // Memos of the organizer's kind (notes of a few hundred bytes) fit one block of 256 bytes:
+  // half the file room and half the page reads of the 512-byte blocks the table component
+  // uses.
+  settings.DefaultBlobSize = kSqlTableBlobSize;
   SetTableDef(def, settings, field_defs, index_defs);
   database->CreateTable(def);
   return true;

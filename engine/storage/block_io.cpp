@@ -461,9 +461,9 @@ uint32_t TBlobInterface::WriteNewBlob(uint32_t count, TStream& stream) {
   return next;
 }
 
-uint32_t TBlobInterface::ReadChainBlock(uint32_t address, std::unordered_set<uint32_t>& visited,
+uint32_t TBlobInterface::ReadChainBlock(uint32_t address, std::unordered_set<uint32_t>* visited,
                                         const char* context) {
-  if (!visited.insert(address).second)
+  if (visited && !visited->insert(address).second)
     RaiseDamageError(kErrCorruptBlob, context, io_->Label(), address, "blob chain runs in a circle");
   io_->ReadBlock(address, block_size_, buffer_.data());
   const uint32_t length = GetLE32(buffer_.data() + 4);
@@ -474,12 +474,14 @@ uint32_t TBlobInterface::ReadChainBlock(uint32_t address, std::unordered_set<uin
   return GetLE32(buffer_.data());
 }
 
-uint32_t TBlobInterface::ReadBlob(uint32_t address, TStream& stream) {
+uint32_t TBlobInterface::ReadBlob(uint32_t address, TStream& stream, uint32_t most) {
   std::unordered_set<uint32_t> visited;
+  std::unordered_set<uint32_t>* seen = most == kNoLimit ? &visited : nullptr;
   uint32_t total = 0;
   while (address != 0) {
-    const uint32_t next = ReadChainBlock(address, visited, "TBlobInterface.ReadBlob");
+    const uint32_t next = ReadChainBlock(address, seen, "TBlobInterface.ReadBlob");
     const uint32_t length = GetLE32(buffer_.data() + 4);
+    if (length > most - total) return most == kNoLimit ? kNoLimit : most + 1;
     stream.WriteBuffer(buffer_.data() + 8, length);
     total += length;
     address = next;
@@ -497,7 +499,7 @@ uint32_t TBlobInterface::UpdateBlob(uint32_t address, uint32_t, TStream& stream)
   uint32_t block = address, last = 0, rest = 0;
   std::vector<uint8_t> last_block;
   while (block != 0 && remaining > 0) {
-    const uint32_t old_next = ReadChainBlock(block, visited, context);
+    const uint32_t old_next = ReadChainBlock(block, &visited, context);
     const uint32_t piece = static_cast<uint32_t>(std::min<int64_t>(remaining, DataSize()));
     std::fill(buffer_.begin() + 8, buffer_.end(), 0);
     stream.ReadBuffer(buffer_.data() + 8, piece);
@@ -528,7 +530,7 @@ void TBlobInterface::FreeBlob(uint32_t address) {
   std::vector<uint32_t> chain;
   while (address != 0) {
     chain.push_back(address);
-    address = ReadChainBlock(address, visited, "TBlobInterface.FreeBlob");
+    address = ReadChainBlock(address, &visited, "TBlobInterface.FreeBlob");
   }
   for (uint32_t block : chain) io_->ReleaseBlock(block, block_size_);
 }

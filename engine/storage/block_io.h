@@ -277,8 +277,11 @@ class TBlobInterface : public TErrorSender {
   // first block (0 when count is 0).
   uint32_t WriteNewBlob(uint32_t count, TStream& stream);
   // Appends the chain's bytes to the stream; returns their number. Raises 8581 for a block
-  // length beyond the block or a chain that runs in a circle.
-  uint32_t ReadBlob(uint32_t address, TStream& stream);
+  // length beyond the block or a chain that runs in a circle. With most, a chain of more
+  // bytes stops there instead (returning a number above most; nothing more is appended): a
+  // chain whose length is known needs no record of the blocks it visited to end.
+  uint32_t ReadBlob(uint32_t address, TStream& stream, uint32_t most = kNoLimit);
+  static constexpr uint32_t kNoLimit = UINT32_MAX;
   // Overwrites the chain with the stream's bytes, growing it with a new chain or freeing its
   // unused tail; returns address. REQUIRES: the stream is not empty.
   uint32_t UpdateBlob(uint32_t address, uint32_t old_length, TStream& stream);
@@ -288,9 +291,9 @@ class TBlobInterface : public TErrorSender {
   std::string ClassName() const override { return "TBlobInterface"; }
 
  private:
-  // Reads the block at address into the buffer and checks its length and that the chain
-  // has not visited it before; returns its next address.
-  uint32_t ReadChainBlock(uint32_t address, std::unordered_set<uint32_t>& visited,
+  // Reads the block at address into the buffer and checks its length and, given visited,
+  // that the chain has not visited it before; returns its next address.
+  uint32_t ReadChainBlock(uint32_t address, std::unordered_set<uint32_t>* visited,
                           const char* context);
   uint32_t DataSize() const { return block_size_ - 8; }
 

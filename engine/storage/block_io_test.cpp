@@ -460,6 +460,11 @@ TEST_F(BlobTest, CorruptLengthOrCycleRaises) {
   io_.WriteBlock(second, kBlock, block);
   TMemoryStream out;
   EXPECT_EQ(ErrorCodeOf([&] { blob_.ReadBlob(first, out); }), kErrCorruptBlob);
+  // Read for its length, the circle ends as soon as it passes the length.
+  const uint32_t length = 3 * (kBlock - 8);
+  TMemoryStream bounded;
+  EXPECT_GT(blob_.ReadBlob(first, bounded, length), length);
+  EXPECT_LE(bounded.Size(), length);
   EXPECT_EQ(ErrorCodeOf([&] { blob_.FreeBlob(first); }), kErrCorruptBlob);
   TMemoryStream again = Value(5 * (kBlock - 8));
   EXPECT_EQ(ErrorCodeOf([&] { blob_.UpdateBlob(first, 0, again); }), kErrCorruptBlob);

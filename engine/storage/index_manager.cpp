@@ -173,18 +173,26 @@ TIndexItem* TIndexManager::GetItem(int index) const {
 }
 
 TIndexItem* TIndexManager::FindIndex(const std::string& name) const {
+  // Asked for the same index (the current one) on every row: the one found last is tried
+  // first, by its exact name.
+  if (last_found_ != nullptr && last_found_->IndexName == name) return last_found_;
   for (const auto& item : items_)
-    if (SameText(item->IndexName, name)) return item.get();
+    if (SameText(item->IndexName, name)) {
+      last_found_ = item.get();
+      return last_found_;
+    }
   return nullptr;
 }
 
 void TIndexManager::Assign(const TIndexManager& source) {
   if (&source == this) return;
+  last_found_ = nullptr;
   items_.clear();
   for (const auto& item : source.items_) Add()->Assign(*item);
 }
 
 void TIndexManager::Assign(const TInternalIndexDefs& defs) {
+  last_found_ = nullptr;
   items_.clear();
   for (int i = 0; i < defs.Count(); ++i) Add()->Assign(*defs.GetItem(i));
 }
@@ -245,6 +253,7 @@ void TIndexManager::CreateEmptyIndexes() {
 
 void TIndexManager::CloseAll() {
   for (const auto& item : items_) item->Close();
+  last_found_ = nullptr;
   items_.clear();
   visible_count_ = 0;
   io_ = nullptr;

@@ -166,5 +166,6 @@ class TIndexManager : public TErrorSender {
   int visible_count_ = 0;
   TTableHeader* table_header_ = nullptr;            // not owned
   std::string current_index_name_;
+  mutable TIndexItem* last_found_ = nullptr;  // the item FindIndex found last; in items_
   TKeyCompareFunc collation_ = nullptr;
 };

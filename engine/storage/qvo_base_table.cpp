@@ -6,7 +6,6 @@
 // which lists the passing records once and answers moves through a hash of their addresses.
 #include "engine/storage/qvo_base_table.h"
 
-#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -561,28 +560,17 @@ bool TQvoBaseTable::GetFieldData(const TField* field, void* buffer) {
   }
   const int i = EngineFieldIndex(field);
   if (i < 0) return false;
-  if (buffer && field->DataSize() > 0)
-    std::memset(buffer, 0, static_cast<size_t>(field->DataSize()));
-  if (IsFieldNull(record, i)) return false;
-  if (!buffer) return true;
-  if (IsBlobField(i)) return true;
-  const TInternalFieldItem& item = *GetInternalFields().GetField(i);
-  // Fields up to the size of a key (every type but long texts) are read on the stack.
-  std::array<uint8_t, kMaxKeyBufferSize + 8> small;
-  std::vector<uint8_t> large;
-  uint8_t* value = small.data();
-  if (item.FieldSize + 8 > static_cast<int>(small.size())) {
-    large.resize(static_cast<size_t>(item.FieldSize) + 8);
-    value = large.data();
-  }
-  bool is_null = false;
-  DataSetGetFieldDataFromRecBuf(i, is_null, value, record);
-  if (IsDateType(item.DataType())) {
+  const size_t size = field->DataSize() > 0 ? static_cast<size_t>(field->DataSize()) : 0;
+  if (buffer && size > 0) std::memset(buffer, 0, size);
+  const TFieldValueView value = FieldValueView(record, i);
+  if (value.IsNull) return false;
+  if (!buffer || IsBlobFieldType(value.Type)) return true;
+  if (IsDateType(value.Type)) {
     double stamp;
-    std::memcpy(&stamp, value, 8);
-    DateTimeToNative(item.DataType(), stamp, buffer);
+    std::memcpy(&stamp, value.Data, 8);
+    DateTimeToNative(value.Type, stamp, buffer);
   } else {
-    std::memcpy(buffer, value, static_cast<size_t>(std::min(item.FieldSize, field->DataSize())));
+    std::memcpy(buffer, value.Data, std::min(static_cast<size_t>(value.Length), size));
   }
   return true;
 }
@@ -632,6 +620,7 @@ void TQvoBaseTable::SetFieldData(TField* field, const void* buffer) {
 }
 
 std::unique_ptr<TStream> TQvoBaseTable::CreateBlobStream(TField* field, TBlobStreamMode mode) {
+  if (field->DataSet() == this) return std::make_unique<TBlobStream>(field, mode, this);
   return std::make_unique<TBlobStream>(field, mode);
 }
 

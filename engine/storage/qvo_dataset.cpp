@@ -596,9 +596,22 @@ std::string TQvoDataSet::FindIndexForFields(const std::string& fields) const {
 
 // ---- field values
 
-int TQvoDataSet::InternalGetFieldLength(int i, const uint8_t* buffer) const {
+TQvoDataSet::TFieldValueView TQvoDataSet::FieldValueView(const uint8_t* buffer, int i) const {
   const TInternalFieldItem& item = FieldItem(i);
   buffer = ResolveBuffer(buffer);
+  TFieldValueView view{item.DataType(), true, buffer + item.DataOffset, 0};
+  if (!FieldReadable(*table_def_, item) || buffer[item.NullFlagOffset] == kNullFlagNull)
+    return view;
+  view.IsNull = false;
+  view.Length = StoredLength(item, buffer);
+  return view;
+}
+
+int TQvoDataSet::InternalGetFieldLength(int i, const uint8_t* buffer) const {
+  return StoredLength(FieldItem(i), ResolveBuffer(buffer));
+}
+
+int TQvoDataSet::StoredLength(const TInternalFieldItem& item, const uint8_t* buffer) const {
   if (IsBlobType(item.DataType())) {
     if (buffer[item.NullFlagOffset] != kNullFlagPresent) return 0;
     return static_cast<int>(GetLE32(buffer + item.DataOffset + 4));
@@ -813,6 +826,16 @@ TBlob* TQvoDataSet::FindRecordBlob(int i) const { return record_mgr_->Blobs().Fi
 
 void TQvoDataSet::DataSetGetFieldStreamFromRecBuf(const uint8_t* buffer, int i, TStream& stream,
                                                   bool& is_null) {
+  ReadFieldStream(buffer, i, stream, dynamic_cast<TMemoryStream*>(&stream), is_null);
+}
+
+void TQvoDataSet::DataSetGetFieldStreamFromRecBuf(const uint8_t* buffer, int i,
+                                                  TMemoryStream& stream, bool& is_null) {
+  ReadFieldStream(buffer, i, stream, &stream, is_null);
+}
+
+void TQvoDataSet::ReadFieldStream(const uint8_t* buffer, int i, TStream& stream,
+                                  TMemoryStream* memory, bool& is_null) {
   const TInternalFieldItem& item = FieldItem(i);
   buffer = ResolveBuffer(buffer);
   const char* context = "TQvoDataSet.DataSetGetFieldDataFromRecBuf";
@@ -836,12 +859,18 @@ void TQvoDataSet::DataSetGetFieldStreamFromRecBuf(const uint8_t* buffer, int i, 
   const uint32_t length = GetLE32(buffer + item.DataOffset + 4);
   if (address == 0)
     RaiseDamageError(kErrCorruptFile, context, table_name_, 0, "a blob reference without address");
-  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
-    memory->SetSize(0);
+  // A memory stream is sized to the blob first; the chain is read for its length only.
+  if (memory) {
+    memory->SetSize(length);
     memory->SetPosition(0);
   }
-  const uint32_t read = blob_interface_->ReadBlob(address, stream);
+  const uint32_t read = blob_interface_->ReadBlob(address, stream, length);
+  if (read > length) {
+    RaiseDamageError(kErrCorruptBlob, context, table_name_, address,
+                     "the blob holds more than the %u bytes its record says", length);
+  }
   if (read != length) {
+    if (memory) memory->SetSize(read);
     RaiseDamageError(kErrCorruptBlob, context, table_name_, address,
                      "the blob holds %u bytes, its record says %u", read, length);
   }
@@ -893,20 +922,19 @@ bool TQvoDataSet::GetPendingBlob(const uint8_t* buffer, int i, TStream& stream) 
   return true;
 }
 
+void TQvoDataSet::SetPendingBlob(const uint8_t* buffer, int i, const void* content,
+                                 size_t count) {
+  pending_blobs_.Put(TrailerDWord(ResolveBuffer(buffer), 0), i, content, count);
+}
+
 void TQvoDataSet::SetPendingBlob(const uint8_t* buffer, int i, TStream* stream) {
-  const uint32_t address = TrailerDWord(ResolveBuffer(buffer), 0);
-  auto* memory = dynamic_cast<TMemoryStream*>(stream);
-  if (memory) {
-    pending_blobs_.Put(address, i, memory->Memory(), static_cast<size_t>(memory->Size()));
-    return;
-  }
   std::string content;
   if (stream) {
     content.resize(static_cast<size_t>(stream->Size()));
     stream->SetPosition(0);
     if (!content.empty()) stream->ReadBuffer(content.data(), static_cast<int64_t>(content.size()));
   }
-  pending_blobs_.Put(address, i, content.data(), content.size());
+  SetPendingBlob(buffer, i, content.data(), content.size());
 }
 
 // ---- the platform hooks the base does not serve

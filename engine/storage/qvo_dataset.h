@@ -204,11 +204,23 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   void DataSetGetFieldDataAsVariant(int i, Variant& value) const;
   void DataSetGetFieldStreamFromRecBuf(const uint8_t* buffer, int i, TStream& stream,
                                        bool& is_null);
+  void DataSetGetFieldStreamFromRecBuf(const uint8_t* buffer, int i, TMemoryStream& stream,
+                                       bool& is_null);
   void DataSetGetFieldStream(int i, bool& is_null, TStream& stream);
   // The contents of blob field i of a record image (nullptr: the record buffer) as bytes in a
   // string; empty with is_null when it holds none.
   std::string DataSetGetBlobBytes(const uint8_t* buffer, int i, bool& is_null);
   int InternalGetFieldLength(int i, const uint8_t* buffer) const;
+  // Where the value of field i of a record image (nullptr: the record buffer) lies: its
+  // type, whether it is NULL (a field the user may not read counts as NULL) and otherwise
+  // its stored bytes (strings: those in use; blobs: the reference, Length the blob's).
+  struct TFieldValueView {
+    TFieldType Type;
+    bool IsNull;
+    const uint8_t* Data;
+    int Length;
+  };
+  TFieldValueView FieldValueView(const uint8_t* buffer, int i) const;
   int GetFieldLength(int i) const;
   void DataSetSetFieldDataToRecBuf(int i, int length, uint8_t* buffer, const void* source,
                                    bool set_null);
@@ -224,6 +236,7 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // bytes it holds: the contents read least recently go first.
   bool GetPendingBlob(const uint8_t* buffer, int i, TStream& stream);
   void SetPendingBlob(const uint8_t* buffer, int i, TStream* stream);
+  void SetPendingBlob(const uint8_t* buffer, int i, const void* content, size_t count);
   void ClearPendingBlobs() { pending_blobs_.Clear(); }
   const TBlobCache& PendingBlobs() const { return pending_blobs_; }
 
@@ -411,9 +424,14 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // ClearRecordBuffer, then flag in every null byte and in the trailer's key mode.
   void InitKeyBuffer(uint8_t* buffer, uint8_t flag);
   TInternalFieldItem& FieldItem(int i) const;
+  // The stored length of item's value in buffer (see InternalGetFieldLength).
+  int StoredLength(const TInternalFieldItem& item, const uint8_t* buffer) const;
   uint8_t* ResolveBuffer(uint8_t* buffer);
   const uint8_t* ResolveBuffer(const uint8_t* buffer) const;
   TBlob* FindRecordBlob(int i) const;
+  // DataSetGetFieldStreamFromRecBuf; memory is the stream when it is a memory stream.
+  void ReadFieldStream(const uint8_t* buffer, int i, TStream& stream, TMemoryStream* memory,
+                       bool& is_null);
   void SetTrailerDWord(uint8_t* buffer, int offset, uint32_t value) const;
   uint32_t TrailerDWord(const uint8_t* buffer, int offset) const;
   // Moves the keys of the changed indexes (positions in the index manager) from the stored

@@ -303,7 +303,10 @@ void TQvoTable::GetDetailLinkFields(std::vector<TField*>& master_fields,
 // ---- blob stream
 
 TBlobStream::TBlobStream(TField* field, TBlobStreamMode mode)
-    : field_(field), table_(dynamic_cast<TQvoBaseTable*>(field->DataSet())), mode_(mode) {
+    : TBlobStream(field, mode, dynamic_cast<TQvoBaseTable*>(field->DataSet())) {}
+
+TBlobStream::TBlobStream(TField* field, TBlobStreamMode mode, TQvoBaseTable* table)
+    : field_(field), table_(table), mode_(mode) {
   Assert(table_ != nullptr, "Mismatch in calling dataset type", "qvo_table");
   if (!table_->GetActiveRecBuf(record_buffer_)) return;
   const bool writing = mode != TBlobStreamMode::bmRead;
@@ -320,7 +323,7 @@ TBlobStream::TBlobStream(TField* field, TBlobStreamMode mode)
     if (!(cache && table_->GetPendingBlob(record_buffer_, i, *this))) {
       bool is_null = false;
       table_->DataSetGetFieldStreamFromRecBuf(record_buffer_, i, *this, is_null);
-      if (cache) table_->SetPendingBlob(record_buffer_, i, this);
+      if (cache) table_->SetPendingBlob(record_buffer_, i, Memory(), static_cast<size_t>(Size()));
     }
   } else {
     Clear();

@@ -107,6 +107,8 @@ class TBlobStream : public TMemoryStream {
  public:
   // REQUIRES: field belongs to a TQvoBaseTable (EAssertionFailed otherwise).
   TBlobStream(TField* field, TBlobStreamMode mode);
+  // The same for a field of table, known to the caller.
+  TBlobStream(TField* field, TBlobStreamMode mode, TQvoBaseTable* table);
   ~TBlobStream() override;
   int64_t Write(const void* buffer, int64_t count) override;
   // Stores a written content into the record buffer now.
