@@ -210,11 +210,12 @@ void THashCollection::RemoveFromHash(THashCollectionItem* item) {
 }
 
 THashCollectionItem* THashCollection::FindItem(const uint8_t* key) const {
-  const THashEntry* entry =
-      hash_->FindLinkWhere(key, kCollectionKeyLength, [this](const THashEntry& e) {
-        return FindItemID(DataId(e.Data)) != nullptr;
-      });
-  return entry == nullptr ? nullptr : FindItemID(DataId(entry->Data));
+  THashCollectionItem* found = nullptr;
+  hash_->FindLinkWhere(key, kCollectionKeyLength, [&](const THashEntry& e) {
+    found = FindItemID(DataId(e.Data));
+    return found != nullptr;
+  });
+  return found;
 }
 
 void THashCollection::Rehash() {

@@ -114,9 +114,13 @@ void TDiskIOInterface::CheckFreeRun(const uint8_t* run, uint32_t next, uint32_t 
   // past one request of pages, and its successor is another block of the file.
   const uint32_t most = std::max<uint32_t>(
       1, GetBestPageRequestSize(block_size_, disk_mgr_->PageSize()) / block_size_);
-  const int64_t file_size = disk_mgr_->File().FileSize();
+  // The file's size is asked for (a system call) only when there is a successor to check.
+  auto beyond_file = [&] {
+    const int64_t file_size = disk_mgr_->File().FileSize();
+    return file_size < 0 || next >= file_size;
+  };
   if (GetLE32(run) != 0 || GetLE32(run + 4) != 0 || count == 0 || count > most ||
-      next == first_empty_ || (next != 0 && (file_size < 0 || next >= file_size))) {
+      next == first_empty_ || (next != 0 && beyond_file())) {
     RaiseDamageError(kErrCorruptFile, "TDiskIOInterface.AllocateNewAddress", label_, first_empty_,
                      "free block list is corrupt (next %u, count %u)", next, count);
   }
