@@ -199,8 +199,10 @@ void TDatasetRowSource::GetFieldData(int field_no, TDataHolder& holder) {
   holder.Size = 0;
   holder.Data = nullptr;
   holder.IsStream = false;
+  holder.Type = ftUnknown;
   if (CurrentAddress() == 0) return;
   const int i = FieldIndexOf(field_no);
+  holder.Type = bridge_.GetInternalFields().GetField(i)->DataType();
   bool is_null = true;
   if (bridge_.IsBlobField(i)) {
     TMemoryStream& stream = holder.GetStream();

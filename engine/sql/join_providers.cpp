@@ -123,6 +123,7 @@ void TQvoNonJoinDataProvider::GetFieldData(int field_no, TDataHolder& holder) {
     holder.Size = 0;
     holder.Data = nullptr;
     holder.IsStream = false;
+    holder.Type = ftUnknown;
     return;
   }
   source_->GetFieldData(field_no, holder);
@@ -360,6 +361,10 @@ void TQvoStdJoinDataProvider::GetFieldValue(int field_no, Variant& value) {
 void TQvoStdJoinDataProvider::GetFieldData(int field_no, TDataHolder& holder) {
   if (NullRow()) {
     holder.IsNull = true;
+    holder.Size = 0;
+    holder.Data = nullptr;
+    holder.IsStream = false;
+    holder.Type = ftUnknown;
     return;
   }
   Assert(field_no >= 0 && field_no < fields_.Count(), "Join field number out of range");

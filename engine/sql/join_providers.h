@@ -27,6 +27,9 @@ struct TDataHolder {
   int Size = 0;                    // bytes
   const uint8_t* Data = nullptr;   // into the source's record buffer; valid until it moves
   bool IsStream = false;           // the value is in Stream (blob fields)
+  // The type of the field whose stored bytes (or stream) the source delivered; ftUnknown
+  // when it delivered none, and only GetFieldValue knows the value.
+  TFieldType Type = ftUnknown;
   // Created on first use by GetStream.
   TMemoryStream& GetStream() {
     if (!stream_) stream_ = std::make_unique<TMemoryStream>();
@@ -144,6 +147,7 @@ class TQvoBaseJoinDataProvider : public TQvoExprDataProvider {
   virtual void GetFieldData(int field_no, TDataHolder& holder) {
     (void)field_no;
     holder.IsNull = true;
+    holder.Type = ftUnknown;
   }
   // Move to the first / next row; false when there is none.
   virtual bool First() { return false; }

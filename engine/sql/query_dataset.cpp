@@ -283,15 +283,23 @@ void TQvoQueryDataset::StoreFieldValue(int i, TResultSetField& field) {
   if (field.Evaluator().HasRoot()) {
     field.Evaluator().EvaluateValue(value);
   } else if (field.DataProvider != nullptr) {
-    const TFieldType type = field.DataType();
-    if (IsBlob(type)) {
-      TDataHolder holder;
-      field.DataProvider->GetFieldData(field.SourceFieldNo, holder);
-      if (holder.IsStream) {
-        holder.GetStream().SetPosition(0);
-        DataSetSetFieldStream(i, holder.IsNull, &holder.GetStream());
-        return;
-      }
+    // A column taken as it is: the stored bytes with their null flag, or the blob's stream.
+    TDataHolder& holder = raw_value_;
+    holder.IsNull = true;
+    holder.IsStream = false;
+    holder.Type = ftUnknown;
+    field.DataProvider->GetFieldData(field.SourceFieldNo, holder);
+    const TInternalFieldItem& item = *GetInternalFields().GetItem(i);
+    if (holder.IsStream && IsBlob(item.DataType())) {
+      holder.GetStream().SetPosition(0);
+      DataSetSetFieldStream(i, holder.IsNull, &holder.GetStream());
+      return;
+    }
+    if (!holder.IsStream && holder.Type == item.DataType() && !IsBlob(item.DataType()) &&
+        (holder.IsNull || holder.Size <= item.GetMaxDataLength())) {
+      DataSetSetFieldDataToRecBuf(i, holder.IsNull ? 0 : holder.Size, nullptr, holder.Data,
+                                  holder.IsNull);
+      return;
     }
     field.DataProvider->GetFieldValue(field.SourceFieldNo, value);
   } else {

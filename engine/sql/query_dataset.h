@@ -131,4 +131,5 @@ class TQvoQueryDataset : public TQvoBaseTable {
   bool live_ = false;
   bool residual_condition_ = false;
   std::vector<std::string> hidden_fields_;  // see SetHiddenFields
+  TDataHolder raw_value_;  // a source column's value while a row is stored; reused
 };

@@ -49,7 +49,7 @@ class TBlobMgr {
 // even when they alone are larger.
 class TBlobCache {
  public:
-  static constexpr size_t kDefaultByteLimit = size_t{1} << 20;
+  static constexpr size_t kDefaultByteLimit = size_t{128} << 10;
 
   explicit TBlobCache(size_t byte_limit = kDefaultByteLimit) : byte_limit_(byte_limit) {}
 

@@ -402,8 +402,15 @@ int TBTree::Search(int n, bool upper_bound) {
       positioned_ = true;
       return -1;
     }
-    // Number of leading slots that sort before the key (upper bound: at or before it).
+    // Number of leading slots that sort before the key (upper bound: at or before it). Keys
+    // given in ascending order (record numbers, counters) sort after every entry: the last
+    // entry is compared first, which settles that at once.
     int low = 0, high = count;
+    const int last = CompareSearchKey(node.EntryUnchecked(count - 1), n);
+    if (last > 0 || (upper_bound && last == 0))
+      low = count;
+    else
+      high = count - 1;
     while (low < high) {
       const int middle = (low + high) / 2;
       const int r = CompareSearchKey(node.EntryUnchecked(middle), n);

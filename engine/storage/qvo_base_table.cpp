@@ -624,6 +624,22 @@ std::unique_ptr<TStream> TQvoBaseTable::CreateBlobStream(TField* field, TBlobStr
   return std::make_unique<TBlobStream>(field, mode);
 }
 
+std::string TQvoBaseTable::GetBlobContent(TField* field) {
+  if (field->DataSet() != this) return TDataSet::GetBlobContent(field);
+  uint8_t* record = nullptr;
+  if (!GetActiveRecBuf(record)) return std::string();
+  // As a reading blob stream does it: through the blob cache while browsing.
+  const int i = EngineFieldIndex(field);
+  const bool cache = !field->Modified() && UsePendingBlobs() && State() == TDataSetState::dsBrowse;
+  if (cache) {
+    if (const std::string* cached = FindPendingBlob(record, i)) return *cached;
+  }
+  bool is_null = false;
+  std::string content = DataSetGetBlobBytes(record, i, is_null);
+  if (cache) SetPendingBlob(record, i, content.data(), content.size());
+  return content;
+}
+
 // ---- filters
 
 void TQvoBaseTable::InternalSetFilter() {

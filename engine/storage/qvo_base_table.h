@@ -162,6 +162,8 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
   bool BookmarkValid(const TBookmark& bookmark) override;
   int CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
   std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
+  // What a reading blob stream of field would hold, read without one.
+  std::string GetBlobContent(TField* field) override;
 
  protected:
   // Hook after the cursor opened (nothing here).

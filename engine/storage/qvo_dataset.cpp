@@ -876,12 +876,34 @@ void TQvoDataSet::ReadFieldStream(const uint8_t* buffer, int i, TStream& stream,
   }
 }
 
+namespace {
+
+// A stream that appends what is written to it to a string; nothing is read back.
+class TStringSink final : public TStream {
+ public:
+  explicit TStringSink(std::string& out) : out_(out) {}
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void* buffer, int64_t count) override {
+    out_.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
+    return count;
+  }
+  int64_t Seek(int64_t, TSeekOrigin) override { return static_cast<int64_t>(out_.size()); }
+
+ private:
+  std::string& out_;
+};
+
+}  // namespace
+
 std::string TQvoDataSet::DataSetGetBlobBytes(const uint8_t* buffer, int i, bool& is_null) {
-  TMemoryStream stream;
+  std::string content;
   is_null = true;
-  DataSetGetFieldStreamFromRecBuf(buffer, i, stream, is_null);
-  if (is_null) return std::string();
-  return std::string(stream.Bytes().begin(), stream.Bytes().end());
+  const TFieldValueView value = FieldValueView(buffer, i);
+  if (!value.IsNull && IsBlobType(value.Type)) content.reserve(static_cast<size_t>(value.Length));
+  TStringSink sink(content);
+  ReadFieldStream(buffer, i, sink, nullptr, is_null);
+  if (is_null) content.clear();
+  return content;
 }
 
 void TQvoDataSet::DataSetGetFieldStream(int i, bool& is_null, TStream& stream) {
@@ -914,8 +936,12 @@ void TQvoDataSet::DataSetSetFieldStream(int i, bool set_null, TStream* stream) {
 
 // ---- blob cache
 
+const std::string* TQvoDataSet::FindPendingBlob(const uint8_t* buffer, int i) {
+  return pending_blobs_.Find(TrailerDWord(ResolveBuffer(buffer), 0), i);
+}
+
 bool TQvoDataSet::GetPendingBlob(const uint8_t* buffer, int i, TStream& stream) {
-  const std::string* found = pending_blobs_.Find(TrailerDWord(ResolveBuffer(buffer), 0), i);
+  const std::string* found = FindPendingBlob(buffer, i);
   if (!found) return false;
   stream.SetPosition(0);
   if (!found->empty()) stream.WriteBuffer(found->data(), static_cast<int64_t>(found->size()));

@@ -235,6 +235,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // ---- blob cache (used while UsePendingBlobs and the state is dsBrowse), bounded by the
   // bytes it holds: the contents read least recently go first.
   bool GetPendingBlob(const uint8_t* buffer, int i, TStream& stream);
+  // The cached content, now the most recently used; null when none. Valid until the cache
+  // changes.
+  const std::string* FindPendingBlob(const uint8_t* buffer, int i);
   void SetPendingBlob(const uint8_t* buffer, int i, TStream* stream);
   void SetPendingBlob(const uint8_t* buffer, int i, const void* content, size_t count);
   void ClearPendingBlobs() { pending_blobs_.Clear(); }

@@ -99,7 +99,10 @@ TEST_F(DiskTableTest, ReadAheadInsideARangeKeepsToTheRange) {
 // Memos read while browsing are kept for reading again, within the cache's bound; a memo
 // written in an edit is what the edit reads until it is posted or cancelled.
 TEST_F(DiskTableTest, BlobCacheKeepsToItsBoundAndRereadsWithoutTheFile) {
-  auto memo = [](int n) { return std::string(10000, static_cast<char>('a' + n % 26)) + std::to_string(n); };
+  // 300 memos of about 1,000 bytes: more than the cache holds.
+  auto memo = [](int n) {
+    return std::string(1000, static_cast<char>('a' + n % 26)) + std::to_string(n);
+  };
   for (int n = 100; n < 400; ++n) {
     table.Append();
     table.FieldByName("Int").SetAsInteger(n);

@@ -734,6 +734,16 @@ std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMo
   DatabaseError(Format("Field '%s' has no blob stream", field->DisplayName().c_str()), name_);
 }
 
+std::string TDataSet::GetBlobContent(TField* field) {
+  std::unique_ptr<TStream> stream = CreateBlobStream(field, TBlobStreamMode::bmRead);
+  std::string content;
+  if (!stream || stream->Size() <= 0) return content;
+  content.resize(static_cast<size_t>(stream->Size()));
+  stream->SetPosition(0);
+  stream->ReadBuffer(content.data(), static_cast<int64_t>(content.size()));
+  return content;
+}
+
 // ---------------------------------------------------------------------------------------
 // Searching
 

@@ -192,6 +192,9 @@ class TDataSet {
   virtual void SetFieldData(TField* field, const void* buffer) = 0;
   // A stream over a blob field's content. The base raises EDatabaseError.
   virtual std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode);
+  // A blob field's content as a reading stream shows it. The base reads it through
+  // CreateBlobStream; a dataset that can hand it out without a stream overrides this.
+  virtual std::string GetBlobContent(TField* field);
 
   // ---- filters
   const std::string& Filter() const { return filter_; }

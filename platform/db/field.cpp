@@ -506,14 +506,7 @@ void TBlobField::SaveToStream(TStream& dest) const {
 }
 
 std::string TBlobField::GetAsString() const {
-  std::unique_ptr<TStream> stream =
-      DataSet()->CreateBlobStream(const_cast<TBlobField*>(this), TBlobStreamMode::bmRead);
-  std::string content;
-  if (!stream || stream->Size() <= 0) return content;
-  content.resize(static_cast<size_t>(stream->Size()));
-  stream->SetPosition(0);
-  stream->ReadBuffer(content.data(), static_cast<int64_t>(content.size()));
-  return content;
+  return DataSet()->GetBlobContent(const_cast<TBlobField*>(this));
 }
 
 void TBlobField::SetAsStringValue(const std::string& value) {
