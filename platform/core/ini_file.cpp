@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/core/file_descriptor.h"
 #include "platform/core/string_list.h"
 
 namespace {
@@ -170,25 +171,6 @@ bool ParseInteger(const std::string& text, int& result) {
   throw EIniFileException("Unable to write to " + file_name);
 }
 
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 bool ReadAll(int fd, std::string& content) {
   content.clear();

@@ -23,16 +23,7 @@ using plugin_test::ModuleLoaded;
 class PluginHostTest : public ::testing::Test {
  protected:
   PluginHostTest() {
-    main.resize(842, 503);
-    notebook = new TTabNoteBook(&main);
-    notebook->resize(842, 503);
-    TStringList pages;
-    for (const char* caption : {"Close", "Kestrum", "Calendar", "Tasks", "Contacts", "Planner",
-                                "Anniversary", "Expenses"})
-      pages.Add(caption);
-    notebook->SetPagesTabsList(pages);
-    notebook->SetTabIndex(2);
-    main.show();
+    notebook = plugin_test::OrganizerNotebook(main, QSize(842, 503));
     folders.AddLibrary("Probe.so", "Probe.so");
     folders.Describe("Probe.so", "Probe", "Shows what the host handed over", "1.0");
     folders.WriteIcon("Probe.so");

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "organizer/controls/tab_notebook.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/shell_test_support.h"
 #include "platform/core/ini_file.h"
@@ -32,6 +33,22 @@ inline bool ModuleLoaded(const std::string& path) {
   if (handle == nullptr) return false;
   dlclose(handle);
   return true;
+}
+
+// A notebook of size in main with the organizer's pages (Close, Kestrum and the six areas'),
+// the Calendar page in view; main is shown.
+inline TTabNoteBook* OrganizerNotebook(QWidget& main, const QSize& size) {
+  main.resize(size);
+  auto* notebook = new TTabNoteBook(&main);
+  notebook->resize(size);
+  TStringList pages;
+  for (const char* caption : {"Close", "Kestrum", "Calendar", "Tasks", "Contacts", "Planner",
+                              "Anniversary", "Expenses"})
+    pages.Add(caption);
+  notebook->SetPagesTabsList(pages);
+  notebook->SetTabIndex(2);
+  main.show();
+  return notebook;
 }
 
 class TPluginFolders {
