@@ -90,14 +90,17 @@ std::optional<TDateTime> CustomDaysSnooze(const std::string& text, TDateTime now
   return InRange(now + days);
 }
 
-void NearestFiveMinutes(int hour, int minute, int& rounded_hour, int& rounded_minute) {
-  rounded_hour = hour;
-  rounded_minute = static_cast<int>(std::lround(minute / 5.0)) * 5;
-  if (rounded_minute < 60) return;
-  if (hour < 23) {
-    rounded_hour = hour + 1;
-    rounded_minute = 0;
-  } else {
-    rounded_minute = 55;
+TDateTime NearestFiveMinutes(TDateTime now) {
+  int hour, minute, second, msec;
+  DecodeTime(std::fabs(now - std::trunc(now)), hour, minute, second, msec);
+  minute = static_cast<int>(std::lround(minute / 5.0)) * 5;
+  if (minute == 60) {
+    if (hour < 23) {
+      ++hour;
+      minute = 0;
+    } else {
+      minute = 55;
+    }
   }
+  return EncodeTime(hour, minute, 0, 0);
 }

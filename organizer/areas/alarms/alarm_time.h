@@ -1,6 +1,6 @@
 // The times of the alarms area, as plain functions: when an alarm's occurrence fires, the
-// snooze choices of the message window, the "Custom Days:" entry and the quick reminder's
-// "now to the nearest five minutes".
+// snooze choices of the message window, the "Custom Days:" entry, and "now to the nearest five
+// minutes", which the quick reminder and the appointment dialog share.
 #pragma once
 
 #include <optional>
@@ -31,7 +31,8 @@ TDateTime SnoozeDays(TDateTime now, int days);
 // for 0 or less, and for a result beyond years 1..9999.
 std::optional<TDateTime> CustomDaysSnooze(const std::string& text, TDateTime now);
 
-// The time of day now taken to the nearest five minutes, as hour and minute. Minutes that
-// round up to the full hour give the next hour, except in the day's last hour, which stays
+// The time of day of now with its minutes taken to the nearest multiple of five (seconds
+// dropped), as the "now" buttons and a new appointment propose it. Minutes that round up to the
+// full hour give the next hour (10:58 gives 11:00), except in the day's last hour, which stays
 // at 23:55 so that the time keeps its date.
-void NearestFiveMinutes(int hour, int minute, int& rounded_hour, int& rounded_minute);
+TDateTime NearestFiveMinutes(TDateTime now);

@@ -88,20 +88,19 @@ TEST(AlarmTimeTest, SnoozeChoicesAddMinutesOrDays) {
 
 TEST(AlarmTimeTest, NowToTheNearestFiveMinutesStaysOnTheSameDay) {
   struct Case {
-    int h, m;
+    int h, m, s;
     const char* rounded;
   } cases[] = {
-      {10, 57, "10:55"}, {10, 58, "11:00"},  // 11:00, where 10:00 was a plainly wrong time
-      {10, 2, "10:00"},  {10, 3, "10:05"}, {0, 0, "00:00"},
-      {23, 57, "23:55"}, {23, 58, "23:55"}, {23, 59, "23:55"},
+      {10, 57, 0, "10:55"}, {10, 57, 59, "10:55"},
+      {10, 58, 0, "11:00"},  // 11:00, where 10:00 was a plainly wrong time
+      {10, 2, 0, "10:00"},  {10, 3, 0, "10:05"}, {0, 0, 0, "00:00"}, {9, 30, 0, "09:30"},
+      {23, 57, 0, "23:55"}, {23, 58, 0, "23:55"}, {23, 59, 59, "23:55"},
   };
-  for (const Case& c : cases) {
-    int h = -1, m = -1;
-    NearestFiveMinutes(c.h, c.m, h, m);
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", h, m);
-    EXPECT_STREQ(text, c.rounded) << c.h << ":" << c.m;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatDateTime("hh:nn:ss", NearestFiveMinutes(EncodeDate(2025, 6, 2) +
+                                                             EncodeTime(c.h, c.m, c.s, 0))),
+              std::string(c.rounded) + ":00")
+        << c.h << ":" << c.m << ":" << c.s;
 }
 
 }  // namespace

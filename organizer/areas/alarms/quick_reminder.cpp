@@ -111,11 +111,9 @@ void TfrmQuickReminder::imgTimeFromMouseDown() {
 }
 
 void TfrmQuickReminder::imgTimeNowClick() {
-  const TDateTime now = AlarmNow();
-  int h, m, s, ms, rounded_hour, rounded_minute;
-  DecodeTime(now - std::trunc(now), h, m, s, ms);
-  NearestFiveMinutes(h, m, rounded_hour, rounded_minute);
-  tmTime->setTime(QTime(rounded_hour, rounded_minute, 0));
+  int h, m, s, ms;
+  DecodeTime(NearestFiveMinutes(AlarmNow()), h, m, s, ms);
+  tmTime->setTime(QTime(h, m, 0));
 }
 
 void TfrmQuickReminder::btnOKClick() {

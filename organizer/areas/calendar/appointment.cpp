@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "organizer/areas/alarms/alarm_queue_reload.h"
+#include "organizer/areas/alarms/alarm_time.h"
 #include "organizer/areas/calendar/appointment_form.h"
 #include "organizer/areas/calendar/calendar_entries.h"
 #include "organizer/areas/calendar/event_filter.h"
@@ -75,7 +76,7 @@ std::vector<QPixmap> EntryImages() {
 // The start a new appointment proposes: now on a five-minute step, or the time of the
 // selected cell of the work-week view or of the day view entered last while those are shown.
 TDateTime NewAppointmentStart() {
-  TDateTime start = ProposedStartTime(CalendarNow());
+  TDateTime start = NearestFiveMinutes(CalendarNow());
   const TCalendarPage& page = CalendarPage;
   if (Globals.CalendarView == 5 && page.workWeekView) {
     start = page.workWeekView->SelectedTime();

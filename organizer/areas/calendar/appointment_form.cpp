@@ -19,13 +19,17 @@
 
 #include <cmath>
 
+#include "organizer/areas/alarms/alarm_time.h"
+#include "organizer/areas/alarms/item_alarm.h"
 #include "organizer/areas/calendar/time_panel_form.h"
 #include "organizer/areas/recurrence/item_recurrence.h"
 #include "organizer/controls/time_panel.h"
 #include "organizer/shell/core/alarm_records.h"
 #include "organizer/shell/core/categories.h"
+#include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/image_list.h"
+#include "organizer/shell/core/organizer_schema.h"
 #include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/show_date_picker.h"
 #include "platform/gui/dialog_basics.h"
@@ -219,7 +223,7 @@ void TfrmAppointment::SetValues(const TAppointmentValues& values) {
 
 void TfrmAppointment::SetAlarmGlyph(bool on) {
   alarm_on_ = on;
-  btnAlarm->setIcon(QIcon((on ? imgAlarmOn : imgAlarmOff)->pixmap()));
+  SetAlarmButtonGlyph(*btnAlarm, on ? *imgAlarmOn : *imgAlarmOff);
 }
 
 void TfrmAppointment::FormShow() { CentreOverOwner(*this, Globals.MainWindowHandle); }
@@ -248,7 +252,7 @@ void TfrmAppointment::spinDurationChange() {
   lblHours->setText(spinDuration->value() == 1 ? "hour" : "hours");
 }
 
-void TfrmAppointment::imgTimeNowClick() { tmFrom->setTime(ToQTime(ProposedStartTime(CalendarNow()))); }
+void TfrmAppointment::imgTimeNowClick() { tmFrom->setTime(ToQTime(NearestFiveMinutes(CalendarNow()))); }
 
 void TfrmAppointment::imgTimeFrom2MouseDown() {
   int hour = -1, minute = -1;
@@ -270,4 +274,11 @@ void TfrmAppointment::imgTimeFromClick() {
   spinDuration->setValue(duration.GetHours() + duration.GetMins() / 60.0);
 }
 
-void TfrmAppointment::btnAlarmClick() {}
+void TfrmAppointment::btnAlarmClick() {
+  switch (AlarmButtonClick(*this, FromQTime(tmFrom->time()), dbMod->tblEventMaster, etAppointment,
+                           EditMode ? MasterID : -1)) {
+    case kAlarmSet: SetAlarmGlyph(true); break;
+    case kAlarmDeleted: SetAlarmGlyph(false); break;
+    case kAlarmUnchanged: break;
+  }
+}

@@ -16,14 +16,6 @@ int DurationMinutes(double Hours) {
   return static_cast<int>(std::trunc(Hours * 60 + 1e-9));
 }
 
-TDateTime ProposedStartTime(TDateTime Now) {
-  int hour, minute, second, msec;
-  DecodeTime(Now, hour, minute, second, msec);
-  minute = static_cast<int>(std::lround(minute / 5.0)) * 5;
-  if (minute == 60) minute = 0;
-  return EncodeTime(hour, minute, 0, 0);
-}
-
 namespace {
 TNowFunction calendar_clock;  // empty: the system clock
 }  // namespace

@@ -19,9 +19,6 @@ struct TAppointmentValues {
 
 // Duration in minutes of Hours: Hours x 60 cut to a whole number.
 int DurationMinutes(double Hours);
-// The start a new appointment proposes at Now: its hour and its minutes taken to the nearest
-// multiple of 5, where 60 becomes 0 and the hour stays (10:58 gives 10:00).
-TDateTime ProposedStartTime(TDateTime Now);
 
 // Appends the user's EventMaster row (IconIndex -1, FromOutlook false); returns its ID. The
 // data module's rule gives it the alarm of the user's scratch alarm.

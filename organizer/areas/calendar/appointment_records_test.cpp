@@ -17,20 +17,6 @@ TEST(DurationMinutesTest, HoursAreCutToWholeMinutes) {
   for (const auto& c : cases) EXPECT_EQ(DurationMinutes(c.hours), c.minutes) << c.hours;
 }
 
-TEST(ProposedStartTimeTest, MinutesGoToTheNearestFiveAndSixtyBecomesZeroInTheSameHour) {
-  const struct {
-    int hour, minute, second;
-    const char* proposed;
-  } cases[] = {{10, 58, 0, "10:00"}, {10, 57, 0, "10:55"}, {10, 57, 59, "10:55"},
-               {10, 2, 0, "10:00"},  {10, 3, 0, "10:05"},  {23, 59, 0, "23:00"},
-               {0, 0, 0, "00:00"},   {9, 30, 0, "09:30"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(FormatDateTime("hh:nn", ProposedStartTime(Day(2026, 3, 4) +
-                                                         EncodeTime(c.hour, c.minute, c.second, 0))),
-              c.proposed)
-        << c.hour << ":" << c.minute;
-}
-
 using AppointmentRecordsTest = CalendarDatabaseTest;
 
 TEST_F(AppointmentRecordsTest, AnAppointmentIsWrittenAndReadBackAsTheDialogShowsIt) {

@@ -4,6 +4,7 @@
 // the shown date, the time panel, and a picture of the dialog with real data.
 #include "organizer/areas/calendar/appointment.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -18,6 +19,7 @@
 
 #include <memory>
 
+#include "organizer/areas/alarms/alarm_editor.h"
 #include "organizer/areas/calendar/appointment_form.h"
 #include "organizer/areas/calendar/calendar_test_support.h"
 #include "organizer/areas/calendar/time_panel_form.h"
@@ -117,7 +119,7 @@ TEST_F(AppointmentTest, ANewAppointmentIsProposedOnTheShownDayAtTheRoundedTime) 
     int view;
     int left_tag;
     const char* start;
-  } cases[] = {{3, 0, "10:00"},  // 10:58 proposes 10:00
+  } cases[] = {{3, 0, "11:00"},  // 10:58 proposes 11:00
                {5, 0, "14:30"},  // the work-week view's selected cell
                {1, 1, "07:00"},  // the left day view, entered last
                {1, 0, "16:00"}}; // the right one
@@ -249,6 +251,60 @@ TEST_F(AppointmentTest, EditingKeepsTheOccurrencesUnlessTheDateOrTheRuleChanges)
   EXPECT_EQ(RowCount(M().tblRepeatingTemp), 0);
 }
 
+TEST_F(AppointmentTest, TheAlarmButtonGivesTheAppointmentItsAlarmAndTakesItAway) {
+  // A new appointment: the editor proposes the start time; OK shows the alarm-on picture and
+  // the saved appointment owns the alarm.
+  OnNextModal<TfrmAppointment>([&](TfrmAppointment& form) {
+    EXPECT_FALSE(form.AlarmGlyphOn());
+    form.tmFrom->setTime(QTime(8, 15));
+    Type(form.txtDescription, "Standup");
+    OnNextModal<TfrmAlarm>([](TfrmAlarm& editor) {
+      EXPECT_EQ(editor.tmAlarm->time(), QTime(8, 15));
+      editor.tmAlarm->setTime(QTime(8, 5));
+      editor.chkEnableMessage->click();
+      Type(editor.memMessage, "Standup in ten minutes");
+      editor.chkMessageBox->click();
+      editor.btnOK->click();
+    });
+    form.btnAlarm->click();
+    EXPECT_TRUE(form.AlarmGlyphOn());
+    form.btnOK->click();
+  });
+  NewAppointment();
+  const std::vector<int> masters = IDs(M().tblEventMaster);
+  ASSERT_EQ(masters.size(), 1u);
+  const int master = masters[0];
+  const int alarm = MasterValue(master, "AlarmID").AsInteger();
+  ASSERT_EQ(IDs(M().tblAlarms), std::vector<int>{alarm});
+  {
+    TTableUse alarms(M().tblAlarms);
+    ASSERT_TRUE(alarms.Find("ID", Variant(alarm)));
+    EXPECT_EQ(alarms->FieldByName("EntityTypeID").AsInteger(), 1);
+    EXPECT_EQ(alarms->FieldByName("ResourceID").AsInteger(), kUser);
+    EXPECT_EQ(FormatDateTime("hh:nn", alarms->FieldByName("ActivationTime").AsDateTime()), "08:05");
+    EXPECT_EQ(alarms->FieldByName("TypeMessageMessage").AsString(), "Standup in ten minutes");
+  }
+
+  // Editing it: the editor shows the stored alarm, which Delete removes with the link.
+  TMessages confirmed;
+  OnNextModal<TfrmAppointment>([&](TfrmAppointment& form) {
+    EXPECT_TRUE(form.AlarmGlyphOn());
+    OnNextModal<TfrmAlarm>([](TfrmAlarm& editor) {
+      EXPECT_EQ(editor.tmAlarm->time(), QTime(8, 5));
+      EXPECT_EQ(editor.memMessage->toPlainText(), "Standup in ten minutes");
+      EXPECT_TRUE(editor.btnDelete->isEnabled());
+      editor.btnDelete->click();
+    });
+    form.btnAlarm->click();
+    EXPECT_FALSE(form.AlarmGlyphOn());
+    form.btnOK->click();
+  });
+  EditAppointment(DetailOn(master, Day(2026, 3, 4)));
+  EXPECT_EQ(confirmed.texts, std::vector<std::string>{"Delete this alarm?"});
+  EXPECT_EQ(MasterValue(master, "AlarmID").AsInteger(), -1);
+  EXPECT_TRUE(IDs(M().tblAlarms).empty());
+}
+
 TEST_F(AppointmentTest, DeletingChosenOccurrencesRemovesTheMasterWithTheLast) {
   const int category = AddCategory("Work");
   const int alarm = AddAlarm("Standup");
@@ -340,6 +396,9 @@ TEST_F(AppointmentTest, TheDialogsTimeButtonsSetTheStartAndDuration) {
     now = Day(2026, 3, 4) + EncodeTime(13, 57, 0, 0);
     form.imgTimeNow->click();
     EXPECT_EQ(form.tmFrom->time(), QTime(13, 55));
+    now = Day(2026, 3, 4) + EncodeTime(13, 58, 0, 0);
+    form.imgTimeNow->click();
+    EXPECT_EQ(form.tmFrom->time(), QTime(14, 0));
 
     // The command window's time menu.
     const TTimePickerHandler saved = SetTimePickerHandler([](const QPoint&, int& hour, int& minute) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "organizer/areas/alarms/item_alarm_records.h"
 #include "organizer/areas/calendar/appointment_records.h"
 #include "organizer/shell/core/alarm_records.h"
 #include "organizer/shell/core/categories.h"
@@ -34,24 +35,6 @@ void EndUntil(TDataSet& master, TDateTime Until) {
   master.FieldByName("RepeatDurationEndAfterOccur").SetAsInteger(0);
   master.FieldByName("RepeatDurationUntil").SetAsBoolean(true);
   master.FieldByName("RepeatDurationUntilDate").SetAsDateTime(Until);
-}
-
-// Gives the copy NewID an alarm of its own: the copy still names the alarm of the row it was
-// copied from.
-void CopyItemAlarm(TDataSet& Master, int NewID) {
-  int alarm_id = -1;
-  {
-    TTableUse copy(Master);
-    if (!copy.Find("ID", Variant(NewID))) return;
-    const TField& field = copy->FieldByName("AlarmID");
-    alarm_id = field.IsNull() ? -1 : field.AsInteger();
-  }
-  if (alarm_id == -1) return;
-  Variant new_alarm;
-  DuplicateRecord(dbMod->tblAlarms, "ID", Variant(alarm_id), new_alarm);
-  if (new_alarm.AsInteger() == -1) return;
-  DeleteAlarmTemp();
-  EditMaster(NewID, [&](TDataSet& copy) { copy.FieldByName("AlarmID").SetValue(new_alarm); });
 }
 
 // Steps 7 to 13 of the split; false when a row was missing.

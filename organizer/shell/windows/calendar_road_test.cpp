@@ -1,8 +1,10 @@
 // The calendar area on the real main and command windows over an organizer database: a new
 // repeating appointment typed into the dialog that the command window's "New" opens, down to
 // its rows and the entries of the calendar views; editing, breaking and deleting it through
-// the command window's actions on the selected entry; and pictures of the calendar page in
-// the day, week and month views with appointments and the other areas' items.
+// the command window's actions on the selected entry; an appointment's alarm from the
+// dialog's Alarm button to its row, the alarm queue and its firing by the main window's timer;
+// and pictures of the calendar page in the day, week and month views with appointments and
+// the other areas' items.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -13,14 +15,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
+#include "organizer/areas/alarms/alarm_editor.h"
+#include "organizer/areas/alarms/alarm_message.h"
+#include "organizer/areas/alarms/alarm_queue_reload.h"
+#include "organizer/areas/alarms/alarms_area.h"
 #include "organizer/areas/calendar/appointment.h"
 #include "organizer/areas/calendar/appointment_form.h"
 #include "organizer/areas/recurrence/delete_repeating.h"
 #include "organizer/areas/recurrence/recur.h"
+#include "organizer/shell/core/alarm_queue.h"
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/calendar_page.h"
 #include "organizer/shell/core/command_targets.h"
@@ -287,6 +295,94 @@ TEST_F(CalendarRoadTest, TheCommandWindowEditsBreaksAndDeletesTheSelectedAppoint
   EXPECT_TRUE(EntriesOn(DateOf(now) + 2).empty());
   EXPECT_EQ(EntriesOn(DateOf(now) + 3), std::vector<std::string>{"Evening walk"});
   EXPECT_EQ(Rows(m.tblEventDetail, {"ID"}).size(), 3u);
+}
+
+// The alarm message windows on screen.
+std::vector<TfrmAlarmMessage*> AlarmWindows() {
+  std::vector<TfrmAlarmMessage*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* window = dynamic_cast<TfrmAlarmMessage*>(widget); window && window->isVisible())
+      windows.push_back(window);
+  return windows;
+}
+
+TEST_F(CalendarRoadTest, AnAppointmentsAlarmIsStoredAndFiresOnceThroughTheQueue) {
+  const bool saved_switch = Globals.EnableAlarms;
+  Globals.EnableAlarms = true;
+  const TNowFunction saved_alarm_clock = SetAlarmClock([this] { return now; });
+  AlarmQueue = TAlarmQueue();
+  InstallAlarmsArea();
+  Create();
+
+  OnNextModal<TfrmAppointment>([&](TfrmAppointment& form) {
+    QTest::keyClicks(form.txtDescription, "Dentist");
+    form.tmFrom->setTime(QTime(14, 30));
+    OnNextModal<TfrmAlarm>([](TfrmAlarm& editor) {
+      EXPECT_EQ(editor.tmAlarm->time(), QTime(14, 30));  // the appointment's start
+      editor.tmAlarm->setTime(QTime(14, 15));
+      editor.chkEnableMessage->click();
+      QTest::keyClicks(editor.memMessage, "Dentist at 14:30");
+      editor.chkMessageBox->click();
+      editor.pageMain->setCurrentIndex(1);
+      editor.chkEnableKestrum->click();
+      QTest::keyClicks(editor.txtKestrum, "Dentist");
+      QTest::keyClicks(editor.memKestrum, "Bring the insurance card");
+      editor.btnOK->click();
+    });
+    form.btnAlarm->click();
+    EXPECT_TRUE(form.AlarmGlyphOn());
+    form.btnOK->click();
+  });
+  frmFloater->RunAction("acCalendarNew");
+
+  // The appointment owns an alarm row of its kind, and the calendar's reload queued it.
+  TdbMod& m = database.module;
+  const auto masters = Rows(m.tblEventMaster, {"Description", "AlarmID"});
+  ASSERT_EQ(masters.size(), 1u);
+  EXPECT_EQ(masters[0][0], "Dentist");
+  const int alarm = std::stoi(masters[0][1]);
+  {
+    TTableUse alarms(m.tblAlarms);
+    ASSERT_TRUE(alarms.Find("ID", Variant(alarm)));
+    EXPECT_EQ(alarms->FieldByName("ResourceID").AsInteger(), kUser);
+    EXPECT_EQ(alarms->FieldByName("EntityTypeID").AsInteger(), 1);
+    EXPECT_EQ(FormatDateTime("hh:nn", alarms->FieldByName("ActivationTime").AsDateTime()), "14:15");
+    EXPECT_TRUE(alarms->FieldByName("AlarmEnabled").AsBoolean());
+    EXPECT_EQ(alarms->FieldByName("TypeMessageMessage").AsString(), "Dentist at 14:30");
+    EXPECT_EQ(alarms->FieldByName("TypeKestrumTitle").AsString(), "Dentist");
+  }
+  ASSERT_EQ(AlarmQueue.Count, 1);
+  EXPECT_EQ(AlarmQueue.ID[1], alarm);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", AlarmQueue.FireTime[1]), "2026-03-11 14:15");
+
+  // The main window's timer: nothing before its time, then the message window and the
+  // internal message, once.
+  now = EncodeDate(2026, 3, 11) + EncodeTime(14, 14, 30, 0);
+  main->tmrAlarmsTimer();
+  EXPECT_TRUE(AlarmWindows().empty());
+  now = EncodeDate(2026, 3, 11) + EncodeTime(14, 15, 30, 0);
+  main->tmrAlarmsTimer();
+  ASSERT_EQ(AlarmWindows().size(), 1u);
+  TfrmAlarmMessage& window = *AlarmWindows()[0];
+  EXPECT_EQ(window.AlarmID(), alarm);
+  EXPECT_EQ(window.memMessage->toPlainText(), "Dentist at 14:30");
+  EXPECT_EQ(Rows(m.tblMessages, {"ResourceIDFrom", "ResourceIDTo", "Title", "Notes", "IsRead"}),
+            (std::vector<std::vector<std::string>>{{"7", "7", "Dentist", "Bring the insurance card", "False"}}));
+  now = EncodeDate(2026, 3, 11) + EncodeTime(14, 16, 30, 0);
+  main->tmrAlarmsTimer();
+  RefreshCalendar(false, true, false, false, false, false);  // a rebuild brings it back no more
+  main->tmrAlarmsTimer();
+  EXPECT_EQ(AlarmWindows().size(), 1u);
+  EXPECT_EQ(Rows(m.tblMessages, {"ID"}).size(), 1u);
+
+  window.btnDismiss->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(AlarmWindows().empty());
+  EXPECT_TRUE(Rows(m.tblAlarmSnooze, {"ID"}).empty());
+  main.reset();
+  AlarmQueue = TAlarmQueue();
+  SetAlarmClock(saved_alarm_clock);
+  Globals.EnableAlarms = saved_switch;
 }
 
 }  // namespace
