@@ -114,13 +114,7 @@ TfrmAppointment::TfrmAppointment(QWidget* parent, QWidget* recur_owner)
   memNotes = new QPlainTextEdit(this);
   memNotes->setObjectName("memNotes");
   auto* lblCategories = new QLabel("Categories:", this);
-  txtCategories = new QLineEdit(this);
-  txtCategories->setObjectName("txtCategories");
-  txtCategories->setReadOnly(true);
-  btnCategories = new TDropDownButton(this);
-  btnCategories->setObjectName("btnCategories");
-  btnCategories->setIcon(ImageList1().Icon(TImageIndex::Categories));
-  btnCategories->setToolTip("Categories");
+  CreateCategoryFields(this, txtCategories, btnCategories);
   lblRepeating = new QLabel("Repeating", this);
   lblRepeating->setStyleSheet("color: #b00000; font-weight: bold;");
   btnRepeat = new QPushButton("Repeat", this);

@@ -16,7 +16,6 @@
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/image_list.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
 
@@ -27,13 +26,7 @@ TfrmEventFilter::TfrmEventFilter(QWidget* parent) : QDialog(parent) {
   Panel1->setObjectName("Panel1");
   static_cast<QFrame*>(Panel1)->setFrameShape(QFrame::StyledPanel);
   lblCategories = new QLabel("Show only events of these categories:", Panel1);
-  txtCategories = new QLineEdit(Panel1);
-  txtCategories->setObjectName("txtCategories");
-  txtCategories->setReadOnly(true);
-  btnCategories = new TDropDownButton(Panel1);
-  btnCategories->setObjectName("btnCategories");
-  btnCategories->setIcon(ImageList1().Icon(TImageIndex::Categories));
-  btnCategories->setToolTip("Categories");
+  CreateCategoryFields(Panel1, txtCategories, btnCategories);
   btnOK = new QPushButton("OK", this);
   btnOK->setDefault(true);
   btnCancel = new QPushButton("Cancel", this);

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -71,31 +70,6 @@ QDateEdit* DatePicker(QWidget* parent, const char* name) {
   picker->setCalendarPopup(true);
   picker->setMinimumWidth(120);
   return picker;
-}
-
-// A small calendar leaf: the picture of the "Select date" buttons.
-QIcon CalendarIcon() {
-  QPixmap picture(16, 16);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  painter.setPen(QColor(90, 90, 90));
-  painter.setBrush(Qt::white);
-  painter.drawRect(1, 2, 13, 12);
-  painter.fillRect(2, 3, 12, 3, QColor(200, 40, 40));
-  painter.setPen(QColor(120, 120, 120));
-  for (int y = 8; y <= 12; y += 2)
-    for (int x = 3; x <= 12; x += 3) painter.drawPoint(x, y);
-  return QIcon(picture);
-}
-
-QToolButton* SelectDateButton(QWidget* parent, const char* name) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setIcon(CalendarIcon());
-  button->setToolTip("Select date");
-  button->setAutoRaise(true);
-  button->setFocusPolicy(Qt::NoFocus);
-  return button;
 }
 
 QRadioButton* Radio(QWidget* parent, const char* name, const char* caption) {

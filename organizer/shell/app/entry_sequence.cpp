@@ -10,6 +10,7 @@
 #include "organizer/areas/alarms/alarms_area.h"
 #include "organizer/areas/calendar/appointment.h"
 #include "organizer/areas/contacts/contact.h"
+#include "organizer/areas/tasks/task.h"
 #include "organizer/shell/app/session.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/data_module.h"
@@ -133,6 +134,7 @@ int RunKestrum(const std::string& program_folder) {
   InstallCalendarArea();
   InstallContactsArea();
   InstallAlarmsArea();
+  InstallTasksArea();
   CommandTargets.SetLocked = SetLocked;
   run.main = std::make_unique<TfrmMain>(*dbMod);
   run.main->OnCloseQuery = [](bool& CanClose) {

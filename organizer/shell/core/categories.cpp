@@ -9,6 +9,7 @@
 #include "organizer/shell/core/category_ids.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/image_list.h"
 #include "organizer/shell/core/table_use.h"
 #include "platform/core/date_time.h"
 #include "platform/core/exception.h"
@@ -123,6 +124,16 @@ void DeleteCategory(int id) {
 
 // ---------------------------------------------------------------------------------------
 // The chooser
+
+void CreateCategoryFields(QWidget* parent, QLineEdit*& edit, TDropDownButton*& button) {
+  edit = new QLineEdit(parent);
+  edit->setObjectName("txtCategories");
+  edit->setReadOnly(true);
+  button = new TDropDownButton(parent);
+  button->setObjectName("btnCategories");
+  button->setIcon(ImageList1().Icon(TImageIndex::Categories));
+  button->setToolTip("Categories");
+}
 
 void AttachCategoryDropDown(QLineEdit* edit, QAbstractButton* button) {
   Assert(edit != nullptr, "A category chooser needs an edit", "categories");

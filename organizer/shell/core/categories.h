@@ -18,7 +18,9 @@
 
 class QAbstractButton;
 class QLineEdit;
+class QWidget;
 class TDataSet;
+class TDropDownButton;
 
 // ---- The user's categories ----
 struct TCategory {
@@ -35,6 +37,10 @@ void RenameCategory(int id, const std::string& name);
 void DeleteCategory(int id);
 
 // ---- The chooser ----
+// Makes the category fields of a dialog, both belonging to parent: the read-only edit
+// "txtCategories" and its button "btnCategories" with the categories picture, whose arrow
+// drops the chooser down once AttachCategoryDropDown has joined them.
+void CreateCategoryFields(QWidget* parent, QLineEdit*& edit, TDropDownButton*& button);
 // Puts a new chooser into edit for the dialog being created: zero wide at the edit's top left
 // (only its list is seen, 200 x 175), listing the user's categories; the edit shows the names
 // of the ticked ones, separated by ",". The button's click runs EditCategories; when the

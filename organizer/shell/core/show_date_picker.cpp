@@ -3,11 +3,14 @@
 #include "organizer/shell/core/show_date_picker.h"
 
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "organizer/shell/core/image_list.h"
 #include "platform/gui/dialog_basics.h"
 
 namespace {
@@ -44,6 +47,24 @@ void PlainDatePicker(QDateTimeEdit& picker) {
 void ShowDatePicker(QDateTimeEdit& picker) {
   if (Handler()) Handler()(picker);
   else PlainDatePicker(picker);
+}
+
+QDateEdit* DateField(QWidget* parent, const char* name) {
+  auto* field = new QDateEdit(parent);
+  field->setObjectName(name);
+  field->setDisplayFormat("dd/MM/yyyy");
+  field->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
+  return field;
+}
+
+QToolButton* SelectDateButton(QWidget* parent, const char* name) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setIcon(ImageList1().Icon(TImageIndex::Calendar));
+  button->setToolTip("Select date");
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  return button;
 }
 
 TDatePickerHandler SetDatePickerHandler(TDatePickerHandler handler) {

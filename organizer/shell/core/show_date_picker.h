@@ -6,11 +6,22 @@
 
 #include <functional>
 
+class QDateEdit;
 class QDateTimeEdit;
+class QToolButton;
+class QWidget;
 
 // Shows the date chooser for picker, modally, starting on the picker's date. The chosen date
 // reaches the caller only through the picker; Cancel leaves it unchanged.
 void ShowDatePicker(QDateTimeEdit& picker);
+
+// A dialog's date field: days from 1 January 1900 to 31 December 2100 shown as "dd/MM/yyyy".
+// The field belongs to parent.
+QDateEdit* DateField(QWidget* parent, const char* name);
+// A "Select date" button for a dialog's date field, whose click the dialog hands to
+// ShowDatePicker: the calendar picture of ImageList1, flat until the mouse is over it, never
+// taking the focus. The button belongs to parent.
+QToolButton* SelectDateButton(QWidget* parent, const char* name);
 
 // The chooser ShowDatePicker runs.
 using TDatePickerHandler = std::function<void(QDateTimeEdit& picker)>;

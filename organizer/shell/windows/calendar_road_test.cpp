@@ -34,6 +34,7 @@
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/data_module_test_support.h"
 #include "organizer/shell/core/table_use.h"
+#include "organizer/shell/windows/area_road_test_support.h"
 #include "organizer/shell/windows/floater.h"
 #include "organizer/shell/windows/floater_host.h"
 #include "organizer/shell/windows/main_window.h"
@@ -52,24 +53,11 @@ using gui_test::OnNextModal;
 using shell_test::AddRow;
 using shell_test::Day;
 
-constexpr int kUser = 7;
+using road_test::kUser;
 
-struct CalendarRoadTest : ::testing::Test {
-  shell_test::TOrganizerDatabase database{kUser};
-  TDateTime now = EncodeDate(2026, 3, 11) + EncodeTime(9, 20, 0, 0);  // a Wednesday
-  std::unique_ptr<TfrmMain> main;
-  std::vector<std::string> messages;
-  TMessageDlgHandler saved_messages;
-  TNowFunction saved_clock;
-
+struct CalendarRoadTest : road_test::AreaRoadTest {
   void SetUp() override {
-    saved_messages = SetMessageDlgHandler([this](const std::string& text, TMsgDlgType, int) {
-      messages.push_back(text);
-      return int(mrOk);
-    });
-    saved_clock = SetCalendarClock([this] { return now; });
-    AreaLinks = TAreaLinks();
-    CommandTargets = TCommandTargets();
+    AreaRoadTest::SetUp();
     Globals.DayViewInterval = 30;
     Globals.WorkWeekViewInterval = 30;
     Globals.WorkingHoursFrom = 9;
@@ -79,23 +67,6 @@ struct CalendarRoadTest : ::testing::Test {
     Globals.ShowThroughAnniversaries = Globals.ShowThroughExpenses = true;
     Globals.ShowEntityType = Globals.ShowIcons = true;
     InstallCalendarArea();
-  }
-  void TearDown() override {
-    main.reset();
-    AreaLinks = TAreaLinks();
-    CommandTargets = TCommandTargets();
-    SetCalendarClock(saved_clock);
-    SetMessageDlgHandler(saved_messages);
-  }
-  void Create() {
-    main = std::make_unique<TfrmMain>(database.module, nullptr, [this] { return now; });
-    Globals.MainWindowHandle = main.get();
-    main->move(40, 120);
-    main->resize(1100, 700);
-    InstallCommandWindowSeams();
-    ShellSeams().CreateCommandWindow();
-    ASSERT_NE(frmFloater, nullptr);
-    main->show();
   }
   void ShowView(int view) {
     main->nbMain->SetTabIndex(2);
@@ -118,20 +89,6 @@ struct CalendarRoadTest : ::testing::Test {
     TFEAppointmentList& list = *main->appointList1;
     for (int index : list.ItemsOn(day)) texts.push_back(list.Items(index).Text);
     return texts;
-  }
-  std::vector<std::vector<std::string>> Rows(TQvoTable& table, std::vector<std::string> fields) {
-    std::vector<std::vector<std::string>> rows;
-    TTableUse use(table);
-    for (use->First(); !use->Eof(); use->Next()) {
-      std::vector<std::string> row;
-      for (const std::string& field : fields) {
-        TField& f = use->FieldByName(field);
-        row.push_back(f.DataType() == ftDateTime ? FormatDateTime("yyyy-mm-dd", f.AsDateTime())
-                                                 : f.AsString());
-      }
-      rows.push_back(row);
-    }
-    return rows;
   }
   // Items of the other areas in March 2026, and one appointment of another user.
   void AddOtherItems() {

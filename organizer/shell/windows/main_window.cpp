@@ -26,6 +26,7 @@
 #include "organizer/shell/core/contacts_page.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/tasks_page.h"
 #include "organizer/shell/windows/artwork.h"
 #include "organizer/shell/windows/date_picker.h"
 #include "organizer/shell/windows/organizer_layout.h"
@@ -161,6 +162,7 @@ TfrmMain::TfrmMain(TdbMod& db, QWidget* parent, TNowFunction now)
 
 TfrmMain::~TfrmMain() {
   if (ContactsPage.rbContacts1 == rbContacts1) ContactsPage = TContactsPage();
+  if (TasksPage.lvTasksActive == lvTasksActive) TasksPage = TTasksPage();
   if (frmMain == this) {
     frmMain = nullptr;
     AlarmWindowLinks = TAlarmWindowLinks();

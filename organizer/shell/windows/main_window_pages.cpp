@@ -12,6 +12,7 @@
 
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/contacts_page.h"
+#include "organizer/shell/core/tasks_page.h"
 #include "organizer/shell/windows/main_window.h"
 #include "platform/gui/colors.h"
 
@@ -389,6 +390,9 @@ void TfrmMain::BuildTasksPage(QWidget* page) {
   btnTaskFilter = Button(activeHeader, "btnTaskFilter", FunnelIcon(), "Task filter");
   AddToHeader(activeHeader, btnTaskFilter);
   connect(btnTaskFilter, &QToolButton::clicked, this, [] { if (AreaLinks.ShowTaskFilter) AreaLinks.ShowTaskFilter(); });
+  TasksPage.lvTasksActive = lvTasksActive;
+  TasksPage.lvTasksComplete = lvTasksComplete;
+  TasksPage.btnTaskFilter = btnTaskFilter;
 }
 
 void TfrmMain::BuildContactsPage(QWidget* page) {

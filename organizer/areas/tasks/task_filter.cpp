@@ -1,0 +1,172 @@
+// The task filter dialog.
+#include "organizer/areas/tasks/task_filter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "organizer/areas/calendar/appointment_records.h"
+#include "organizer/areas/tasks/task_records.h"
+#include "organizer/shell/core/categories.h"
+#include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/shared_routines.h"
+#include "organizer/shell/core/show_date_picker.h"
+#include "platform/gui/dialog_basics.h"
+#include "platform/gui/drop_down_button.h"
+#include "platform/gui/qt_dates.h"
+
+TfrmTaskFilter::TfrmTaskFilter(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Task Filter");
+  chkDisplayAllTasks = new QCheckBox("Display all active tasks", this);
+  chkDisplayAllTasks->setObjectName("chkDisplayAllTasks");
+  auto* frame = new QFrame(this);
+  frame->setObjectName("Panel1");
+  frame->setFrameShape(QFrame::StyledPanel);
+  Panel1 = frame;
+  lblFrom = new QLabel("Due From:", Panel1);
+  dtFrom = DateField(Panel1, "dtFrom");
+  imgDateFrom = SelectDateButton(Panel1, "imgDateFrom");
+  lblTo = new QLabel("Due To:", Panel1);
+  dtTo = DateField(Panel1, "dtTo");
+  imgDateTo = SelectDateButton(Panel1, "imgDateTo");
+  lblPercent = new QLabel("Percent:", Panel1);
+  cmbPercent = new QComboBox(Panel1);
+  cmbPercent->setObjectName("cmbPercent");
+  cmbPercent->addItems({"Greater than or equal", "Less than or equal", "Equal"});
+  spinPercent = new QSpinBox(Panel1);
+  spinPercent->setObjectName("spinPercent");
+  spinPercent->setRange(0, 100);
+  lblPriority = new QLabel("Priority:", Panel1);
+  spinPriority = new QSpinBox(Panel1);
+  spinPriority->setObjectName("spinPriority");
+  spinPriority->setRange(0, 10);
+  lblPriorityNote = new QLabel("( 0 displays all priorities )", Panel1);
+  lblCategories = new QLabel("Categories:", Panel1);
+  CreateCategoryFields(Panel1, txtCategories, btnCategories);
+  btnOK = new QPushButton("OK", this);
+  btnOK->setDefault(true);
+  btnCancel = new QPushButton("Cancel", this);
+  for (QLabel* label : {lblFrom, lblTo, lblPercent, lblPriority, lblCategories})
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  auto* grid = new QGridLayout(Panel1);
+  auto row = [grid](int line, QLabel* label, std::initializer_list<QWidget*> fields) {
+    grid->addWidget(label, line, 0);
+    auto* box = new QHBoxLayout;
+    for (QWidget* field : fields) box->addWidget(field);
+    box->addStretch(1);
+    grid->addLayout(box, line, 1);
+  };
+  row(0, lblFrom, {dtFrom, imgDateFrom});
+  row(1, lblTo, {dtTo, imgDateTo});
+  row(2, lblPercent, {cmbPercent, spinPercent});
+  row(3, lblPriority, {spinPriority, lblPriorityNote});
+  grid->addWidget(lblCategories, 4, 0);
+  auto* categories = new QHBoxLayout;
+  categories->addWidget(txtCategories, 1);
+  categories->addWidget(btnCategories);
+  grid->addLayout(categories, 4, 1);
+  grid->setColumnStretch(1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(btnOK);
+  buttons->addWidget(btnCancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(chkDisplayAllTasks);
+  layout->addWidget(Panel1);
+  layout->addStretch(1);
+  layout->addLayout(buttons);
+  resize(400, 250);
+
+  connect(chkDisplayAllTasks, &QCheckBox::clicked, this, [this] { chkDisplayAllTasksClick(); });
+  connect(imgDateFrom, &QToolButton::clicked, this, [this] { imgDateFromClick(); });
+  connect(imgDateTo, &QToolButton::clicked, this, [this] { imgDateToClick(); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  FormCreate();
+}
+
+void TfrmTaskFilter::FormCreate() {
+  AttachCategoryDropDown(txtCategories, btnCategories);
+  LoadTodoFilterData();
+}
+
+void TfrmTaskFilter::LoadTodoFilterData() {
+  const TDateTime today = DateOf(CalendarNow());
+  TTaskFilter filter;
+  filter.FromDate = today;
+  filter.ToDate = today + 1;
+  const bool found = ReadTaskFilter(filter);
+  chkDisplayAllTasks->setChecked(!found || !filter.Filtered);
+  dtFrom->setDate(ToQDate(filter.FromDate));
+  dtTo->setDate(ToQDate(filter.ToDate));
+  const bool known_type = filter.PercentType >= 0 && filter.PercentType < cmbPercent->count();
+  cmbPercent->setCurrentIndex(known_type ? filter.PercentType : 0);
+  spinPercent->setValue(filter.Percent);
+  spinPriority->setValue(filter.Priority);
+  LoadFilterCategories(dbMod->tblTaskFilter);
+  EnableControls(!chkDisplayAllTasks->isChecked());
+}
+
+void TfrmTaskFilter::SaveTaskFilterData() {
+  TTaskFilter filter;
+  filter.Filtered = !chkDisplayAllTasks->isChecked();
+  filter.FromDate = FromQDate(dtFrom->date());
+  filter.ToDate = FromQDate(dtTo->date());
+  filter.PercentType = cmbPercent->currentIndex();
+  filter.Percent = spinPercent->value();
+  filter.Priority = spinPriority->value();
+  filter.Categories = CheckedCategoryList();
+  SaveTaskFilter(filter);
+}
+
+void TfrmTaskFilter::EnableControls(bool On) {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           Panel1, lblFrom, lblTo, lblPercent, lblPriority, lblCategories, lblPriorityNote, dtFrom,
+           dtTo, cmbPercent, spinPercent, spinPriority, txtCategories, btnCategories})
+    w->setEnabled(On);
+  imgDateFrom->setVisible(On);
+  imgDateTo->setVisible(On);
+}
+
+void TfrmTaskFilter::chkDisplayAllTasksClick() { EnableControls(!chkDisplayAllTasks->isChecked()); }
+
+void TfrmTaskFilter::btnOKClick() {
+  SaveTaskFilterData();
+  accept();
+}
+
+void TfrmTaskFilter::imgDateFromClick() { ShowDatePicker(*dtFrom); }
+
+void TfrmTaskFilter::imgDateToClick() { ShowDatePicker(*dtTo); }
+
+void TfrmTaskFilter::FormShow() {
+  CentreOverOwner(*this, FromReporting ? ReportingWindow : Globals.MainWindowHandle);
+}
+
+void TfrmTaskFilter::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TfrmTaskFilter::FormKeyDown(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !IsComboDroppedDown(*cmbPercent)) reject();
+}
+
+void TfrmTaskFilter::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape)
+    FormKeyDown(event);
+  else
+    QDialog::keyPressEvent(event);
+}

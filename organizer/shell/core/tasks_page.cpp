@@ -1,0 +1,4 @@
+// The one tasks page record.
+#include "organizer/shell/core/tasks_page.h"
+
+TTasksPage TasksPage;
