@@ -24,6 +24,7 @@
 #include "organizer/areas/calendar/time_panel_form.h"
 #include "organizer/areas/recurrence/item_recurrence.h"
 #include "organizer/controls/time_panel.h"
+#include "organizer/shell/core/alarm_button.h"
 #include "organizer/shell/core/alarm_records.h"
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
@@ -118,16 +119,10 @@ TfrmAppointment::TfrmAppointment(QWidget* parent, QWidget* recur_owner)
   lblRepeating = new QLabel("Repeating", this);
   lblRepeating->setStyleSheet("color: #b00000; font-weight: bold;");
   btnRepeat = new QPushButton("Repeat", this);
-  btnAlarm = new QPushButton("Alarm", this);
+  CreateAlarmFields(this, btnAlarm, imgAlarmOn, imgAlarmOff);
   btnOK = new QPushButton("OK", this);
   btnOK->setDefault(true);
   btnCancel = new QPushButton("Cancel", this);
-  imgAlarmOn = new QLabel(this);
-  imgAlarmOn->setPixmap(ImageList1().Pixmap(TImageIndex::Alarms));
-  imgAlarmOn->hide();
-  imgAlarmOff = new QLabel(this);
-  imgAlarmOff->setPixmap(ImageList1().Icon(TImageIndex::Alarms).pixmap(16, 16, QIcon::Disabled));
-  imgAlarmOff->hide();
   for (QLabel* label : {lblDate, lblFrom, lblDuration, lblDescription, lblNotes, lblCategories})
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 

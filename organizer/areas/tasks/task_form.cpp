@@ -13,10 +13,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "organizer/shell/core/alarm_button.h"
 #include "organizer/shell/core/alarm_records.h"
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/image_list.h"
 #include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/show_date_picker.h"
 #include "platform/gui/dialog_basics.h"
@@ -68,18 +68,11 @@ TfrmTasks::TfrmTasks(QWidget* parent) : QDialog(parent) {
   memNotes->setObjectName("memNotes");
   auto* lblCategories = new QLabel("Categories:", this);
   CreateCategoryFields(this, txtCategories, btnCategories);
-  btnAlarm = new QPushButton("Alarm", this);
-  btnAlarm->setObjectName("btnAlarm");
+  CreateAlarmFields(this, btnAlarm, imgAlarmOn, imgAlarmOff);
   btnAlarm->setToolTip("Manage alarms for this record");
   btnOK = new QPushButton("OK", this);
   btnOK->setDefault(true);
   btnCancel = new QPushButton("Cancel", this);
-  imgAlarmOn = new QLabel(this);
-  imgAlarmOn->setPixmap(ImageList1().Pixmap(TImageIndex::Alarms));
-  imgAlarmOn->hide();
-  imgAlarmOff = new QLabel(this);
-  imgAlarmOff->setPixmap(ImageList1().Icon(TImageIndex::Alarms).pixmap(16, 16, QIcon::Disabled));
-  imgAlarmOff->hide();
   for (QLabel* label : {lblDescription, lblDateStart, lblDateDue, lblDateComplete, lblPercent,
                         lblPriority, lblNotes, lblCategories})
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
