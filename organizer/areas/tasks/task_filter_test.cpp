@@ -197,6 +197,9 @@ TEST_F(TaskFilterTest, PictureOfTheTaskFilterWithRealData) {
   EXPECT_EQ(form.txtCategories->text(), "Work");
   // The note stands to the right of the priority.
   EXPECT_GT(form.lblPriorityNote->geometry().left(), form.spinPriority->geometry().right());
+  for (const QWidget* painted : std::initializer_list<const QWidget*>{
+           form.lblPriorityNote, form.cmbPercent, form.txtCategories, form.imgDateFrom})
+    EXPECT_TRUE(DrawnIn(picture, AreaOf(form, *painted))) << painted->objectName().toStdString();
 }
 
 }  // namespace

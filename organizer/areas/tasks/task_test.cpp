@@ -396,7 +396,8 @@ TEST_F(TaskTest, PictureOfTheTaskDialogWithRealData) {
     EXPECT_GT(picture.width(), 300);
     // The completion date's field is enabled and its button shown, at the grid's third row.
     EXPECT_TRUE(form.imgDateComplete->isVisible());
-    EXPECT_FALSE(InkBounds(picture, form.imgDateComplete->geometry(), picture.pixelColor(form.imgDateComplete->geometry().topLeft())).isEmpty());
+    EXPECT_TRUE(DrawnIn(picture, AreaOf(form, *form.imgDateComplete)));
+    EXPECT_TRUE(DrawnIn(picture, AreaOf(form, *form.memNotes)));
     form.btnCancel->click();
   });
   EditTask(taxes, false);

@@ -228,6 +228,7 @@ TEST_F(TasksRoadTest, PictureOfTheTasksPageWithRealData) {
   for (TScrollbarListView* list : {main->lvTasksActive, main->lvTasksComplete}) {
     EXPECT_TRUE(list->isColumnHidden(3));
     EXPECT_LE(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), list->viewport()->width());
+    EXPECT_TRUE(DrawnIn(page, AreaOf(*main, *list->viewport())));
   }
 }
 
