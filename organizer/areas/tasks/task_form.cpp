@@ -13,10 +13,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "organizer/areas/alarms/item_alarm.h"
 #include "organizer/shell/core/alarm_button.h"
 #include "organizer/shell/core/alarm_records.h"
 #include "organizer/shell/core/categories.h"
+#include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/organizer_schema.h"
 #include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/show_date_picker.h"
 #include "platform/gui/dialog_basics.h"
@@ -153,7 +156,7 @@ void TfrmTasks::SetValues(const TTaskValues& values) {
 
 void TfrmTasks::SetAlarmGlyph(bool on) {
   alarm_on_ = on;
-  btnAlarm->setIcon(QIcon((on ? imgAlarmOn : imgAlarmOff)->pixmap()));
+  SetAlarmButtonGlyph(*btnAlarm, on ? *imgAlarmOn : *imgAlarmOff);
 }
 
 void TfrmTasks::FormShow() { CentreOverOwner(*this, Globals.MainWindowHandle); }
@@ -181,7 +184,21 @@ void TfrmTasks::spinPercentChange() {
   imgDateComplete->setVisible(completed);
 }
 
-void TfrmTasks::btnAlarmClick() {}
+void TfrmTasks::btnAlarmClick() {
+  // A task's alarm is proposed for 09:00; the editor's OK leaves it in the scratch alarm, which
+  // the task's row takes when the dialog's OK stores it.
+  switch (AlarmButtonClick(*this, EncodeTime(9, 0, 0, 0), dbMod->tblTasks, etTask,
+                           EditMode ? TaskID : -1)) {
+    case kAlarmSet:
+      SetAlarmGlyph(true);
+      break;
+    case kAlarmDeleted:
+      SetAlarmGlyph(false);
+      break;
+    case kAlarmUnchanged:
+      break;
+  }
+}
 
 void TfrmTasks::imgDateStartClick() { ShowDatePicker(*cmbDateStart); }
 

@@ -39,6 +39,8 @@ class TfrmTasks : public QDialog {
   void FormShow();
   void FormKeyDown(QKeyEvent* event);
   void spinPercentChange();
+  // The alarm editor on the pending alarm, else (EditMode) the task's own, 09:00 proposed; the
+  // button's picture follows what it did. The alarm is stored with the task on OK.
   void btnAlarmClick();
   void imgDateStartClick();
   void imgDateDueClick();

@@ -5,16 +5,20 @@
 // each change, and a picture of the dialog with real data.
 #include "organizer/areas/tasks/task.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTimeEdit>
 #include <QToolButton>
 
+#include "organizer/areas/alarms/alarm_editor.h"
 #include "organizer/areas/tasks/task_form.h"
 #include "organizer/areas/tasks/tasks_test_support.h"
 #include "organizer/controls/scrollbar_list_view.h"
@@ -267,6 +271,104 @@ TEST_F(TaskTest, EditingAReopenedTaskMovesItBackAndKeepsItsCompletionDate) {
   });
   EditTask(-1, true);
   EXPECT_EQ(TaskValue(fence, "Description"), "Paint the fence");
+}
+
+// The task's alarm as "time|message|entity type", "none" without one, "missing" when the
+// task names an Alarms row that is not there.
+std::string AlarmOf(TdbMod& m, int task) {
+  int alarm = -1;
+  {
+    TTableUse tasks(m.tblTasks);
+    if (!tasks.Find("ID", Variant(task))) return "no task";
+    alarm = tasks->FieldByName("AlarmID").AsInteger();
+  }
+  if (alarm == -1) return "none";
+  TTableUse alarms(m.tblAlarms);
+  if (!alarms.Find("ID", Variant(alarm))) return "missing";
+  return FormatDateTime("hh:nn", alarms->FieldByName("ActivationTime").AsDateTime()) + "|" +
+         alarms->FieldByName("TypeMessageMessage").AsString() + "|" +
+         alarms->FieldByName("EntityTypeID").AsString();
+}
+
+// In the alarm editor: a message alarm with text, confirmed.
+void SetMessageAlarm(TfrmAlarm& editor, const char* text) {
+  editor.pageMain->setCurrentIndex(0);
+  if (!editor.chkEnableMessage->isChecked()) editor.chkEnableMessage->click();
+  editor.memMessage->setPlainText(text);
+  editor.chkMessageBox->setChecked(true);
+  editor.btnOK->click();
+}
+
+TEST_F(TaskTest, TheAlarmButtonGivesANewTaskItsAlarmWhenTheTaskIsStored) {
+  OnNextModal<TfrmTasks>([](TfrmTasks& form) {
+    QTest::keyClicks(form.txtDescription, "Renew passport");
+    OnNextModal<TfrmAlarm>([](TfrmAlarm& editor) {
+      EXPECT_EQ(editor.tmAlarm->time(), QTime(9, 0));
+      SetMessageAlarm(editor, "Photos first");
+    });
+    form.btnAlarm->click();
+    EXPECT_TRUE(form.AlarmGlyphOn());
+    form.btnOK->click();
+  });
+  NewTask();
+  const int id = IDs(M().tblTasks).at(0);
+  EXPECT_EQ(AlarmOf(M(), id), "09:00|Photos first|2");
+
+  // An alarm prepared in a dialog that is cancelled goes nowhere: the next task has none.
+  OnNextModal<TfrmTasks>([](TfrmTasks& form) {
+    OnNextModal<TfrmAlarm>([](TfrmAlarm& editor) { SetMessageAlarm(editor, "Never"); });
+    form.btnAlarm->click();
+    form.btnCancel->click();
+  });
+  NewTask();
+  OnNextModal<TfrmTasks>([](TfrmTasks& form) {
+    EXPECT_FALSE(form.AlarmGlyphOn());
+    QTest::keyClicks(form.txtDescription, "No alarm");
+    form.btnOK->click();
+  });
+  NewTask();
+  const std::vector<int> ids = IDs(M().tblTasks);
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(AlarmOf(M(), ids[1]), "none");
+  EXPECT_EQ(RowCount(M().tblAlarms), 1);
+}
+
+TEST_F(TaskTest, TheAlarmButtonChangesAndDeletesAnEditedTasksAlarm) {
+  const int alarm = shell_test::AddRow(M().tblAlarms, {{"ResourceID", Variant(kUser)},
+                                                      {"EntityTypeID", Variant(2)},
+                                                      {"AlarmEnabled", Variant(true)},
+                                                      {"ActivationTime", Variant::FromDateTime(EncodeTime(8, 30, 0, 0))},
+                                                      {"TypeMessageEnabled", Variant(true)},
+                                                      {"TypeMessageBox", Variant(true)},
+                                                      {"TypeMessageMessage", Variant("Old text")}});
+  const int taxes = AddTask({"Taxes", Day(2026, 3, 1), Day(2026, 3, 10), 40, 1, 0, kUser, alarm});
+  // Changed: the editor starts from the task's alarm; the task keeps its row with the new text.
+  OnNextModal<TfrmTasks>([](TfrmTasks& form) {
+    OnNextModal<TfrmAlarm>([](TfrmAlarm& editor) {
+      EXPECT_EQ(editor.memMessage->toPlainText(), "Old text");
+      EXPECT_EQ(editor.tmAlarm->time(), QTime(8, 30));
+      SetMessageAlarm(editor, "New text");
+    });
+    form.btnAlarm->click();
+    form.btnOK->click();
+  });
+  EditTask(taxes, true);
+  EXPECT_EQ(AlarmOf(M(), taxes), "08:30|New text|2");
+  EXPECT_EQ(RowCount(M().tblAlarms), 1);
+
+  // Deleted: the picture goes off at once, and the task keeps no alarm.
+  TMessages yes;
+  OnNextModal<TfrmTasks>([](TfrmTasks& form) {
+    EXPECT_TRUE(form.AlarmGlyphOn());
+    OnNextModal<TfrmAlarm>([](TfrmAlarm& editor) { editor.btnDelete->click(); });
+    form.btnAlarm->click();
+    EXPECT_FALSE(form.AlarmGlyphOn());
+    form.btnOK->click();
+  });
+  EditTask(taxes, true);
+  EXPECT_EQ(yes.texts, std::vector<std::string>{"Delete this alarm?"});
+  EXPECT_EQ(AlarmOf(M(), taxes), "none");
+  EXPECT_EQ(RowCount(M().tblAlarms), 0);
 }
 
 TEST_F(TaskTest, EditAndDeleteDoNothingWithoutASelectedTask) {

@@ -2,7 +2,8 @@
 // the start-up fills, a task typed into the dialog that the command window's "New" opens,
 // completed through "Edit" and reopened through the completed list's "Edit", the lists' keys,
 // the filter through its action with the button's picture, deleting through the Delete key,
-// and a picture of the tasks page with real data.
+// an alarm set in the task dialog down to the alarm queue, and a picture of the tasks page
+// with real data.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -12,9 +13,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 
+#include "organizer/areas/alarms/alarm_editor.h"
+#include "organizer/areas/alarms/alarm_queue_reload.h"
 #include "organizer/areas/calendar/appointment.h"
 #include "organizer/areas/tasks/task.h"
 #include "organizer/areas/tasks/task_filter.h"
@@ -22,6 +27,7 @@
 #include "organizer/areas/tasks/tasks_test_support.h"
 #include "organizer/controls/scrollbar_list_view.h"
 #include "organizer/controls/tab_notebook.h"
+#include "organizer/shell/core/alarm_queue.h"
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/data_module_test_support.h"
@@ -215,6 +221,47 @@ TEST_F(TasksRoadTest, TheFilterActionNarrowsTheActiveListAndMarksItsButton) {
   main->btnTaskFilter->click();
   EXPECT_EQ(ListLines(main->lvTasksActive),
             (std::vector<std::string>{"13/03/2026 | Order printer ink | 2", "28/03/2026 | Renew passport | 2"}));
+}
+
+TEST_F(TasksRoadTest, AnAlarmSetInTheTaskDialogReachesTheAlarmQueue) {
+  // Alarms on, on the test's clock, for this test only.
+  struct TAlarmsOn {
+    explicit TAlarmsOn(TNowFunction clock) : saved(SetAlarmClock(std::move(clock))) {
+      Globals.EnableAlarms = true;
+      AlarmQueue = TAlarmQueue();
+    }
+    ~TAlarmsOn() {
+      AlarmQueue = TAlarmQueue();
+      Globals.EnableAlarms = false;
+      SetAlarmClock(saved);
+    }
+    TNowFunction saved;
+  } alarms_on([this] { return now; });
+  Create();
+  OnNextModal<TfrmTasks>([](TfrmTasks& form) {
+    QTest::keyClicks(form.txtDescription, "Water the plants");
+    OnNextModal<TfrmAlarm>([](TfrmAlarm& editor) {
+      editor.tmAlarm->setTime(QTime(10, 0));
+      editor.pageMain->setCurrentIndex(0);
+      editor.chkEnableMessage->click();
+      editor.memMessage->setPlainText("Plants");
+      editor.chkMessageBox->setChecked(true);
+      editor.btnOK->click();
+    });
+    form.btnAlarm->click();
+    form.btnOK->click();
+  });
+  frmFloater->RunAction("acTaskNew");
+  const auto rows = Rows(database.module.tblTasks, {"Description", "AlarmID"});
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Water the plants");
+  const int alarm = std::stoi(rows[0][1]);
+  EXPECT_EQ(Rows(database.module.tblAlarms, {"ID", "EntityTypeID", "TypeMessageMessage"}),
+            (std::vector<std::vector<std::string>>{{std::to_string(alarm), "2", "Plants"}}));
+  // The task starts today: its alarm fires at 10:00 and is queued.
+  ASSERT_EQ(AlarmQueue.Count, 1);
+  EXPECT_EQ(AlarmQueue.ID[1], alarm);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", AlarmQueue.FireTime[1]), "2026-03-11 10:00");
 }
 
 TEST_F(TasksRoadTest, PictureOfTheTasksPageWithRealData) {
