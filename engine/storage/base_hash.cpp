@@ -150,7 +150,7 @@ THashCollectionItem* THashCollection::Add(std::unique_ptr<THashCollectionItem> i
   raw->id_ = next_id_++;
   raw->index_ = Count();
   items_.push_back(std::move(item));
-  by_id_[raw->id_] = raw;
+  by_id_.push_back(raw);
   return raw;
 }
 
@@ -160,14 +160,15 @@ THashCollectionItem* THashCollection::Items(int index) const {
 }
 
 THashCollectionItem* THashCollection::FindItemID(int id) const {
-  const auto it = by_id_.find(id);
-  return it == by_id_.end() ? nullptr : it->second;
+  const int slot = id - first_id_;
+  return slot >= 0 && slot < static_cast<int>(by_id_.size()) ? by_id_[static_cast<size_t>(slot)]
+                                                              : nullptr;
 }
 
 void THashCollection::Delete(int index) {
   THashCollectionItem* item = Items(index);
   if (item->Hashed()) RemoveFromHash(item);
-  by_id_.erase(item->ID());
+  by_id_[static_cast<size_t>(item->ID() - first_id_)] = nullptr;
   items_.erase(items_.begin() + index);
   for (int i = index; i < Count(); ++i) items_[static_cast<size_t>(i)]->index_ = i;
 }
@@ -178,7 +179,7 @@ void THashCollection::DeleteWhere(const std::function<bool(const THashCollection
     THashCollectionItem* item = items_[i].get();
     if (doomed(item)) {
       if (item->Hashed()) RemoveFromHash(item);
-      by_id_.erase(item->ID());
+      by_id_[static_cast<size_t>(item->ID() - first_id_)] = nullptr;
       items_[i].reset();
       continue;
     }
@@ -192,6 +193,7 @@ void THashCollection::DeleteWhere(const std::function<bool(const THashCollection
 void THashCollection::Clear() {
   items_.clear();
   by_id_.clear();
+  first_id_ = next_id_;
   Rehash();
 }
 

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -203,6 +202,9 @@ class THashCollection {
  private:
   std::unique_ptr<TQvoBaseHash> hash_;                        // owned
   std::vector<std::unique_ptr<THashCollectionItem>> items_;   // owned, in collection order
-  std::unordered_map<int, THashCollectionItem*> by_id_;       // ID -> item in items_
+  // The item of each ID from first_id_ on (null once deleted); IDs below it belong to items
+  // gone with a Clear.
+  std::vector<THashCollectionItem*> by_id_;
+  int first_id_ = 0;
   int next_id_ = 0;
 };
