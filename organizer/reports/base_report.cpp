@@ -8,6 +8,7 @@
 #include <new>
 
 #include "organizer/reports/report_errors.h"
+#include "organizer/reports/rtf_syntax.h"
 #include "organizer/reports/temp_file_stream.h"
 #include "platform/core/tick.h"
 #include "platform/db/variant.h"
@@ -137,9 +138,15 @@ void TVqBaseReport::FreeTemplate() {
 void TVqBaseReport::CopyTemplateText() {
   const int32_t from = std::max(PrevPos(), 1);
   const int32_t to = std::min(template_pos_, template_size_ + 1);
-  if (to > from)
-    WriteOut(template_.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from)));
+  if (to <= from) return;
+  // Text that goes on where the last write, a copy of the template, stopped is one piece of
+  // the template: its control words keep their own delimiters.
+  if (from == copied_to_) open_word_stream_ = nullptr;
+  WriteOut(template_.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from)));
+  copied_to_ = to;
 }
+
+void TVqBaseReport::WordEndsHere() { open_word_stream_ = nullptr; }
 
 // ---- work streams of a run
 
@@ -173,6 +180,7 @@ void TVqBaseReport::OpenDocument() {
 
 void TVqBaseReport::ReleaseWorkStreams() {
   current_out_ = nullptr;
+  open_word_stream_ = nullptr;
   body_stream_.reset();
   temp_file_name_.clear();
   document_.reset();
@@ -182,5 +190,14 @@ void TVqBaseReport::ReleaseWorkStreams() {
 
 void TVqBaseReport::WriteOut(const std::string& text) {
   Assert(current_out_ != nullptr, "The report has no output stream", "base_report");
+  copied_to_ = -1;
+  if (text.empty()) return;
+  // Template text that ended in a control word may be followed by what stood after a tag
+  // that printed nothing: a space keeps the word from taking the text in.
+  if (current_out_ == open_word_stream_ && current_out_->Position() == open_word_end_ &&
+      RtfWordTakes(text[0]))
+    current_out_->WriteBuffer(" ", 1);
   current_out_->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  open_word_stream_ = RtfEndsInOpenControlWord(text) ? current_out_ : nullptr;
+  open_word_end_ = current_out_->Position();
 }

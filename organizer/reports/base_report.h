@@ -158,8 +158,12 @@ class TVqBaseReport : public TVqRecordStream {
   TStream* BodyStream() const { return body_stream_.get(); }
   // The temporary body file's name; empty while there is none.
   const std::string& TempFileName() const { return temp_file_name_; }
-  // Writes the bytes of text to CurrentOut.
+  // Writes the bytes of text to CurrentOut. When the last write there ended in a control word
+  // without delimiter and text would run into it, a space goes between them.
   void WriteOut(const std::string& text);
+  // What comes next at the current place of CurrentOut brings its own delimiter (a document
+  // table goes in here), so the last control word written needs none.
+  void WordEndsHere();
 
   // The marks of FFIXR and FNUMR.
   char WholeMark() const { return '='; }
@@ -197,4 +201,9 @@ class TVqBaseReport : public TVqRecordStream {
   std::string temp_file_name_;
   std::unique_ptr<TStream> document_;  // the OutFile being written
   TStream* current_out_ = nullptr;     // one of the above, or none
+  // The stream whose last write ended in a control word without delimiter, and where that
+  // write ended; none when the last write did not.
+  const TStream* open_word_stream_ = nullptr;
+  int64_t open_word_end_ = -1;
+  int32_t copied_to_ = -1;  // where the last write, when it was template text, ended in it
 };

@@ -48,7 +48,10 @@ class TVqBaseRTFReport : public TVqBaseReport {
   TVqBaseRTFReport();
 
   // ---- published properties
-  // The character set written into every font of the document's font table (1: default).
+  // The character set written into every font of the document's font table. The default,
+  // kDefaultCharset, is written as kAnsiCharset: the Windows-1252 code page values are written in.
+  static constexpr uint8_t kAnsiCharset = 0;
+  static constexpr uint8_t kDefaultCharset = 1;
   uint8_t Charset() const { return charset_; }
   void SetCharset(uint8_t value) { charset_ = value; }
   // The language identifier written as "\lang" before every value.
@@ -176,7 +179,7 @@ class TVqBaseRTFReport : public TVqBaseReport {
   // Document-table helpers (document_tables.cpp).
   void ReadTableGroups(TStringList& list, bool cut_group_is_error, const char* error);
 
-  uint8_t charset_ = 1;
+  uint8_t charset_ = kDefaultCharset;
   uint16_t lang_ = 0;
   TVqRTFOptions options_ = eoGraphicsBinary | eoDotAsColon;
 

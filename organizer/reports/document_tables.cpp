@@ -91,7 +91,10 @@ void TVqBaseRTFReport::ReadTableGroups(TStringList& list, bool cut_group_is_erro
 
 void TVqBaseRTFReport::ReadFontTable() {
   ReadTableGroups(font_list_, true, kFontTableError);
-  // Every font takes the report's character set.
+  // Every font takes the report's character set. The default character set (1) means the
+  // system's code page, which a word processor elsewhere takes to be its own; the document's
+  // text is Windows-1252 (ANSI_CHARSET, 0), so that is the set its fonts name then.
+  const int charset = charset_ == kDefaultCharset ? kAnsiCharset : charset_;
   for (int line = 0; line < font_list_.Count(); ++line) {
     const std::string& font = font_list_[line];
     const size_t at = font.find("fcharset");
@@ -99,7 +102,7 @@ void TVqBaseRTFReport::ReadFontTable() {
     size_t end = at + 8;
     while (end < font.size() && IsDigit(font[end])) ++end;
     if (end == at + 8) throw EBadRtfFormat(kFontTableError);
-    font_list_.Put(line, font.substr(0, at + 8) + std::to_string(charset_) + font.substr(end));
+    font_list_.Put(line, font.substr(0, at + 8) + std::to_string(charset) + font.substr(end));
   }
   WriteTablePosition(rkFontTable);
   has_font_table_ = 1;
@@ -160,6 +163,8 @@ void TVqBaseRTFReport::AddOutTab(int32_t kind) {
   tab.To = static_cast<int32_t>(BodyStream()->Position());
   tab.Kind = kind;
   out_tabs_.push_back(tab);
+  // The table goes in here with its "{".
+  WordEndsHere();
 }
 
 void TVqBaseRTFReport::WriteFontTable() {

@@ -14,13 +14,15 @@ const std::string kTables =
     "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\froman\\fcharset238 Times;}}"
     "{\\colortbl;\\red255\\green0\\blue0;}{\\stylesheet{\\s0 Normal;}}";
 
-TEST(DocumentTables, TablesComeBackInTheirOrderWithTheReportsCharset) {
+// The report's default character set is written as the Windows-1252 one, the code page of
+// every value: a word processor would take "the default" for its own system's.
+TEST(DocumentTables, TablesComeBackInTheirOrderWithTheCharsetOfTheDocumentsText) {
   TTestReport report;
   report.LoadText("{\\rtf1\\ansi" + kTables + "\\pard body\\par}");
   const TPassResult result = RunPasses(report);
   EXPECT_EQ(result.body, "{\\rtf1\\ansi\\pard body\\par}");
   EXPECT_EQ(result.document,
-            "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss\\fcharset1 Arial;}{\\f1\\froman\\fcharset1 "
+            "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\froman\\fcharset0 "
             "Times;}}{\\colortbl;\\red255\\green0\\blue0;}{\\stylesheet{\\s0 Normal;}}\\pard "
             "body\\par}");
   EXPECT_EQ(Lines(report.ColorList()), (std::vector<std::string>{";", "\\red255\\green0\\blue0;"}));

@@ -16,3 +16,9 @@ kestrum_test(reports_merge_test
 kestrum_test(reports_engine_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/report_engine_test.cpp
   LIBS kestrum_reports solvane_sql)
+
+# Reports over the organizer's data module: its report queries on an organizer database.
+kestrum_test(reports_organizer_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/report_organizer_test.cpp
+  LIBS kestrum_reports kestrum_shell_core
+  QT)

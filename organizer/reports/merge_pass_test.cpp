@@ -301,3 +301,28 @@ TEST_F(MergePass, TableRowsOfAScanRepeatWithTheirCells) {
             "\\trowd\\cellx2000\\cellx4000 \\lang0 Gym\\cell \\lang0 0.00\\cell\\row "
             "\\pard end");
 }
+
+TEST_F(MergePass, AControlWordBeforeATagThatPrintsNothingKeepsItsTextApart) {
+  // A word written right before a tag, or as the markup of a lone command, has no delimiter of
+  // its own: what follows the tag must not run into it.
+  report_.AddVar("T", "True");
+  report_.AddVar("One", "1");
+  const struct {
+    const char* body;
+    const char* out;
+  } cases[] = {
+      {"\\b#IF(T)#yes#ENDIF#", "\\b yes"},
+      {"\\b#SUM(One,N)#old", "\\b old"},
+      {"x\\i#CA:Amount * 2# y", "x\\i  y"},
+      {"\\ul#SCAN(CA)##ENDSCAN#-", "\\ul -"},
+      {"\\fs20#IF(T)#20#ENDIF#", "\\fs20 20"},
+      // The lone ENDSCAN takes its paragraph mark and keeps the \pard before it.
+      {"#SCAN(CA)##CA:ID#\\par #ENDSCAN#\\pard\\par end",
+       "\\lang0 1\\par \\lang0 2\\par \\lang0 3\\par \\pard end"},
+      // Template text that goes on without a tag between keeps its words as they are.
+      {"\\trowd\\cellx100 a\\cell\\row \\pard\\b #SCAN(CA)#{#CA:ID#}#ENDSCAN#",
+       "\\trowd\\cellx100 a\\cell\\row \\pard\\b {\\lang0 1}{\\lang0 2}{\\lang0 3}"},
+      {"\\b#IF(T)#\\i x#ENDIF#{y}", "\\b\\i x{y}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Body(c.body), c.out) << c.body;
+}

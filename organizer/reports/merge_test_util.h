@@ -2,7 +2,9 @@
 // typed backslash "\\" of the RTF) and merged over small in-memory datasets.
 #pragma once
 
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,14 @@
 #include "organizer/reports/rtf_report_test_util.h"
 #include "organizer/reports/rtf_syntax.h"
 #include "platform/db/test_dataset.h"
+
+// The bytes of a file.
+inline std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // body with every "#" turned into the RTF text of a typed backslash.
 inline std::string Tags(const std::string& body) {

@@ -8,8 +8,6 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -177,10 +175,7 @@ TEST_F(EngineReport, ADocumentForAWordProcessor) {
   const std::string out_file = report_.Folder().File("expenses.doc");
   report_.SetOutFile(out_file);
   report_.Execute({&owners, &expenses});
-  std::ifstream in(out_file, std::ios::binary);
-  std::stringstream read;
-  read << in.rdbuf();
-  const std::string document = read.str();
+  const std::string document = FileText(out_file);
   EXPECT_TRUE(BracesBalance(document));
   EXPECT_NE(document.find("Subtotal: \\b \\lang0 572.50\\b0  \\par {\\cf1 over the limit of "
                           "\\lang0 100}"),

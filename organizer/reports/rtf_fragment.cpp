@@ -388,8 +388,7 @@ void TVqStream::WriteOut(const std::string& text, bool ends_open_word) {
   FlushPrefix();
   if (text.empty()) return;
   // Something was dropped between a control word and this text: a space keeps them apart.
-  const char first = text[0];
-  if (open_word_ && (IsLetter(first) || IsDigit(first) || first == '-' || first == ' '))
+  if (open_word_ && RtfWordTakes(text[0]))
     output_->WriteBuffer(" ", 1);
   output_->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
   open_word_ = ends_open_word;

@@ -6,6 +6,7 @@
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
@@ -43,3 +44,14 @@ size_t RtfGroupEnd(std::string_view data, size_t pos, int depth) {
   }
   return std::string_view::npos;
 }
+
+bool RtfEndsInOpenControlWord(std::string_view data) {
+  size_t end = data.size();
+  while (end > 0 && IsDigit(data[end - 1])) --end;
+  if (end > 0 && end < data.size() && data[end - 1] == '-') --end;
+  size_t start = end;
+  while (start > 0 && IsLetter(data[start - 1])) --start;
+  return start < end && start > 0 && data[start - 1] == '\\' && !RtfEscapedAt(data, start - 1);
+}
+
+bool RtfWordTakes(char c) { return IsLetter(c) || IsDigit(c) || c == '-' || c == ' '; }

@@ -23,3 +23,12 @@ size_t RtfSkipBackslash(std::string_view data, size_t pos);
 // that closes the outermost of them, or npos when the data ends first. With depth 0, data[pos]
 // is the "{" of the group to close.
 size_t RtfGroupEnd(std::string_view data, size_t pos, int depth);
+
+// True when data ends in a control word that has no delimiter yet (a backslash, letters and an
+// optional parameter, the backslash not escaped), so that text written right after it would
+// be read as part of the word ("\pard" and then "x" reads as the word \pardx).
+bool RtfEndsInOpenControlWord(std::string_view data);
+// True when c, written right after a control word without delimiter, would be taken into the
+// word or eaten as its delimiter: a letter, digit, "-" or space. A space written between them
+// keeps the two apart.
+bool RtfWordTakes(char c);

@@ -279,6 +279,6 @@ TEST_F(TemplateCompiler, DocumentTablesAreReadOnTheWay) {
   report_.CompileTemplate();
   EXPECT_EQ(Records(report_),
             (Strings{"start", "text", "table-17", "table-18", "value-2:A|X", "text", "end"}));
-  EXPECT_EQ(Lines(report_.FontList()), Strings{"{\\f0\\fnil\\fcharset1 Mono;}"});
+  EXPECT_EQ(Lines(report_.FontList()), Strings{"{\\f0\\fnil\\fcharset0 Mono;}"});
   EXPECT_EQ(Lines(report_.ColorList()), (Strings{";", "\\red1\\green2\\blue3;"}));
 }

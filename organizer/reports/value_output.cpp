@@ -131,8 +131,11 @@ std::string TVqRTF::FieldValueText(TField& Field, const TVqFormatSpec& Spec) {
       if (Field.IsNull()) return std::string();
       if (Spec.FormatId == fmtFDTM)
         return FormatDateTime(DateTimeFormatText(Spec), Field.AsDateTime(), FormatSettings());
-      // Without a format only the date of a date-and-time is printed.
-      const std::string text = Field.AsString();
+      // The field's text in the locale's forms, of which only the date of a date-and-time is
+      // printed.
+      const std::string text =
+          FormatDateTime(Field.DataType() == ftDate ? FormatSettings().ShortDateFormat : "c",
+                         Field.AsDateTime(), FormatSettings());
       const size_t space = text.find(' ');
       return space != std::string::npos && space >= 8 ? text.substr(0, space) : text;
     }

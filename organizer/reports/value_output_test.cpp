@@ -179,9 +179,10 @@ TEST_F(ValueOutput, FieldValues) {
       {"S", "x", "\\lang0 Caf\\'E9"},
       {"B", "x", "\\lang0 Yes"},
       {"B", "FNUM(x)", "\\lang0 Yes"},
-      {"DT", "x", "\\lang0 2031-07-04"},
+      // Dates print in the locale's short form.
+      {"DT", "x", "\\lang0 04/07/2031"},
       {"DT", "FDTM(x,'dd.mm.yy hh:nn')", "\\lang0 04.07.31 10:30"},
-      {"D", "x", "\\lang0 2031-07-04"},
+      {"D", "x", "\\lang0 04/07/2031"},
       {"N", "FDTM(x,'dd.mm.yy')", "\\lang0 "},
       {"F", "x", "\\lang0 1234.5"},
       {"F", "FNUM(x,10:1)", "\\lang0 1,234.5"},
@@ -197,6 +198,14 @@ TEST_F(ValueOutput, FieldValues) {
     report_.ParseFormatFunction(tag, spec);
     report_.WriteFieldValue(ds.FieldByName(c.field), spec, "");
     EXPECT_EQ(Written(), c.out) << c.field << " " << c.format;
+  }
+  // The report's locale decides the form of a date.
+  TFormatSettings american = EnglishFormatSettings();
+  american.ShortDateFormat = "m/d/yyyy";
+  report_.SetFormatSettings(american);
+  for (const char* field : {"DT", "D"}) {
+    report_.WriteFieldValue(ds.FieldByName(field), TVqFormatSpec(), "");
+    EXPECT_EQ(Written(), "\\lang0 7/4/2031") << field;
   }
 }
 
