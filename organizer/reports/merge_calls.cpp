@@ -336,7 +336,7 @@ void TVqRTF::PrintResult(TVqCallItem& result, const TVqRowContent& header) {
       break;
     }
     case TVqCallItem::kStream:
-      if (result.Stream->Size() > 0) CurrentOut()->CopyFrom(*result.Stream, 0);
+      WriteOut(std::string(result.Stream->Bytes().begin(), result.Stream->Bytes().end()));
       break;
     case TVqCallItem::kNil: break;
   }

@@ -43,6 +43,10 @@ class MergeCalls : public ::testing::Test {
         [](TVqBaseReport*, TVqUDFArgs&, int, TVqUDFResult& result) {
           result.Stream->WriteBuffer("{\\b raw}", 8);
         });
+    Add("Plain", 0, 0, udfrTMemoryStream,
+        [](TVqBaseReport*, TVqUDFArgs&, int, TVqUDFResult& result) {
+          result.Stream->WriteBuffer("plain", 5);
+        });
     Add("Nothing", 0, 0, udfrNil, [](TVqBaseReport*, TVqUDFArgs&, int, TVqUDFResult&) {});
     Add("Odd", 0, 0, static_cast<TVqUDFResultType>(9),
         [](TVqBaseReport*, TVqUDFArgs&, int, TVqUDFResult&) {});
@@ -165,6 +169,9 @@ TEST_F(MergeCalls, UserDefinedFunctions) {
       {"#Reserved_EQS(Upper(Name),'ANN')#", "\\lang0 True"},
       {"#Count()#,#Count(1,Name,CA:ID)#", "\\lang0 0,\\lang0 3"},
       {"#Raw()#.", "{\\b raw}."},
+      // What a function writes does not run into a control word before its tag.
+      {"\\b#Plain()#", "\\b plain"},
+      {"\\b#Nothing()#x", "\\b x"},
       {"#{\\i Nothing()}#.", "{\\i }."},
       {"#FNUM(Count(1,2),5:1)#", "\\lang0 2.0"},
   };

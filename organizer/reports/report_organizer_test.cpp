@@ -215,6 +215,60 @@ TEST_F(OrganizerReport, ARunAfterTheDataChangedShowsTheNewRows) {
             "02/03/2026 Dentist\n09/03/2026 Dentist\n16/03/2026 Dentist\n");
 }
 
+// A template a word processor saved: every paragraph in its own group, each command alone in
+// its paragraph, the styles and page settings of the program that wrote it.
+constexpr char kSavedTemplate[] = R"rtf({\rtf1\ansi\deff3\adeflang1025
+{\fonttbl{\f0\froman\fprq2\fcharset0 Times New Roman;}{\f1\froman\fprq2\fcharset2 Symbol;}{\f2\fswiss\fprq2\fcharset0 Arial;}{\f3\froman\fprq2\fcharset0 Liberation Serif{\*\falt Times New Roman};}{\f4\fswiss\fprq2\fcharset0 Liberation Sans{\*\falt Arial};}{\f5\fnil\fprq2\fcharset0 Liberation Sans Unicode MS;}}
+{\colortbl;\red0\green0\blue0;\red0\green0\blue255;\red0\green255\blue255;\red0\green255\blue0;\red255\green0\blue255;\red255\green0\blue0;\red255\green255\blue0;\red255\green255\blue255;\red0\green0\blue128;\red0\green128\blue128;\red0\green128\blue0;\red128\green0\blue128;\red128\green0\blue0;\red128\green128\blue0;\red128\green128\blue128;\red192\green192\blue192;\red153\green204\blue255;}
+{\stylesheet{\s0\snext0\rtlch\af6\afs24\alang1081 \ltrch\lang1033\langfe2052\hich\af3\loch\nowidctlpar\hyphpar0\ltrpar\cf0\f3\fs24\lang1033\dbch\af6\langfe2052 Normal;}
+{\s1\sbasedon28\snext27\rtlch\afs44\ab \ltrch\hich\af5\loch\sb240\sa283\keepn\f5\fs48\b Heading 1;}
+{\*\cs15\snext15 Endnote Characters;}
+{\*\cs16\snext16 Footnote Characters;}
+{\*\cs17\snext17\loch\cf9\ul\ulc0 Internet Link;}
+{\s18\sbasedon0\snext27\loch\sb0\sa283\brdrt\brdrnone\brdrl\brdrnone\brdrb\brdrdb\brdrw7\brdrcf15\brsp0\brdrr\brdrnone\fs12 Horizontal Line;}
+{\s19\sbasedon0\snext19\loch\i Sender;}
+{\s20\sbasedon27\snext20\loch\sb0\sa283 Table Contents;}
+{\s21\sbasedon0\snext21\loch\tqc\tx4818\tqr\tx9637\noline Footer;}
+{\s22\sbasedon0\snext22\loch\tqc\tx4818\tqr\tx9637\noline Header;}
+{\s23\sbasedon0\snext23\loch\tqc\tx4819\tqr\tx9638\noline Header and Footer;}
+{\s24\sbasedon0\snext24\loch\noline Index;}
+{\s25\sbasedon0\snext25\rtlch\afs24\ai \ltrch\loch\sb120\sa120\noline\fs24\i Caption;}
+{\s26\sbasedon27\snext26\loch\sb0\sa283 List;}
+{\s27\sbasedon0\snext27\loch\sb0\sa283 Text Body;}
+{\s28\sbasedon0\snext27\rtlch\afs28 \ltrch\hich\af4\loch\sb240\sa283\keepn\f4\fs28 Heading;}
+}{\info{\creatim\yr0\mo0\dy0\hr0\min0}{\revtim\yr0\mo0\dy0\hr0\min0}{\printim\yr0\mo0\dy0\hr0\min0}}{\*\userprops}
+\hyphauto1\viewscale100
+{\*\pgdsctbl
+{\pgdsc0\pgdscuse451\pgwsxn11906\pghsxn16838\marglsxn1134\margrsxn1134\margtsxn1134\margbsxn1134\pgdscnxt0 Default Page Style;}
+{\pgdsc1\pgdscuse451\pgndec\pgwsxn11906\pghsxn16838\marglsxn1134\margrsxn1134\margtsxn1134\margbsxn1134\pgdscnxt1 Endnote;}
+{\pgdsc2\pgdscuse451\pgndec\pgwsxn11906\pghsxn16838\marglsxn1134\margrsxn567\margtsxn567\margbsxn567\pgdscnxt2 HTML;}}
+\formshade{\*\pgdscno2}\paperh16838\paperw11906\margl1134\margr567\margt567\margb567\sectd\sbknone\pgndec\sftnnar\saftnnrlc\sectunlocked1\pgwsxn11906\pghsxn16838\marglsxn1134\margrsxn567\margtsxn567\margbsxn567\ftnbj\ftnstart1\ftnrstcont\ftnnar\aenddoc\aftnrstcont\aftnstart1\aftnnrlc
+{\*\ftnsep\chftnsep}\pgndec\pard\plain \s1\rtlch\afs44\ab \ltrch\hich\af5\loch\sb240\sa283\keepn\f5\fs48\b\ql\sb240\sa283\ltrpar{\loch
+Appointments}
+\par \pard\plain \s27\loch\sb0\sa283\ql\sb0\sa283\ltrpar{\loch
+\\SCAN(CA)\\}
+\par \pard\plain \s27\loch\sb0\sa283\ql\sb0\sa283\ltrpar{\loch\b\loch
+\\CA:EventDate\\}{\loch
+ \\FDTM(CA:StartTime,'hh:nn')\\ \\CA:Description\\ \u8212\'97 }{\loch\i\loch
+\\CA:Notes\\}
+\par \pard\plain \s27\loch\sb0\sa283\ql\sb0\sa283\ltrpar{\loch
+\\ENDSCAN\\}
+\par \pard\plain \s27\loch\sb0\sa283\ql\sb0\sa283\ltrpar{\loch
+Caf\u233\'e9 closes at 5.}
+\par })rtf";
+
+TEST_F(OrganizerReport, ATemplateAWordProcessorSaved) {
+  report_.SetTemplate(kSavedTemplate);
+  report_.Execute({&Open(db_.module.CA)});
+  const TRtfReading read = ReadRtf(FileText(report_.OutFile()));
+  EXPECT_EQ(read.Error, "");
+  EXPECT_EQ(read.Text,
+            "Appointments\n"
+            "02/03/2026 09:00 Dentist \xE2\x80\x94 Bring the card\n"
+            "09/03/2026 09:00 Dentist \xE2\x80\x94 Bring the card\n"
+            "Caf\xC3\xA9 closes at 5.\n");
+}
+
 // The reader the tests above rely on.
 TEST(RtfReader, ShowsTheTextAndRefusesBrokenDocuments) {
   const struct {
@@ -234,6 +288,8 @@ TEST(RtfReader, ShowsTheTextAndRefusesBrokenDocuments) {
   for (const auto& c : cases) {
     const TRtfReading read = ReadRtf(c.rtf);
     EXPECT_EQ(read.Error, c.error) << c.rtf;
-    if (read.Error.empty()) EXPECT_EQ(read.Text, c.text) << c.rtf;
+    if (read.Error.empty()) {
+      EXPECT_EQ(read.Text, c.text) << c.rtf;
+    }
   }
 }
