@@ -15,7 +15,7 @@
 #include "organizer/shell/core/filter_glyph.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/shared_routines.h"
-#include "organizer/shell/core/table_use.h"
+#include "organizer/shell/core/user_messages.h"
 #include "organizer/shell/windows/main_window.h"
 #include "organizer/shell/windows/organizer_layout.h"
 #include "organizer/shell/windows/shell_seams.h"
@@ -143,17 +143,9 @@ void FinishStartup(std::unique_ptr<QWidget> splash) {
 }
 
 void PromptUnreadMessages() {
-  bool unread = false;
-  {
-    TTableUse messages(dbMod->tblMessages);
-    const TDateTime now = Now();
-    for (messages->First(); !messages->Eof() && !unread; messages->Next())
-      unread = messages->FieldByName("ResourceIDTo").AsInteger() == Globals.ResourceID &&
-               messages->FieldByName("ActivationDateTime").AsDateTime() <= now &&
-               !messages->FieldByName("IsRead").AsBoolean();
-  }
-  if (unread && MessageDlg("You have unread messages, view them now?", TMsgDlgType::mtConfirmation,
-                           mbYes | mbNo, frmMain) == mrYes)
+  if (HasUnreadMessages(Now()) &&
+      MessageDlg("You have unread messages, view them now?", TMsgDlgType::mtConfirmation,
+                 mbYes | mbNo, frmMain) == mrYes)
     Call(ShellSeams().RunAction, "My Messages...");
 }
 

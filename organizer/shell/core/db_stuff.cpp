@@ -60,6 +60,12 @@ void FillUserList(TStringList& list) {
   }
 }
 
+bool IsOfferedUser(int resource_id) {
+  if (resource_id < 0) return false;
+  TUserRow user(resource_id);
+  return user.Found() && user->FieldByName("ShowToUser").AsBoolean();
+}
+
 int UserListID(const TStringList& list, int index) {
   return static_cast<int>(reinterpret_cast<intptr_t>(list.Objects(index)));
 }

@@ -18,6 +18,9 @@ class TStringList;
 // shown to users: "LastName, FirstName", with the ResourceID as the entry's object (read it
 // with UserListID; nothing to free).
 void FillUserList(TStringList& list);
+// The user row resource_id exists and is one FillUserList offers (ResourceID 0 or more, shown
+// to users): a user who may receive messages and be named on the where-am-I board.
+bool IsOfferedUser(int resource_id);
 // The ResourceID kept with entry index of a list filled by FillUserList.
 int UserListID(const TStringList& list, int index);
 // Adds the non-empty company names of the user's contacts, then the non-empty vendors of the

@@ -13,6 +13,7 @@
 #include "organizer/shell/windows/categories_edit.h"
 #include "organizer/shell/windows/floater.h"
 #include "organizer/shell/windows/main_window.h"
+#include "organizer/shell/windows/messages_board_commands.h"
 #include "organizer/shell/windows/organizer_layout.h"
 #include "organizer/shell/windows/quick_text_menu.h"
 #include "organizer/shell/windows/shell_seams.h"
@@ -146,6 +147,7 @@ void ConnectCommandWindow(TfrmMain& m, TfrmFloater& f) {
 void InstallCommandWindowSeams() {
   InstallCategoryCommands();
   InstallQuickTextCommands();
+  InstallMessagesBoardCommands();
   ShellSeams().CreateCommandWindow = [] {
     if (!frmMain || frmFloater) return;
     TfrmMain* main = frmMain;
