@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QThread>
 
 #include <filesystem>
 #include <memory>
@@ -139,7 +140,10 @@ int RunKestrum(const std::string& program_folder) {
   run.main = std::make_unique<TfrmMain>(*dbMod);
   run.main->OnCloseQuery = [](bool& CanClose) {
     MainFormCloseQuery(CanClose);
-    if (CanClose) QCoreApplication::quit();
+    // The running loops end at once: a quit would first ask every window to close, and the
+    // command window, which never closes by itself, would refuse it. Before the message loop
+    // runs there is nothing to end; the start-up sees the shutdown and does not start it.
+    if (CanClose && QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
   };
   run.plugins = std::make_unique<TPluginHost>(MainWindowPluginLinks(*run.main));
   run.plugins->InstallCommandTargets();

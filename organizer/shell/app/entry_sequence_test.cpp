@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "organizer/shell/app/ui_script.h"
 #include "organizer/shell/core/db_stuff.h"
 #include "organizer/shell/windows/access_test_support.h"
+#include "organizer/shell/windows/floater.h"
 #include "organizer/shell/windows/login.h"
 #include "organizer/shell/windows/main_window.h"
 #include "organizer/shell/windows/password_change.h"
@@ -239,6 +241,29 @@ TEST_F(EntrySequenceTest, MainWindowClosedWhileThePostStartStepsRunEndsTheProgra
   });
   EXPECT_EQ(0, Run());
   EXPECT_EQ(std::vector<std::string>{"You have unread messages, view them now?"}, messages.Shown());
+  EXPECT_TRUE(Globals.ShuttingDown);
+  EXPECT_FALSE(organizer.module.dbMain.Connected());
+}
+
+TEST_F(EntrySequenceTest, ClosingTheMainWindowFromTheMessageLoopEndsTheProgramWithTheCommandWindowShown) {
+  Settings().WriteBool("Settings", "ShowWelcomeScreen", false);
+  Settings().WriteBool("1 - General", "PromptOnExit", false);
+  LogInWith(organizer.account.DefaultUser, organizer.account.DefaultPassword);
+  bool command_window_shown = false;
+  script.When(
+      [] {
+        return frmMain != nullptr && frmMain->isVisible() && frmFloater != nullptr &&
+               QThread::currentThread()->loopLevel() == 1;  // the program's own message loop
+      },
+      [&] {
+        command_window_shown = frmFloater->isVisible();
+        frmMain->close();
+      });
+  app_test::TLoopGuard guard;
+  MessageCatcher messages;
+  EXPECT_EQ(0, Run());
+  EXPECT_FALSE(guard.Fired()) << "the program ended by itself";
+  EXPECT_TRUE(command_window_shown);
   EXPECT_TRUE(Globals.ShuttingDown);
   EXPECT_FALSE(organizer.module.dbMain.Connected());
 }

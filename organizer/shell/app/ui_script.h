@@ -1,5 +1,6 @@
 // Test support: a script of what a user does while a program runs its own modal dialogs and
-// message loop. Each step waits until its window is on screen, acts once and is done.
+// message loop (each step waits until its window is on screen, acts once and is done), and a
+// guard that stops a program that never ends.
 #pragma once
 
 #include <QApplication>
@@ -51,6 +52,26 @@ class TUiScript {
 
   std::vector<std::unique_ptr<QTimer>> steps_;
   int done_ = 0;
+};
+
+// Stops a program that does not end by itself: after a minute, ends the message loop that
+// runs then. Only keeps a broken program from hanging its test.
+class TLoopGuard {
+ public:
+  TLoopGuard() {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      fired_ = true;
+      QCoreApplication::exit(2);
+    });
+    timer_.start(60000);
+  }
+  // The program had to be stopped.
+  bool Fired() const { return fired_; }
+
+ private:
+  QTimer timer_;
+  bool fired_ = false;
 };
 
 }  // namespace app_test
