@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -82,10 +83,18 @@ class TOtherOrganizer {
  public:
   TOtherOrganizer(const shell_test::TOrganizerDatabase& db, int user,
                   std::function<void(char)> step)
-      : child_([&db, user, step](TChildChannel& channel) {
+      : TOtherOrganizer(
+            [folder = db.folder.Path()](TdbMod& module) {
+              shell_test::AttachModule(module, folder, "Kestrum.qvo");
+              module.dbMain.Open();
+            },
+            user, std::move(step)) {}
+  // The same, with a data module that connect attaches to the database and opens.
+  TOtherOrganizer(const std::function<void(TdbMod&)>& connect, int user,
+                  std::function<void(char)> step)
+      : child_([connect, user, step](TChildChannel& channel) {
           TdbMod module;
-          shell_test::AttachModule(module, db.folder.Path(), "Kestrum.qvo");
-          module.dbMain.Open();
+          connect(module);
           dbMod = &module;
           Globals.ResourceID = user;
           for (char c = channel.Receive(); c != 0 && c != 'q'; c = channel.Receive()) {

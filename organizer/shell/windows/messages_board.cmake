@@ -12,6 +12,6 @@ target_sources(kestrum_shell_windows PRIVATE
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
 kestrum_test(messages_board_windows_test
-  SOURCES mymessages_test.cpp whereami_test.cpp
+  SOURCES messages_board_commands_test.cpp mymessages_test.cpp whereami_test.cpp
   LIBS kestrum_shell_windows Qt6::Test
   QT)

@@ -79,7 +79,7 @@ void TfrmMyMessagesMaintain::LoadMessage() {
   TUserMessage message;
   loaded_ = OpenUserMessage(message_id_, message);
   if (!loaded_) return;
-  SelectUser(*cmbTo, message.ResourceIDFrom, true);
+  SelectUser(*cmbTo, message.ResourceIDFrom);
   Activate->SetValue(message.Activation);
   cmbPriority->setCurrentIndex(PriorityImage(message.Priority) < 0 ? -1 : message.Priority);
   txtTitle->setText(QString::fromStdString(message.Title));

@@ -193,9 +193,11 @@ TEST_F(MyMessagesTest, DetailsShowTheMessageReadOnlyAndMarkItRead) {
   EXPECT_EQ(f.SelectedID(), plans) << "the row stays selected";
   EXPECT_TRUE(ShowsImage(f.lvMain->topLevelItem(1)->icon(1), TImageIndex::MessageRead));
 
-  // A sender no longer offered as a recipient is still named.
+  // A sender who is not offered as a recipient is not in the list: no one is selected (the
+  // list's row names him).
   OnNextModal<TfrmMyMessagesMaintain>([&](TfrmMyMessagesMaintain& d) {
-    EXPECT_EQ(d.cmbTo->currentText(), "Hidden, Dee");
+    EXPECT_EQ(d.cmbTo->currentIndex(), -1);
+    EXPECT_EQ(d.txtTitle->text(), "From Dee");
   });
   ClickRow(*f.lvMain, 0);
   ASSERT_EQ(f.SelectedID(), hidden);

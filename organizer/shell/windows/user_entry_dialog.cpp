@@ -12,7 +12,6 @@
 #include "organizer/shell/core/db_stuff.h"
 #include "organizer/shell/core/image_list.h"
 #include "organizer/shell/core/shared_routines.h"
-#include "platform/core/format.h"
 #include "platform/core/string_list.h"
 #include "platform/gui/dialog_basics.h"
 
@@ -86,18 +85,8 @@ void TUserEntryDialog::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void SelectUser(QComboBox& combo, int resource_id, bool show_other) {
-  int index = combo.findData(resource_id);
-  if (index < 0 && show_other) {
-    std::string last_name, first_name;
-    GetUserNames(resource_id, last_name, first_name);
-    if (!last_name.empty() || !first_name.empty()) {
-      combo.addItem(QString::fromStdString(Format("%s, %s", last_name.c_str(), first_name.c_str())),
-                    resource_id);
-      index = combo.count() - 1;
-    }
-  }
-  combo.setCurrentIndex(index);
+void SelectUser(QComboBox& combo, int resource_id) {
+  combo.setCurrentIndex(combo.findData(resource_id));
 }
 
 int SelectedUser(const QComboBox& combo) {

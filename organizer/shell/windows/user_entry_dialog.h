@@ -51,9 +51,7 @@ class TUserEntryDialog : public QDialog {
   bool loaded_ = true;
 };
 
-// Selects the user resource_id in the list. When he is not in it and show_other is set, his
-// name is added and selected (a message's sender need not be offered any more); otherwise,
-// or when he has no users row, nothing is selected.
-void SelectUser(QComboBox& combo, int resource_id, bool show_other = false);
+// Selects the user resource_id in the list; nothing is selected when he is not offered.
+void SelectUser(QComboBox& combo, int resource_id);
 // The ResourceID of the selected user; -1 when none is selected.
 int SelectedUser(const QComboBox& combo);
