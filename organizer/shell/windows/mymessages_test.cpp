@@ -114,7 +114,10 @@ TEST_F(MyMessagesTest, ANewMessageIsSentFromTheLoggedInUserAfterItsChecks) {
     QTest::keyClick(d.cmbPriority, Qt::Key_Down);
     d.Activate->SetValue(kNow + 10 * kMinute);
     d.resize(420, 360);
-    TShotFolder().Shoot(d, "new_message");
+    const QImage shot = TShotFolder().Shoot(d, "new_message");
+    for (QWidget* w : std::initializer_list<QWidget*>{d.cmbTo, d.imgPerson, d.txtTitle, d.cmbPriority,
+                                                      d.memMessage, d.Activate->Date})
+      EXPECT_TRUE(DrawnIn(shot, AreaOf(d, *w))) << w->objectName().toStdString();
     QTest::mouseClick(d.btnOK, Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -184,7 +187,9 @@ TEST_F(MyMessagesTest, DetailsShowTheMessageReadOnlyAndMarkItRead) {
     EXPECT_EQ(d.focusWidget(), d.memMessage);
     EXPECT_TRUE(Field(plans, "IsRead").AsBoolean()) << "read as soon as it is shown";
     d.resize(420, 360);
-    TShotFolder().Shoot(d, "message_details");
+    const QImage shot = TShotFolder().Shoot(d, "message_details");
+    for (QWidget* w : std::initializer_list<QWidget*>{d.cmbTo, d.txtTitle, d.memMessage})
+      EXPECT_TRUE(DrawnIn(shot, AreaOf(d, *w))) << w->objectName().toStdString();
     QTest::keyClick(d.memMessage, Qt::Key_Escape);
     EXPECT_FALSE(d.isVisible());
   });

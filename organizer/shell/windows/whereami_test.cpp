@@ -110,7 +110,9 @@ TEST_F(WhereAmITest, ANewEntryIsCheckedInOrderAndNamesTheLoggedInUserAsItsAuthor
 
     QTest::keyClicks(d.txtMessage, "Visiting a client ");
     d.resize(420, 200);
-    TShotFolder().Shoot(d, "new_where_am_i_entry");
+    const QImage shot = TShotFolder().Shoot(d, "new_where_am_i_entry");
+    for (QWidget* w : std::initializer_list<QWidget*>{d.cmbTo, d.txtMessage, d.From->Time, d.To->Time})
+      EXPECT_TRUE(DrawnIn(shot, AreaOf(d, *w))) << w->objectName().toStdString();
     QTest::mouseClick(d.btnOK, Qt::LeftButton);
     EXPECT_EQ(d.result(), QDialog::Accepted);
   });
