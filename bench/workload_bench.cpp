@@ -21,6 +21,7 @@
 // Counters: ours_ms and sqlite_ms per run (the mean over all iterations), vs_sqlite our
 // time over SQLite's over all iterations (below 1: faster).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -506,11 +507,19 @@ class TFilled {
   }
 };
 
-// Copies both databases from one folder into another.
+// Copies both databases from one folder into another and puts the copies on disk, so that
+// the system writing them back does not slow the step that follows (the larger file most).
 void CopyDatabases(const std::string& from, const std::string& to) {
-  for (const char* name : {kOurFile, kPeerFile})
-    std::filesystem::copy_file(from + "/" + name, to + "/" + name,
+  for (const char* name : {kOurFile, kPeerFile}) {
+    const std::string copy = to + "/" + name;
+    std::filesystem::copy_file(from + "/" + name, copy,
                                std::filesystem::copy_options::overwrite_existing);
+    const int fd = open(copy.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+      fsync(fd);
+      close(fd);
+    }
+  }
 }
 
 // Our time and SQLite's over all iterations.
