@@ -16,6 +16,7 @@
 #include "organizer/shell/windows/messages_board_commands.h"
 #include "organizer/shell/windows/organizer_layout.h"
 #include "organizer/shell/windows/quick_text_menu.h"
+#include "organizer/shell/windows/settings.h"
 #include "organizer/shell/windows/shell_seams.h"
 
 TFloaterHost MainWindowHost(TfrmMain& m) {
@@ -148,6 +149,7 @@ void InstallCommandWindowSeams() {
   InstallCategoryCommands();
   InstallQuickTextCommands();
   InstallMessagesBoardCommands();
+  InstallSettingsCommand();
   ShellSeams().CreateCommandWindow = [] {
     if (!frmMain || frmFloater) return;
     TfrmMain* main = frmMain;
