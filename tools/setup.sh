@@ -10,6 +10,7 @@ packages=(
   libfmt-dev zlib1g-dev libsqlite3-dev
   qt6-serialport-dev
   qt6-multimedia-dev fonts-liberation2
+  qt6-charts-dev libqt6opengl6-dev
   libcurl4-openssl-dev libxcb1-dev
 )
 

@@ -16,12 +16,15 @@
 
 namespace {
 
-constexpr const char* kFailure = "An unexpected error has occurred, break of repeating event has failed";
+std::string Failure(const TRepeatingSeries& Series) {
+  return std::string("An unexpected error has occurred, break of repeating ") + Series.Noun +
+         " has failed";
+}
 
 // Edits the master row MasterID with change; false when there is no such row.
 template <typename Change>
-bool EditMaster(int MasterID, Change change) {
-  TTableUse master(dbMod->tblEventMaster);
+bool EditMaster(const TRepeatingSeries& Series, int MasterID, Change change) {
+  TTableUse master(*Series.Master);
   if (!master.Find("ID", Variant(MasterID))) return false;
   master->Edit();
   change(*master);
@@ -38,63 +41,65 @@ void EndUntil(TDataSet& master, TDateTime Until) {
 }
 
 // Steps 7 to 13 of the split; false when a row was missing.
-bool SplitSeries(int MasterID, TDateTime Break) {
+bool SplitSeries(const TRepeatingSeries& Series, int MasterID, TDateTime Break) {
   bool failed = false;
   Variant copy;
-  DuplicateRecord(dbMod->tblEventMaster, "ID", Variant(MasterID), copy);
+  DuplicateRecord(*Series.Master, "ID", Variant(MasterID), copy);
   const int new_id = copy.AsInteger();
   if (new_id == -1) return false;
-  if (!EditMaster(new_id, [&](TDataSet& m) { m.FieldByName("EventDate").SetAsDateTime(Break); }))
+  if (!EditMaster(Series, new_id,
+                  [&](TDataSet& m) { m.FieldByName(Series.DateField).SetAsDateTime(Break); }))
     failed = true;
-  if (!EditMaster(MasterID, [&](TDataSet& m) { EndUntil(m, Break - 1); })) failed = true;
+  if (!EditMaster(Series, MasterID, [&](TDataSet& m) { EndUntil(m, Break - 1); })) failed = true;
   {
-    TTableUse detail(dbMod->tblEventDetail);
+    TTableUse detail(*Series.Detail);
     for (detail->First(); !detail->Eof(); detail->Next())
-      if (detail->FieldByName("EventMasterID").AsInteger() == MasterID &&
-          DateOf(detail->FieldByName("EventDate").AsDateTime()) >= Break) {
+      if (detail->FieldByName(Series.DetailMasterField).AsInteger() == MasterID &&
+          DateOf(detail->FieldByName(Series.DateField).AsDateTime()) >= Break) {
         detail->Edit();
-        detail->FieldByName("EventMasterID").SetAsInteger(new_id);
+        detail->FieldByName(Series.DetailMasterField).SetAsInteger(new_id);
         detail->Post();
       }
   }
-  const TDateTime latest = EventLatestDate(new_id);
+  const TDateTime latest = Series.LatestDate(new_id);
   if (latest == 0) failed = true;
-  if (!EditMaster(new_id, [&](TDataSet& m) {
+  if (!EditMaster(Series, new_id, [&](TDataSet& m) {
         m.FieldByName("RepeatDurationFrom").SetAsDateTime(Break);
         // A series without end keeps no end.
         if (!m.FieldByName("RepeatDurationNoEnd").AsBoolean()) EndUntil(m, latest);
       }))
     failed = true;
-  CopyRecordCategories(etAppointment, MasterID, new_id);
-  CopyItemAlarm(dbMod->tblEventMaster, new_id);
+  CopyRecordCategories(Series.EntityType, MasterID, new_id);
+  CopyItemAlarm(*Series.Master, new_id);
   return !failed;
 }
 
 }  // namespace
 
-TBreakResult BreakRepeatingEvent(int DetailID) {
+TBreakResult BreakRepeatingSeries(const TRepeatingSeries& Series, int DetailID) {
   DeleteAlarmTemp();  // the masters' edit rule must leave their alarms alone
-  const int master = EventMasterIDOfDetail(DetailID);
+  const int master = Series.MasterIDOfDetail(DetailID);
   if (master == -1) return TBreakResult::NotFound;
-  const std::string refusal = "Cannot break this repeating event\n\n";
-  if (EventDetailCount(master) == 1) {
-    MessageDlg(refusal + "There is only one instance of this repeating event, "
-                         "two or more instances are required for a break",
+  const std::string noun = Series.Noun;
+  const std::string refusal = "Cannot break this repeating " + noun + "\n\n";
+  if (Series.DetailCount(master) == 1) {
+    MessageDlg(refusal + "There is only one instance of this repeating " + noun +
+                   ", two or more instances are required for a break",
                TMsgDlgType::mtInformation, mbOK);
     return TBreakResult::SingleOccurrence;
   }
-  if (IsFirstEventOccurrence(DetailID, master)) {
-    MessageDlg(refusal + "This is the first instance of the repeating event",
+  if (Series.IsFirstOccurrence(DetailID, master)) {
+    MessageDlg(refusal + "This is the first instance of the repeating " + noun,
                TMsgDlgType::mtInformation, mbOK);
     return TBreakResult::FirstOccurrence;
   }
-  const TDateTime day = EventDetailDate(DetailID);
+  const TDateTime day = Series.DetailDate(DetailID);
   if (day == 0) {
-    MessageDlg(kFailure, TMsgDlgType::mtError, mbOK);
+    MessageDlg(Failure(Series), TMsgDlgType::mtError, mbOK);
     return TBreakResult::Failed;
   }
-  const std::string question = "Break this repeating event?\n\nThe newly created repeating "
-                               "event will begin on " +
+  const std::string question = "Break this repeating " + noun + "?\n\nThe newly created repeating " +
+                               noun + " will begin on " +
                                FormatDateTime(EnglishFormatSettings().ShortDateFormat, day);
   if (MessageDlg(question, TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk)
     return TBreakResult::Cancelled;
@@ -103,17 +108,26 @@ TBreakResult BreakRepeatingEvent(int DetailID) {
   database.StartTransaction();
   bool split = false;
   try {
-    split = SplitSeries(master, day);
+    split = SplitSeries(Series, master, day);
   } catch (...) {
     database.Rollback();
     throw;
   }
   if (!split) {
-    MessageDlg(kFailure, TMsgDlgType::mtError, mbOK);
+    MessageDlg(Failure(Series), TMsgDlgType::mtError, mbOK);
     database.Rollback();
     return TBreakResult::Failed;
   }
   database.Commit();
-  MessageDlg("Repeating event has been broken successfully", TMsgDlgType::mtInformation, mbOK);
+  std::string done = "Repeating " + noun + " has been broken successfully";
+  MessageDlg(done, TMsgDlgType::mtInformation, mbOK);
   return TBreakResult::Broken;
+}
+
+TBreakResult BreakRepeatingEvent(int DetailID) {
+  const TRepeatingSeries events{&dbMod->tblEventMaster, &dbMod->tblEventDetail, "EventMasterID", "EventDate",
+                                       etAppointment, "event", EventMasterIDOfDetail,
+                                       EventDetailCount, IsFirstEventOccurrence, EventDetailDate,
+                                       EventLatestDate};
+  return BreakRepeatingSeries(events, DetailID);
 }

@@ -5,7 +5,11 @@
 // back whole (also when the engine raises an error, which then reaches the caller).
 #pragma once
 
-// The outcome of BreakRepeatingEvent.
+#include "platform/core/date_time.h"
+
+class TQvoTable;
+
+// The outcome of a break.
 enum class TBreakResult {
   NotFound,          // no such occurrence: nothing is said or done
   SingleOccurrence,  // refused: the series has one occurrence
@@ -15,7 +19,26 @@ enum class TBreakResult {
   Broken,
 };
 
-// Breaks the series of the occurrence DetailID after the user's confirmation, telling the
-// user of refusals, of a failure and of the success in message boxes. The calendar is not
+// An area whose items repeat through master and detail rows (appointments, expenses): its
+// tables, the fields that tie them together, its entity type for the category links, the noun
+// of its messages ("event", "expense") and its row routines.
+struct TRepeatingSeries {
+  TQvoTable* Master;            // EventMaster, ExpenseMaster
+  TQvoTable* Detail;            // EventDetail, ExpenseDetail
+  const char* DetailMasterField;  // the detail's link to its master: "EventMasterID"
+  const char* DateField;        // the master's first day and the detail's day: "EventDate"
+  int EntityType;
+  const char* Noun;
+  int (*MasterIDOfDetail)(int DetailID);          // -1 when not found
+  int (*DetailCount)(int MasterID);
+  bool (*IsFirstOccurrence)(int DetailID, int MasterID);
+  TDateTime (*DetailDate)(int DetailID);          // 0 when not found
+  TDateTime (*LatestDate)(int MasterID);          // 0 when none
+};
+
+// Breaks the series of the occurrence DetailID of Series after the user's confirmation,
+// telling the user of refusals, of a failure and of the success in message boxes. No page is
 // reloaded.
+TBreakResult BreakRepeatingSeries(const TRepeatingSeries& Series, int DetailID);
+// The calendar's appointments as a series.
 TBreakResult BreakRepeatingEvent(int DetailID);

@@ -1,0 +1,238 @@
+// The expenses area's procedures.
+#include "organizer/areas/expenses/expense.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+
+#include "organizer/areas/calendar/appointment.h"
+#include "organizer/areas/expenses/expense_filter.h"
+#include "organizer/areas/expenses/expense_form.h"
+#include "organizer/areas/expenses/expense_list.h"
+#include "organizer/areas/recurrence/delete_repeating.h"
+#include "organizer/areas/recurrence/item_recurrence.h"
+#include "organizer/controls/scrollbar_list_view.h"
+#include "organizer/shell/core/area_links.h"
+#include "organizer/shell/core/categories.h"
+#include "organizer/shell/core/command_targets.h"
+#include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/db_stuff.h"
+#include "organizer/shell/core/expenses_page.h"
+#include "organizer/shell/core/filter_glyph.h"
+#include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/organizer_schema.h"
+#include "platform/core/string_list.h"
+#include "platform/gui/cursors.h"
+#include "platform/gui/dialog_basics.h"
+
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The colour of the chart's bars.
+const QColor kBarColor(0xE1, 0xE1, 0xE1);
+
+// The vendors the dialog offers: contact companies and earlier vendors.
+std::vector<std::string> VendorList() {
+  TStringList list;
+  FillCompanyVendorList(list);
+  std::vector<std::string> vendors;
+  for (int i = 0; i < list.Count(); ++i) vendors.push_back(list[i]);
+  return vendors;
+}
+
+// Stores the expense's occurrences: its own date, and the dates of its rule when it repeats.
+void SaveExpenseOccurrences(TfrmExpenses& form, int master, TDateTime date) {
+  form.Recurrence().SaveOccurrences(dbMod->tblExpenseMaster, master, date,
+                                    [master](TDateTime day) { AppendExpenseDetail(master, day); });
+}
+
+QChartView* ChartView() {
+  QWidget* host = ExpensesPage.chartExpenses;
+  return host ? host->findChild<QChartView*>("chartExpensesView") : nullptr;
+}
+
+// The page's chart view, made on first use: one bar series, month labels below, amounts left.
+QChartView& MakeChartView(QWidget& host) {
+  if (QChartView* view = ChartView()) return *view;
+  auto* chart = new QChart;
+  chart->legend()->hide();
+  chart->setBackgroundRoundness(0);
+  chart->setMargins(QMargins(4, 4, 4, 4));
+  auto* series = new QBarSeries(chart);
+  series->setBarWidth(0.6);
+  chart->addSeries(series);
+  auto* months = new QBarCategoryAxis(chart);
+  chart->addAxis(months, Qt::AlignBottom);
+  series->attachAxis(months);
+  auto* amounts = new QValueAxis(chart);
+  amounts->setLabelFormat("%.0f");
+  chart->addAxis(amounts, Qt::AlignLeft);
+  series->attachAxis(amounts);
+  auto* view = new QChartView(chart, &host);
+  view->setObjectName("chartExpensesView");
+  view->setRenderHint(QPainter::Antialiasing);
+  if (host.layout()) host.layout()->addWidget(view);
+  return *view;
+}
+
+void ShowChart(const TExpenseChart& values) {
+  if (!ExpensesPage.chartExpenses) return;
+  QChart* chart = MakeChartView(*ExpensesPage.chartExpenses).chart();
+  auto* series = static_cast<QBarSeries*>(chart->series().at(0));
+  series->clear();
+  auto* bars = new QBarSet("Expenses");
+  bars->setColor(kBarColor);
+  bars->setBorderColor(QColor(0x80, 0x80, 0x80));
+  QStringList labels;
+  float highest = 0;
+  for (int i = 0; i < 5; ++i) {
+    bars->append(values.Sums[i]);
+    labels << Text(values.Labels[i]);
+    highest = std::max(highest, values.Sums[i]);
+  }
+  series->append(bars);
+  auto* months = static_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).at(0));
+  months->setCategories(labels);
+  months->setTitleText(Text(values.AxisTitle));
+  auto* amounts = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).at(0));
+  float lowest = 0;
+  for (float sum : values.Sums) lowest = std::min(lowest, sum);
+  amounts->setRange(lowest, highest > lowest ? highest * 1.1 : lowest + 1);
+  amounts->applyNiceNumbers();
+}
+
+void ShowList(const TExpenseListRows& list) {
+  TScrollbarListView& view = *ExpensesPage.lvExpenses;
+  view.clear();
+  const std::string& date_format = EnglishFormatSettings().ShortDateFormat;
+  for (const TExpenseRow& row : list.Rows) {
+    QTreeWidgetItem* item = view.AddItem(FormatDateTime(date_format, row.Date),
+                                         {row.Description, MoneyText(row.Amount), std::to_string(row.ID)});
+    item->setData(0, Qt::UserRole, row.ID);
+    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+  }
+  if (ExpensesPage.lblExpensesTotal) ExpensesPage.lblExpensesTotal->setText(Text(MoneyText(list.Total)));
+}
+
+int DetailOrSelected(int DetailID) { return DetailID == -1 ? SelectedExpenseID() : DetailID; }
+
+}  // namespace
+
+void LoadExpenses() {
+  TWaitCursor wait;
+  if (ExpensesPage.lvExpenses) {
+    ShowList(LoadExpenseRows());
+    ShowChart(LoadExpenseChart(DateOf(ExpensesNow())));
+  }
+  RefreshCalendar(false, false, true, false, false, false);
+}
+
+void NewExpense() {
+  TfrmExpenses form(Globals.MainWindowHandle, Globals.MainWindowHandle);
+  TExpenseValues values;
+  values.Date = DateOf(ExpensesNow());
+  form.setWindowTitle("New Expense");
+  form.EditMode = false;
+  form.lblRepeating->hide();
+  form.Recurrence().StartNew(values.Date);
+  form.SetVendors(VendorList());
+  form.SetValues(values);
+  if (form.exec() != QDialog::Accepted) return;
+  TWaitCursor wait;
+  values = form.Values();
+  const int master = AppendExpense(values, form.Recurrence().Repeating());
+  SaveExpenseOccurrences(form, master, values.Date);
+  SaveRecordCategories(etExpense, master, false);
+  LoadExpenses();
+}
+
+void EditExpense(int DetailID) {
+  const int master = ExpenseMasterIDOfDetail(DetailOrSelected(DetailID));
+  if (master == -1) return;
+  TExpenseValues values;
+  bool repeating = false;
+  int alarm_id = -1;
+  if (!ReadExpense(master, values, repeating, alarm_id)) return;
+  TfrmExpenses form(Globals.MainWindowHandle, Globals.MainWindowHandle);
+  form.SetVendors(VendorList());
+  form.SetAlarmGlyph(alarm_id != -1);
+  form.SetValues(values);
+  form.Recurrence().StartExisting(dbMod->tblExpenseMaster, master, repeating, values.Date);
+  LoadRecordCategories(etExpense, master);
+  form.setWindowTitle("Edit Expense");
+  form.EditMode = true;
+  form.lblRepeating->setVisible(repeating);
+  form.MasterID = master;
+  const TDateTime shown_date = DateOf(values.Date);
+  if (form.exec() != QDialog::Accepted) return;
+  TWaitCursor wait;
+  values = form.Values();
+  if (!WriteExpense(master, values, form.Recurrence().Repeating())) return;
+  if (form.Recurrence().Confirmed() || DateOf(values.Date) != shown_date) {
+    // A new rule or a new date: the occurrences are built anew.
+    DeleteExpenseDetails(master);
+    SaveExpenseOccurrences(form, master, values.Date);
+  }
+  SaveRecordCategories(etExpense, master, true);
+  LoadExpenses();
+}
+
+void DeleteExpense(int DetailID) {
+  const int master = ExpenseMasterIDOfDetail(DetailOrSelected(DetailID));
+  if (master == -1) return;
+  if (IsExpenseRepeating(master)) {
+    TQvoQuery& entries = dbMod->qryExpenseEntries;
+    entries.Close();
+    entries.ParamByName("parm1").SetAsInteger(master);
+    if (!RunDeleteRepeating("Delete Repeating Expense", etExpense, entries, "ExpenseDate")) return;
+    if (ExpenseDetailCount(master) == 0) DeleteExpenseMaster(master);
+    LoadExpenses();
+    return;
+  }
+  std::string description;
+  ExpenseDescription(master, description);
+  if (MessageDlg(description + "\n\nDelete this expense?", TMsgDlgType::mtConfirmation,
+                 mbOK | mbCancel) != mrOk)
+    return;
+  DeleteSingleExpense(master);
+  LoadExpenses();
+}
+
+int SelectedExpenseID() {
+  const TScrollbarListView* list = ExpensesPage.lvExpenses;
+  if (!list || list->SelCount() != 1) return -1;
+  return list->Selected()->data(0, Qt::UserRole).toInt();
+}
+
+void ShowExpenseFilter() {
+  TfrmExpenseFilter form(Globals.MainWindowHandle);
+  if (form.exec() != QDialog::Accepted) return;
+  if (ExpensesPage.btnExpenseFilter)
+    SetFilterButtonGlyph(*ExpensesPage.btnExpenseFilter, dbMod->tblExpenseFilter);
+  LoadExpenses();
+}
+
+QChart* ExpensesChart() {
+  QChartView* view = ChartView();
+  return view ? view->chart() : nullptr;
+}
+
+void InstallExpensesArea() {
+  AreaLinks.LoadExpenses = LoadExpenses;
+  AreaLinks.NewExpense = NewExpense;
+  AreaLinks.EditExpense = EditExpense;
+  AreaLinks.DeleteExpense = DeleteExpense;
+  AreaLinks.ShowExpenseFilter = ShowExpenseFilter;
+  CommandTargets.SelectedExpenseID = SelectedExpenseID;
+  CommandTargets.ExpenseMasterIDOfDetail = ExpenseMasterIDOfDetail;
+  CommandTargets.IsExpenseRepeating = IsExpenseRepeating;
+  CommandTargets.BreakRepeatingExpense = [](int DetailID) { BreakRepeatingExpense(DetailID); };
+}

@@ -1,0 +1,205 @@
+// The expense filter dialog.
+#include "organizer/areas/expenses/expense_filter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "organizer/areas/expenses/expense_records.h"
+#include "organizer/shell/core/categories.h"
+#include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/image_list.h"
+#include "organizer/shell/core/shared_routines.h"
+#include "organizer/shell/core/show_date_picker.h"
+#include "platform/gui/dialog_basics.h"
+#include "platform/gui/drop_down_button.h"
+#include "platform/gui/qt_dates.h"
+
+namespace {
+
+QDateEdit* DateEdit(QWidget* parent, const char* name) {
+  auto* edit = new QDateEdit(parent);
+  edit->setObjectName(name);
+  edit->setDisplayFormat("dd/MM/yyyy");
+  edit->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
+  return edit;
+}
+
+QToolButton* DateButton(QWidget* parent, const char* name) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setIcon(ImageList1().Icon(TImageIndex::Calendar));
+  button->setToolTip("Select date");
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  return button;
+}
+
+}  // namespace
+
+TfrmExpenseFilter::TfrmExpenseFilter(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Expense Filter");
+  chkDisplayAllExpenses = new QCheckBox("Display all expenses", this);
+  chkDisplayAllExpenses->setObjectName("chkDisplayAllExpenses");
+  auto* panel = new QFrame(this);
+  panel->setFrameShape(QFrame::StyledPanel);
+  Panel1 = panel;
+  Panel1->setObjectName("Panel1");
+  lblFrom = new QLabel("From:", Panel1);
+  dtFrom = DateEdit(Panel1, "dtFrom");
+  imgDateFrom = DateButton(Panel1, "imgDateFrom");
+  lblTo = new QLabel("To:", Panel1);
+  dtTo = DateEdit(Panel1, "dtTo");
+  imgDateTo = DateButton(Panel1, "imgDateTo");
+  lblAmount = new QLabel("Amount:", Panel1);
+  cmbAmount = new QComboBox(Panel1);
+  cmbAmount->setObjectName("cmbAmount");
+  cmbAmount->addItems({"Greater than or equal", "Less than or equal", "Equal"});
+  floatAmount = new QDoubleSpinBox(Panel1);
+  floatAmount->setObjectName("floatAmount");
+  floatAmount->setDecimals(2);
+  floatAmount->setRange(-999999999, 999999999);
+  floatAmount->setGroupSeparatorShown(true);
+  floatAmount->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  floatAmount->setAlignment(Qt::AlignRight);
+  floatAmount->setMinimumWidth(120);
+  lblCategories = new QLabel("Categories:", Panel1);
+  txtCategories = new QLineEdit(Panel1);
+  txtCategories->setObjectName("txtCategories");
+  txtCategories->setReadOnly(true);
+  btnCategories = new TDropDownButton(Panel1);
+  btnCategories->setObjectName("btnCategories");
+  btnCategories->setIcon(ImageList1().Icon(TImageIndex::Categories));
+  btnCategories->setToolTip("Categories");
+  btnOK = new QPushButton("OK", this);
+  btnOK->setDefault(true);
+  btnCancel = new QPushButton("Cancel", this);
+  for (QLabel* label : {lblFrom, lblTo, lblAmount, lblCategories})
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  auto* grid = new QGridLayout(Panel1);
+  auto row = [grid](int at, QLabel* label, std::initializer_list<QWidget*> widgets) {
+    grid->addWidget(label, at, 0);
+    auto* line = new QHBoxLayout;
+    for (QWidget* widget : widgets) line->addWidget(widget);
+    line->addStretch(1);
+    grid->addLayout(line, at, 1);
+  };
+  row(0, lblFrom, {dtFrom, imgDateFrom});
+  row(1, lblTo, {dtTo, imgDateTo});
+  row(2, lblAmount, {cmbAmount, floatAmount});
+  grid->addWidget(lblCategories, 3, 0);
+  auto* categories = new QHBoxLayout;
+  categories->addWidget(txtCategories, 1);
+  categories->addWidget(btnCategories);
+  grid->addLayout(categories, 3, 1);
+  grid->setColumnStretch(1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(btnOK);
+  buttons->addWidget(btnCancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(chkDisplayAllExpenses);
+  layout->addWidget(Panel1);
+  layout->addStretch(1);
+  layout->addLayout(buttons);
+  resize(400, 250);
+
+  connect(chkDisplayAllExpenses, &QCheckBox::clicked, this, [this] { chkDisplayAllExpensesClick(); });
+  connect(imgDateFrom, &QToolButton::clicked, this, [this] { imgDateFromClick(); });
+  connect(imgDateTo, &QToolButton::clicked, this, [this] { imgDateToClick(); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  FormCreate();
+}
+
+void TfrmExpenseFilter::FormCreate() {
+  AttachCategoryDropDown(txtCategories, btnCategories);
+  LoadExpenseFilterData();
+}
+
+void TfrmExpenseFilter::LoadExpenseFilterData() {
+  TExpenseFilterValues values;
+  if (ReadExpenseFilter(values)) {
+    chkDisplayAllExpenses->setChecked(!values.Filtered);
+    dtFrom->setDate(ToQDate(values.FromDate));
+    dtTo->setDate(ToQDate(values.ToDate));
+    cmbAmount->setCurrentIndex(values.AmountType >= 0 && values.AmountType < cmbAmount->count()
+                                   ? values.AmountType
+                                   : atGreaterOrEqual);
+    floatAmount->setValue(values.Amount);
+  } else {
+    const TDateTime today = DateOf(ExpensesNow());
+    chkDisplayAllExpenses->setChecked(true);
+    dtFrom->setDate(ToQDate(today));
+    dtTo->setDate(ToQDate(today + 1));
+    cmbAmount->setCurrentIndex(atGreaterOrEqual);
+    floatAmount->setValue(0);
+  }
+  LoadFilterCategories(dbMod->tblExpenseFilter);
+  EnableControls(!chkDisplayAllExpenses->isChecked());
+}
+
+void TfrmExpenseFilter::SaveExpenseFilterData() {
+  TExpenseFilterValues values;
+  values.Filtered = !chkDisplayAllExpenses->isChecked();
+  values.FromDate = FromQDate(dtFrom->date());
+  values.ToDate = FromQDate(dtTo->date());
+  values.AmountType = cmbAmount->currentIndex();
+  values.Amount = static_cast<float>(floatAmount->value());
+  values.Categories = CheckedCategoryList();
+  SaveExpenseFilter(values);
+}
+
+void TfrmExpenseFilter::EnableControls(bool enabled) {
+  for (QWidget* w : std::initializer_list<QWidget*>{Panel1, lblFrom, lblTo, lblAmount, lblCategories,
+                                                    dtFrom, dtTo, cmbAmount, floatAmount,
+                                                    txtCategories, btnCategories})
+    w->setEnabled(enabled);
+  imgDateFrom->setVisible(enabled);
+  imgDateTo->setVisible(enabled);
+}
+
+void TfrmExpenseFilter::chkDisplayAllExpensesClick() {
+  EnableControls(!chkDisplayAllExpenses->isChecked());
+}
+
+void TfrmExpenseFilter::imgDateFromClick() { ShowDatePicker(*dtFrom); }
+
+void TfrmExpenseFilter::imgDateToClick() { ShowDatePicker(*dtTo); }
+
+void TfrmExpenseFilter::btnOKClick() {
+  SaveExpenseFilterData();
+  accept();
+}
+
+void TfrmExpenseFilter::FormShow() {
+  CentreOverOwner(*this, FromReporting ? ReportingWindow : Globals.MainWindowHandle);
+}
+
+void TfrmExpenseFilter::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TfrmExpenseFilter::FormKeyDown(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !IsComboDroppedDown(*cmbAmount)) reject();
+}
+
+void TfrmExpenseFilter::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape)
+    FormKeyDown(event);
+  else
+    QDialog::keyPressEvent(event);
+}

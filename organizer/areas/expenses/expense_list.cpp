@@ -1,0 +1,98 @@
+// The values of the expenses page.
+#include "organizer/areas/expenses/expense_list.h"
+
+#include "organizer/shell/core/categories.h"
+#include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/organizer_schema.h"
+#include "organizer/shell/core/table_use.h"
+#include "platform/core/format.h"
+#include "platform/core/locale_format.h"
+
+TExpenseQueryBounds ExpenseQueryBounds(bool Filtered, const TExpenseFilterValues& Filter) {
+  TExpenseQueryBounds bounds;
+  if (!Filtered) {
+    bounds.FromDate = EncodeDate(1900, 1, 1);
+    bounds.ToDate = EncodeDate(2100, 12, 31);
+    return bounds;
+  }
+  bounds.FromDate = DateOf(Filter.FromDate);
+  bounds.ToDate = DateOf(Filter.ToDate);
+  switch (Filter.AmountType) {
+    case atGreaterOrEqual: bounds.AmountLow = Filter.Amount; break;
+    case atLessOrEqual: bounds.AmountHigh = Filter.Amount; break;
+    case atEqual: bounds.AmountLow = bounds.AmountHigh = Filter.Amount; break;
+    default: break;  // an unknown kind bounds nothing
+  }
+  return bounds;
+}
+
+TExpenseListRows LoadExpenseRows() {
+  TExpenseFilterValues filter;
+  const bool filtered = ReadExpenseFilter(filter) && filter.Filtered;
+  const TExpenseQueryBounds bounds = ExpenseQueryBounds(filtered, filter);
+  const bool by_category = filtered && !filter.Categories.empty();
+  struct TCloseGeneric {
+    ~TCloseGeneric() { dbMod->qryGeneric.Close(); }
+  } close_generic;
+  if (by_category) OpenCategoryFilterQuery(etExpense, filter.Categories);
+
+  TQvoQuery& query = dbMod->qryLoadExpenses;
+  query.Close();
+  query.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
+  query.ParamByName("parm2").SetAsDateTime(bounds.FromDate);
+  query.ParamByName("parm3").SetAsDateTime(bounds.ToDate);
+  query.ParamByName("parm4").SetAsFloat(bounds.AmountLow);
+  query.ParamByName("parm5").SetAsFloat(bounds.AmountHigh);
+  TTableUse rows(query);
+  TExpenseListRows list;
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    TExpenseRow row;
+    row.MasterID = rows->FieldByName("MasterID").AsInteger();
+    if (by_category && !CategoryFilterContains(row.MasterID)) continue;
+    row.Date = DateOf(rows->FieldByName("ExpenseDate").AsDateTime());
+    row.Description = rows->FieldByName("Description").AsString();
+    row.Amount = rows->FieldByName("Amount").AsFloat();
+    row.ID = rows->FieldByName("ID").AsInteger();
+    list.Total += static_cast<float>(row.Amount);
+    list.Rows.push_back(std::move(row));
+  }
+  return list;
+}
+
+std::string MoneyText(double Amount) {
+  const TFormatSettings& money = EnglishFormatSettings();
+  return FloatToStrF(Amount, TFloatFormat::ffCurrency, 18, money.CurrencyDecimals, money);
+}
+
+TExpenseChart ExpenseChartMonths(TDateTime Today) {
+  TExpenseChart chart;
+  chart.Start = IncMonth(EncodeDate(YearOf(Today), MonthOf(Today), 1), -2);
+  chart.End = IncMonth(chart.Start, 5) - 1;
+  for (int i = 0; i < 5; ++i) chart.Labels[i] = FormatDateTime("mmm", IncMonth(chart.Start, i));
+  const std::string& date_format = EnglishFormatSettings().ShortDateFormat;
+  chart.AxisTitle = Format("%s - %s", FormatDateTime(date_format, chart.Start).c_str(),
+                           FormatDateTime(date_format, chart.End).c_str());
+  return chart;
+}
+
+void AddToExpenseChart(TExpenseChart& Chart, TDateTime Day, double Amount) {
+  Day = DateOf(Day);
+  if (Day < Chart.Start || Day > Chart.End) return;
+  const int months = (YearOf(Day) - YearOf(Chart.Start)) * 12 + MonthOf(Day) - MonthOf(Chart.Start);
+  Chart.Sums[months] += static_cast<float>(Amount);
+}
+
+TExpenseChart LoadExpenseChart(TDateTime Today) {
+  TExpenseChart chart = ExpenseChartMonths(Today);
+  TQvoQuery& query = dbMod->qryLoadExpenseGraph;
+  query.Close();
+  query.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
+  query.ParamByName("parm2").SetAsDateTime(chart.Start);
+  query.ParamByName("parm3").SetAsDateTime(chart.End);
+  TTableUse rows(query);
+  for (rows->First(); !rows->Eof(); rows->Next())
+    AddToExpenseChart(chart, rows->FieldByName("ExpenseDate").AsDateTime(),
+                      rows->FieldByName("Amount").AsFloat());
+  return chart;
+}
