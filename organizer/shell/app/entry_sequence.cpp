@@ -10,6 +10,7 @@
 
 #include "organizer/areas/alarms/alarms_area.h"
 #include "organizer/areas/calendar/appointment.h"
+#include "organizer/areas/expenses/expense.h"
 #include "organizer/areas/contacts/contact.h"
 #include "organizer/areas/tasks/task.h"
 #include "organizer/shell/app/session.h"
@@ -133,6 +134,7 @@ int RunKestrum(const std::string& program_folder) {
 
   InstallCommandWindowSeams();
   InstallCalendarArea();
+  InstallExpensesArea();
   InstallContactsArea();
   InstallAlarmsArea();
   InstallTasksArea();

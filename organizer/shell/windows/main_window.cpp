@@ -25,6 +25,7 @@
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/contacts_page.h"
 #include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/expenses_page.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/tasks_page.h"
 #include "organizer/shell/windows/artwork.h"
@@ -163,6 +164,7 @@ TfrmMain::TfrmMain(TdbMod& db, QWidget* parent, TNowFunction now)
 TfrmMain::~TfrmMain() {
   if (ContactsPage.rbContacts1 == rbContacts1) ContactsPage = TContactsPage();
   if (TasksPage.lvTasksActive == lvTasksActive) TasksPage = TTasksPage();
+  if (ExpensesPage.lvExpenses == lvExpenses) ExpensesPage = TExpensesPage();
   if (frmMain == this) {
     frmMain = nullptr;
     AlarmWindowLinks = TAlarmWindowLinks();

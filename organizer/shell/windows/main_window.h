@@ -231,6 +231,7 @@ class TfrmMain : public QWidget {
   QWidget* pnlExpensesRight = nullptr;
   QWidget* chartExpenses = nullptr;  // the area draws its chart here
   TScrollbarListView* lvExpenses = nullptr;
+  QLabel* lblExpensesTotal = nullptr;  // the total of the listed expenses
   QToolButton* btnExpenseFilter = nullptr;
 
   // Panels each area page lays out (left and right half).

@@ -12,6 +12,7 @@
 
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/contacts_page.h"
+#include "organizer/shell/core/expenses_page.h"
 #include "organizer/shell/core/tasks_page.h"
 #include "organizer/shell/windows/main_window.h"
 #include "platform/gui/colors.h"
@@ -669,8 +670,20 @@ void TfrmMain::BuildExpensesPage(QWidget* page) {
   lvExpenses = List(pnlExpensesRight, "lvExpenses", {{"Date", 80}, {"Description", 200}, {"Amount", 80}});
   column->addWidget(lvExpenses, 1);
   QToolButton *up, *down;
-  column->addWidget(ScrollBar(pnlExpensesRight, color, &up, &down, "btnExpenseScrollUp", "btnExpenseScrollDn"));
+  QWidget* bar = ScrollBar(pnlExpensesRight, color, &up, &down, "btnExpenseScrollUp", "btnExpenseScrollDn");
+  // The total of the listed expenses, at the left of the scroll buttons.
+  auto* barRow = static_cast<QHBoxLayout*>(bar->layout());
+  barRow->insertWidget(0, Label(bar, "lblExpensesTotalCaption", "Total:"));
+  lblExpensesTotal = Label(bar, "lblExpensesTotal");
+  barRow->insertWidget(1, lblExpensesTotal);
+  column->addWidget(bar);
   connect(up, &QToolButton::clicked, this, [this] { ListScroll(lvExpenses, -1); });
   connect(down, &QToolButton::clicked, this, [this] { ListScroll(lvExpenses, 1); });
   connect(btnExpenseFilter, &QToolButton::clicked, this, [] { if (AreaLinks.ShowExpenseFilter) AreaLinks.ShowExpenseFilter(); });
+
+  // What the expenses area writes to.
+  ExpensesPage.lvExpenses = lvExpenses;
+  ExpensesPage.lblExpensesTotal = lblExpensesTotal;
+  ExpensesPage.chartExpenses = chartExpenses;
+  ExpensesPage.btnExpenseFilter = btnExpenseFilter;
 }
