@@ -1,0 +1,530 @@
+// The designer's editor window.
+#include "designer/main_form.h"
+
+#include <QAction>
+#include <cmath>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "designer/insert_field.h"
+
+namespace {
+
+const char kFilter[] = "Kestrum Report Templates (*.rtf)";
+
+// "Hint|Status text": the short part becomes the tooltip, the long part the status bar text.
+void SetHint(QAction* action, const QString& hint) {
+  const int bar = hint.indexOf('|');
+  action->setToolTip(bar < 0 ? hint : hint.left(bar));
+  action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+}  // namespace
+
+TDesignerDialogs TDesignerDialogs::Standard() {
+  TDesignerDialogs d;
+  d.OpenFile = [](QWidget* parent, const QString& title) {
+    return QFileDialog::getOpenFileName(parent, title, QString(), QString::fromLatin1(kFilter));
+  };
+  d.SaveFile = [](QWidget* parent, const QString& title, const QString& name) {
+    QString path =
+        QFileDialog::getSaveFileName(parent, title, name, QString::fromLatin1(kFilter));
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".rtf");
+    return path;
+  };
+  d.AskSave = [](QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, QStringLiteral("Kestrum Report Designer"), text,
+                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  };
+  d.ShowMessage = [](QWidget* parent, const QString& text) {
+    QMessageBox::warning(parent, QStringLiteral("Kestrum Report Designer"), text);
+  };
+  d.PickColor = [](QWidget* parent, const QColor& initial) {
+    return QColorDialog::getColor(initial, parent);
+  };
+  d.Beep = [] { QApplication::beep(); };
+  return d;
+}
+
+TfrmMain::TfrmMain(TDesignerDialogs dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(std::move(dialogs)) {
+  setObjectName(QStringLiteral("frmMain"));
+  RichViewEdit1 = new QTextEdit(this);
+  RichViewEdit1->setObjectName(QStringLiteral("RichViewEdit1"));
+  QTextCharFormat normal;
+  normal.setFontFamilies({QStringLiteral("Arial")});
+  normal.setFontPointSize(8);
+  RichViewEdit1->document()->setDefaultFont(QFont(QStringLiteral("Arial"), 8));
+  RichViewEdit1->setCurrentCharFormat(normal);
+  setCentralWidget(RichViewEdit1);
+  CreateActions();
+  CreateMenusAndToolbars();
+  statusBar();
+  resize(798, 530 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height() + 60);
+
+  insert_field_ = std::make_unique<TfrmInsertField>(this);
+  insert_field_->OnInsert = [this](const QString& tag) { InsertTag(tag); };
+
+  connect(RichViewEdit1, &QTextEdit::currentCharFormatChanged, this,
+          &TfrmMain::RichViewEdit1CurTextStyleChanged);
+  connect(RichViewEdit1->document(), &QTextDocument::modificationChanged, this,
+          &TfrmMain::UpdateDesignerTitle);
+  // Start with an empty document named "Untitled.rtf".
+  file_.New(*RichViewEdit1->document());
+  RichViewEdit1->setCurrentCharFormat(normal);
+  UpdateDesignerTitle();
+  RichViewEdit1CurTextStyleChanged();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QAction* TfrmMain::Action(const QString& name, const QString& caption, const QString& hint,
+                          const QKeySequence& shortcut) {
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  SetHint(action, hint.isEmpty() ? QString(caption).remove('&').remove(QStringLiteral("...")) : hint);
+  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+  return action;
+}
+
+void TfrmMain::CreateActions() {
+  rvActionNew1 = Action(QStringLiteral("rvActionNew1"), QStringLiteral("&New"),
+                        QStringLiteral("New|Creates a new blank report"), QKeySequence(Qt::CTRL | Qt::Key_N));
+  rvActionOpen1 = Action(QStringLiteral("rvActionOpen1"), QStringLiteral("&Open..."),
+                         QStringLiteral("Open|Opens a report from disk"), QKeySequence(Qt::CTRL | Qt::Key_O));
+  rvActionSave1 = Action(QStringLiteral("rvActionSave1"), QStringLiteral("&Save"),
+                         QStringLiteral("Save|Saves the report to disk"), QKeySequence(Qt::CTRL | Qt::Key_S));
+  rvActionSaveAs1 = Action(QStringLiteral("rvActionSaveAs1"), QStringLiteral("Save &As..."),
+                           QStringLiteral("Save As...|Saves the report to disk with a new name"));
+  mitExit = Action(QStringLiteral("mitExit"), QStringLiteral("E&xit"), QString());
+  mnuInsertDatabaseField = Action(
+      QStringLiteral("mnuInsertDatabaseField"), QStringLiteral("Kestrum Database Field..."),
+      QStringLiteral("Insert Field|Insert one of the available Kestrum database fields into the report"));
+  connect(rvActionNew1, &QAction::triggered, this, &TfrmMain::New);
+  connect(rvActionOpen1, &QAction::triggered, this, &TfrmMain::Open);
+  connect(rvActionSave1, &QAction::triggered, this, &TfrmMain::Save);
+  connect(rvActionSaveAs1, &QAction::triggered, this, &TfrmMain::SaveAs);
+  connect(mitExit, &QAction::triggered, this, &TfrmMain::mitExitClick);
+  connect(mnuInsertDatabaseField, &QAction::triggered, this, &TfrmMain::mnuInsertDatabaseFieldClick);
+}
+
+void TfrmMain::CreateMenusAndToolbars() {
+  QTextEdit* edit = RichViewEdit1;
+  const auto add = [this](QMenu* menu, const QString& name, const QString& caption,
+                          const QKeySequence& keys, auto handler) {
+    QAction* action = Action(name, caption, QString(), keys);
+    connect(action, &QAction::triggered, this, handler);
+    menu->addAction(action);
+    return action;
+  };
+  const auto toggle = [this](QMenu* menu, const QString& name, const QString& caption,
+                             const QKeySequence& keys, auto apply) {
+    QAction* action = Action(name, caption, QString(), keys);
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, apply](bool on) {
+      QTextCharFormat format;
+      apply(format, on);
+      MergeFormat(format);
+    });
+    menu->addAction(action);
+    return action;
+  };
+
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->addActions({rvActionNew1, rvActionOpen1, rvActionSave1, rvActionSaveAs1});
+  file->addSeparator();
+  file->addAction(mitExit);
+
+  QMenu* editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+  QAction* undo = add(editMenu, QStringLiteral("rvActionUndo1"), QStringLiteral("&Undo"),
+                      QKeySequence(Qt::CTRL | Qt::Key_Z), [edit] { edit->undo(); });
+  QAction* redo = add(editMenu, QStringLiteral("rvActionRedo1"), QStringLiteral("&Redo"),
+                      QKeySequence(Qt::CTRL | Qt::Key_Y), [edit] { edit->redo(); });
+  editMenu->addSeparator();
+  QAction* cut = add(editMenu, QStringLiteral("rvActionCut1"), QStringLiteral("Cu&t"),
+                     QKeySequence(Qt::CTRL | Qt::Key_X), [edit] { edit->cut(); });
+  QAction* copy = add(editMenu, QStringLiteral("rvActionCopy1"), QStringLiteral("&Copy"),
+                      QKeySequence(Qt::CTRL | Qt::Key_C), [edit] { edit->copy(); });
+  QAction* paste = add(editMenu, QStringLiteral("rvActionPaste1"), QStringLiteral("&Paste"),
+                       QKeySequence(Qt::CTRL | Qt::Key_V), [edit] { edit->paste(); });
+  editMenu->addSeparator();
+  add(editMenu, QStringLiteral("rvActionInsertPageBreak1"), QStringLiteral("Insert Page &Break"),
+      QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { InsertPageBreak(); });
+  add(editMenu, QStringLiteral("rvActionRemovePageBreak1"), QStringLiteral("R&emove Page Break"),
+      QKeySequence(), [this] { RemovePageBreak(); });
+  editMenu->addSeparator();
+  add(editMenu, QStringLiteral("rvActionSelectAll1"), QStringLiteral("Select &All"),
+      QKeySequence(Qt::CTRL | Qt::Key_A), [edit] { edit->selectAll(); });
+
+  QMenu* font = menuBar()->addMenu(QStringLiteral("Fo&nt"));
+  QMenu* style = font->addMenu(QStringLiteral("&Style"));
+  QAction* bold = toggle(style, QStringLiteral("rvActionFontBold1"), QStringLiteral("&Bold"),
+                         QKeySequence(Qt::CTRL | Qt::Key_B), [](QTextCharFormat& f, bool on) {
+                           f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+                         });
+  QAction* italic = toggle(style, QStringLiteral("rvActionFontItalic1"), QStringLiteral("&Italic"),
+                           QKeySequence(Qt::CTRL | Qt::Key_I),
+                           [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
+  QAction* underline = toggle(style, QStringLiteral("rvActionFontUnderline1"),
+                              QStringLiteral("&Underline"), QKeySequence(Qt::CTRL | Qt::Key_U),
+                              [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
+  QAction* strike = toggle(style, QStringLiteral("rvActionFontStrikeout1"),
+                           QStringLiteral("&Strikeout"), QKeySequence(),
+                           [](QTextCharFormat& f, bool on) { f.setFontStrikeOut(on); });
+  toggle(style, QStringLiteral("rvActionFontAllCaps1"), QStringLiteral("&All Capitals"),
+         QKeySequence(), [](QTextCharFormat& f, bool on) {
+           f.setFontCapitalization(on ? QFont::AllUppercase : QFont::MixedCase);
+         });
+  QMenu* size = font->addMenu(QStringLiteral("Si&ze"));
+  add(size, QStringLiteral("rvActionFontShrink1"), QStringLiteral("&Shrink"), QKeySequence(),
+      [this] { ChangeSize(0.8, true); });
+  add(size, QStringLiteral("rvActionFontGrow1"), QStringLiteral("&Grow"), QKeySequence(),
+      [this] { ChangeSize(1.25, true); });
+  QAction* shrink1 = add(size, QStringLiteral("rvActionFontShrinkOnePoint1"),
+                         QStringLiteral("Shrink by One &Point"), QKeySequence(),
+                         [this] { ChangeSize(-1, false); });
+  QAction* grow1 = add(size, QStringLiteral("rvActionFontGrowOnePoint1"),
+                       QStringLiteral("Grow by One P&oint"), QKeySequence(),
+                       [this] { ChangeSize(1, false); });
+  font->addSeparator();
+  QAction* color = add(font, QStringLiteral("rvActionFontColor1"), QStringLiteral("Text &Color..."),
+                       QKeySequence(), [this] { ColorAction(false); });
+  QAction* background = add(font, QStringLiteral("rvActionFontBackColor1"),
+                            QStringLiteral("Text &Background Color..."), QKeySequence(),
+                            [this] { ColorAction(true); });
+
+  QMenu* para = menuBar()->addMenu(QStringLiteral("&Paragraph"));
+  QList<QAction*> aligns;
+  const std::pair<const char*, Qt::Alignment> alignments[] = {
+      {"Align &Left", Qt::AlignLeft}, {"Align &Center", Qt::AlignHCenter},
+      {"Align &Right", Qt::AlignRight}, {"&Justify", Qt::AlignJustify}};
+  const char* align_names[] = {"rvActionAlignLeft1", "rvActionAlignCenter1",
+                               "rvActionAlignRight1", "rvActionJustify1"};
+  for (int i = 0; i < 4; ++i) {
+    const Qt::Alignment a = alignments[i].second;
+    aligns << add(para, QString::fromLatin1(align_names[i]), QString::fromLatin1(alignments[i].first),
+                  QKeySequence(), [edit, a] { edit->setAlignment(a); });
+  }
+  para->addSeparator();
+  QAction* indentDec = add(para, QStringLiteral("rvActionIndentDec1"),
+                           QStringLiteral("&Decrease Indent"), QKeySequence(),
+                           [this] { ChangeIndent(-1); });
+  QAction* indentInc = add(para, QStringLiteral("rvActionIndentInc1"),
+                           QStringLiteral("&Increase Indent"), QKeySequence(),
+                           [this] { ChangeIndent(1); });
+  para->addSeparator();
+  add(para, QStringLiteral("rvActionLineSpacing1001"), QStringLiteral("Single Line Spacing"),
+      QKeySequence(), [this] { SetLineSpacing(100); });
+  add(para, QStringLiteral("rvActionLineSpacing1501"), QStringLiteral("1.5 Line Spacing"),
+      QKeySequence(), [this] { SetLineSpacing(150); });
+  add(para, QStringLiteral("rvActionLineSpacing2001"), QStringLiteral("Double Line Spacing"),
+      QKeySequence(), [this] { SetLineSpacing(200); });
+  para->addSeparator();
+  QAction* paraColor = add(para, QStringLiteral("rvActionParaColor1"),
+                           QStringLiteral("Paragraph &Background Color..."), QKeySequence(), [this] {
+                             QTextBlockFormat format = RichViewEdit1->textCursor().blockFormat();
+                             const QColor picked = dialogs_.PickColor(this, format.background().color());
+                             if (!picked.isValid()) return;
+                             QTextBlockFormat change;
+                             change.setBackground(picked);
+                             RichViewEdit1->textCursor().mergeBlockFormat(change);
+                           });
+
+  QMenu* insert = menuBar()->addMenu(QStringLiteral("&Insert"));
+  insert->addAction(mnuInsertDatabaseField);
+
+  auto* main = addToolBar(QStringLiteral("Main"));
+  main->setObjectName(QStringLiteral("Main"));
+  main->addActions({rvActionNew1, rvActionOpen1, rvActionSave1});
+  btnInsertDatabaseField = new QToolButton(main);
+  btnInsertDatabaseField->setObjectName(QStringLiteral("btnInsertDatabaseField"));
+  btnInsertDatabaseField->setText(QStringLiteral("Field"));
+  btnInsertDatabaseField->setToolTip(QStringLiteral("Insert Field"));
+  btnInsertDatabaseField->setStatusTip(
+      QStringLiteral("Insert one of the available Kestrum database fields into the report"));
+  connect(btnInsertDatabaseField, &QToolButton::clicked, this,
+          &TfrmMain::btnInsertDatabaseFieldClick);
+  main->addWidget(btnInsertDatabaseField);
+  main->addSeparator();
+  main->addActions({cut, copy, paste});
+  main->addSeparator();
+  main->addActions({undo, redo});
+
+  auto* fonts = addToolBar(QStringLiteral("Font"));
+  fonts->setObjectName(QStringLiteral("Font"));
+  cmbFont = new QComboBox(fonts);
+  cmbFont->setObjectName(QStringLiteral("cmbFont"));
+  cmbFont->setEditable(true);
+  cmbFont->setCompleter(nullptr);
+  cmbFont->setInsertPolicy(QComboBox::NoInsert);
+  // The installed families and the faces the platform serves under other names ("Arial").
+  QStringList families = QFontDatabase::families();
+  for (const char* face : {"Arial", "Courier New", "MS Sans Serif", "Tahoma", "Times New Roman"}) {
+    const QString served = QString::fromLatin1(face);
+    if (!QFont::substitutes(served).isEmpty() && !families.contains(served, Qt::CaseInsensitive))
+      families << served;
+  }
+  families.sort(Qt::CaseInsensitive);
+  cmbFont->addItems(families);
+  cmbFont->setMinimumWidth(160);
+  cmbFontSize = new QComboBox(fonts);
+  cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
+  cmbFontSize->setEditable(true);
+  cmbFontSize->setCompleter(nullptr);
+  cmbFontSize->setInsertPolicy(QComboBox::NoInsert);
+  fonts->addWidget(cmbFont);
+  fonts->addWidget(cmbFontSize);
+  for (QComboBox* combo : {cmbFont, cmbFontSize}) combo->installEventFilter(this);
+
+  addToolBarBreak();
+  auto* formatting = addToolBar(QStringLiteral("Formatting"));
+  formatting->setObjectName(QStringLiteral("Formatting"));
+  formatting->addActions({bold, italic, underline, strike, grow1, shrink1, color, background});
+  formatting->addSeparator();
+  formatting->addActions(aligns);
+  formatting->addSeparator();
+  formatting->addActions({indentDec, indentInc, paraColor});
+  bold->setIconText(QStringLiteral("B"));
+  italic->setIconText(QStringLiteral("I"));
+  underline->setIconText(QStringLiteral("U"));
+  strike->setIconText(QStringLiteral("S"));
+  grow1->setIconText(QStringLiteral("A+"));
+  shrink1->setIconText(QStringLiteral("A-"));
+  color->setIconText(QStringLiteral("Color"));
+  background->setIconText(QStringLiteral("Back"));
+  const char* align_texts[] = {"Left", "Center", "Right", "Justify"};
+  for (int i = 0; i < 4; ++i) aligns[i]->setIconText(QString::fromLatin1(align_texts[i]));
+  indentDec->setIconText(QStringLiteral("<<"));
+  indentInc->setIconText(QStringLiteral(">>"));
+  paraColor->setIconText(QStringLiteral("Para"));
+
+  connect(cmbFont, &QComboBox::activated, this, &TfrmMain::cmbFontClick);
+  connect(cmbFontSize, &QComboBox::activated, this, &TfrmMain::cmbFontSizeClick);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  auto* combo = qobject_cast<QComboBox*>(watched);
+  if (combo != nullptr && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      // Enter is swallowed: it applies what the combo box shows.
+      combo == cmbFont ? cmbFontClick() : cmbFontSizeClick();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- the document and its file
+
+void TfrmMain::UpdateDesignerTitle() {
+  setWindowTitle(QString::fromStdString(DesignerTitle(file_.FileName(), file_.IsNew())));
+}
+
+bool TfrmMain::FormCloseQuery() {
+  if (!RichViewEdit1->document()->isModified()) return true;
+  const QString name = QFileInfo(QString::fromStdString(file_.FileName())).fileName();
+  switch (dialogs_.AskSave(this, QStringLiteral("Save changes to %1?").arg(name))) {
+    case QMessageBox::Yes: return Save();
+    case QMessageBox::No: return true;
+    default: return false;
+  }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (FormCloseQuery()) {
+    insert_field_->hide();
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TfrmMain::mitExitClick() { close(); }
+
+void TfrmMain::New() {
+  if (!FormCloseQuery()) return;
+  file_.New(*RichViewEdit1->document());
+  UpdateDesignerTitle();
+}
+
+void TfrmMain::Open() {
+  if (!FormCloseQuery()) return;
+  const QString path = dialogs_.OpenFile(this, QStringLiteral("Open Kestrum Report"));
+  if (path.isEmpty()) return;
+  const std::string error = file_.Open(path.toStdString(), *RichViewEdit1->document());
+  if (!error.empty()) dialogs_.ShowMessage(this, QString::fromStdString(error));
+  UpdateDesignerTitle();
+}
+
+bool TfrmMain::OpenTemplate(const QString& path) {
+  if (!FormCloseQuery()) return false;
+  const std::string error = file_.Open(path.toStdString(), *RichViewEdit1->document());
+  UpdateDesignerTitle();
+  if (error.empty()) return true;
+  dialogs_.ShowMessage(this, QString::fromStdString(error));
+  return false;
+}
+
+bool TfrmMain::Save() {
+  if (file_.IsNew()) return SaveAs();
+  if (!file_.Dropped().empty()) {
+    // Overwriting would lose what the editor could not read; the original stays.
+    dialogs_.ShowMessage(this, QString::fromStdString(file_.DroppedMessage()));
+    return SaveAs();
+  }
+  return WriteTo(QString::fromStdString(file_.FileName()));
+}
+
+bool TfrmMain::SaveAs() {
+  const QString proposed = QString::fromStdString(file_.FileName());
+  const QString path = dialogs_.SaveFile(this, QStringLiteral("Save Kestrum Report As"), proposed);
+  if (path.isEmpty()) return false;
+  if (!file_.Dropped().empty() && QFileInfo(path) == QFileInfo(proposed)) {
+    dialogs_.ShowMessage(this, QString::fromStdString(file_.DroppedMessage()));
+    return false;
+  }
+  return WriteTo(path);
+}
+
+bool TfrmMain::WriteTo(const QString& path) {
+  const std::string error = file_.Save(path.toStdString(), *RichViewEdit1->document());
+  if (!error.empty()) {
+    dialogs_.ShowMessage(this, QString::fromStdString(error));
+    return false;
+  }
+  RichViewEdit1->document()->setModified(false);
+  UpdateDesignerTitle();
+  return true;
+}
+
+// ---- editing
+
+void TfrmMain::MergeFormat(const QTextCharFormat& format) {
+  RichViewEdit1->mergeCurrentCharFormat(format);
+  RichViewEdit1->setFocus();
+}
+
+void TfrmMain::ColorAction(bool background) {
+  const QTextCharFormat current = RichViewEdit1->currentCharFormat();
+  const QColor picked = dialogs_.PickColor(
+      this, background ? current.background().color() : current.foreground().color());
+  if (!picked.isValid()) return;
+  QTextCharFormat format;
+  if (background) format.setBackground(picked); else format.setForeground(picked);
+  MergeFormat(format);
+}
+
+void TfrmMain::ChangeSize(double delta, bool relative) {
+  const double size = RichViewEdit1->currentCharFormat().fontPointSize();
+  const double now = size > 0 ? size : 8;
+  QTextCharFormat format;
+  format.setFontPointSize(std::max(1.0, relative ? std::round(now * delta) : now + delta));
+  MergeFormat(format);
+}
+
+void TfrmMain::ChangeIndent(int steps) {
+  QTextCursor cursor = RichViewEdit1->textCursor();
+  QTextBlockFormat format = cursor.blockFormat();
+  format.setLeftMargin(std::max(0.0, format.leftMargin() + steps * 24.0));
+  cursor.setBlockFormat(format);
+}
+
+void TfrmMain::SetLineSpacing(int percent) {
+  QTextCursor cursor = RichViewEdit1->textCursor();
+  QTextBlockFormat format;
+  format.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
+  cursor.mergeBlockFormat(format);
+}
+
+void TfrmMain::InsertPageBreak() {
+  QTextCursor cursor = RichViewEdit1->textCursor();
+  QTextBlockFormat format = cursor.blockFormat();
+  format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+  cursor.insertBlock(format);
+  RichViewEdit1->setTextCursor(cursor);
+}
+
+void TfrmMain::RemovePageBreak() {
+  QTextCursor cursor = RichViewEdit1->textCursor();
+  QTextBlockFormat format = cursor.blockFormat();
+  format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+  cursor.setBlockFormat(format);
+}
+
+void TfrmMain::InsertTag(const QString& tag) {
+  // Plain text in the current style, at the caret.
+  RichViewEdit1->textCursor().insertText(tag, RichViewEdit1->currentCharFormat());
+  RichViewEdit1->activateWindow();
+  RichViewEdit1->setFocus();
+}
+
+void TfrmMain::btnInsertDatabaseFieldClick() {
+  insert_field_->show();
+  insert_field_->raise();
+}
+
+void TfrmMain::mnuInsertDatabaseFieldClick() { btnInsertDatabaseFieldClick(); }
+
+// ---- the font combo boxes
+
+void TfrmMain::RichViewEdit1CurTextStyleChanged() {
+  updating_combos_ = true;
+  const QTextCharFormat format = RichViewEdit1->currentCharFormat();
+  const QStringList families = format.fontFamilies().toStringList();
+  cmbFont->setCurrentIndex(
+      cmbFont->findText(families.isEmpty() ? QStringLiteral("Arial") : families.first()));
+  cmbFontClick();
+  const double size = format.fontPointSize() > 0 ? format.fontPointSize() : 8;
+  cmbFontSize->setEditText(QString::number(size));
+  updating_combos_ = false;
+}
+
+void TfrmMain::cmbFontClick() {
+  const QString name = cmbFont->currentText().trimmed();
+  const QString current = cmbFontSize->currentText();
+  cmbFontSize->clear();
+  QList<int> sizes = QFontDatabase::pointSizes(name);
+  if (sizes.isEmpty()) sizes = QFontDatabase::standardSizes();
+  for (int size : sizes) cmbFontSize->addItem(QString::number(size));
+  cmbFontSize->setEditText(current);
+  if (updating_combos_) return;
+  const int index = cmbFont->findText(name, Qt::MatchFixedString);
+  if (index < 0) {
+    dialogs_.Beep();
+  } else {
+    cmbFont->setCurrentIndex(index);
+    QTextCharFormat format;
+    format.setFontFamilies({cmbFont->itemText(index)});
+    RichViewEdit1->mergeCurrentCharFormat(format);
+  }
+  RichViewEdit1->setFocus();
+}
+
+void TfrmMain::cmbFontSizeClick() {
+  if (updating_combos_) return;
+  bool whole = false;
+  const int size = cmbFontSize->currentText().trimmed().toInt(&whole);
+  if (!whole || size <= 0) {
+    dialogs_.Beep();
+  } else {
+    QTextCharFormat format;
+    format.setFontPointSize(size);
+    RichViewEdit1->mergeCurrentCharFormat(format);
+  }
+  RichViewEdit1->setFocus();
+}

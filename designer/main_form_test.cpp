@@ -1,0 +1,320 @@
+// The designer's windows, scripted: typing, the insert-field dialog, saving and opening
+// through answered dialogs, and the report component merging the saved templates.
+// The report headers come first: the test reader names a lambda "emit", which Qt's headers
+// make a macro.
+#include "organizer/reports/merge_test_util.h"
+#include "organizer/reports/rtf_reader_test_util.h"
+
+#include "designer/main_form.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "designer/field_catalog.h"
+#include "designer/insert_field.h"
+#include "platform/gui/screenshot_test_util.h"
+
+namespace {
+
+std::string Bytes(const QString& path) {
+  QFile file(path);
+  file.open(QIODevice::ReadOnly);
+  return file.readAll().toStdString();
+}
+
+void WriteFile(const QString& path, const std::string& bytes) {
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+// The visible text of the document the report component makes of template over dataset.
+std::string Merge(const QString& path, TDataSet& dataset) {
+  TTestRTF report;
+  report.SetInFile(path.toStdString());
+  TMemoryStream out;
+  report.ExecuteToStream({&dataset}, out);
+  const TRtfReading read = ReadRtf(std::string(out.Bytes().begin(), out.Bytes().end()));
+  EXPECT_EQ(read.Error, "");
+  return read.Text;
+}
+
+class Designer : public ::testing::Test {
+ protected:
+  Designer() : window_(Dialogs()) {
+    window_.show();
+    window_.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window_));
+    window_.RichViewEdit1->setFocus();
+  }
+
+  TDesignerDialogs Dialogs() {
+    TDesignerDialogs d;
+    d.OpenFile = [this](QWidget*, const QString& title) {
+      asked_.push_back(title.toStdString());
+      return open_path_;
+    };
+    d.SaveFile = [this](QWidget*, const QString& title, const QString&) {
+      asked_.push_back(title.toStdString());
+      return save_path_;
+    };
+    d.AskSave = [this](QWidget*, const QString& text) {
+      asked_.push_back(text.toStdString());
+      return answer_;
+    };
+    d.ShowMessage = [this](QWidget*, const QString& text) { messages_.push_back(text.toStdString()); };
+    d.PickColor = [](QWidget*, const QColor&) { return QColor(0, 0, 160); };
+    d.Beep = [this] { ++beeps_; };
+    return d;
+  }
+
+  TfrmInsertField& Dialog() { return *window_.frmInsertField(); }
+
+  void Type(const QString& text) { QTest::keyClicks(window_.RichViewEdit1, text); }
+  void Enter() { QTest::keyClick(window_.RichViewEdit1, Qt::Key_Return); }
+
+  void ChooseCategory(const char* name) {
+    Dialog().cmbFields->setCurrentIndex(Dialog().cmbFields->findText(QString::fromLatin1(name)));
+  }
+  QListWidgetItem* Entry(const char* text) {
+    const auto found = Dialog().lstFields->findItems(QString::fromLatin1(text), Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1) << text;
+    return found.value(0);
+  }
+  void DoubleClick(const char* text) {
+    QListWidget* list = Dialog().lstFields;
+    QListWidgetItem* item = Entry(text);
+    list->scrollToItem(item);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  }
+  void SelectAndInsert(const char* text) {
+    Dialog().lstFields->setCurrentItem(Entry(text));
+    QTest::mouseClick(Dialog().btnInsert, Qt::LeftButton);
+  }
+  void Shortcut(int key) {
+    window_.activateWindow();
+    QTest::keyClick(window_.RichViewEdit1, static_cast<Qt::Key>(key), Qt::ControlModifier);
+  }
+  QString Text() const { return window_.RichViewEdit1->toPlainText(); }
+
+  QTemporaryDir dir_;
+  QString open_path_, save_path_;
+  QMessageBox::StandardButton answer_ = QMessageBox::Cancel;
+  std::vector<std::string> asked_, messages_;
+  int beeps_ = 0;
+  TfrmMain window_;
+};
+
+TEST_F(Designer, ContactsLetterTypedWithFieldsIsSavedAndMergedByTheReportComponent) {
+  EXPECT_EQ(window_.windowTitle(), QStringLiteral("Untitled.rtf (*) - Kestrum Report Designer"));
+  Type(QStringLiteral("Dear "));
+  QTest::mouseClick(window_.btnInsertDatabaseField, Qt::LeftButton);
+  ASSERT_TRUE(Dialog().isVisible());
+  EXPECT_EQ(Dialog().windowTitle(), QStringLiteral("Insert Database Field"));
+  EXPECT_EQ(Dialog().cmbFields->currentIndex(), -1);
+  EXPECT_EQ(Dialog().lstFields->count(), 0);
+  ChooseCategory("Contacts");
+  EXPECT_EQ(Dialog().lstFields->count(), 29 + 12);
+  EXPECT_EQ(Dialog().lstFields->item(29)->text(), QStringLiteral("* ShortDate"));
+  // Insert with nothing selected inserts nothing.
+  QTest::mouseClick(Dialog().btnInsert, Qt::LeftButton);
+  EXPECT_EQ(Text(), QStringLiteral("Dear "));
+
+  DoubleClick("FirstName");
+  Type(QStringLiteral(" "));
+  DoubleClick("LastName");
+  Type(QStringLiteral(","));
+  Enter();
+  Type(QStringLiteral("Phone: "));
+  SelectAndInsert("Phone1");
+  EXPECT_EQ(Text(), QStringLiteral("Dear \\CO:FirstName\\ \\CO:LastName\\,\nPhone: \\CO:Phone1\\"));
+  EXPECT_TRUE(window_.RichViewEdit1->hasFocus());
+  // Close hides the dialog; the category stays chosen for the next showing.
+  QTest::mouseClick(Dialog().Button1, Qt::LeftButton);
+  EXPECT_FALSE(Dialog().isVisible());
+  window_.mnuInsertDatabaseField->trigger();
+  EXPECT_TRUE(Dialog().isVisible());
+  EXPECT_EQ(Dialog().cmbFields->currentText(), QStringLiteral("Contacts"));
+
+  save_path_ = dir_.filePath(QStringLiteral("Report1.rtf"));
+  Shortcut(Qt::Key_S);
+  EXPECT_EQ(asked_, std::vector<std::string>{"Save Kestrum Report As"});
+  EXPECT_EQ(window_.windowTitle(), QStringLiteral("Report1.rtf - Kestrum Report Designer"));
+  const std::string saved = Bytes(save_path_);
+  EXPECT_NE(saved.find("Dear \\\\CO:FirstName\\\\ \\\\CO:LastName\\\\,"), std::string::npos) << saved;
+
+  TTestDataSet co;
+  co.SetName("CO");
+  co.defs = {TFieldDef("FirstName", ftString, 30, false), TFieldDef("LastName", ftString, 30, false),
+             TFieldDef("Phone1", ftString, 30, false)};
+  co.Open();
+  AddRow(co, {{"FirstName", "Ada"}, {"LastName", "Byron"}, {"Phone1", "555-0101"}});
+  co.First();
+  EXPECT_EQ(Merge(save_path_, co), "Dear Ada Byron,\nPhone: 555-0101\n");
+
+  // Saving again writes to the same file without asking.
+  Type(QStringLiteral("!"));
+  Shortcut(Qt::Key_S);
+  EXPECT_EQ(asked_.size(), 1u);
+  EXPECT_NE(Bytes(save_path_).find("\\\\CO:Phone1\\\\!"), std::string::npos);
+}
+
+TEST_F(Designer, TaskListWithScanAndEndscanRepeatsPerTask) {
+  window_.btnInsertDatabaseField->click();
+  ChooseCategory("Tasks");
+  SelectAndInsert("* Scan");
+  EXPECT_EQ(Text(), QStringLiteral("\\Scan(TA)\\"));
+  Type(QStringLiteral("- "));
+  DoubleClick("Description");
+  Enter();
+  DoubleClick("* Endscan");
+  Type(QStringLiteral("Done"));
+  // Next has no category in it.
+  ChooseCategory("Planner");
+  EXPECT_EQ(Dialog().lstFields->count(), 9 + 12);
+  save_path_ = dir_.filePath(QStringLiteral("Tasks.rtf"));
+  ASSERT_TRUE(window_.SaveAs());
+
+  TTestDataSet ta;
+  ta.SetName("TA");
+  ta.defs = {TFieldDef("Description", ftString, 30, false)};
+  ta.Open();
+  AddRow(ta, {{"Description", "Call Ben"}});
+  AddRow(ta, {{"Description", "Buy tea"}});
+  EXPECT_EQ(Merge(save_path_, ta), "- Call Ben\n- Buy tea\nDone\n");
+}
+
+TEST_F(Designer, FontCombosBeepAtWhatTheyCannotApply) {
+  Type(QStringLiteral("Heading"));
+  window_.RichViewEdit1->selectAll();
+  const QTextCharFormat before = window_.RichViewEdit1->currentCharFormat();
+  EXPECT_EQ(window_.cmbFontSize->currentText(), QStringLiteral("8"));
+
+  QTest::keyClicks(window_.cmbFontSize->lineEdit(), QStringLiteral("abc"));
+  QTest::keyClick(window_.cmbFontSize->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(beeps_, 1);
+  EXPECT_EQ(window_.RichViewEdit1->currentCharFormat().fontPointSize(), before.fontPointSize());
+
+  window_.cmbFontSize->lineEdit()->selectAll();
+  QTest::keyClicks(window_.cmbFontSize->lineEdit(), QStringLiteral("14"));
+  QTest::keyClick(window_.cmbFontSize->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(beeps_, 1);
+  EXPECT_EQ(window_.RichViewEdit1->currentCharFormat().fontPointSize(), 14);
+
+  window_.cmbFont->lineEdit()->selectAll();
+  QTest::keyClicks(window_.cmbFont->lineEdit(), QStringLiteral("No Such Font"));
+  QTest::keyClick(window_.cmbFont->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(beeps_, 2);
+  EXPECT_EQ(window_.RichViewEdit1->currentCharFormat().fontFamilies(), before.fontFamilies());
+
+  const QString other = window_.cmbFont->itemText(window_.cmbFont->count() - 1);
+  window_.cmbFont->lineEdit()->selectAll();
+  QTest::keyClicks(window_.cmbFont->lineEdit(), other);
+  QTest::keyClick(window_.cmbFont->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(beeps_, 2);
+  EXPECT_EQ(window_.RichViewEdit1->currentCharFormat().fontFamilies().toStringList(),
+            QStringList{other});
+  // Bold through its shortcut, and both survive a save.
+  Shortcut(Qt::Key_B);
+  save_path_ = dir_.filePath(QStringLiteral("Heading.rtf"));
+  ASSERT_TRUE(window_.SaveAs());
+  EXPECT_NE(Bytes(save_path_).find("\\fs28\\b Heading"), std::string::npos) << Bytes(save_path_);
+}
+
+TEST_F(Designer, ClosingAModifiedDocumentAsksFirst) {
+  Type(QStringLiteral("draft"));
+  answer_ = QMessageBox::Cancel;
+  window_.mitExit->trigger();
+  EXPECT_TRUE(window_.isVisible());
+  EXPECT_EQ(asked_, std::vector<std::string>{"Save changes to Untitled.rtf?"});
+  answer_ = QMessageBox::Yes;
+  save_path_ = dir_.filePath(QStringLiteral("Draft.rtf"));
+  window_.mitExit->trigger();
+  EXPECT_FALSE(window_.isVisible());
+  EXPECT_NE(Bytes(save_path_).find("draft"), std::string::npos);
+}
+
+TEST_F(Designer, ATemplateWithATableIsNeverOverwrittenWithoutIt) {
+  const QString original = dir_.filePath(QStringLiteral("Table.rtf"));
+  const std::string bytes =
+      "{\\rtf1\\trowd\\cellx3000\\cellx6000\\pard\\intbl \\\\CA:EventDate\\\\\\cell "
+      "\\\\CA:Description\\\\\\cell\\row\\pard End\\par}";
+  WriteFile(original, bytes);
+  open_path_ = original;
+  Shortcut(Qt::Key_O);
+  EXPECT_EQ(asked_, std::vector<std::string>{"Open Kestrum Report"});
+  EXPECT_EQ(window_.windowTitle(), QStringLiteral("Table.rtf - Kestrum Report Designer"));
+  EXPECT_EQ(Text(), QStringLiteral("\\CA:EventDate\\\t\\CA:Description\\\t\nEnd"));
+  Type(QStringLiteral("x"));
+  // Save warns and asks for another name; the same name is refused.
+  save_path_ = original;
+  Shortcut(Qt::Key_S);
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0].rfind("This template holds tables", 0), 0u) << messages_[0];
+  EXPECT_EQ(Bytes(original), bytes);
+  save_path_ = dir_.filePath(QStringLiteral("Copy.rtf"));
+  Shortcut(Qt::Key_S);
+  EXPECT_EQ(Bytes(original), bytes);
+  EXPECT_NE(Bytes(save_path_).find("\\\\CA:Description\\\\"), std::string::npos);
+  EXPECT_EQ(window_.windowTitle(), QStringLiteral("Copy.rtf - Kestrum Report Designer"));
+  // A file that is no template is refused and leaves the document alone.
+  const QString plain = dir_.filePath(QStringLiteral("notes.txt"));
+  WriteFile(plain, "just notes");
+  open_path_ = plain;
+  answer_ = QMessageBox::No;
+  window_.rvActionOpen1->trigger();
+  EXPECT_EQ(messages_.back(), "Cannot open " + plain.toStdString() + ": The file is not an RTF document.");
+  EXPECT_EQ(window_.windowTitle(), QStringLiteral("Copy.rtf - Kestrum Report Designer"));
+}
+
+TEST_F(Designer, Screenshots) {
+  QTextEdit* edit = window_.RichViewEdit1;
+  QTextCharFormat heading;
+  heading.setFontPointSize(14);
+  heading.setFontWeight(QFont::Bold);
+  edit->mergeCurrentCharFormat(heading);
+  Type(QStringLiteral("Contact list"));
+  Enter();
+  QTextCharFormat body;
+  body.setFontPointSize(10);
+  body.setFontWeight(QFont::Normal);
+  edit->mergeCurrentCharFormat(body);
+  window_.btnInsertDatabaseField->click();
+  ChooseCategory("Contacts");
+  SelectAndInsert("* Scan");
+  DoubleClick("FirstName");
+  Type(QStringLiteral(" "));
+  DoubleClick("LastName");
+  Type(QStringLiteral(", phone "));
+  DoubleClick("Phone1");
+  Type(QStringLiteral(", mail "));
+  DoubleClick("Email1");
+  Enter();
+  DoubleClick("* Endscan");
+  Enter();
+  Type(QStringLiteral("Printed on "));
+  DoubleClick("* LongDate");
+  Dialog().lstFields->setCurrentItem(Entry("LastName"));
+  window_.statusBar()->showMessage(
+      QStringLiteral("Insert one of the available Kestrum database fields into the report"));
+
+  TShotFolder shots;
+  const QImage main = shots.Shoot(window_, "designer_window");
+  const QImage dialog = shots.Shoot(Dialog(), "designer_insert_field");
+  EXPECT_FALSE(InkBounds(main, edit->geometry(), Qt::white).isEmpty());
+  EXPECT_FALSE(InkBounds(dialog, Dialog().lstFields->geometry(), Qt::white).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,601 @@
+// RTF in and out of the editor's document. The reader walks the RTF groups with a stack of
+// character and paragraph states and inserts text runs through a cursor; the writer walks the
+// document's blocks and fragments.
+#include "designer/rtf_document.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+namespace {
+
+// Windows-1252 bytes 0x80..0x9F; the rest of the code page is Latin-1.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+QChar FromCp1252(uint8_t byte) {
+  if (byte >= 0x80 && byte <= 0x9F) return QChar(kCp1252High[byte - 0x80]);
+  return QChar(byte);
+}
+
+// The Windows-1252 byte of c; -1 when the code page has none.
+int ToCp1252(char16_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
+  for (int i = 0; i < 32; ++i)
+    if (kCp1252High[i] == c && c != 0xFFFD) return 0x80 + i;
+  return -1;
+}
+
+// ---- reading
+
+enum class Destination { Text, Skip, FontTable, ColorTable, FieldInstruction, FieldResult };
+
+struct State {
+  Destination dest = Destination::Text;
+  QTextCharFormat chr;
+  int uc = 1;  // bytes that stand in for a \u character
+};
+
+class Reader {
+ public:
+  Reader(const std::string& rtf, QTextDocument& document)
+      : rtf_(rtf), document_(document), cursor_(&document) {}
+
+  TRtfLoad Read() {
+    TRtfLoad load;
+    if (rtf_.compare(0, 5, "{\\rtf") != 0) {
+      load.Error = "The file is not an RTF document.";
+      return load;
+    }
+    document_.clear();
+    cursor_ = QTextCursor(&document_);
+    base_.setFontFamilies({QStringLiteral("Arial")});
+    base_.setFontPointSize(12);
+    size_t i = 0;
+    while (i < rtf_.size()) {
+      const char c = rtf_[i];
+      if (c == '{') {
+        Flush();
+        stack_.push_back(stack_.empty() ? State{Destination::Text, base_, 1} : stack_.back());
+        group_start_ = true;
+        ++i;
+        continue;
+      }
+      if (c == '}') {
+        Flush();
+        if (stack_.empty()) {
+          load.Error = "The RTF document has a closing brace too many.";
+          return load;
+        }
+        EndGroup();
+        ++i;
+        if (stack_.empty()) break;
+        continue;
+      }
+      if (stack_.empty()) {
+        ++i;
+        continue;
+      }
+      if (c == '\\') {
+        i = ControlWord(i);
+        continue;
+      }
+      if (c == '\r' || c == '\n') {
+        ++i;
+        continue;
+      }
+      group_start_ = false;
+      if (unicode_skip_ > 0) {
+        --unicode_skip_;  // a character standing in for the \u before it
+      } else {
+        Text(QString(FromCp1252(static_cast<uint8_t>(c))));
+      }
+      ++i;
+    }
+    if (!stack_.empty()) {
+      load.Error = "The RTF document is cut short.";
+      return load;
+    }
+    Flush();
+    FinishDocument();
+    load.Dropped.assign(dropped_.begin(), dropped_.end());
+    return load;
+  }
+
+ private:
+  State& Top() { return stack_.back(); }
+
+  void EndGroup() {
+    const State closed = stack_.back();
+    stack_.pop_back();
+    if (closed.dest == Destination::FontTable && !font_name_.isEmpty()) StoreFont();
+    if (closed.dest == Destination::FieldInstruction && !stack_.empty() &&
+        stack_.back().dest != Destination::FieldInstruction)
+      link_ = HyperlinkTarget(instruction_);
+    if (closed.dest == Destination::FieldResult && !stack_.empty() &&
+        stack_.back().dest != Destination::FieldResult)
+      link_.clear();
+  }
+
+  // The target of a HYPERLINK field instruction; empty for other fields.
+  QString HyperlinkTarget(const QString& instruction) {
+    const QString trimmed = instruction.trimmed();
+    if (!trimmed.startsWith(QStringLiteral("HYPERLINK"), Qt::CaseInsensitive)) {
+      dropped_.insert("fields");
+      return QString();
+    }
+    QString rest = trimmed.mid(9).trimmed();
+    if (rest.startsWith('"')) {
+      const int end = rest.indexOf('"', 1);
+      return end < 0 ? rest.mid(1) : rest.mid(1, end - 1);
+    }
+    return rest.section(' ', 0, 0);
+  }
+
+  void StoreFont() {
+    QString name = font_name_.trimmed();
+    if (name.endsWith(';')) name.chop(1);
+    fonts_[font_number_] = name.trimmed();
+    font_name_.clear();
+  }
+
+  // Reads the control word or symbol at i; returns the position after it.
+  size_t ControlWord(size_t i) {
+    const size_t start = i + 1;
+    if (start >= rtf_.size()) return start;
+    const char c = rtf_[start];
+    if (!std::isalpha(static_cast<unsigned char>(c))) {
+      group_start_ = false;
+      switch (c) {
+        case '\\': case '{': case '}': Text(QString(QChar(c))); return start + 1;
+        case '~': Text(QString(QChar(0xA0))); return start + 1;
+        case '_': Text(QString(QChar(0x2011))); return start + 1;
+        case '-': return start + 1;
+        case '*': Top().dest = SkipOrField(start + 1); return start + 1;
+        case '\'': {
+          if (start + 3 > rtf_.size()) return rtf_.size();
+          const int byte = std::strtol(rtf_.substr(start + 1, 2).c_str(), nullptr, 16);
+          if (unicode_skip_ > 0) {
+            --unicode_skip_;
+          } else {
+            Text(QString(FromCp1252(static_cast<uint8_t>(byte))));
+          }
+          return start + 3;
+        }
+        case '\r': case '\n': Paragraph(); return start + 1;
+        default: return start + 1;
+      }
+    }
+    size_t j = start;
+    while (j < rtf_.size() && std::isalpha(static_cast<unsigned char>(rtf_[j]))) ++j;
+    const std::string word = rtf_.substr(start, j - start);
+    bool has_param = false;
+    long param = 0;
+    size_t k = j;
+    if (k < rtf_.size() && (rtf_[k] == '-' || std::isdigit(static_cast<unsigned char>(rtf_[k])))) {
+      ++k;
+      while (k < rtf_.size() && std::isdigit(static_cast<unsigned char>(rtf_[k]))) ++k;
+      param = std::strtol(rtf_.substr(j, k - j).c_str(), nullptr, 10);
+      has_param = true;
+    }
+    if (k < rtf_.size() && rtf_[k] == ' ') ++k;
+    group_start_ = false;
+    if (word != "u") unicode_skip_ = 0;
+    Word(word, has_param, param);
+    return k;
+  }
+
+  // The destination of a group marked \*: a field instruction is read, the rest is skipped.
+  Destination SkipOrField(size_t at) {
+    while (at < rtf_.size() && (rtf_[at] == ' ' || rtf_[at] == '\r' || rtf_[at] == '\n')) ++at;
+    if (rtf_.compare(at, 8, "\\fldinst") == 0 && Top().dest != Destination::Skip) {
+      instruction_.clear();
+      return Destination::FieldInstruction;
+    }
+    return Destination::Skip;
+  }
+
+  void Word(const std::string& word, bool has_param, long param) {
+    State& s = Top();
+    if (s.dest == Destination::Skip) return;
+    if (s.dest == Destination::FieldInstruction) {
+      if (word == "fldinst") return;
+      return;
+    }
+    if (s.dest == Destination::FontTable) {
+      if (word == "f") {
+        if (!font_name_.isEmpty()) StoreFont();
+        font_number_ = static_cast<int>(param);
+      }
+      return;
+    }
+    if (s.dest == Destination::ColorTable) {
+      color_seen_ = true;
+      if (word == "red") color_.setRed(static_cast<int>(param));
+      if (word == "green") color_.setGreen(static_cast<int>(param));
+      if (word == "blue") color_.setBlue(static_cast<int>(param));
+      return;
+    }
+    // Destinations.
+    static const std::set<std::string> hidden = {
+        "stylesheet", "info",     "filetbl", "revtbl",    "listtable", "listoverridetable",
+        "pntext",     "listtext", "nonshppict", "fonttbl", "colortbl", "xmlnstbl",
+        "rsidtbl",    "generator"};
+    static const std::map<std::string, std::string> dropped = {
+        {"pict", "pictures"},  {"object", "objects"}, {"shp", "drawings"},
+        {"shppict", "pictures"}, {"header", "headers and footers"},
+        {"headerl", "headers and footers"}, {"headerr", "headers and footers"},
+        {"headerf", "headers and footers"}, {"footer", "headers and footers"},
+        {"footerl", "headers and footers"}, {"footerr", "headers and footers"},
+        {"footerf", "headers and footers"}, {"footnote", "footnotes"}};
+    if (word == "fonttbl") { Flush(); s.dest = Destination::FontTable; return; }
+    if (word == "colortbl") { Flush(); s.dest = Destination::ColorTable; colors_.clear(); return; }
+    if (hidden.count(word)) { Flush(); s.dest = Destination::Skip; return; }
+    if (auto it = dropped.find(word); it != dropped.end()) {
+      Flush();
+      dropped_.insert(it->second);
+      s.dest = Destination::Skip;
+      return;
+    }
+    if (word == "fldrslt") { Flush(); s.dest = Destination::FieldResult; return; }
+    if (word == "field" || word == "fldinst") return;
+    if (word == "pn") { dropped_.insert("numbered lists"); s.dest = Destination::Skip; return; }
+    // Document and character set.
+    if (word == "deff") { default_font_ = static_cast<int>(param); ApplyDefaultFont(); return; }
+    if (word == "ansicpg") {
+      if (param != 1252) dropped_.insert("characters of code page " + std::to_string(param));
+      return;
+    }
+    if (word == "uc") { s.uc = static_cast<int>(param); return; }
+    if (word == "u") {
+      long code = param < 0 ? param + 65536 : param;
+      Text(QString(QChar(static_cast<char16_t>(code))));
+      unicode_skip_ = s.uc;
+      return;
+    }
+    // Breaks and special characters.
+    if (word == "par") { Paragraph(); return; }
+    if (word == "line") { Text(QString(QChar(QChar::LineSeparator))); return; }
+    if (word == "tab") { Text(QStringLiteral("\t")); return; }
+    if (word == "page") { PageBreak(); return; }
+    if (word == "cell") { dropped_.insert("tables"); Text(QStringLiteral("\t")); return; }
+    if (word == "row") { Paragraph(); return; }
+    if (word == "trowd") { dropped_.insert("tables"); return; }
+    static const std::map<std::string, char16_t> symbols = {
+        {"emdash", 0x2014}, {"endash", 0x2013}, {"lquote", 0x2018}, {"rquote", 0x2019},
+        {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"bullet", 0x2022}, {"emspace", 0x2003},
+        {"enspace", 0x2002}};
+    if (auto it = symbols.find(word); it != symbols.end()) {
+      Text(QString(QChar(it->second)));
+      return;
+    }
+    CharacterWord(word, has_param, param);
+    ParagraphWord(word, param);
+  }
+
+  void CharacterWord(const std::string& word, bool has_param, long param) {
+    QTextCharFormat& f = Top().chr;
+    const bool on = !has_param || param != 0;
+    if (word == "plain") { Flush(); f = base_; ApplyDefaultFont(); return; }
+    if (word == "b") { Flush(); f.setFontWeight(on ? QFont::Bold : QFont::Normal); return; }
+    if (word == "i") { Flush(); f.setFontItalic(on); return; }
+    if (word == "ul") { Flush(); f.setFontUnderline(on); return; }
+    if (word == "ulnone") { Flush(); f.setFontUnderline(false); return; }
+    if (word == "strike") { Flush(); f.setFontStrikeOut(on); return; }
+    if (word == "caps") {
+      Flush();
+      f.setFontCapitalization(on ? QFont::AllUppercase : QFont::MixedCase);
+      return;
+    }
+    if (word == "f") {
+      Flush();
+      if (auto it = fonts_.find(static_cast<int>(param)); it != fonts_.end())
+        f.setFontFamilies({it->second});
+      return;
+    }
+    if (word == "fs") { Flush(); f.setFontPointSize(param / 2.0); return; }
+    if (word == "cf") {
+      Flush();
+      const QColor color = ColorAt(param);
+      if (color.isValid()) f.setForeground(color); else f.clearForeground();
+      return;
+    }
+    if (word == "highlight" || word == "cb" || word == "chcbpat") {
+      Flush();
+      const QColor color = ColorAt(param);
+      if (color.isValid()) f.setBackground(color); else f.clearBackground();
+      return;
+    }
+  }
+
+  void ParagraphWord(const std::string& word, long param) {
+    QTextBlockFormat& p = par_;
+    const double px = param / 15.0;  // twips at 96 dots per inch
+    if (word == "pard") { p = QTextBlockFormat(); return; }
+    if (word == "ql") p.setAlignment(Qt::AlignLeft);
+    else if (word == "qc") p.setAlignment(Qt::AlignHCenter);
+    else if (word == "qr") p.setAlignment(Qt::AlignRight);
+    else if (word == "qj") p.setAlignment(Qt::AlignJustify);
+    else if (word == "li") p.setLeftMargin(px);
+    else if (word == "ri") p.setRightMargin(px);
+    else if (word == "fi") p.setTextIndent(px);
+    else if (word == "sb") p.setTopMargin(px);
+    else if (word == "sa") p.setBottomMargin(px);
+    else if (word == "sl") line_spacing_ = param;
+    else if (word == "slmult") {
+      if (param == 1 && line_spacing_ > 0)
+        p.setLineHeight(line_spacing_ * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    } else if (word == "cbpat") {
+      const QColor color = ColorAt(param);
+      if (color.isValid()) p.setBackground(color);
+    } else if (word == "intbl") {
+      dropped_.insert("tables");
+    }
+  }
+
+  QColor ColorAt(long index) const {
+    return index >= 0 && index < static_cast<long>(colors_.size()) ? colors_[index] : QColor();
+  }
+
+  void ApplyDefaultFont() {
+    if (auto it = fonts_.find(default_font_); it != fonts_.end()) {
+      base_.setFontFamilies({it->second});
+      if (!stack_.empty()) Top().chr.setFontFamilies({it->second});
+    }
+  }
+
+  void Text(const QString& text) {
+    State& s = Top();
+    switch (s.dest) {
+      case Destination::Skip: return;
+      case Destination::FieldInstruction: instruction_ += text; return;
+      case Destination::FontTable:
+        font_name_ += text;
+        if (text == QStringLiteral(";")) StoreFont();
+        return;
+      case Destination::ColorTable:
+        if (text == QStringLiteral(";")) {
+          colors_.push_back(color_seen_ ? color_ : QColor());
+          color_ = QColor(0, 0, 0);
+          color_seen_ = false;
+        }
+        return;
+      default: break;
+    }
+    QTextCharFormat format = s.chr;
+    if (!link_.isEmpty()) {
+      format.setAnchor(true);
+      format.setAnchorHref(link_);
+    }
+    if (!pending_.isEmpty() && format != pending_format_) Flush();
+    pending_format_ = format;
+    pending_ += text;
+  }
+
+  void Flush() {
+    if (pending_.isEmpty()) return;
+    cursor_.insertText(pending_, pending_format_);
+    pending_.clear();
+  }
+
+  void Paragraph() {
+    Flush();
+    QTextBlockFormat format = par_;
+    if (page_break_) format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    cursor_.setBlockFormat(format);
+    cursor_.setBlockCharFormat(Top().chr);
+    cursor_.insertBlock(format, Top().chr);
+    page_break_ = false;
+    ended_by_paragraph_ = true;
+  }
+
+  void PageBreak() {
+    Flush();
+    if (!cursor_.block().text().isEmpty()) Paragraph();
+    page_break_ = true;
+  }
+
+  void FinishDocument() {
+    QTextBlockFormat format = par_;
+    if (page_break_) format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    const bool trailing_empty = cursor_.block().text().isEmpty() && document_.blockCount() > 1 &&
+                                ended_by_paragraph_ && !page_break_;
+    if (trailing_empty) {
+      // The final \par closed the last paragraph; the empty one after it is not the author's.
+      cursor_.deletePreviousChar();
+    } else {
+      cursor_.setBlockFormat(format);
+    }
+  }
+
+  const std::string& rtf_;
+  QTextDocument& document_;
+  QTextCursor cursor_;
+  std::vector<State> stack_;
+  QTextCharFormat base_;         // \plain
+  QTextBlockFormat par_;         // the paragraph format in effect
+  long line_spacing_ = 0;        // the last \sl
+  bool page_break_ = false;      // the next paragraph begins on a new page
+  bool ended_by_paragraph_ = false;
+  bool group_start_ = false;
+  int unicode_skip_ = 0;
+  QString pending_;              // text not yet inserted, in pending_format_
+  QTextCharFormat pending_format_;
+  std::map<int, QString> fonts_;
+  int font_number_ = 0;
+  QString font_name_;
+  int default_font_ = 0;
+  std::vector<QColor> colors_;
+  QColor color_{0, 0, 0};
+  bool color_seen_ = false;
+  QString instruction_;
+  QString link_;
+  std::set<std::string> dropped_;
+
+};
+
+// ---- writing
+
+class Writer {
+ public:
+  explicit Writer(const QTextDocument& document) : document_(document) {}
+
+  std::string Write() {
+    Collect();
+    std::string body;
+    for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
+      const QTextBlockFormat p = block.blockFormat();
+      if (p.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) body += "\\page";
+      body += "\\pard" + ParagraphWords(p) + " ";
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.isValid()) body += Fragment(fragment);
+      }
+      body += "\\par\r\n";
+    }
+    std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
+    for (size_t i = 0; i < fonts_.size(); ++i)
+      head += "{\\f" + std::to_string(i) + "\\fnil\\fcharset0 " + Escape(fonts_[i]) + ";}";
+    head += "}\r\n{\\colortbl ;";
+    for (const QColor& c : colors_)
+      head += "\\red" + std::to_string(c.red()) + "\\green" + std::to_string(c.green()) +
+              "\\blue" + std::to_string(c.blue()) + ";";
+    head += "}\r\n\\viewkind4\\uc1\r\n";
+    return head + body + "}";
+  }
+
+ private:
+  static QString Family(const QTextCharFormat& f) {
+    const QStringList families = f.fontFamilies().toStringList();
+    return families.isEmpty() ? QStringLiteral("Arial") : families.first();
+  }
+
+  void Collect() {
+    fonts_ = {QStringLiteral("Arial")};
+    for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
+      if (block.blockFormat().hasProperty(QTextFormat::BackgroundBrush))
+        ColorIndex(block.blockFormat().background().color());
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        FontIndex(Family(f));
+        if (f.hasProperty(QTextFormat::ForegroundBrush)) ColorIndex(f.foreground().color());
+        if (f.hasProperty(QTextFormat::BackgroundBrush)) ColorIndex(f.background().color());
+      }
+    }
+  }
+
+  int FontIndex(const QString& family) {
+    auto it = std::find(fonts_.begin(), fonts_.end(), family);
+    if (it != fonts_.end()) return static_cast<int>(it - fonts_.begin());
+    fonts_.push_back(family);
+    return static_cast<int>(fonts_.size()) - 1;
+  }
+
+  // The colour table index of color (1 and up; 0 is the automatic colour).
+  int ColorIndex(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    for (size_t i = 0; i < colors_.size(); ++i)
+      if (colors_[i].rgb() == rgb.rgb()) return static_cast<int>(i) + 1;
+    colors_.push_back(rgb);
+    return static_cast<int>(colors_.size());
+  }
+
+  static std::string Twips(double px) { return std::to_string(static_cast<long>(px * 15.0 + (px < 0 ? -0.5 : 0.5))); }
+
+  std::string ParagraphWords(const QTextBlockFormat& p) {
+    std::string words;
+    const Qt::Alignment a = p.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter) words += "\\qc";
+    else if (a & Qt::AlignRight) words += "\\qr";
+    else if (a & Qt::AlignJustify) words += "\\qj";
+    if (p.leftMargin() != 0) words += "\\li" + Twips(p.leftMargin());
+    if (p.rightMargin() != 0) words += "\\ri" + Twips(p.rightMargin());
+    if (p.textIndent() != 0) words += "\\fi" + Twips(p.textIndent());
+    if (p.topMargin() != 0) words += "\\sb" + Twips(p.topMargin());
+    if (p.bottomMargin() != 0) words += "\\sa" + Twips(p.bottomMargin());
+    if (p.lineHeightType() == QTextBlockFormat::ProportionalHeight && p.lineHeight() != 100)
+      words += "\\sl" + std::to_string(static_cast<long>(p.lineHeight() * 240 / 100)) + "\\slmult1";
+    if (p.hasProperty(QTextFormat::BackgroundBrush))
+      words += "\\cbpat" + std::to_string(ColorIndex(p.background().color()));
+    return words;
+  }
+
+  std::string CharacterWords(const QTextCharFormat& f) {
+    std::string words = "\\f" + std::to_string(FontIndex(Family(f)));
+    const double size = f.fontPointSize() > 0 ? f.fontPointSize() : 12;
+    words += "\\fs" + std::to_string(static_cast<long>(size * 2 + 0.5));
+    if (f.fontWeight() >= QFont::Bold) words += "\\b";
+    if (f.fontItalic()) words += "\\i";
+    if (f.fontUnderline()) words += "\\ul";
+    if (f.fontStrikeOut()) words += "\\strike";
+    if (f.fontCapitalization() == QFont::AllUppercase) words += "\\caps";
+    if (f.hasProperty(QTextFormat::ForegroundBrush))
+      words += "\\cf" + std::to_string(ColorIndex(f.foreground().color()));
+    if (f.hasProperty(QTextFormat::BackgroundBrush))
+      words += "\\highlight" + std::to_string(ColorIndex(f.background().color()));
+    return words;
+  }
+
+  std::string Fragment(const QTextFragment& fragment) {
+    const QTextCharFormat f = fragment.charFormat();
+    const std::string run = "{" + CharacterWords(f) + " " + Escape(fragment.text()) + "}";
+    if (f.isAnchor() && !f.anchorHref().isEmpty()) {
+      return "{\\field{\\*\\fldinst{HYPERLINK \"" + Escape(f.anchorHref()) + "\"}}{\\fldrslt" +
+             run + "}}";
+    }
+    return run;
+  }
+
+  static std::string Escape(const QString& text) {
+    std::string out;
+    for (const QChar qc : text) {
+      const char16_t c = qc.unicode();
+      if (c == '\\' || c == '{' || c == '}') {
+        out += '\\';
+        out += static_cast<char>(c);
+      } else if (c == '\t') {
+        out += "\\tab ";
+      } else if (c == 0x2028 || c == 0x2029 || c == '\n') {
+        out += "\\line ";
+      } else if (c == 0xA0) {
+        out += "\\~";
+      } else if (c >= 0x20 && c < 0x80) {
+        out += static_cast<char>(c);
+      } else if (c < 0x20) {
+        // Other control characters are not text.
+      } else {
+        const int byte = ToCp1252(c);
+        char hex[8];
+        if (byte >= 0) {
+          std::snprintf(hex, sizeof hex, "\\'%02x", byte);
+          out += hex;
+        } else {
+          out += "\\u" + std::to_string(static_cast<int16_t>(c)) + "?";
+        }
+      }
+    }
+    return out;
+  }
+
+  const QTextDocument& document_;
+  std::vector<QString> fonts_;  // the font table; 0 is the default
+  std::vector<QColor> colors_;  // the colour table after its automatic entry
+};
+
+}  // namespace
+
+TRtfLoad ReadRtfDocument(const std::string& rtf, QTextDocument& document) {
+  return Reader(rtf, document).Read();
+}
+
+std::string WriteRtfDocument(const QTextDocument& document) { return Writer(document).Write(); }

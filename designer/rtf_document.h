@@ -1,0 +1,31 @@
+// Reading RTF templates into the editor's document and writing the document back as RTF.
+//
+// The reader keeps what the editor can show and edit: text, the character formats (font,
+// size, bold, italic, underline, strikeout, all capitals, text and background colours),
+// paragraph alignment, indents, spacing, line spacing and background, tabs, line and page
+// breaks, and hyperlinks. A typed backslash ("\\" or \'5c) stays a backslash of the text, so
+// the template tags between backslashes come back as the author typed them. Parts of a
+// template the editor cannot hold (tables, pictures, objects, headers and footers, lists'
+// numbering) are named in the result, so the caller can keep the file from being overwritten
+// with a copy that lacks them.
+//
+// The writer writes a complete document in Windows-1252 with \u escapes for other
+// characters; every visible backslash, brace and tab is escaped, so the tags it writes are
+// the ones the report engine reads.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QTextDocument;
+
+struct TRtfLoad {
+  std::string Error;                // empty when the file was read; the reason otherwise
+  std::vector<std::string> Dropped; // what the document could not keep ("tables", "pictures")
+};
+
+// Replaces document's content with the RTF text rtf.
+TRtfLoad ReadRtfDocument(const std::string& rtf, QTextDocument& document);
+
+// The RTF text of document.
+std::string WriteRtfDocument(const QTextDocument& document);

@@ -1,0 +1,124 @@
+#include "designer/rtf_document.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The fragments of document as "text" or "text[b,i,u,s,C,f=Family,pt=N,fg=#rrggbb,bg=..,href=..]".
+std::vector<std::string> Runs(const QTextDocument& document) {
+  std::vector<std::string> runs;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    std::string par = "P";
+    const QTextBlockFormat p = block.blockFormat();
+    if (p.alignment() & Qt::AlignHCenter) par += "[center]";
+    if (p.alignment() & Qt::AlignRight) par += "[right]";
+    if (p.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) par += "[page]";
+    if (p.leftMargin() != 0) par += "[li=" + std::to_string(static_cast<int>(p.leftMargin())) + "]";
+    if (p.lineHeightType() == QTextBlockFormat::ProportionalHeight)
+      par += "[sl=" + std::to_string(static_cast<int>(p.lineHeight())) + "]";
+    runs.push_back(par);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat f = it.fragment().charFormat();
+      std::string run = it.fragment().text().toStdString() + "[";
+      if (f.fontWeight() >= QFont::Bold) run += "b,";
+      if (f.fontItalic()) run += "i,";
+      if (f.fontUnderline()) run += "u,";
+      if (f.fontStrikeOut()) run += "s,";
+      if (f.fontCapitalization() == QFont::AllUppercase) run += "C,";
+      const QStringList families = f.fontFamilies().toStringList();
+      if (!families.isEmpty()) run += "f=" + families.first().toStdString() + ",";
+      run += "pt=" + std::to_string(static_cast<int>(f.fontPointSize())) + ",";
+      if (f.hasProperty(QTextFormat::ForegroundBrush))
+        run += "fg=" + f.foreground().color().name().toStdString() + ",";
+      if (f.hasProperty(QTextFormat::BackgroundBrush))
+        run += "bg=" + f.background().color().name().toStdString() + ",";
+      if (f.isAnchor()) run += "href=" + f.anchorHref().toStdString() + ",";
+      runs.push_back(run + "]");
+    }
+  }
+  return runs;
+}
+
+const char kFormatted[] =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"
+    "{\\colortbl ;\\red255\\green0\\blue0;\\red255\\green255\\blue0;}"
+    "{\\stylesheet{\\s0 Normal;}}{\\info{\\author Ada}}"
+    "\\pard\\qc\\f1\\fs32\\b Contact list\\b0\\par "
+    "\\pard\\li720\\sl360\\slmult1\\f0\\fs20 Dear {\\i \\\\CO:FirstName\\\\}, "
+    "{\\cf1\\highlight2 caf\\'e9 \\u937?}\\tab x\\line y\\par "
+    "\\page\\pard {\\ul\\strike\\caps under}"
+    " {\\field{\\*\\fldinst{HYPERLINK \"https://example.org/\"}}{\\fldrslt{\\ul site}}}\\par}";
+
+}  // namespace
+
+TEST(RtfDocument, TypedBackslashesComeBackAsTheTagsTheAuthorTyped) {
+  QTextDocument document;
+  const TRtfLoad load =
+      ReadRtfDocument("{\\rtf1 Dear \\\\CO:LastName\\\\ of \\'5cCA:Notes\\'5c\\par}", document);
+  EXPECT_EQ(load.Error, "");
+  EXPECT_EQ(document.toPlainText().toStdString(), "Dear \\CO:LastName\\ of \\CA:Notes\\");
+  // Written back, the backslashes are typed ones again and braces are escaped.
+  QTextCursor(&document).insertText(QStringLiteral("{x}"));
+  const std::string rtf = WriteRtfDocument(document);
+  EXPECT_NE(rtf.find("Dear \\\\CO:LastName\\\\ of \\\\CA:Notes\\\\"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\{x\\}"), std::string::npos) << rtf;
+}
+
+TEST(RtfDocument, FormatsAreReadAndSurviveWritingAndReadingAgain) {
+  QTextDocument first;
+  const TRtfLoad load = ReadRtfDocument(kFormatted, first);
+  EXPECT_EQ(load.Error, "");
+  EXPECT_TRUE(load.Dropped.empty());
+  const std::vector<std::string> expected = {
+      "P[center]",
+      "Contact list[b,f=Times New Roman,pt=16,]",
+      "P[li=48][sl=150]",
+      "Dear [f=Arial,pt=10,]",
+      "\\CO:FirstName\\[i,f=Arial,pt=10,]",
+      ", [f=Arial,pt=10,]",
+      "caf\xC3\xA9 \xCE\xA9[f=Arial,pt=10,fg=#ff0000,bg=#ffff00,]",
+      "\tx\xE2\x80\xA8y[f=Arial,pt=10,]",
+      "P[page]",
+      "under[u,s,C,f=Arial,pt=10,]",
+      " [f=Arial,pt=10,]",
+      "site[u,f=Arial,pt=10,href=https://example.org/,]",
+  };
+  EXPECT_EQ(Runs(first), expected);
+  QTextDocument second;
+  const std::string written = WriteRtfDocument(first);
+  EXPECT_EQ(ReadRtfDocument(written, second).Error, "");
+  EXPECT_EQ(Runs(second), expected) << written;
+  // Writing is stable: the second document writes the same text.
+  EXPECT_EQ(WriteRtfDocument(second), written);
+}
+
+TEST(RtfDocument, PartsTheEditorCannotHoldAreNamedAndTheirTextKept) {
+  QTextDocument document;
+  const TRtfLoad load = ReadRtfDocument(
+      "{\\rtf1{\\header Page head\\par}\\trowd\\cellx3000\\cellx6000\\pard\\intbl "
+      "\\\\SCAN(CO)\\\\Name\\cell Mail\\cell\\row\\pard "
+      "{\\pict\\wmetafile8 0102ff}After\\par}",
+      document);
+  EXPECT_EQ(load.Error, "");
+  EXPECT_EQ(load.Dropped, (std::vector<std::string>{"headers and footers", "pictures", "tables"}));
+  EXPECT_EQ(document.toPlainText().toStdString(), "\\SCAN(CO)\\Name\tMail\t\nAfter");
+}
+
+TEST(RtfDocument, DamagedFilesAreRefused) {
+  const struct {
+    const char* rtf;
+    const char* error;
+  } cases[] = {
+      {"Dear Sir", "The file is not an RTF document."},
+      {"{\\rtf1 Dear {\\b Sir\\par}", "The RTF document is cut short."},
+      {"", "The file is not an RTF document."},
+  };
+  for (const auto& c : cases) {
+    QTextDocument document;
+    EXPECT_EQ(ReadRtfDocument(c.rtf, document).Error, c.error) << c.rtf;
+  }
+}
