@@ -4,8 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "organizer/shell/core/alarm_records.h"
-#include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/organizer_schema.h"
@@ -80,105 +78,25 @@ bool ReadAppointment(int MasterID, TAppointmentValues& Values, bool& Repeating, 
   return true;
 }
 
-void AppendEventDetail(int MasterID, TDateTime Day) {
-  TTableUse detail(dbMod->tblEventDetail);
-  detail->Append();
-  detail->FieldByName("EventMasterID").SetAsInteger(MasterID);
-  detail->FieldByName("EventDate").SetAsDateTime(DateOf(Day));
-  detail->Post();
+TItemRows EventRows() {
+  return {&dbMod->tblEventMaster,       &dbMod->tblEventDetail,       "EventMasterID",
+          "EventDate",                  &dbMod->qryEventBreakCount,   &dbMod->qryEventGetLatestDate,
+          &dbMod->qryDeleteEventDetail, &dbMod->qryDeleteEventMaster, etAppointment};
 }
 
-void DeleteEventDetails(int MasterID) {
-  TTableUse detail(dbMod->tblEventDetail);
-  detail->First();
-  while (!detail->Eof()) {
-    if (detail->FieldByName("EventMasterID").AsInteger() == MasterID)
-      detail->Delete();
-    else
-      detail->Next();
-  }
-}
-
-int EventDetailCount(int MasterID) {
-  TQvoQuery& query = dbMod->qryEventBreakCount;
-  query.Close();
-  query.ParamByName("parm1").SetAsInteger(MasterID);
-  TTableUse count(query);
-  return count->Eof() ? 0 : count->FieldByName("RecordCount").AsInteger();
-}
-
-int EventMasterIDOfDetail(int DetailID) {
-  if (DetailID < 0) return -1;
-  TTableUse detail(dbMod->tblEventDetail);
-  if (!detail.Find("ID", Variant(DetailID))) return -1;
-  return detail->FieldByName("EventMasterID").AsInteger();
-}
-
-TDateTime EventDetailDate(int DetailID) {
-  if (DetailID < 0) return 0;
-  TTableUse detail(dbMod->tblEventDetail);
-  if (!detail.Find("ID", Variant(DetailID))) return 0;
-  return DateOf(detail->FieldByName("EventDate").AsDateTime());
-}
-
-bool IsEventRepeating(int MasterID) {
-  TTableUse master(dbMod->tblEventMaster);
-  return master.Find("ID", Variant(MasterID)) && master->FieldByName("Repeating").AsBoolean();
-}
-
-void EventDescription(int MasterID, std::string& Text) {
-  Text.clear();
-  TTableUse master(dbMod->tblEventMaster);
-  if (master.Find("ID", Variant(MasterID))) Text = master->FieldByName("Description").AsString();
-}
-
+void AppendEventDetail(int MasterID, TDateTime Day) { AppendItemDetail(EventRows(), MasterID, Day); }
+void DeleteEventDetails(int MasterID) { DeleteItemDetails(EventRows(), MasterID); }
+int EventDetailCount(int MasterID) { return ItemDetailCount(EventRows(), MasterID); }
+int EventMasterIDOfDetail(int DetailID) { return ItemMasterIDOfDetail(EventRows(), DetailID); }
+TDateTime EventDetailDate(int DetailID) { return ItemDetailDate(EventRows(), DetailID); }
+bool IsEventRepeating(int MasterID) { return IsItemRepeating(EventRows(), MasterID); }
+void EventDescription(int MasterID, std::string& Text) { Text = ItemDescription(EventRows(), MasterID); }
 bool IsFirstEventOccurrence(int DetailID, int MasterID) {
-  TDateTime first = 0;
-  {
-    TTableUse master(dbMod->tblEventMaster);
-    if (!master.Find("ID", Variant(MasterID))) return false;
-    first = DateOf(master->FieldByName("EventDate").AsDateTime());
-  }
-  const TDateTime day = EventDetailDate(DetailID);
-  return day != 0 && day == first;
+  return IsFirstItemOccurrence(EventRows(), DetailID, MasterID);
 }
-
-TDateTime EventLatestDate(int MasterID) {
-  TQvoQuery& query = dbMod->qryEventGetLatestDate;
-  query.Close();
-  query.ParamByName("parm1").SetAsInteger(MasterID);
-  TTableUse latest(query);
-  if (latest->Eof() || latest->FieldByName("MaxDate").IsNull()) return 0;
-  return latest->FieldByName("MaxDate").AsDateTime();
-}
-
-void DeleteSingleAppointment(int MasterID) {
-  DeleteRecordCategories(etAppointment, MasterID);
-  TQvoQuery& details = dbMod->qryDeleteEventDetail;
-  details.ParamByName("parm1").SetAsInteger(MasterID);
-  details.ExecSQL();
-  // The statement below passes the table's delete rule by, so the alarm goes here.
-  int alarm_id = -1;
-  {
-    TTableUse master(dbMod->tblEventMaster);
-    if (master.Find("ID", Variant(MasterID)) &&
-        master->FieldByName("ResourceID").AsInteger() == Globals.ResourceID)
-      alarm_id = AlarmIDOf(*master);
-  }
-  if (alarm_id != -1) DeleteAlarm(alarm_id);
-  TQvoQuery& master = dbMod->qryDeleteEventMaster;
-  master.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
-  master.ParamByName("parm2").SetAsInteger(MasterID);
-  master.ExecSQL();
-}
-
-void DeleteAppointmentMaster(int MasterID) {
-  {
-    TTableUse master(dbMod->tblEventMaster);
-    if (master.Find("ID", Variant(MasterID))) master->Delete();
-  }
-  DeleteRecordCategories(etAppointment, MasterID);
-}
+TDateTime EventLatestDate(int MasterID) { return ItemLatestDate(EventRows(), MasterID); }
+void DeleteSingleAppointment(int MasterID) { DeleteSingleItem(EventRows(), MasterID); }
+void DeleteAppointmentMaster(int MasterID) { DeleteItemMaster(EventRows(), MasterID); }
 
 bool GetEventFilter(std::string& Categories) {
   TTableUse filter(dbMod->tblEventFilter);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "organizer/areas/calendar/item_rows.h"
 #include "platform/core/date_time.h"
 
 // What the appointment dialog edits.
@@ -28,6 +29,9 @@ int AppendAppointment(const TAppointmentValues& Values, bool Repeating);
 bool WriteAppointment(int MasterID, const TAppointmentValues& Values, bool Repeating);
 // Reads the master row MasterID into Values, Repeating and AlarmID; false when there is none.
 bool ReadAppointment(int MasterID, TAppointmentValues& Values, bool& Repeating, int& AlarmID);
+
+// The appointments' tables, fields and queries in the data module dbMod.
+TItemRows EventRows();
 
 // Appends an occurrence of MasterID on Day (whole day).
 void AppendEventDetail(int MasterID, TDateTime Day);

@@ -1,6 +1,7 @@
 # Appointments, their occurrences and the calendar list's entries; breaking a series.
 target_sources(kestrum_area_calendar PRIVATE
   appointment_records.cpp appointment_records.h
+  item_rows.cpp item_rows.h
   calendar_entries.cpp calendar_entries.h
   event_break.cpp event_break.h)
 

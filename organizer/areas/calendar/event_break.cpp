@@ -24,7 +24,7 @@ std::string Failure(const TRepeatingSeries& Series) {
 // Edits the master row MasterID with change; false when there is no such row.
 template <typename Change>
 bool EditMaster(const TRepeatingSeries& Series, int MasterID, Change change) {
-  TTableUse master(*Series.Master);
+  TTableUse master(*Series.Rows.Master);
   if (!master.Find("ID", Variant(MasterID))) return false;
   master->Edit();
   change(*master);
@@ -44,24 +44,24 @@ void EndUntil(TDataSet& master, TDateTime Until) {
 bool SplitSeries(const TRepeatingSeries& Series, int MasterID, TDateTime Break) {
   bool failed = false;
   Variant copy;
-  DuplicateRecord(*Series.Master, "ID", Variant(MasterID), copy);
+  DuplicateRecord(*Series.Rows.Master, "ID", Variant(MasterID), copy);
   const int new_id = copy.AsInteger();
   if (new_id == -1) return false;
   if (!EditMaster(Series, new_id,
-                  [&](TDataSet& m) { m.FieldByName(Series.DateField).SetAsDateTime(Break); }))
+                  [&](TDataSet& m) { m.FieldByName(Series.Rows.DateField).SetAsDateTime(Break); }))
     failed = true;
   if (!EditMaster(Series, MasterID, [&](TDataSet& m) { EndUntil(m, Break - 1); })) failed = true;
   {
-    TTableUse detail(*Series.Detail);
+    TTableUse detail(*Series.Rows.Detail);
     for (detail->First(); !detail->Eof(); detail->Next())
-      if (detail->FieldByName(Series.DetailMasterField).AsInteger() == MasterID &&
-          DateOf(detail->FieldByName(Series.DateField).AsDateTime()) >= Break) {
+      if (detail->FieldByName(Series.Rows.DetailMasterField).AsInteger() == MasterID &&
+          DateOf(detail->FieldByName(Series.Rows.DateField).AsDateTime()) >= Break) {
         detail->Edit();
-        detail->FieldByName(Series.DetailMasterField).SetAsInteger(new_id);
+        detail->FieldByName(Series.Rows.DetailMasterField).SetAsInteger(new_id);
         detail->Post();
       }
   }
-  const TDateTime latest = Series.LatestDate(new_id);
+  const TDateTime latest = ItemLatestDate(Series.Rows, new_id);
   if (latest == 0) failed = true;
   if (!EditMaster(Series, new_id, [&](TDataSet& m) {
         m.FieldByName("RepeatDurationFrom").SetAsDateTime(Break);
@@ -69,8 +69,8 @@ bool SplitSeries(const TRepeatingSeries& Series, int MasterID, TDateTime Break) 
         if (!m.FieldByName("RepeatDurationNoEnd").AsBoolean()) EndUntil(m, latest);
       }))
     failed = true;
-  CopyRecordCategories(Series.EntityType, MasterID, new_id);
-  CopyItemAlarm(*Series.Master, new_id);
+  CopyRecordCategories(Series.Rows.EntityType, MasterID, new_id);
+  CopyItemAlarm(*Series.Rows.Master, new_id);
   return !failed;
 }
 
@@ -78,22 +78,22 @@ bool SplitSeries(const TRepeatingSeries& Series, int MasterID, TDateTime Break) 
 
 TBreakResult BreakRepeatingSeries(const TRepeatingSeries& Series, int DetailID) {
   DeleteAlarmTemp();  // the masters' edit rule must leave their alarms alone
-  const int master = Series.MasterIDOfDetail(DetailID);
+  const int master = ItemMasterIDOfDetail(Series.Rows, DetailID);
   if (master == -1) return TBreakResult::NotFound;
   const std::string noun = Series.Noun;
   const std::string refusal = "Cannot break this repeating " + noun + "\n\n";
-  if (Series.DetailCount(master) == 1) {
+  if (ItemDetailCount(Series.Rows, master) == 1) {
     MessageDlg(refusal + "There is only one instance of this repeating " + noun +
                    ", two or more instances are required for a break",
                TMsgDlgType::mtInformation, mbOK);
     return TBreakResult::SingleOccurrence;
   }
-  if (Series.IsFirstOccurrence(DetailID, master)) {
+  if (IsFirstItemOccurrence(Series.Rows, DetailID, master)) {
     MessageDlg(refusal + "This is the first instance of the repeating " + noun,
                TMsgDlgType::mtInformation, mbOK);
     return TBreakResult::FirstOccurrence;
   }
-  const TDateTime day = Series.DetailDate(DetailID);
+  const TDateTime day = ItemDetailDate(Series.Rows, DetailID);
   if (day == 0) {
     MessageDlg(Failure(Series), TMsgDlgType::mtError, mbOK);
     return TBreakResult::Failed;
@@ -125,9 +125,5 @@ TBreakResult BreakRepeatingSeries(const TRepeatingSeries& Series, int DetailID) 
 }
 
 TBreakResult BreakRepeatingEvent(int DetailID) {
-  const TRepeatingSeries events{&dbMod->tblEventMaster, &dbMod->tblEventDetail, "EventMasterID", "EventDate",
-                                       etAppointment, "event", EventMasterIDOfDetail,
-                                       EventDetailCount, IsFirstEventOccurrence, EventDetailDate,
-                                       EventLatestDate};
-  return BreakRepeatingSeries(events, DetailID);
+  return BreakRepeatingSeries({EventRows(), "event"}, DetailID);
 }

@@ -5,9 +5,7 @@
 // back whole (also when the engine raises an error, which then reaches the caller).
 #pragma once
 
-#include "platform/core/date_time.h"
-
-class TQvoTable;
+#include "organizer/areas/calendar/item_rows.h"
 
 // The outcome of a break.
 enum class TBreakResult {
@@ -20,20 +18,10 @@ enum class TBreakResult {
 };
 
 // An area whose items repeat through master and detail rows (appointments, expenses): its
-// tables, the fields that tie them together, its entity type for the category links, the noun
-// of its messages ("event", "expense") and its row routines.
+// rows and the noun of its messages ("event", "expense").
 struct TRepeatingSeries {
-  TQvoTable* Master;            // EventMaster, ExpenseMaster
-  TQvoTable* Detail;            // EventDetail, ExpenseDetail
-  const char* DetailMasterField;  // the detail's link to its master: "EventMasterID"
-  const char* DateField;        // the master's first day and the detail's day: "EventDate"
-  int EntityType;
+  TItemRows Rows;
   const char* Noun;
-  int (*MasterIDOfDetail)(int DetailID);          // -1 when not found
-  int (*DetailCount)(int MasterID);
-  bool (*IsFirstOccurrence)(int DetailID, int MasterID);
-  TDateTime (*DetailDate)(int DetailID);          // 0 when not found
-  TDateTime (*LatestDate)(int MasterID);          // 0 when none
 };
 
 // Breaks the series of the occurrence DetailID of Series after the user's confirmation,

@@ -3,8 +3,6 @@
 
 #include <utility>
 
-#include "organizer/shell/core/alarm_records.h"
-#include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/organizer_schema.h"
@@ -72,105 +70,25 @@ bool ReadExpense(int MasterID, TExpenseValues& Values, bool& Repeating, int& Ala
   return true;
 }
 
-void AppendExpenseDetail(int MasterID, TDateTime Day) {
-  TTableUse detail(dbMod->tblExpenseDetail);
-  detail->Append();
-  detail->FieldByName("ExpenseMasterID").SetAsInteger(MasterID);
-  detail->FieldByName("ExpenseDate").SetAsDateTime(DateOf(Day));
-  detail->Post();
+TItemRows ExpenseRows() {
+  return {&dbMod->tblExpenseMaster,       &dbMod->tblExpenseDetail,       "ExpenseMasterID",
+          "ExpenseDate",                  &dbMod->qryExpenseBreakCount,   &dbMod->qryExpenseGetLatestDate,
+          &dbMod->qryDeleteExpenseDetail, &dbMod->qryDeleteExpenseMaster, etExpense};
 }
 
-void DeleteExpenseDetails(int MasterID) {
-  TTableUse detail(dbMod->tblExpenseDetail);
-  detail->First();
-  while (!detail->Eof()) {
-    if (detail->FieldByName("ExpenseMasterID").AsInteger() == MasterID)
-      detail->Delete();
-    else
-      detail->Next();
-  }
-}
-
-int ExpenseDetailCount(int MasterID) {
-  TQvoQuery& query = dbMod->qryExpenseBreakCount;
-  query.Close();
-  query.ParamByName("parm1").SetAsInteger(MasterID);
-  TTableUse count(query);
-  return count->Eof() ? 0 : count->FieldByName("RecordCount").AsInteger();
-}
-
-int ExpenseMasterIDOfDetail(int DetailID) {
-  if (DetailID < 0) return -1;
-  TTableUse detail(dbMod->tblExpenseDetail);
-  if (!detail.Find("ID", Variant(DetailID))) return -1;
-  return detail->FieldByName("ExpenseMasterID").AsInteger();
-}
-
-TDateTime ExpenseDetailDate(int DetailID) {
-  if (DetailID < 0) return 0;
-  TTableUse detail(dbMod->tblExpenseDetail);
-  if (!detail.Find("ID", Variant(DetailID))) return 0;
-  return DateOf(detail->FieldByName("ExpenseDate").AsDateTime());
-}
-
-bool IsExpenseRepeating(int MasterID) {
-  TTableUse master(dbMod->tblExpenseMaster);
-  return master.Find("ID", Variant(MasterID)) && master->FieldByName("Repeating").AsBoolean();
-}
-
-void ExpenseDescription(int MasterID, std::string& Text) {
-  Text.clear();
-  TTableUse master(dbMod->tblExpenseMaster);
-  if (master.Find("ID", Variant(MasterID))) Text = master->FieldByName("Description").AsString();
-}
-
+void AppendExpenseDetail(int MasterID, TDateTime Day) { AppendItemDetail(ExpenseRows(), MasterID, Day); }
+void DeleteExpenseDetails(int MasterID) { DeleteItemDetails(ExpenseRows(), MasterID); }
+int ExpenseDetailCount(int MasterID) { return ItemDetailCount(ExpenseRows(), MasterID); }
+int ExpenseMasterIDOfDetail(int DetailID) { return ItemMasterIDOfDetail(ExpenseRows(), DetailID); }
+TDateTime ExpenseDetailDate(int DetailID) { return ItemDetailDate(ExpenseRows(), DetailID); }
+bool IsExpenseRepeating(int MasterID) { return IsItemRepeating(ExpenseRows(), MasterID); }
+void ExpenseDescription(int MasterID, std::string& Text) { Text = ItemDescription(ExpenseRows(), MasterID); }
 bool IsFirstExpenseOccurrence(int DetailID, int MasterID) {
-  TDateTime first = 0;
-  {
-    TTableUse master(dbMod->tblExpenseMaster);
-    if (!master.Find("ID", Variant(MasterID))) return false;
-    first = DateOf(master->FieldByName("ExpenseDate").AsDateTime());
-  }
-  const TDateTime day = ExpenseDetailDate(DetailID);
-  return day != 0 && day == first;
+  return IsFirstItemOccurrence(ExpenseRows(), DetailID, MasterID);
 }
-
-TDateTime ExpenseLatestDate(int MasterID) {
-  TQvoQuery& query = dbMod->qryExpenseGetLatestDate;
-  query.Close();
-  query.ParamByName("parm1").SetAsInteger(MasterID);
-  TTableUse latest(query);
-  if (latest->Eof() || latest->FieldByName("MaxDate").IsNull()) return 0;
-  return latest->FieldByName("MaxDate").AsDateTime();
-}
-
-void DeleteSingleExpense(int MasterID) {
-  DeleteRecordCategories(etExpense, MasterID);
-  TQvoQuery& details = dbMod->qryDeleteExpenseDetail;
-  details.ParamByName("parm1").SetAsInteger(MasterID);
-  details.ExecSQL();
-  // The statement below passes the table's delete rule by, so the alarm goes here.
-  int alarm_id = -1;
-  {
-    TTableUse master(dbMod->tblExpenseMaster);
-    if (master.Find("ID", Variant(MasterID)) &&
-        master->FieldByName("ResourceID").AsInteger() == Globals.ResourceID)
-      alarm_id = AlarmIDOf(*master);
-  }
-  if (alarm_id != -1) DeleteAlarm(alarm_id);
-  TQvoQuery& master = dbMod->qryDeleteExpenseMaster;
-  master.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
-  master.ParamByName("parm2").SetAsInteger(MasterID);
-  master.ExecSQL();
-}
-
-void DeleteExpenseMaster(int MasterID) {
-  {
-    TTableUse master(dbMod->tblExpenseMaster);
-    if (master.Find("ID", Variant(MasterID))) master->Delete();
-  }
-  DeleteRecordCategories(etExpense, MasterID);
-}
+TDateTime ExpenseLatestDate(int MasterID) { return ItemLatestDate(ExpenseRows(), MasterID); }
+void DeleteSingleExpense(int MasterID) { DeleteSingleItem(ExpenseRows(), MasterID); }
+void DeleteExpenseMaster(int MasterID) { DeleteItemMaster(ExpenseRows(), MasterID); }
 
 bool ReadExpenseFilter(TExpenseFilterValues& Values) {
   TTableUse filter(dbMod->tblExpenseFilter);

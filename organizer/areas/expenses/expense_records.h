@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "organizer/areas/calendar/item_rows.h"
 #include "platform/core/date_time.h"
 
 // What the expense dialog edits.
@@ -26,6 +27,9 @@ int AppendExpense(const TExpenseValues& Values, bool Repeating);
 bool WriteExpense(int MasterID, const TExpenseValues& Values, bool Repeating);
 // Reads the master row MasterID into Values, Repeating and AlarmID; false when there is none.
 bool ReadExpense(int MasterID, TExpenseValues& Values, bool& Repeating, int& AlarmID);
+
+// The expenses' tables, fields and queries in the data module dbMod.
+TItemRows ExpenseRows();
 
 // Appends an occurrence of MasterID on Day (whole day).
 void AppendExpenseDetail(int MasterID, TDateTime Day);
