@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
@@ -17,10 +18,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextTable>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "designer/insert_field.h"
+#include "designer/rtf_document.h"
 
 namespace {
 
@@ -57,6 +60,15 @@ TDesignerDialogs TDesignerDialogs::Standard() {
     return QColorDialog::getColor(initial, parent);
   };
   d.Beep = [] { QApplication::beep(); };
+  d.AskTableSize = [](QWidget* parent, int& rows, int& columns) {
+    bool ok = false;
+    rows = QInputDialog::getInt(parent, QStringLiteral("Insert Table"), QStringLiteral("Rows:"),
+                                rows, 1, 500, 1, &ok);
+    if (!ok) return false;
+    columns = QInputDialog::getInt(parent, QStringLiteral("Insert Table"),
+                                   QStringLiteral("Columns:"), columns, 1, 63, 1, &ok);
+    return ok;
+  };
   return d;
 }
 
@@ -247,6 +259,8 @@ void TfrmMain::CreateMenusAndToolbars() {
   QMenu* insert = menuBar()->addMenu(QStringLiteral("&Insert"));
   insert->addAction(mnuInsertDatabaseField);
 
+  CreateTableMenu();
+
   auto* main = addToolBar(QStringLiteral("Main"));
   main->setObjectName(QStringLiteral("Main"));
   main->addActions({rvActionNew1, rvActionOpen1, rvActionSave1});
@@ -314,6 +328,54 @@ void TfrmMain::CreateMenusAndToolbars() {
 
   connect(cmbFont, &QComboBox::activated, this, &TfrmMain::cmbFontClick);
   connect(cmbFontSize, &QComboBox::activated, this, &TfrmMain::cmbFontSizeClick);
+}
+
+void TfrmMain::CreateTableMenu() {
+  QMenu* menu = menuBar()->addMenu(QStringLiteral("&Table"));
+  QTextEdit* edit = RichViewEdit1;
+  const auto add = [this, menu](const char* name, const char* caption, auto handler) {
+    QAction* action = Action(QString::fromLatin1(name), QString::fromLatin1(caption), QString());
+    connect(action, &QAction::triggered, this, handler);
+    menu->addAction(action);
+  };
+  // The table and cell at the caret; nothing when the caret is outside a table.
+  const auto here = [edit](auto change) {
+    QTextCursor cursor = edit->textCursor();
+    if (QTextTable* table = cursor.currentTable()) change(*table, table->cellAt(cursor));
+  };
+  add("rvActionInsertTable1", "&Insert Table...", [this, edit] {
+    int rows = 2, columns = 3;
+    if (!dialogs_.AskTableSize(this, rows, columns)) return;
+    QList<QTextLength> widths;  // the page's width in equal columns
+    for (int c = 0; c < columns; ++c)
+      widths << QTextLength(QTextLength::FixedLength, 9000.0 / columns / 15.0);
+    QTextCursor cursor = edit->textCursor();
+    cursor.insertTable(rows, columns, TemplateTableFormat(widths));  // the caret goes into the first cell
+    edit->setTextCursor(cursor);
+  });
+  menu->addSeparator();
+  add("rvActionTableInsertRowsAbove1", "Insert Row &Above", [here] {
+    here([](QTextTable& t, const QTextTableCell& c) { t.insertRows(c.row(), 1); });
+  });
+  add("rvActionTableInsertRowsBelow1", "Insert Row &Below", [here] {
+    here([](QTextTable& t, const QTextTableCell& c) { t.insertRows(c.row() + 1, 1); });
+  });
+  add("rvActionTableInsertColLeft1", "Insert Column &Left", [here] {
+    here([](QTextTable& t, const QTextTableCell& c) { t.insertColumns(c.column(), 1); });
+  });
+  add("rvActionTableInsertColRight1", "Insert Column &Right", [here] {
+    here([](QTextTable& t, const QTextTableCell& c) { t.insertColumns(c.column() + 1, 1); });
+  });
+  menu->addSeparator();
+  add("rvActionTableDeleteRows1", "Delete R&ows", [here] {
+    here([](QTextTable& t, const QTextTableCell& c) { t.removeRows(c.row(), 1); });
+  });
+  add("rvActionTableDeleteCols1", "Delete &Columns", [here] {
+    here([](QTextTable& t, const QTextTableCell& c) { t.removeColumns(c.column(), 1); });
+  });
+  add("rvActionTableDeleteTable1", "Delete &Table", [here] {
+    here([](QTextTable& t, const QTextTableCell&) { t.removeRows(0, t.rows()); });
+  });
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {

@@ -31,6 +31,8 @@ struct TDesignerDialogs {
   // A colour for the selection, starting from initial; invalid when the user cancels.
   std::function<QColor(QWidget*, const QColor& initial)> PickColor;
   std::function<void()> Beep;
+  // Rows and columns of a new table; false when the user cancels.
+  std::function<bool(QWidget*, int& rows, int& columns)> AskTableSize;
 
   // The desktop's file and colour dialogs, message boxes and beep.
   static TDesignerDialogs Standard();
@@ -93,6 +95,7 @@ class TfrmMain : public QMainWindow {
   void SetLineSpacing(int percent);
   void ChangeIndent(int steps);
   void ChangeSize(double delta, bool relative);
+  void CreateTableMenu();
   QAction* Action(const QString& name, const QString& caption, const QString& hint,
                   const QKeySequence& shortcut = QKeySequence());
 

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTextTable>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -75,6 +76,11 @@ class Designer : public ::testing::Test {
     d.ShowMessage = [this](QWidget*, const QString& text) { messages_.push_back(text.toStdString()); };
     d.PickColor = [](QWidget*, const QColor&) { return QColor(0, 0, 160); };
     d.Beep = [this] { ++beeps_; };
+    d.AskTableSize = [](QWidget*, int& rows, int& columns) {
+      rows = 1;
+      columns = 2;
+      return true;
+    };
     return d;
   }
 
@@ -196,6 +202,33 @@ TEST_F(Designer, TaskListWithScanAndEndscanRepeatsPerTask) {
   EXPECT_EQ(Merge(save_path_, ta), "- Call Ben\n- Buy tea\nDone\n");
 }
 
+TEST_F(Designer, ContactTableBuiltFromTheMenusRepeatsItsRowPerContact) {
+  window_.btnInsertDatabaseField->click();
+  ChooseCategory("Contacts");
+  SelectAndInsert("* Scan");
+  window_.findChild<QAction*>(QStringLiteral("rvActionInsertTable1"))->trigger();
+  DoubleClick("LastName");
+  QTextCursor cursor = window_.RichViewEdit1->textCursor();
+  ASSERT_NE(cursor.currentTable(), nullptr);
+  cursor = cursor.currentTable()->cellAt(0, 1).firstCursorPosition();
+  window_.RichViewEdit1->setTextCursor(cursor);
+  DoubleClick("Phone1");
+  // Below the table.
+  window_.RichViewEdit1->moveCursor(QTextCursor::End);
+  DoubleClick("* Endscan");
+  Type(QStringLiteral("End of list"));
+  save_path_ = dir_.filePath(QStringLiteral("Phones.rtf"));
+  ASSERT_TRUE(window_.SaveAs());
+
+  TTestDataSet co;
+  co.SetName("CO");
+  co.defs = {TFieldDef("LastName", ftString, 30, false), TFieldDef("Phone1", ftString, 30, false)};
+  co.Open();
+  AddRow(co, {{"LastName", "Byron"}, {"Phone1", "555-0101"}});
+  AddRow(co, {{"LastName", "Ode"}, {"Phone1", "555-0199"}});
+  EXPECT_EQ(Merge(save_path_, co), "Byron|555-0101|\nOde|555-0199|\nEnd of list\n");
+}
+
 TEST_F(Designer, FontCombosBeepAtWhatTheyCannotApply) {
   Type(QStringLiteral("Heading"));
   window_.RichViewEdit1->selectAll();
@@ -246,23 +279,23 @@ TEST_F(Designer, ClosingAModifiedDocumentAsksFirst) {
   EXPECT_NE(Bytes(save_path_).find("draft"), std::string::npos);
 }
 
-TEST_F(Designer, ATemplateWithATableIsNeverOverwrittenWithoutIt) {
-  const QString original = dir_.filePath(QStringLiteral("Table.rtf"));
+TEST_F(Designer, ATemplateWithAPictureIsNeverOverwrittenWithoutIt) {
+  const QString original = dir_.filePath(QStringLiteral("Picture.rtf"));
   const std::string bytes =
-      "{\\rtf1\\trowd\\cellx3000\\cellx6000\\pard\\intbl \\\\CA:EventDate\\\\\\cell "
-      "\\\\CA:Description\\\\\\cell\\row\\pard End\\par}";
+      "{\\rtf1 \\\\CA:EventDate\\\\\\tab \\\\CA:Description\\\\\\par "
+      "{\\pict\\wmetafile8 0102ff}End\\par}";
   WriteFile(original, bytes);
   open_path_ = original;
   Shortcut(Qt::Key_O);
   EXPECT_EQ(asked_, std::vector<std::string>{"Open Kestrum Report"});
-  EXPECT_EQ(window_.windowTitle(), QStringLiteral("Table.rtf - Kestrum Report Designer"));
-  EXPECT_EQ(Text(), QStringLiteral("\\CA:EventDate\\\t\\CA:Description\\\t\nEnd"));
+  EXPECT_EQ(window_.windowTitle(), QStringLiteral("Picture.rtf - Kestrum Report Designer"));
+  EXPECT_EQ(Text(), QStringLiteral("\\CA:EventDate\\\t\\CA:Description\\\nEnd"));
   Type(QStringLiteral("x"));
   // Save warns and asks for another name; the same name is refused.
   save_path_ = original;
   Shortcut(Qt::Key_S);
   ASSERT_EQ(messages_.size(), 2u);
-  EXPECT_EQ(messages_[0].rfind("This template holds tables", 0), 0u) << messages_[0];
+  EXPECT_EQ(messages_[0].rfind("This template holds pictures", 0), 0u) << messages_[0];
   EXPECT_EQ(Bytes(original), bytes);
   save_path_ = dir_.filePath(QStringLiteral("Copy.rtf"));
   Shortcut(Qt::Key_S);
@@ -293,15 +326,18 @@ TEST_F(Designer, Screenshots) {
   edit->mergeCurrentCharFormat(body);
   window_.btnInsertDatabaseField->click();
   ChooseCategory("Contacts");
+  Type(QStringLiteral("Name and phone of every contact:"));
+  Enter();
   SelectAndInsert("* Scan");
+  window_.findChild<QAction*>(QStringLiteral("rvActionInsertTable1"))->trigger();
   DoubleClick("FirstName");
   Type(QStringLiteral(" "));
   DoubleClick("LastName");
-  Type(QStringLiteral(", phone "));
+  QTextCursor cursor = edit->textCursor();
+  cursor = cursor.currentTable()->cellAt(0, 1).firstCursorPosition();
+  edit->setTextCursor(cursor);
   DoubleClick("Phone1");
-  Type(QStringLiteral(", mail "));
-  DoubleClick("Email1");
-  Enter();
+  edit->moveCursor(QTextCursor::End);
   DoubleClick("* Endscan");
   Enter();
   Type(QStringLiteral("Printed on "));

@@ -4,12 +4,14 @@
 #include "designer/rtf_document.h"
 
 #include <QTextBlock>
+#include <QTextTable>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -268,9 +270,14 @@ class Reader {
     if (word == "line") { Text(QString(QChar(QChar::LineSeparator))); return; }
     if (word == "tab") { Text(QStringLiteral("\t")); return; }
     if (word == "page") { PageBreak(); return; }
-    if (word == "cell") { dropped_.insert("tables"); Text(QStringLiteral("\t")); return; }
-    if (word == "row") { Paragraph(); return; }
-    if (word == "trowd") { dropped_.insert("tables"); return; }
+    if (word == "cell") { EndCell(); return; }
+    if (word == "row") { EndRow(); return; }
+    if (word == "trowd") { cellx_.clear(); return; }
+    if (word == "cellx") { cellx_.push_back(param); return; }
+    if (word == "nesttableprops" || word == "nestcell" || word == "nestrow") {
+      dropped_.insert("tables inside tables");
+      return;
+    }
     static const std::map<std::string, char16_t> symbols = {
         {"emdash", 0x2014}, {"endash", 0x2013}, {"lquote", 0x2018}, {"rquote", 0x2019},
         {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"bullet", 0x2022}, {"emspace", 0x2003},
@@ -321,7 +328,7 @@ class Reader {
   void ParagraphWord(const std::string& word, long param) {
     QTextBlockFormat& p = par_;
     const double px = param / 15.0;  // twips at 96 dots per inch
-    if (word == "pard") { p = QTextBlockFormat(); return; }
+    if (word == "pard") { p = QTextBlockFormat(); in_table_ = false; return; }
     if (word == "ql") p.setAlignment(Qt::AlignLeft);
     else if (word == "qc") p.setAlignment(Qt::AlignHCenter);
     else if (word == "qr") p.setAlignment(Qt::AlignRight);
@@ -339,7 +346,7 @@ class Reader {
       const QColor color = ColorAt(param);
       if (color.isValid()) p.setBackground(color);
     } else if (word == "intbl") {
-      dropped_.insert("tables");
+      in_table_ = true;
     }
   }
 
@@ -382,14 +389,65 @@ class Reader {
     pending_ += text;
   }
 
+  // Puts the cursor where the next text belongs: the current table cell while the paragraph
+  // is in a table (the table and its rows and columns are made as they are met), otherwise
+  // after the table just read.
+  void Place() {
+    if (in_table_) {
+      if (table_ == nullptr) {
+        if (cursor_.block().text().isEmpty() && cursor_.block().previous().isValid())
+          cursor_.deletePreviousChar();  // the table follows the paragraph before it
+        QList<QTextLength> widths;
+        long left = 0;
+        for (const long right : cellx_) {
+          widths << QTextLength(QTextLength::FixedLength, std::max(1L, right - left) / 15.0);
+          left = right;
+        }
+        table_ = cursor_.insertTable(1, std::max<int>(1, static_cast<int>(cellx_.size())),
+                                     TemplateTableFormat(widths));
+        row_ = col_ = 0;
+        cell_placed_ = false;
+      }
+      if (row_ >= table_->rows()) table_->appendRows(row_ - table_->rows() + 1);
+      if (col_ >= table_->columns()) table_->appendColumns(col_ - table_->columns() + 1);
+      if (!cell_placed_) {
+        cursor_ = table_->cellAt(row_, col_).firstCursorPosition();
+        cell_placed_ = true;
+      }
+    } else if (table_ != nullptr) {
+      cursor_ = table_->lastCursorPosition();
+      cursor_.movePosition(QTextCursor::NextBlock);
+      table_ = nullptr;
+    }
+  }
+
+  void EndCell() {
+    Flush();
+    in_table_ = true;
+    Place();
+    cursor_.setBlockFormat(par_);
+    ++col_;
+    cell_placed_ = false;
+  }
+
+  void EndRow() {
+    Flush();
+    if (table_ == nullptr) return;
+    ++row_;
+    col_ = 0;
+    cell_placed_ = false;
+  }
+
   void Flush() {
     if (pending_.isEmpty()) return;
+    Place();
     cursor_.insertText(pending_, pending_format_);
     pending_.clear();
   }
 
   void Paragraph() {
     Flush();
+    Place();
     QTextBlockFormat format = par_;
     if (page_break_) format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     cursor_.setBlockFormat(format);
@@ -406,6 +464,8 @@ class Reader {
   }
 
   void FinishDocument() {
+    in_table_ = false;
+    Place();
     QTextBlockFormat format = par_;
     if (page_break_) format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     const bool trailing_empty = cursor_.block().text().isEmpty() && document_.blockCount() > 1 &&
@@ -441,6 +501,13 @@ class Reader {
   QString instruction_;
   QString link_;
   std::set<std::string> dropped_;
+  // Tables: the cell boundaries of the last row definition, the table being read and the
+  // cell the next text goes into.
+  std::vector<long> cellx_;
+  bool in_table_ = false;  // the paragraph is in a table (\intbl)
+  QTextTable* table_ = nullptr;
+  int row_ = 0, col_ = 0;
+  bool cell_placed_ = false;  // the cursor stands in cell (row_, col_)
 
 };
 
@@ -453,15 +520,12 @@ class Writer {
   std::string Write() {
     Collect();
     std::string body;
-    for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
-      const QTextBlockFormat p = block.blockFormat();
-      if (p.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) body += "\\page";
-      body += "\\pard" + ParagraphWords(p) + " ";
-      for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (fragment.isValid()) body += Fragment(fragment);
+    for (auto it = document_.rootFrame()->begin(); !it.atEnd(); ++it) {
+      if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) {
+        body += Table(*table);
+      } else if (it.currentBlock().isValid()) {
+        body += Block(it.currentBlock(), "", "\\par");
       }
-      body += "\\par\r\n";
     }
     std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
     for (size_t i = 0; i < fonts_.size(); ++i)
@@ -508,6 +572,47 @@ class Writer {
       if (colors_[i].rgb() == rgb.rgb()) return static_cast<int>(i) + 1;
     colors_.push_back(rgb);
     return static_cast<int>(colors_.size());
+  }
+
+  // One paragraph: its page break, properties, text runs and end (\par or \cell).
+  std::string Block(const QTextBlock& block, const char* in_table, const char* end) {
+    const QTextBlockFormat p = block.blockFormat();
+    std::string text;
+    if (p.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) text += "\\page";
+    text += std::string("\\pard") + in_table + ParagraphWords(p) + " ";
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.isValid()) text += Fragment(fragment);
+    }
+    return text + end + "\r\n";
+  }
+
+  // A table, row by row: the row definition with the cells' right edges, then each cell's
+  // paragraphs, the last one ended by \cell.
+  std::string Table(const QTextTable& table) {
+    const QList<QTextLength> widths = table.format().columnWidthConstraints();
+    std::string row_definition = "\\trowd\\trgaph30";
+    long right = 0;
+    for (int c = 0; c < table.columns(); ++c) {
+      const bool fixed = c < widths.size() && widths[c].type() == QTextLength::FixedLength;
+      right += fixed ? std::lround(widths[c].rawValue() * 15) : 9000 / table.columns();
+      row_definition += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
+                        std::to_string(right);
+    }
+    std::string text;
+    for (int r = 0; r < table.rows(); ++r) {
+      text += row_definition + "\r\n";
+      for (int c = 0; c < table.columns(); ++c) {
+        const QTextTableCell cell = table.cellAt(r, c);
+        std::vector<QTextBlock> blocks;
+        for (auto it = cell.begin(); !it.atEnd(); ++it)
+          if (it.currentBlock().isValid()) blocks.push_back(it.currentBlock());
+        for (size_t b = 0; b < blocks.size(); ++b)
+          text += Block(blocks[b], "\\intbl", b + 1 == blocks.size() ? "\\cell" : "\\par");
+      }
+      text += "\\row\r\n";
+    }
+    return text;
   }
 
   static std::string Twips(double px) { return std::to_string(static_cast<long>(px * 15.0 + (px < 0 ? -0.5 : 0.5))); }
@@ -593,6 +698,16 @@ class Writer {
 };
 
 }  // namespace
+
+QTextTableFormat TemplateTableFormat(const QList<QTextLength>& widths) {
+  QTextTableFormat format;
+  format.setBorder(1);
+  format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+  format.setBorderCollapse(true);
+  format.setCellPadding(2);
+  if (!widths.isEmpty()) format.setColumnWidthConstraints(widths);
+  return format;
+}
 
 TRtfLoad ReadRtfDocument(const std::string& rtf, QTextDocument& document) {
   return Reader(rtf, document).Read();

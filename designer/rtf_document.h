@@ -17,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include <QList>
+#include <QTextLength>
+
 class QTextDocument;
+class QTextTableFormat;
 
 struct TRtfLoad {
   std::string Error;                // empty when the file was read; the reason otherwise
@@ -26,6 +30,10 @@ struct TRtfLoad {
 
 // Replaces document's content with the RTF text rtf.
 TRtfLoad ReadRtfDocument(const std::string& rtf, QTextDocument& document);
+
+// The look of a template's tables: thin solid borders, collapsed, and the given column widths
+// (the width a table gets when widths is empty).
+QTextTableFormat TemplateTableFormat(const QList<QTextLength>& widths);
 
 // The RTF text of document.
 std::string WriteRtfDocument(const QTextDocument& document);

@@ -4,6 +4,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextTable>
+
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,8 +107,50 @@ TEST(RtfDocument, PartsTheEditorCannotHoldAreNamedAndTheirTextKept) {
       "{\\pict\\wmetafile8 0102ff}After\\par}",
       document);
   EXPECT_EQ(load.Error, "");
-  EXPECT_EQ(load.Dropped, (std::vector<std::string>{"headers and footers", "pictures", "tables"}));
-  EXPECT_EQ(document.toPlainText().toStdString(), "\\SCAN(CO)\\Name\tMail\t\nAfter");
+  EXPECT_EQ(load.Dropped, (std::vector<std::string>{"headers and footers", "pictures"}));
+  EXPECT_EQ(document.toPlainText().toStdString(), "\n\\SCAN(CO)\\Name\nMail\nAfter");
+}
+
+TEST(RtfDocument, TablesAreReadCellByCellAndWrittenBackAsTheyWere) {
+  // Rows as a word processor writes them: the row definition, then each cell's paragraphs.
+  const std::string row = "\\trowd\\cellx1500\\cellx4500\\cellx9000 ";
+  const std::string rtf = "{\\rtf1 Contacts\\par " + row +
+                          "\\pard\\intbl{\\b Name}\\cell Phone\\cell Notes\\cell\\row " + row +
+                          "\\pard\\intbl \\\\CO:LastName\\\\\\cell \\\\CO:Phone1\\\\\\cell "
+                          "first\\par second\\cell\\row\\pard End\\par}";
+  QTextDocument first;
+  const TRtfLoad load = ReadRtfDocument(rtf, first);
+  EXPECT_EQ(load.Error, "");
+  EXPECT_TRUE(load.Dropped.empty());
+  const auto table_of = [](const QTextDocument& document) {
+    std::string cells;
+    QTextTable* table = nullptr;
+    for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it)
+      if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) table = t;
+    if (table == nullptr) return std::string("no table");
+    for (int r = 0; r < table->rows(); ++r) {
+      for (int c = 0; c < table->columns(); ++c) {
+        QTextCursor cursor = table->cellAt(r, c).firstCursorPosition();
+        cursor.setPosition(table->cellAt(r, c).lastPosition(), QTextCursor::KeepAnchor);
+        cells += cursor.selectedText().replace(QChar::ParagraphSeparator, '/').toStdString() + "|";
+      }
+      cells += "\n";
+    }
+    const auto widths = table->format().columnWidthConstraints();
+    for (const QTextLength& width : widths) cells += std::to_string(std::lround(width.rawValue() * 15)) + " ";
+    return cells;
+  };
+  const std::string expected =
+      "Name|Phone|Notes|\n\\CO:LastName\\|\\CO:Phone1\\|first/second|\n1500 3000 4500 ";
+  EXPECT_EQ(table_of(first), expected);
+  EXPECT_EQ(first.toPlainText().toStdString().substr(0, 9), "Contacts\n");
+  EXPECT_TRUE(first.toPlainText().endsWith(QStringLiteral("\nEnd")));
+  const std::string written = WriteRtfDocument(first);
+  QTextDocument second;
+  EXPECT_EQ(ReadRtfDocument(written, second).Error, "");
+  EXPECT_EQ(table_of(second), expected) << written;
+  EXPECT_EQ(second.toPlainText(), first.toPlainText());
+  EXPECT_EQ(WriteRtfDocument(second), written);
 }
 
 TEST(RtfDocument, DamagedFilesAreRefused) {

@@ -76,15 +76,15 @@ TEST(TemplateFile, AFailedSaveLeavesTheOldFile) {
   EXPECT_TRUE(file.IsNew());
 }
 
-TEST(TemplateFile, ATemplateWithTablesNamesWhatASaveWouldLose) {
+TEST(TemplateFile, ATemplateWithPicturesNamesWhatASaveWouldLose) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("table.rtf"));
-  Write(path, "{\\rtf1\\trowd\\cellx3000\\pard\\intbl A\\cell\\row{\\pict 00}}");
+  const QString path = dir.filePath(QStringLiteral("picture.rtf"));
+  Write(path, "{\\rtf1 A{\\object{\\objdata 00}}\\par{\\pict 00}}");
   TTemplateFile file;
   QTextDocument document;
   EXPECT_EQ(file.Open(path.toStdString(), document), "");
   EXPECT_EQ(file.DroppedMessage(),
-            "This template holds pictures and tables that the designer cannot keep. Save it "
+            "This template holds objects and pictures that the designer cannot keep. Save it "
             "under a new name so that the original file stays as it is.");
   // Saved under a new name, the new file holds everything the designer wrote.
   EXPECT_EQ(file.Save(dir.filePath(QStringLiteral("copy.rtf")).toStdString(), document), "");
