@@ -10,6 +10,7 @@
 #include "organizer/controls/form_magnet.h"
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/shell_popups.h"
+#include "organizer/shell/windows/backup_command.h"
 #include "organizer/shell/windows/categories_edit.h"
 #include "organizer/shell/windows/floater.h"
 #include "organizer/shell/windows/main_window.h"
@@ -150,6 +151,7 @@ void InstallCommandWindowSeams() {
   InstallQuickTextCommands();
   InstallMessagesBoardCommands();
   InstallSettingsCommand();
+  InstallBackupCommand();
   ShellSeams().CreateCommandWindow = [] {
     if (!frmMain || frmFloater) return;
     TfrmMain* main = frmMain;

@@ -1,0 +1,216 @@
+// Backups on a real organizer data folder: the archive made, read back with the zip library
+// (the database copy in place of the live file and its lock), the password, an existing
+// archive kept aside until the new one is written, the oldest dated archives deleted, the log
+// row, and the questions when no usable folder is set.
+#include "organizer/shell/core/backups.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "organizer/shell/core/backup_log.h"
+#include "organizer/shell/core/data_module_test_support.h"
+#include "platform/core/ini_file.h"
+#include "platform/gui/dialog_basics.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The entries of an archive by name, with their contents; password may be empty.
+std::map<std::string, std::string> ReadArchive(const std::string& path, const char* password = nullptr) {
+  std::map<std::string, std::string> entries;
+  int error = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (!zip) return entries;
+  if (password) zip_set_default_password(zip, password);
+  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+    const std::string name = zip_get_name(zip, i, 0);
+    zip_file_t* file = zip_fopen_index(zip, i, 0);
+    if (!file) {
+      entries[name] = "<locked>";
+      continue;
+    }
+    std::string data;
+    char buffer[4096];
+    for (zip_int64_t n; (n = zip_fread(file, buffer, sizeof buffer)) > 0;) data.append(buffer, n);
+    zip_fclose(file);
+    entries[name] = data;
+  }
+  zip_close(zip);
+  return entries;
+}
+
+class BackupsTest : public ::testing::Test {
+ protected:
+  BackupsTest() {
+    Globals.DataDir = db_.folder.Path() + "/";
+    Globals.DatabasePath = Globals.DataDir;
+    Globals.DatabaseName = "Kestrum.qvo";
+    shell_test::AddSampleRows(db_.module, 7);
+    std::ofstream(db_.folder.File("Kestrum.lck")) << "lock";
+    std::ofstream(db_.folder.File("Other.QVO")) << "another live database";
+    std::ofstream(db_.folder.File("gomoku.ini")) << "[Stats]\nWins=3\n";
+    fs::create_directory(db_.folder.File("Reports"));
+    std::ofstream(db_.folder.File("Reports/calendar.rtf")) << "{\\rtf1}";
+    fs::create_directory(Out());
+    TIniFile ini(Globals.SettingsFile);
+    ini.WriteString("7 - Backups", "Directory", " " + Out() + " ");
+    run_.Now = [] { return EncodeDate(2004, 3, 5) + EncodeTime(9, 7, 3, 0); };
+    messages_ = SetMessageDlgHandler([this](const std::string& text, TMsgDlgType, int) {
+      shown_.push_back(text);
+      return answer_;
+    });
+  }
+  ~BackupsTest() override { SetMessageDlgHandler(messages_); }
+
+  std::string Out() const { return backups_.Path(); }
+  std::string Archive() const { return Out() + "/KestrumBackup_20040305090703.zip"; }
+  void Set(const char* key, const std::string& value) {
+    TIniFile(Globals.SettingsFile).WriteString("7 - Backups", key, value);
+  }
+
+  shell_test::TOrganizerDatabase db_{7};
+  TTempFolder backups_;
+  TBackupRun run_;
+  TMessageDlgHandler messages_;
+  std::vector<std::string> shown_;
+  int answer_ = mrOk;
+};
+
+TEST_F(BackupsTest, ArchiveHoldsTheDataFolderWithTheDatabaseCopyAndIsLogged) {
+  ASSERT_EQ(run_.BackupNow(), 0);
+  EXPECT_EQ(shown_, std::vector<std::string>{"Backup completed successfully"});
+  const auto entries = ReadArchive(Archive());
+  std::set<std::string> names;
+  for (const auto& [name, data] : entries) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"Settings.ini", "gomoku.ini", "kestrum_copy.qvx"}));
+  EXPECT_EQ(entries.at("kestrum_copy.qvx"), FileText(db_.folder.File("Kestrum.qvo")));
+  EXPECT_GT(entries.at("kestrum_copy.qvx").size(), 1000u);
+  EXPECT_EQ(entries.at("gomoku.ini"), "[Stats]\nWins=3\n");
+
+  const auto log = ReadBackupLog(BackupLogFile());
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0][1], Archive());
+  EXPECT_EQ(log[0][2], std::to_string(fs::file_size(Archive())));
+  EXPECT_EQ(log[0][3], "0");
+}
+
+TEST_F(BackupsTest, PasswordEncryptsTheEntriesAndCancellingWritesNothing) {
+  Set("UsePassword", "1");
+  Set("DisplayMessage", "0");
+  run_.AskPassword = [](std::string&) { return false; };
+  EXPECT_EQ(run_.BackupNow(), -1);
+  EXPECT_FALSE(fs::exists(Archive()));
+  EXPECT_TRUE(shown_.empty());
+
+  run_.AskPassword = [](std::string& p) { p = "s3cret pass"; return true; };
+  ASSERT_EQ(run_.BackupNow(), 0);
+  EXPECT_EQ(ReadArchive(Archive()).at("gomoku.ini"), "<locked>");
+  EXPECT_EQ(ReadArchive(Archive(), "wrong").at("gomoku.ini"), "<locked>");
+  EXPECT_EQ(ReadArchive(Archive(), "s3cret pass").at("gomoku.ini"), "[Stats]\nWins=3\n");
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(BackupsTest, AnExistingUndatedArchiveIsReplacedOnlyWhenTheUserAgrees) {
+  Set("UseDateTime", "0");
+  const std::string archive = Out() + "/KestrumBackup.zip";
+  std::ofstream(archive) << "old archive";
+  answer_ = mrCancel;
+  EXPECT_EQ(run_.BackupNow(), -1);
+  EXPECT_EQ(shown_, std::vector<std::string>{archive + " exists. Overwrite?"});
+  EXPECT_EQ(FileText(archive), "old archive");
+
+  answer_ = mrOk;
+  shown_.clear();
+  ASSERT_EQ(run_.BackupNow(), 0);
+  EXPECT_EQ(ReadArchive(archive).count("gomoku.ini"), 1u);
+  EXPECT_FALSE(fs::exists(Out() + "/$temp$.zip"));
+  // With Overwrite on nothing is asked.
+  Set("Overwrite", "1");
+  shown_.clear();
+  ASSERT_EQ(run_.BackupNow(), 0);
+  EXPECT_EQ(shown_, std::vector<std::string>{"Backup completed successfully"});
+}
+
+TEST_F(BackupsTest, OnlyTheNewestDatedArchivesAreKept) {
+  struct Case { int keep; bool date_time; size_t left; const char* oldest_left; };
+  for (const Case& c : {Case{7, true, 7, "KestrumBackup_20040302000000.zip"},
+                        Case{0, true, 9, "KestrumBackup.zip"},
+                        Case{2, false, 8, "KestrumBackup.zip"}}) {
+    for (const auto& e : fs::directory_iterator(Out())) fs::remove(e.path());
+    std::ofstream(Out() + "/KestrumBackup.zip") << "undated";
+    for (int day = 1; day <= 7; ++day)
+      std::ofstream(Out() + "/KestrumBackup_2004030" + std::to_string(day) + "000000.zip") << day;
+    std::ofstream(Out() + "/notes.txt") << "not an archive";
+    Set("StorageCount", std::to_string(c.keep));
+    Set("UseDateTime", c.date_time ? "1" : "0");
+    Set("Overwrite", "1");
+    ASSERT_EQ(run_.BackupNow(), 0);
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(Out())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names.count("notes.txt"), 1u) << c.keep;
+    names.erase("notes.txt");
+    EXPECT_EQ(names.size(), c.left) << c.keep;
+    EXPECT_EQ(*names.begin(), c.oldest_left) << c.keep;
+  }
+}
+
+TEST_F(BackupsTest, WithoutAUsableFolderTheSettingsAreOffered) {
+  int opened = 0;
+  run_.OpenSettings = [&opened] { ++opened; };
+  Set("Directory", "  ");
+  answer_ = mrYes;
+  EXPECT_EQ(run_.BackupNow(), -1);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].rfind("Output directory has not been specified. \n\n", 0), 0u);
+  EXPECT_NE(shown_[0].find("Would you like to configure this setting now?"), std::string::npos);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(Globals.SettingsStartPage, 6);
+
+  Set("Directory", Out() + "/missing");
+  answer_ = mrNo;
+  shown_.clear();
+  EXPECT_EQ(run_.BackupNow(), -1);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].rfind("Output directory does not exist. ", 0), 0u);
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(ReadBackupLog(BackupLogFile()).empty());
+}
+
+TEST_F(BackupsTest, AFailedBackupIsLoggedAndKeepsTheOldArchiveAside) {
+  // The database cannot be copied: the backup must not pass for a good one.
+  Globals.DatabaseName = "Missing.qvo";
+  Set("UseDateTime", "0");
+  std::ofstream(Out() + "/KestrumBackup.zip") << "old archive";
+  answer_ = mrOk;
+  EXPECT_GT(run_.BackupNow(), 0);
+  EXPECT_EQ(shown_.back(), "Backup failed");
+  EXPECT_EQ(FileText(Out() + "/$temp$.zip"), "old archive");
+  const auto log = ReadBackupLog(BackupLogFile());
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0][3], "0");
+}
+
+TEST(BackupNames, ArchiveNameAndZippingMissingFiles) {
+  EXPECT_EQ(BackupArchiveName(EncodeDate(2004, 3, 5) + EncodeTime(9, 7, 3, 0), true),
+            "KestrumBackup_20040305090703.zip");
+  EXPECT_EQ(BackupArchiveName(EncodeDate(2026, 12, 14) + EncodeTime(23, 59, 59, 0), true),
+            "KestrumBackup_20261214235959.zip");
+  EXPECT_EQ(BackupArchiveName(0, false), "KestrumBackup.zip");
+  TTempFolder folder;
+  EXPECT_NE(ZipFiles(folder.File("a.zip"), folder.Path(), {"missing.txt"}, ""), 0);
+  EXPECT_FALSE(fs::exists(folder.File("a.zip")));
+}
+
+}  // namespace
