@@ -74,24 +74,6 @@ int TabAfterUnload(int current, int unloaded) {
 
 int TabAfterUnloadCurrent(int current) { return current >= 2 ? current - 1 : 1; }
 
-bool ReadToolEntry(const TIniFile& ini, int number, TToolEntry& entry) {
-  const std::string section = UserSectionName(Format("ToolEntry%d", number));
-  if (!ini.SectionExists(section)) return false;
-  entry.Number = number;
-  entry.Title = ini.ReadString(section, "Title", "");
-  entry.Application = ini.ReadString(section, "Application", "");
-  entry.WorkDirectory = ini.ReadString(section, "WorkDirectory", "");
-  entry.Parameters = ini.ReadString(section, "Parameters", "");
-  return true;
-}
-
-std::vector<TToolEntry> ReadToolEntries(const TIniFile& ini) {
-  std::vector<TToolEntry> entries;
-  TToolEntry entry;
-  for (int i = 0; i <= 999 && ReadToolEntry(ini, i, entry); ++i) entries.push_back(entry);
-  return entries;
-}
-
 QStringList ToolArguments(const std::string& parameters) {
   return QProcess::splitCommand(QString::fromStdString(parameters));
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "organizer/shell/core/tool_entries.h"
 #include "platform/core/date_time.h"
 
 class TIniFile;
@@ -57,20 +58,6 @@ int MoveTabDownTarget(int index, int page_count);
 int TabAfterUnload(int current, int unloaded);
 // After "Unload Current" on page `current`: current - 1 from page 2 on, else 1.
 int TabAfterUnloadCurrent(int current);
-
-// One entry of the user's Tools menu, from the section "ToolEntry" + N.
-struct TToolEntry {
-  int Number = 0;
-  std::string Title;  // "-" makes a separator
-  std::string Application;
-  std::string WorkDirectory;
-  std::string Parameters;
-};
-// The user's tool entries: sections "ToolEntry0", "ToolEntry1" ... up to the first that does
-// not exist (at most 1000).
-std::vector<TToolEntry> ReadToolEntries(const TIniFile& ini);
-// Reads entry N; false when its section does not exist.
-bool ReadToolEntry(const TIniFile& ini, int number, TToolEntry& entry);
 
 // The program and arguments a tool starts with: the application as it is, its parameters
 // split like a command line (quotes group, nothing is expanded). No shell is involved.

@@ -30,10 +30,14 @@
 #include "organizer/shell/core/backup_log.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/windows/main_window.h"
+#include "organizer/shell/windows/hide_show_hotkey.h"
 #include "organizer/shell/windows/shell_seams.h"
+#include "organizer/shell/windows/tabs_preview.h"
+#include "organizer/shell/windows/tool_editor.h"
 #include "organizer/shell/windows/window_frame.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/string_list.h"
+#include "platform/gui/button_row.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/hot_key_manager.h"
@@ -95,20 +99,13 @@ TfrmSettings::TfrmSettings(QWidget* owner) : QDialog(owner) {
   pageSettings->addTab(BuildPluginsAbout(), "Plugins - About");
   pageSettings->addTab(BuildBackups(), "Backups");
   pageSettings->addTab(BuildBackupLog(), "Backups - Log");
-  pnlTools = new QWidget;
-  pnlTools->setObjectName("pnlTools");
-  pageSettings->addTab(pnlTools, "Tools");
+  pageSettings->addTab(BuildTools(), "Tools");
   layout->addWidget(pageSettings);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
   btnOK = new QPushButton("OK");
   btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
   btnCancel = new QPushButton("Cancel");
   btnCancel->setObjectName("btnCancel");
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
+  layout->addLayout(ButtonRow({}, {btnOK, btnCancel}, btnOK));
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   ChooseColour = [this](QColor& colour) {
@@ -118,10 +115,14 @@ TfrmSettings::TfrmSettings(QWidget* owner) : QDialog(owner) {
     return true;
   };
   AutostartDir = AutostartFolder();
+  RunModal = [](QDialog& dialog) { return dialog.exec(); };
+  connect(btnHotkey, &QPushButton::clicked, this, [this] { btnHotkeyClick(); });
+  connect(btnPreview, &QPushButton::toggled, this, [this] { ShowPreview(); });
+  connect(pageSettings, &QTabWidget::currentChanged, this, [this] { ShowPreview(); });
   resize(700, 480);
 }
 
-TfrmSettings::~TfrmSettings() = default;
+TfrmSettings::~TfrmSettings() { delete preview_; }
 
 // ---- Pages ---------------------------------------------------------------------------------
 
@@ -403,6 +404,39 @@ QWidget* TfrmSettings::BuildBackupLog() {
   return page;
 }
 
+QWidget* TfrmSettings::BuildTools() {
+  auto* page = new QWidget;
+  auto* layout = new QHBoxLayout(page);
+  lstTools = new QListWidget;
+  lstTools->setObjectName("lstTools");
+  layout->addWidget(lstTools, 1);
+  auto* side = new QVBoxLayout;
+  const std::pair<QPushButton**, const char*> buttons[] = {
+      {&btnNewTool, "New"}, {&btnEditTool, "Edit"}, {&btnDeleteTool, "Delete"},
+      {&btnToolUp, "Move up"}, {&btnToolDown, "Move down"}, {&btnToolFirst, "Move to beginning"},
+      {&btnToolLast, "Move to end"}};
+  for (const auto& [button, caption] : buttons) {
+    *button = new QPushButton(caption);
+    side->addWidget(*button);
+  }
+  side->addStretch();
+  layout->addLayout(side);
+  connect(btnNewTool, &QPushButton::clicked, this, [this] { btnNewToolClick(); });
+  connect(btnEditTool, &QPushButton::clicked, this, [this] { btnEditToolClick(); });
+  connect(lstTools, &QListWidget::itemDoubleClicked, this, [this] { btnEditToolClick(); });
+  connect(btnDeleteTool, &QPushButton::clicked, this, [this] { btnDeleteToolClick(); });
+  connect(btnToolUp, &QPushButton::clicked, this, [this] { MoveTool(-1); });
+  connect(btnToolDown, &QPushButton::clicked, this, [this] { MoveTool(1); });
+  connect(btnToolFirst, &QPushButton::clicked, this, [this] { MoveTool(-2); });
+  connect(btnToolLast, &QPushButton::clicked, this, [this] { MoveTool(2); });
+  connect(lstTools, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    const int row = lstTools->row(item);
+    if (row >= 0 && row < static_cast<int>(tools_.size()))
+      tools_[row].Active = item->checkState() == Qt::Checked;
+  });
+  return page;
+}
+
 // ---- Load ----------------------------------------------------------------------------------
 
 void TfrmSettings::showEvent(QShowEvent* event) {
@@ -420,6 +454,7 @@ void TfrmSettings::LoadAll() {
   LoadTexture(ini);
   LoadBackups(ini);
   LoadPlugins(ini);
+  LoadTools(ini);
   LoadTabs(ini);
   lvBackupLog->clear();
   for (const TBackupLogRow& row : ReadBackupLog(BackupLogFile())) {
@@ -427,6 +462,7 @@ void TfrmSettings::LoadAll() {
     for (const std::string& c : row) cells << QString::fromStdString(c);
     lvBackupLog->addTopLevelItem(new QTreeWidgetItem(cells));
   }
+  SetUpPreview();
   previewSetUp_ = true;
 }
 
@@ -556,8 +592,11 @@ void TfrmSettings::ShowPluginDetails(int index) {
 void TfrmSettings::ShowTabColours() {
   const int i = cmbTabNames->currentIndex();
   if (i < 0 || i >= static_cast<int>(tabs_.size())) return;
+  settingColours_ = true;
   PaintColourButton(btnTabBack, tabs_[i].ColorBack);
   PaintColourButton(btnTabFont, tabs_[i].ColorFont);
+  settingColours_ = false;
+  if (preview_) preview_->SelectTab(i);
 }
 
 void TfrmSettings::SetTabColour(bool back, TColorValue colour) {
@@ -575,7 +614,131 @@ void TfrmSettings::PickTimeFor(QTimeEdit* edit, QWidget* anchor) {
     edit->setTime(QTime(hour, minute));
 }
 
-void TfrmSettings::RefreshPreview() {}
+void TfrmSettings::SetUpPreview() {
+  if (preview_) return;
+  QWidget* main = Globals.MainWindowHandle;
+  preview_ = new TfrmTabsPreview(main);
+  std::vector<std::string> captions;
+  for (const TTabRecord& t : tabs_) captions.push_back(ProperCase(t.Text()));
+  preview_->SetCaptions(captions);
+  if (main) {
+    const QRect frame = main->geometry();
+    preview_->setGeometry(frame.center().x() - preview_->width() / 2, frame.top(), preview_->width(),
+                          frame.height() > 100 ? frame.height() : preview_->height());
+  }
+  connect(preview_, &TfrmTabsPreview::Closed, this, [this] {
+    const QSignalBlocker block(btnPreview);
+    btnPreview->setChecked(false);
+  });
+}
+
+void TfrmSettings::ShowPreview() {
+  if (!preview_) return;
+  const bool wanted = btnPreview->isChecked() && pageSettings->currentIndex() == Tabs;
+  if (wanted == preview_->isVisible()) return;
+  if (wanted) {
+    preview_->show();
+    RefreshPreview();
+  } else {
+    preview_->hide();
+  }
+}
+
+void TfrmSettings::RefreshPreview() {
+  if (!previewSetUp_ || settingColours_ || !preview_) return;
+  TTabsPreviewLook look;
+  look.Style = cmbTabStyle->currentIndex();
+  look.FontName = cmbTabFont->currentText().toStdString();
+  look.Width = spnTabWidth->value();
+  look.FontSize = spnTabSize->value();
+  look.Visible = spnTabVisible->value();
+  for (const TTabRecord& t : tabs_) look.Tabs.push_back({ProperCase(t.Text()), t.ColorBack, t.ColorFont});
+  preview_->Refresh(look);
+}
+
+void TfrmSettings::done(int result) {
+  if (preview_) {
+    preview_->hide();
+    preview_->close();
+    delete preview_;
+    preview_ = nullptr;
+  }
+  QDialog::done(result);
+}
+
+// ---- Tools ---------------------------------------------------------------------------------
+
+void TfrmSettings::LoadTools(const TIniFile& ini) {
+  tools_ = ReadToolEntries(ini);
+  const QSignalBlocker block(lstTools);
+  lstTools->clear();
+  for (size_t i = 0; i < tools_.size(); ++i) AddToolItem(tools_[i], static_cast<int>(i));
+}
+
+void TfrmSettings::AddToolItem(const TToolEntry& entry, int row) {
+  const QSignalBlocker block(lstTools);
+  auto* item = new QListWidgetItem(QString::fromStdString(ToolListText(entry.Title)));
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setCheckState(entry.Active ? Qt::Checked : Qt::Unchecked);
+  lstTools->insertItem(row, item);
+}
+
+void TfrmSettings::btnNewToolClick() {
+  TfrmTool editor("New Tool", this);
+  if (RunModal(editor) != QDialog::Accepted) return;
+  TToolEntry entry = editor.Entry();
+  entry.Active = true;
+  tools_.push_back(entry);
+  AddToolItem(entry, lstTools->count());
+}
+
+void TfrmSettings::btnEditToolClick() {
+  const int row = lstTools->currentRow();
+  if (row < 0 || row >= static_cast<int>(tools_.size())) return;
+  TfrmTool editor("Edit Tool", this);
+  editor.Fill(tools_[row]);
+  if (RunModal(editor) != QDialog::Accepted) return;
+  const TToolEntry typed = editor.Entry();
+  TToolEntry& entry = tools_[row];
+  entry.Title = typed.Title;
+  entry.Application = typed.Application;
+  entry.WorkDirectory = typed.WorkDirectory;
+  entry.Parameters = typed.Parameters;
+  const QSignalBlocker block(lstTools);
+  lstTools->item(row)->setText(QString::fromStdString(ToolListText(entry.Title)));
+}
+
+void TfrmSettings::btnDeleteToolClick() {
+  const int row = lstTools->currentRow();
+  if (row < 0 || row >= static_cast<int>(tools_.size())) return;
+  if (MessageDlg("Delete " + tools_[row].Title + "?", TMsgDlgType::mtConfirmation, mbOK | mbCancel,
+                 this) != mrOk)
+    return;
+  tools_.erase(tools_.begin() + row);
+  delete lstTools->takeItem(row);
+  if (lstTools->count() > 0) lstTools->setCurrentRow(row > 0 ? row - 1 : 0);
+}
+
+void TfrmSettings::MoveTool(int how) {
+  const int row = lstTools->currentRow();
+  const int last = lstTools->count() - 1;
+  if (row < 0) return;
+  const int to = how == -2 ? 0 : how == 2 ? last : row + how;
+  if (to < 0 || to > last || to == row) return;
+  const TToolEntry moved = tools_[row];
+  tools_.erase(tools_.begin() + row);
+  tools_.insert(tools_.begin() + to, moved);
+  const QSignalBlocker block(lstTools);
+  QListWidgetItem* item = lstTools->takeItem(row);
+  lstTools->insertItem(to, item);
+  lstTools->setCurrentRow(to);
+}
+
+void TfrmSettings::btnHotkeyClick() {
+  TfrmHideShowHotkey chooser(this);
+  chooser.Fill(pnlHotkey->text().toStdString());
+  if (RunModal(chooser) == QDialog::Accepted) pnlHotkey->setText(QString::fromStdString(chooser.HotkeyText()));
+}
 
 bool TfrmSettings::AnyComboDropped() const {
   for (const QComboBox* c : {cmbDefaultPage, cmbTabStyle, cmbPluginName,
@@ -606,6 +769,7 @@ void TfrmSettings::btnOKClick() {
   SaveTexture(ini);
   SaveBackups(ini);
   SaveAutoloadList(ini, autoload_);
+  SaveToolEntries(ini, tools_);
   SaveTabs(ini);
   if (ShellSeams().RegisterHideShowHotKey) ShellSeams().RegisterHideShowHotKey();
   if (AreaLinks.RefreshCalendar) AreaLinks.RefreshCalendar(true, true, true, true, true, true);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "organizer/shell/core/settings_pages.h"
+#include "organizer/shell/core/tool_entries.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +25,7 @@ class QTabWidget;
 class QTimeEdit;
 class QToolButton;
 class QTreeWidget;
+class TfrmTabsPreview;
 
 class TfrmSettings : public QDialog {
   Q_OBJECT
@@ -50,6 +52,21 @@ class TfrmSettings : public QDialog {
   const std::vector<TTabRecord>& TabRecords() const { return tabs_; }
   // Moves the selected plug-in one place up or down.
   void MovePlugin(int step);
+  // The "Tools" page's entries, in list order (the ticks as Active).
+  const std::vector<TToolEntry>& ToolEntries() const { return tools_; }
+  // The "Tools" page's commands on the selected entry.
+  void btnNewToolClick();
+  void btnEditToolClick();
+  void btnDeleteToolClick();
+  // Moves the selected tool: -1 up, 1 down, -2 to the beginning, 2 to the end.
+  void MoveTool(int how);
+  // Runs the hot key chooser and shows its result in pnlHotkey.
+  void btnHotkeyClick();
+  // Runs a dialog this one opens (tool editor, hot key chooser) modally; tests answer it.
+  std::function<int(QDialog& dialog)> RunModal;
+  // The tab preview while the dialog is open; null before it is shown.
+  TfrmTabsPreview* Preview() const { return preview_; }
+
   // Sets the selected tab's background (back) or font colour and refreshes the preview.
   void SetTabColour(bool back, TColorValue colour);
 
@@ -102,7 +119,14 @@ class TfrmSettings : public QDialog {
   QSpinBox* spnStorageCount = nullptr;
   QTreeWidget* lvBackupLog = nullptr;
   // Tools.
-  QWidget* pnlTools = nullptr;
+  QListWidget* lstTools = nullptr;
+  QPushButton* btnNewTool = nullptr;
+  QPushButton* btnEditTool = nullptr;
+  QPushButton* btnDeleteTool = nullptr;
+  QPushButton* btnToolUp = nullptr;
+  QPushButton* btnToolDown = nullptr;
+  QPushButton* btnToolFirst = nullptr;
+  QPushButton* btnToolLast = nullptr;
 
   QPushButton* btnOK = nullptr;
   QPushButton* btnCancel = nullptr;
@@ -110,6 +134,7 @@ class TfrmSettings : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void done(int result) override;
 
  private:
   QWidget* BuildGeneral();
@@ -120,6 +145,11 @@ class TfrmSettings : public QDialog {
   QWidget* BuildPluginsAbout();
   QWidget* BuildBackups();
   QWidget* BuildBackupLog();
+  QWidget* BuildTools();
+  void LoadTools(const TIniFile& ini);
+  void AddToolItem(const TToolEntry& entry, int row);
+  void SetUpPreview();
+  void ShowPreview();
   void LoadGeneral(const TIniFile& ini);
   void LoadCalendar(const TIniFile& ini);
   void LoadTexture(const TIniFile& ini);
@@ -141,6 +171,9 @@ class TfrmSettings : public QDialog {
   std::vector<TPluginRecord> plugins_;     // the listed plug-ins, by file name
   std::vector<TAutoloadEntry> autoload_;   // the "Plugins" list, in list order
   std::vector<TTabRecord> tabs_;           // the tab list's records
+  std::vector<TToolEntry> tools_;         // the "Tools" list's entries
+  TfrmTabsPreview* preview_ = nullptr;     // owned by the main window while the dialog shows
+  bool settingColours_ = false;            // the colour buttons follow a newly chosen tab
   TColorValue nonWorkingColour_ = 0xFFFFFF;
   bool loaded_ = false;         // LoadAll ran
   bool previewSetUp_ = false;   // change handlers may refresh the preview
