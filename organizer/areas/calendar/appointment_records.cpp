@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "organizer/shell/core/area_filter_rows.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/organizer_schema.h"
@@ -98,22 +99,8 @@ TDateTime EventLatestDate(int MasterID) { return ItemLatestDate(EventRows(), Mas
 void DeleteSingleAppointment(int MasterID) { DeleteSingleItem(EventRows(), MasterID); }
 void DeleteAppointmentMaster(int MasterID) { DeleteItemMaster(EventRows(), MasterID); }
 
-bool GetEventFilter(std::string& Categories) {
-  TTableUse filter(dbMod->tblEventFilter);
-  if (!filter.Find("ResourceID", Variant(Globals.ResourceID))) return false;
-  Categories = filter->FieldByName("Categories").AsString();
-  return filter->FieldByName("Filtered").AsBoolean();
-}
+bool GetEventFilter(std::string& Categories) { return ReadAreaFilter(dbMod->tblEventFilter, Categories); }
 
 void SaveEventFilter(bool Filtered, const std::string& Categories) {
-  TTableUse filter(dbMod->tblEventFilter);
-  if (filter.Find("ResourceID", Variant(Globals.ResourceID))) {
-    filter->Edit();
-  } else {
-    filter->Append();
-    filter->FieldByName("ResourceID").SetAsInteger(Globals.ResourceID);
-  }
-  filter->FieldByName("Filtered").SetAsBoolean(Filtered);
-  filter->FieldByName("Categories").SetAsString(Categories);
-  filter->Post();
+  WriteAreaFilter(dbMod->tblEventFilter, Filtered, Categories);
 }

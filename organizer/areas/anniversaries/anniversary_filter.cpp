@@ -1,0 +1,109 @@
+// The anniversary filter dialog.
+#include "organizer/areas/anniversaries/anniversary_filter.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <string>
+
+#include "organizer/areas/anniversaries/anniversary_records.h"
+#include "organizer/shell/core/categories.h"
+#include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/image_list.h"
+#include "platform/gui/dialog_basics.h"
+#include "platform/gui/drop_down_button.h"
+
+TfrmAnniversaryFilter::TfrmAnniversaryFilter(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Anniversary Filter");
+  chkDisplayAllAnniversaries = new QCheckBox("Display all anniversaries", this);
+  chkDisplayAllAnniversaries->setObjectName("chkDisplayAllAnniversaries");
+  auto* frame = new QFrame(this);
+  frame->setObjectName("Panel1");
+  frame->setFrameShape(QFrame::StyledPanel);
+  Panel1 = frame;
+  lblCategories = new QLabel("Categories:", Panel1);
+  txtCategories = new QLineEdit(Panel1);
+  txtCategories->setObjectName("txtCategories");
+  txtCategories->setReadOnly(true);
+  btnCategories = new TDropDownButton(Panel1);
+  btnCategories->setObjectName("btnCategories");
+  btnCategories->setIcon(ImageList1().Icon(TImageIndex::Categories));
+  btnCategories->setToolTip("Categories");
+  btnOK = new QPushButton("OK", this);
+  btnOK->setObjectName("btnOK");
+  btnOK->setDefault(true);
+  btnCancel = new QPushButton("Cancel", this);
+  btnCancel->setObjectName("btnCancel");
+
+  auto* panel = new QVBoxLayout(Panel1);
+  panel->addWidget(lblCategories);
+  auto* categories = new QHBoxLayout;
+  categories->addWidget(txtCategories, 1);
+  categories->addWidget(btnCategories);
+  panel->addLayout(categories);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(btnOK);
+  buttons->addWidget(btnCancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(chkDisplayAllAnniversaries);
+  layout->addWidget(Panel1);
+  layout->addStretch(1);
+  layout->addLayout(buttons);
+  resize(340, 170);
+
+  connect(chkDisplayAllAnniversaries, &QCheckBox::clicked, this, [this] { chkDisplayAllAnniversariesClick(); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  FormCreate();
+}
+
+void TfrmAnniversaryFilter::FormCreate() {
+  AttachCategoryDropDown(txtCategories, btnCategories);
+  std::string categories;
+  chkDisplayAllAnniversaries->setChecked(!GetAnniversaryFilter(categories));
+  LoadFilterCategories(dbMod->tblAnniversaryFilter);
+  EnableControls(!chkDisplayAllAnniversaries->isChecked());
+}
+
+void TfrmAnniversaryFilter::EnableControls(bool enabled) {
+  for (QWidget* w : {Panel1, static_cast<QWidget*>(lblCategories), static_cast<QWidget*>(txtCategories),
+                     static_cast<QWidget*>(btnCategories)})
+    w->setEnabled(enabled);
+}
+
+void TfrmAnniversaryFilter::chkDisplayAllAnniversariesClick() {
+  EnableControls(!chkDisplayAllAnniversaries->isChecked());
+}
+
+void TfrmAnniversaryFilter::btnOKClick() {
+  SaveAnniversaryFilter(!chkDisplayAllAnniversaries->isChecked(), CheckedCategoryList());
+  accept();
+}
+
+void TfrmAnniversaryFilter::FormShow() {
+  CentreOverOwner(*this, FromReporting ? ReportingWindow : Globals.MainWindowHandle);
+}
+
+void TfrmAnniversaryFilter::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TfrmAnniversaryFilter::FormKeyDown(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) reject();
+}
+
+void TfrmAnniversaryFilter::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape)
+    FormKeyDown(event);
+  else
+    QDialog::keyPressEvent(event);
+}

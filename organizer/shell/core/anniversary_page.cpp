@@ -1,0 +1,4 @@
+// The one anniversary page record.
+#include "organizer/shell/core/anniversary_page.h"
+
+TAnniversaryPage AnniversaryPage;
