@@ -228,6 +228,7 @@ void InstallAnniversariesArea() {
   AreaLinks.AnniversaryStartUp = [] {
     InitZodiacTable();
     ShowAnniversaryHeaders(Globals.DisplayZodiac);
+    PlaceAnniversaryScrollButtons(MonthOf(AnniversaryNow()));
   };
   AreaLinks.LoadAnniversaries = LoadAnniversaries;
   AreaLinks.ToggleAnniversaryMonthZoom = ToggleAnniversaryMonthZoom;

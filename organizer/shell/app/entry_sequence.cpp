@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "organizer/areas/alarms/alarms_area.h"
+#include "organizer/areas/anniversaries/anniversary.h"
 #include "organizer/areas/calendar/appointment.h"
 #include "organizer/areas/expenses/expense.h"
 #include "organizer/areas/contacts/contact.h"
@@ -138,6 +139,7 @@ int RunKestrum(const std::string& program_folder) {
   InstallContactsArea();
   InstallAlarmsArea();
   InstallTasksArea();
+  InstallAnniversariesArea();
   CommandTargets.SetLocked = SetLocked;
   run.main = std::make_unique<TfrmMain>(*dbMod);
   run.main->OnCloseQuery = [](bool& CanClose) {

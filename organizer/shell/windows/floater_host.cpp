@@ -55,15 +55,18 @@ TFloaterHost MainWindowHost(TfrmMain& m) {
   };
   h.AnniversaryYear = [&m] { return m.AnniversaryYear; };
   h.SetAnniversaryYear = [&m](int year) { m.btnAnniversaryPrevYearClick(year - m.AnniversaryYear); };
-  h.AnniversarySelection = [&m](int& master, int& detail) {
-    for (TScrollbarListView* list : m.lvAnniversary) {
-      QTreeWidgetItem* row = list ? list->Selected() : nullptr;
-      if (!row) continue;
-      master = row->text(1).toInt();
-      detail = row->text(2).toInt();
-      return true;
-    }
-    return false;
+  // The current month list: the one whose header carries the small scroll labels.
+  h.AnniversaryMonth = [&m] {
+    const int month = m.lblAnniversaryScroll[3] ? m.lblAnniversaryScroll[3]->property("Tag").toInt() : 0;
+    return month >= 1 && month <= 12 ? month : MonthOf(m.Now());
+  };
+  h.AnniversarySelection = [&m, month = h.AnniversaryMonth](int& master, int& detail) {
+    TScrollbarListView* list = m.lvAnniversary[month() - 1];
+    QTreeWidgetItem* row = list ? list->Selected() : nullptr;
+    if (!row) return false;
+    master = row->text(1).toInt();
+    detail = row->text(2).toInt();
+    return true;
   };
   return h;
 }

@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "organizer/shell/core/alarm_queue.h"
+#include "organizer/shell/core/anniversary_page.h"
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/calendar_page.h"
 #include "organizer/shell/core/command_targets.h"
@@ -172,6 +173,7 @@ TfrmMain::~TfrmMain() {
   if (Globals.MainWindowHandle == this) Globals.MainWindowHandle = nullptr;
   if (Globals.PlannerHighlightFont == &plannerHighlightFont_) Globals.PlannerHighlightFont = nullptr;
   if (CalendarPage.appointList1 == appointList1) CalendarPage = TCalendarPage();
+  if (AnniversaryPage.Lists[0] == lvAnniversary[0]) AnniversaryPage = TAnniversaryPage();
 }
 
 void TfrmMain::BuildTray() {
@@ -842,6 +844,21 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
       if (dbl) {
         if (AreaLinks.ClearPlannerLegendSelection) AreaLinks.ClearPlannerLegendSelection();
         if (AreaLinks.ShowPlannerLegendEditor) AreaLinks.ShowPlannerLegendEditor();
+      }
+    }
+  for (int k = 0; k < 5 && click; ++k)
+    if (watched == lblAnniversaryScroll[k]) {
+      const int month = lblAnniversaryScroll[k]->property("Tag").toInt();
+      if (k < 4) {
+        const int moves[] = {3, 4, 1, 2};  // first, last, up, down
+        if (AreaLinks.MoveAnniversarySelection) AreaLinks.MoveAnniversarySelection(month, moves[k]);
+      } else if (month >= 1 && month <= 12) {
+        // The roll-up: the month's column switches between one enlarged month and six alike.
+        QLabel* top = month <= 6 ? pnlAnniversaryLeftTop : pnlAnniversaryRightTop;
+        const bool enlarged = top->property("Expanded").toString() == "1";
+        top->setProperty("Expanded", enlarged ? "0" : "1");
+        top->setToolTip(enlarged ? "0" : "1");
+        if (AreaLinks.ToggleAnniversaryMonthZoom) AreaLinks.ToggleAnniversaryMonthZoom(month);
       }
     }
   for (int m = 1; m <= 12; ++m)

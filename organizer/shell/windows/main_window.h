@@ -224,6 +224,8 @@ class TfrmMain : public QWidget {
   std::array<TScrollbarListView*, 12> lvAnniversary{};  // months 1..12 at 0..11
   std::array<QLabel*, 12> lblAnniversary{};
   QToolButton* btnAnniversaryFilter = nullptr;
+  // The small labels on the current month's header: first, last, up, down, roll-up.
+  std::array<QLabel*, 5> lblAnniversaryScroll{};
   int AnniversaryYear = 0;  // the year shown (the right header's tag)
 
   // Expenses page.

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "organizer/shell/core/anniversary_page.h"
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/contacts_page.h"
 #include "organizer/shell/core/expenses_page.h"
@@ -612,13 +613,18 @@ void TfrmMain::BuildAnniversaryPage(QWidget* page) {
     for (int m = firstMonth; m < firstMonth + 6; ++m) {
       QLabel* label = Label(panel, ("lblAnniversary" + std::to_string(m)).c_str(),
                             QString::fromStdString(names.LongMonthNames[m - 1]));
-      label->setStyleSheet(QString("background: %1; color: #202030; font-weight: bold; padding-left: 4px;")
-                               .arg(color.lighter(170).name()));
+      // No text colour here: the area shows the current month in its own colour.
+      // A pale tint of the area's colour, on which black and the orange of the current
+      // month both read well.
+      const QColor tint((color.red() + 3 * 255) / 4, (color.green() + 3 * 255) / 4, (color.blue() + 3 * 255) / 4);
+      label->setStyleSheet(QString("background: %1; font-weight: bold; padding-left: 4px;").arg(tint.name()));
       label->setFixedHeight(18);
       label->installEventFilter(this);
       lblAnniversary[m - 1] = label;
       const std::string listName = m <= 6 ? "lvAnniversary" + std::to_string(m) : "ListView" + std::to_string(m - 6);
       TScrollbarListView* list = List(panel, listName.c_str(), {{"Anniversary", 200}});
+      list->header()->setStretchLastSection(false);
+      list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
       list->SetTag(m);
       lvAnniversary[m - 1] = list;
       column->addWidget(label);
@@ -647,6 +653,36 @@ void TfrmMain::BuildAnniversaryPage(QWidget* page) {
             [list] { if (AreaLinks.PlaceAnniversaryScrollButtons) AreaLinks.PlaceAnniversaryScrollButtons(list->Tag()); });
     list->installEventFilter(this);
   }
+  // The small labels that the area moves onto the current month's header.
+  const char* const scrollNames[] = {"lblAnniversaryScrollFirst", "lblAnniversaryScrollLast", "lblAnniversaryScrollUp",
+                                     "lblAnniversaryScrollDn", "lblAnniversaryRollup"};
+  const char* const scrollTexts[] = {"\u21D1", "\u21D3", "\u25B2", "\u25BC", "\u21D5"};
+  const char* const scrollHints[] = {"First", "Last", "Up", "Down", "Enlarge or restore the month"};
+  for (int i = 0; i < 5; ++i) {
+    QLabel* label = Label(pnlAnniversaryLeft, scrollNames[i], QString::fromUtf8(scrollTexts[i]));
+    label->setToolTip(scrollHints[i]);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedSize(14, 14);
+    label->setStyleSheet("color: #303050; background: transparent; font-size: 9px;");
+    label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(this);
+    label->hide();
+    lblAnniversaryScroll[i] = label;
+  }
+  TAnniversaryPage& area = AnniversaryPage;
+  area = TAnniversaryPage();
+  area.Lists = lvAnniversary;
+  area.Headers = lblAnniversary;
+  area.pnlAnniversaryLeft = pnlAnniversaryLeft;
+  area.pnlAnniversaryRight = pnlAnniversaryRight;
+  area.pnlAnniversaryLeftTop = pnlAnniversaryLeftTop;
+  area.pnlAnniversaryRightTop = pnlAnniversaryRightTop;
+  area.btnAnniversaryFilter = btnAnniversaryFilter;
+  area.lblAnniversaryScrollFirst = lblAnniversaryScroll[0];
+  area.lblAnniversaryScrollLast = lblAnniversaryScroll[1];
+  area.lblAnniversaryScrollUp = lblAnniversaryScroll[2];
+  area.lblAnniversaryScrollDn = lblAnniversaryScroll[3];
+  area.lblAnniversaryRollup = lblAnniversaryScroll[4];
 }
 
 void TfrmMain::BuildExpensesPage(QWidget* page) {

@@ -59,6 +59,8 @@ void LayoutOrganizer(TfrmMain& f) {
     AreaLinks.ToggleAnniversaryMonthZoom(f.pnlAnniversaryLeftTop->property("ExpandIndex").toInt());
   if (rightZoom && AreaLinks.ToggleAnniversaryMonthZoom)
     AreaLinks.ToggleAnniversaryMonthZoom(f.pnlAnniversaryRightTop->property("ExpandIndex").toInt());
+  if (AreaLinks.PlaceAnniversaryScrollButtons)
+    AreaLinks.PlaceAnniversaryScrollButtons(f.lblAnniversaryScroll[4]->property("Tag").toInt());
   switch (Globals.CalendarView) {
     case 1:
       f.pnlOrganizerDayLeft->setGeometry(g.DayLeft);

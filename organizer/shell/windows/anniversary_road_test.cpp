@@ -1,0 +1,238 @@
+// The anniversaries area on the real main and command windows over an organizer database: a
+// new anniversary typed into the dialog that the command window's "New" opens, down to its
+// rows, the month list and the calendar's entries; editing and deleting the selected row
+// through the command window's actions and the list's keys; the zodiac view and the year
+// actions; the enlarged month; and pictures of the anniversary page in both views.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "organizer/areas/anniversaries/anniversary.h"
+#include "organizer/areas/anniversaries/anniversary_form.h"
+#include "organizer/areas/anniversaries/anniversary_records.h"
+#include "organizer/areas/calendar/appointment.h"
+#include "organizer/areas/calendar/appointment_records.h"
+#include "organizer/controls/scrollbar_list_view.h"
+#include "organizer/shell/core/area_links.h"
+#include "organizer/shell/core/command_targets.h"
+#include "organizer/shell/core/data_module_test_support.h"
+#include "organizer/shell/core/table_use.h"
+#include "organizer/shell/windows/floater.h"
+#include "organizer/shell/windows/floater_host.h"
+#include "organizer/shell/windows/main_window.h"
+#include "organizer/shell/windows/shell_seams.h"
+#include "platform/gui/dialog_basics.h"
+#include "platform/gui/gui_test_support.h"
+#include "platform/gui/screenshot_test_util.h"
+
+namespace {
+
+using gui_test::ClickIndicator;
+using gui_test::ClickRadio;
+using gui_test::OnNextModal;
+using shell_test::AddRow;
+
+constexpr int kUser = 7;
+
+struct AnniversaryRoadTest : ::testing::Test {
+  shell_test::TOrganizerDatabase database{kUser};
+  TDateTime now = EncodeDate(2026, 3, 11) + EncodeTime(9, 20, 0, 0);
+  std::unique_ptr<TfrmMain> main;
+  std::vector<std::string> messages;
+  TMessageDlgHandler saved_messages;
+  TNowFunction saved_calendar_clock, saved_clock;
+
+  void SetUp() override {
+    saved_messages = SetMessageDlgHandler([this](const std::string& text, TMsgDlgType, int) {
+      messages.push_back(text);
+      return int(mrOk);
+    });
+    saved_calendar_clock = SetCalendarClock([this] { return now; });
+    saved_clock = SetAnniversaryClock([this] { return now; });
+    AreaLinks = TAreaLinks();
+    CommandTargets = TCommandTargets();
+    Globals.ShowThroughAnniversaries = true;
+    Globals.ShowEntityType = true;
+    InstallCalendarArea();
+    InstallAnniversariesArea();
+  }
+  void TearDown() override {
+    main.reset();
+    AreaLinks = TAreaLinks();
+    CommandTargets = TCommandTargets();
+    Globals.DisplayZodiac = false;
+    SetAnniversaryClock(saved_clock);
+    SetCalendarClock(saved_calendar_clock);
+    SetMessageDlgHandler(saved_messages);
+  }
+  void Create() {
+    main = std::make_unique<TfrmMain>(database.module, nullptr, [this] { return now; });
+    Globals.MainWindowHandle = main.get();
+    main->move(40, 120);
+    main->resize(1100, 700);
+    InstallCommandWindowSeams();
+    ShellSeams().CreateCommandWindow();
+    ASSERT_NE(frmFloater, nullptr);
+    main->show();
+    main->nbMain->SetTabIndex(6);
+    QApplication::processEvents();
+  }
+  int AddAnniversary(const std::string& title, TDateTime start, int years, bool age, int icon) {
+    const int id = AddRow(database.module.tblAnniversaryMaster,
+                          {{"ResourceID", Variant(kUser)}, {"Title", Variant(title)}, {"IconIndex", Variant(icon)},
+                           {"CalculateAge", Variant(age)}, {"StartDate", Variant::FromDateTime(start)},
+                           {"DurationNoEnd", Variant(true)}, {"DurationEndAfter", Variant(false)},
+                           {"DurationUntil", Variant(false)}, {"AlarmID", Variant(-1)}});
+    std::vector<TDateTime> dates;
+    for (int i = 0; i <= years; ++i) dates.push_back(IncMonth(start, 12 * i));
+    AppendAnniversaryDates(id, dates);
+    return id;
+  }
+  void AddSamples() {
+    AddAnniversary("Anna's birthday", EncodeDate(1990, 6, 15), 40, true, 1);
+    AddAnniversary("Wedding day", EncodeDate(2012, 9, 8), 20, true, 3);
+    AddAnniversary("Dad", EncodeDate(1958, 3, 21), 70, true, 5);
+    AddAnniversary("Company founded", EncodeDate(2001, 1, 10), 30, false, 9);
+    AddAnniversary("Grandma", EncodeDate(1940, 12, 24), 90, true, 2);
+    AddAnniversary("Tom's birthday", EncodeDate(2015, 3, 2), 20, true, 1);
+    AddAnniversary("First date", EncodeDate(2010, 7, 30), 20, false, 2);
+    AddAnniversary("Max", EncodeDate(2019, 11, 5), 20, true, 10);
+  }
+  std::vector<std::string> Rows(int month) {
+    std::vector<std::string> rows;
+    TScrollbarListView* list = main->lvAnniversary[month - 1];
+    for (int i = 0; i < list->topLevelItemCount(); ++i) rows.push_back(list->topLevelItem(i)->text(0).toStdString());
+    return rows;
+  }
+  std::vector<std::string> EntriesOn(TDateTime day) {
+    std::vector<std::string> texts;
+    TFEAppointmentList& list = *main->appointList1;
+    for (int index : list.ItemsOn(day)) texts.push_back(list.Items(index).Text);
+    return texts;
+  }
+  std::vector<int> MasterIDs() {
+    std::vector<int> ids;
+    TTableUse rows(database.module.tblAnniversaryMaster);
+    for (rows->First(); !rows->Eof(); rows->Next()) ids.push_back(rows->FieldByName("ID").AsInteger());
+    return ids;
+  }
+  void Key(QWidget* widget, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+  }
+};
+
+TEST_F(AnniversaryRoadTest, ANewAnniversaryFromTheCommandWindowReachesItsListAndTheCalendar) {
+  Create();
+  EXPECT_EQ(main->pnlAnniversaryRightTop->text(), "2026");
+  // The current month's list is March: "New" proposes its first day.
+  OnNextModal<TfrmAnniversary>([](TfrmAnniversary& form) {
+    EXPECT_EQ(form.windowTitle(), "New Anniversary");
+    EXPECT_EQ(form.cmbDurationDateFrom->date(), QDate(2026, 3, 1));
+    QTest::keyClicks(form.txtTitle, "Dad's birthday");
+    form.cmbDurationDateFrom->setDate(QDate(1958, 3, 21));
+    ClickIndicator(form.chkCalculateAge);
+    form.btnOK->click();
+  });
+  frmFloater->RunAction("acAnniversaryNew");
+  EXPECT_EQ(Rows(3), std::vector<std::string>{"Dad's birthday - 21/03/2026 (68 yrs)"});
+  const std::vector<int> masters = MasterIDs();
+  ASSERT_EQ(masters.size(), 1u);
+  EXPECT_EQ(EntriesOn(EncodeDate(2026, 3, 21)), std::vector<std::string>{"ANN: Dad's birthday"});
+  EXPECT_EQ(EntriesOn(EncodeDate(2036, 3, 21)), std::vector<std::string>{"ANN: Dad's birthday"});
+
+  // Selected in its list, the command window edits it ...
+  TScrollbarListView* march = main->lvAnniversary[2];
+  march->topLevelItem(0)->setSelected(true);
+  frmFloater->UpdateAnniversaryActions();
+  EXPECT_TRUE(frmFloater->Action("acAnniversaryEdit")->isEnabled());
+  OnNextModal<TfrmAnniversary>([](TfrmAnniversary& form) {
+    EXPECT_EQ(form.windowTitle(), "Edit Anniversary");
+    EXPECT_EQ(form.txtTitle->text(), "Dad's birthday");
+    form.txtTitle->setText("Dad");
+    form.btnOK->click();
+  });
+  frmFloater->RunAction("acAnniversaryEdit");
+  EXPECT_EQ(Rows(3), std::vector<std::string>{"Dad - 21/03/2026 (68 yrs)"});
+  EXPECT_EQ(EntriesOn(EncodeDate(2026, 3, 21)), std::vector<std::string>{"ANN: Dad"});
+
+  // ... and deletes it after the confirmation.
+  march->topLevelItem(0)->setSelected(true);
+  frmFloater->RunAction("acAnniversaryDelete");
+  EXPECT_EQ(messages, std::vector<std::string>{"Delete anniversary\r\n\r\nDad"});
+  EXPECT_TRUE(MasterIDs().empty());
+  EXPECT_TRUE(Rows(3).empty());
+  EXPECT_TRUE(EntriesOn(EncodeDate(2026, 3, 21)).empty());
+  frmFloater->UpdateAnniversaryActions();
+  EXPECT_FALSE(frmFloater->Action("acAnniversaryEdit")->isEnabled());
+}
+
+TEST_F(AnniversaryRoadTest, TheListKeysAndTheYearAndViewActionsWork) {
+  AddSamples();
+  Create();
+  EXPECT_EQ(Rows(6), std::vector<std::string>{"Anna's birthday - 15/06/2026 (36 yrs)"});
+  // Insert in the July list: a new one for July; Enter on a row edits it; Delete deletes it.
+  OnNextModal<TfrmAnniversary>([](TfrmAnniversary& form) {
+    EXPECT_EQ(form.cmbDurationDateFrom->date(), QDate(2026, 7, 1));
+  });
+  Key(main->lvAnniversary[6], Qt::Key_Insert);
+  TScrollbarListView* june = main->lvAnniversary[5];
+  june->topLevelItem(0)->setSelected(true);
+  OnNextModal<TfrmAnniversary>([](TfrmAnniversary& form) { EXPECT_EQ(form.txtTitle->text(), "Anna's birthday"); });
+  Key(june, Qt::Key_Return);
+  Key(june, Qt::Key_Delete);
+  EXPECT_EQ(messages, std::vector<std::string>{"Delete anniversary\r\n\r\nAnna's birthday"});
+  EXPECT_TRUE(Rows(6).empty());
+
+  // Next year: ages one more; the zodiac view lists by sign.
+  frmFloater->RunAction("acAnniversaryNextYear");
+  EXPECT_EQ(main->pnlAnniversaryRightTop->text(), "2027");
+  EXPECT_EQ(Rows(9), std::vector<std::string>{"Wedding day - 08/09/2027 (15 yrs)"});
+  frmFloater->RunAction("acAnniversaryZodiacView");
+  EXPECT_TRUE(Globals.DisplayZodiac);
+  EXPECT_EQ(main->lblAnniversary[0]->text(), " Aries: 20 Mar - 19 Apr");
+  EXPECT_EQ(Rows(1), std::vector<std::string>{"Dad - 21/03/2027 (69 yrs)"});          // Aries
+  EXPECT_EQ(Rows(12), std::vector<std::string>{"Tom's birthday - 02/03/2027 (12 yrs)"});  // Pisces
+  frmFloater->RunAction("acAnniversaryMonthView");
+  frmFloater->RunAction("acAnniversaryCurrentYear");
+  EXPECT_EQ(main->lblAnniversary[0]->text(), " January");
+  EXPECT_EQ(Rows(3), (std::vector<std::string>{"Tom's birthday - 02/03/2026 (11 yrs)", "Dad - 21/03/2026 (68 yrs)"}));
+}
+
+TEST_F(AnniversaryRoadTest, PicturesOfTheAnniversaryPageInBothViews) {
+  AddSamples();
+  Create();
+  TShotFolder shots;
+  QApplication::processEvents();
+  main->lvAnniversary[2]->topLevelItem(1)->setSelected(true);
+  const QImage months = shots.Shoot(*main, "anniversary_page_months");
+  EXPECT_TRUE(DrawnIn(months, AreaOf(*main, *main->lvAnniversary[2])));
+  EXPECT_TRUE(DrawnIn(months, AreaOf(*main, *main->lvAnniversary[11])));
+  // The roll-up label enlarges March in its column.
+  QLabel* rollup = main->lblAnniversaryScroll[4];
+  EXPECT_TRUE(rollup->isVisible());
+  EXPECT_EQ(rollup->property("Tag").toInt(), 3);
+  QTest::mouseClick(rollup, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_GT(main->lvAnniversary[2]->height(), 4 * main->lvAnniversary[6]->height());
+  EXPECT_EQ(main->lvAnniversary[0]->height(), 2);
+  shots.Shoot(*main, "anniversary_page_enlarged");
+  QTest::mouseClick(rollup, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_LE(std::abs(main->lvAnniversary[2]->height() - main->lvAnniversary[0]->height()), 1);
+  frmFloater->RunAction("acAnniversaryZodiacView");
+  QApplication::processEvents();
+  const QImage signs = shots.Shoot(*main, "anniversary_page_zodiac");
+  EXPECT_TRUE(DrawnIn(signs, AreaOf(*main, *main->lblAnniversary[11])));
+}
+
+}  // namespace
