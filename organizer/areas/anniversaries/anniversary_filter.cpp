@@ -16,7 +16,6 @@
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/image_list.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
 
@@ -29,13 +28,7 @@ TfrmAnniversaryFilter::TfrmAnniversaryFilter(QWidget* parent) : QDialog(parent) 
   frame->setFrameShape(QFrame::StyledPanel);
   Panel1 = frame;
   lblCategories = new QLabel("Categories:", Panel1);
-  txtCategories = new QLineEdit(Panel1);
-  txtCategories->setObjectName("txtCategories");
-  txtCategories->setReadOnly(true);
-  btnCategories = new TDropDownButton(Panel1);
-  btnCategories->setObjectName("btnCategories");
-  btnCategories->setIcon(ImageList1().Icon(TImageIndex::Categories));
-  btnCategories->setToolTip("Categories");
+  CreateCategoryFields(Panel1, txtCategories, btnCategories);
   btnOK = new QPushButton("OK", this);
   btnOK->setObjectName("btnOK");
   btnOK->setDefault(true);

@@ -18,11 +18,11 @@
 #include <QVBoxLayout>
 
 #include "organizer/areas/alarms/item_alarm.h"
+#include "organizer/shell/core/alarm_button.h"
 #include "organizer/shell/core/alarm_records.h"
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/image_list.h"
 #include "organizer/shell/core/organizer_schema.h"
 #include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/show_date_picker.h"
@@ -32,28 +32,6 @@
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
 #include "platform/gui/qt_dates.h"
-
-namespace {
-
-QDateEdit* DateField(QWidget* parent, const char* name) {
-  auto* field = new QDateEdit(parent);
-  field->setObjectName(name);
-  field->setDisplayFormat("dd/MM/yyyy");
-  field->setDateRange(QDate(1800, 1, 1), QDate(9999, 12, 31));
-  return field;
-}
-
-QToolButton* SelectDateButton(QWidget* parent, const char* name) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setIcon(ImageList1().Icon(TImageIndex::Calendar));
-  button->setToolTip("Select date");
-  button->setAutoRaise(true);
-  button->setFocusPolicy(Qt::NoFocus);
-  return button;
-}
-
-}  // namespace
 
 TfrmAnniversary::TfrmAnniversary(QWidget* parent) : QDialog(parent) {
   setWindowTitle("New Anniversary");
@@ -70,13 +48,7 @@ TfrmAnniversary::TfrmAnniversary(QWidget* parent) : QDialog(parent) {
   chkCalculateAge = new QCheckBox("Calculate Age", this);
   chkCalculateAge->setObjectName("chkCalculateAge");
   auto* lblCategories = new QLabel("Categories:", this);
-  txtCategories = new QLineEdit(this);
-  txtCategories->setObjectName("txtCategories");
-  txtCategories->setReadOnly(true);
-  btnCategories = new TDropDownButton(this);
-  btnCategories->setObjectName("btnCategories");
-  btnCategories->setIcon(ImageList1().Icon(TImageIndex::Categories));
-  btnCategories->setToolTip("Categories");
+  CreateCategoryFields(this, txtCategories, btnCategories);
 
   auto* duration = new QGroupBox("Duration:", this);
   duration->setObjectName("grpDuration");
@@ -97,19 +69,12 @@ TfrmAnniversary::TfrmAnniversary(QWidget* parent) : QDialog(parent) {
   cmbDurationDateTo = DateField(duration, "cmbDurationDateTo");
   imgDurationDateTo = SelectDateButton(duration, "imgDurationDateTo");
 
-  btnAlarm = new QPushButton("Alarm", this);
-  btnAlarm->setObjectName("btnAlarm");
+  CreateAlarmFields(this, btnAlarm, imgAlarmOn, imgAlarmOff);
   btnOK = new QPushButton("OK", this);
   btnOK->setObjectName("btnOK");
   btnOK->setDefault(true);
   btnCancel = new QPushButton("Cancel", this);
   btnCancel->setObjectName("btnCancel");
-  imgAlarmOn = new QLabel(this);
-  imgAlarmOn->setPixmap(ImageList1().Pixmap(TImageIndex::Alarms));
-  imgAlarmOn->hide();
-  imgAlarmOff = new QLabel(this);
-  imgAlarmOff->setPixmap(ImageList1().Icon(TImageIndex::Alarms).pixmap(16, 16, QIcon::Disabled));
-  imgAlarmOff->hide();
   for (QLabel* label : {lblTitle, lblNotes, lblIcon, lblCategories})
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 

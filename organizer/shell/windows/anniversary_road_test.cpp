@@ -22,15 +22,7 @@
 #include "organizer/areas/calendar/appointment.h"
 #include "organizer/areas/calendar/appointment_records.h"
 #include "organizer/controls/scrollbar_list_view.h"
-#include "organizer/shell/core/area_links.h"
-#include "organizer/shell/core/command_targets.h"
-#include "organizer/shell/core/data_module_test_support.h"
-#include "organizer/shell/core/table_use.h"
-#include "organizer/shell/windows/floater.h"
-#include "organizer/shell/windows/floater_host.h"
-#include "organizer/shell/windows/main_window.h"
-#include "organizer/shell/windows/shell_seams.h"
-#include "platform/gui/dialog_basics.h"
+#include "organizer/shell/windows/area_road_test_support.h"
 #include "platform/gui/gui_test_support.h"
 #include "platform/gui/screenshot_test_util.h"
 
@@ -39,50 +31,28 @@ namespace {
 using gui_test::ClickIndicator;
 using gui_test::ClickRadio;
 using gui_test::OnNextModal;
+using road_test::kUser;
 using shell_test::AddRow;
 
-constexpr int kUser = 7;
-
-struct AnniversaryRoadTest : ::testing::Test {
-  shell_test::TOrganizerDatabase database{kUser};
-  TDateTime now = EncodeDate(2026, 3, 11) + EncodeTime(9, 20, 0, 0);
-  std::unique_ptr<TfrmMain> main;
-  std::vector<std::string> messages;
-  TMessageDlgHandler saved_messages;
-  TNowFunction saved_calendar_clock, saved_clock;
+struct AnniversaryRoadTest : road_test::AreaRoadTest {
+  TNowFunction saved_anniversary_clock;
 
   void SetUp() override {
-    saved_messages = SetMessageDlgHandler([this](const std::string& text, TMsgDlgType, int) {
-      messages.push_back(text);
-      return int(mrOk);
-    });
-    saved_calendar_clock = SetCalendarClock([this] { return now; });
-    saved_clock = SetAnniversaryClock([this] { return now; });
-    AreaLinks = TAreaLinks();
-    CommandTargets = TCommandTargets();
+    AreaRoadTest::SetUp();
+    saved_anniversary_clock = SetAnniversaryClock([this] { return now; });
     Globals.ShowThroughAnniversaries = true;
     Globals.ShowEntityType = true;
     InstallCalendarArea();
     InstallAnniversariesArea();
   }
   void TearDown() override {
-    main.reset();
-    AreaLinks = TAreaLinks();
-    CommandTargets = TCommandTargets();
+    AreaRoadTest::TearDown();
     Globals.DisplayZodiac = false;
-    SetAnniversaryClock(saved_clock);
-    SetCalendarClock(saved_calendar_clock);
-    SetMessageDlgHandler(saved_messages);
+    SetAnniversaryClock(saved_anniversary_clock);
   }
+  // The windows, with the anniversary page shown.
   void Create() {
-    main = std::make_unique<TfrmMain>(database.module, nullptr, [this] { return now; });
-    Globals.MainWindowHandle = main.get();
-    main->move(40, 120);
-    main->resize(1100, 700);
-    InstallCommandWindowSeams();
-    ShellSeams().CreateCommandWindow();
-    ASSERT_NE(frmFloater, nullptr);
-    main->show();
+    AreaRoadTest::Create();
     main->nbMain->SetTabIndex(6);
     QApplication::processEvents();
   }
@@ -107,7 +77,7 @@ struct AnniversaryRoadTest : ::testing::Test {
     AddAnniversary("First date", EncodeDate(2010, 7, 30), 20, false, 2);
     AddAnniversary("Max", EncodeDate(2019, 11, 5), 20, true, 10);
   }
-  std::vector<std::string> Rows(int month) {
+  std::vector<std::string> MonthRows(int month) {
     std::vector<std::string> rows;
     TScrollbarListView* list = main->lvAnniversary[month - 1];
     for (int i = 0; i < list->topLevelItemCount(); ++i) rows.push_back(list->topLevelItem(i)->text(0).toStdString());
@@ -144,7 +114,7 @@ TEST_F(AnniversaryRoadTest, ANewAnniversaryFromTheCommandWindowReachesItsListAnd
     form.btnOK->click();
   });
   frmFloater->RunAction("acAnniversaryNew");
-  EXPECT_EQ(Rows(3), std::vector<std::string>{"Dad's birthday - 21/03/2026 (68 yrs)"});
+  EXPECT_EQ(MonthRows(3), std::vector<std::string>{"Dad's birthday - 21/03/2026 (68 yrs)"});
   const std::vector<int> masters = MasterIDs();
   ASSERT_EQ(masters.size(), 1u);
   EXPECT_EQ(EntriesOn(EncodeDate(2026, 3, 21)), std::vector<std::string>{"ANN: Dad's birthday"});
@@ -162,7 +132,7 @@ TEST_F(AnniversaryRoadTest, ANewAnniversaryFromTheCommandWindowReachesItsListAnd
     form.btnOK->click();
   });
   frmFloater->RunAction("acAnniversaryEdit");
-  EXPECT_EQ(Rows(3), std::vector<std::string>{"Dad - 21/03/2026 (68 yrs)"});
+  EXPECT_EQ(MonthRows(3), std::vector<std::string>{"Dad - 21/03/2026 (68 yrs)"});
   EXPECT_EQ(EntriesOn(EncodeDate(2026, 3, 21)), std::vector<std::string>{"ANN: Dad"});
 
   // ... and deletes it after the confirmation.
@@ -170,7 +140,7 @@ TEST_F(AnniversaryRoadTest, ANewAnniversaryFromTheCommandWindowReachesItsListAnd
   frmFloater->RunAction("acAnniversaryDelete");
   EXPECT_EQ(messages, std::vector<std::string>{"Delete anniversary\r\n\r\nDad"});
   EXPECT_TRUE(MasterIDs().empty());
-  EXPECT_TRUE(Rows(3).empty());
+  EXPECT_TRUE(MonthRows(3).empty());
   EXPECT_TRUE(EntriesOn(EncodeDate(2026, 3, 21)).empty());
   frmFloater->UpdateAnniversaryActions();
   EXPECT_FALSE(frmFloater->Action("acAnniversaryEdit")->isEnabled());
@@ -179,7 +149,7 @@ TEST_F(AnniversaryRoadTest, ANewAnniversaryFromTheCommandWindowReachesItsListAnd
 TEST_F(AnniversaryRoadTest, TheListKeysAndTheYearAndViewActionsWork) {
   AddSamples();
   Create();
-  EXPECT_EQ(Rows(6), std::vector<std::string>{"Anna's birthday - 15/06/2026 (36 yrs)"});
+  EXPECT_EQ(MonthRows(6), std::vector<std::string>{"Anna's birthday - 15/06/2026 (36 yrs)"});
   // Insert in the July list: a new one for July; Enter on a row edits it; Delete deletes it.
   OnNextModal<TfrmAnniversary>([](TfrmAnniversary& form) {
     EXPECT_EQ(form.cmbDurationDateFrom->date(), QDate(2026, 7, 1));
@@ -191,21 +161,21 @@ TEST_F(AnniversaryRoadTest, TheListKeysAndTheYearAndViewActionsWork) {
   Key(june, Qt::Key_Return);
   Key(june, Qt::Key_Delete);
   EXPECT_EQ(messages, std::vector<std::string>{"Delete anniversary\r\n\r\nAnna's birthday"});
-  EXPECT_TRUE(Rows(6).empty());
+  EXPECT_TRUE(MonthRows(6).empty());
 
   // Next year: ages one more; the zodiac view lists by sign.
   frmFloater->RunAction("acAnniversaryNextYear");
   EXPECT_EQ(main->pnlAnniversaryRightTop->text(), "2027");
-  EXPECT_EQ(Rows(9), std::vector<std::string>{"Wedding day - 08/09/2027 (15 yrs)"});
+  EXPECT_EQ(MonthRows(9), std::vector<std::string>{"Wedding day - 08/09/2027 (15 yrs)"});
   frmFloater->RunAction("acAnniversaryZodiacView");
   EXPECT_TRUE(Globals.DisplayZodiac);
   EXPECT_EQ(main->lblAnniversary[0]->text(), " Aries: 20 Mar - 19 Apr");
-  EXPECT_EQ(Rows(1), std::vector<std::string>{"Dad - 21/03/2027 (69 yrs)"});          // Aries
-  EXPECT_EQ(Rows(12), std::vector<std::string>{"Tom's birthday - 02/03/2027 (12 yrs)"});  // Pisces
+  EXPECT_EQ(MonthRows(1), std::vector<std::string>{"Dad - 21/03/2027 (69 yrs)"});          // Aries
+  EXPECT_EQ(MonthRows(12), std::vector<std::string>{"Tom's birthday - 02/03/2027 (12 yrs)"});  // Pisces
   frmFloater->RunAction("acAnniversaryMonthView");
   frmFloater->RunAction("acAnniversaryCurrentYear");
   EXPECT_EQ(main->lblAnniversary[0]->text(), " January");
-  EXPECT_EQ(Rows(3), (std::vector<std::string>{"Tom's birthday - 02/03/2026 (11 yrs)", "Dad - 21/03/2026 (68 yrs)"}));
+  EXPECT_EQ(MonthRows(3), (std::vector<std::string>{"Tom's birthday - 02/03/2026 (11 yrs)", "Dad - 21/03/2026 (68 yrs)"}));
 }
 
 TEST_F(AnniversaryRoadTest, PicturesOfTheAnniversaryPageInBothViews) {
