@@ -51,11 +51,30 @@ TQvoQueryProviderItem& TQvoQueryProvider::AddItem(TQvoQueryProviderItem* parent)
 bool TQvoQueryProvider::Prepare() {
   ClearItems();
   sub_queries_freed_ = false;
+  prepared_ = false;
   table_errors_.Clear();
   messages_.Clear();
+  prepared_database_ = database_;
+  prepared_structure_ = database_ != nullptr ? database_->StructureChanges() : 0;
   TQvoQueryProviderItem& item = AddItem(nullptr);
   item.Statement().Assign(sql_);
-  return item.Prepare();
+  prepared_ = item.Prepare();
+  return prepared_;
+}
+
+bool TQvoQueryProvider::StillPrepared() const {
+  if (!prepared_ || sub_queries_freed_ || items_.empty() || database_ == nullptr ||
+      database_ != prepared_database_ || !database_->Connected() ||
+      database_->DataBaseName() == kMemoryDatabaseName ||
+      database_->StructureChanges() != prepared_structure_ ||
+      items_.front()->StatementKind() != skSelect)
+    return false;
+  for (const auto& item : items_) {
+    TTableList& tables = item->Engine().Tables();
+    for (int i = 0; i < tables.Count(); ++i)
+      if (!tables.Items(i).Resolved || tables.Items(i).Memory) return false;
+  }
+  return true;
 }
 
 bool TQvoQueryProvider::PrepareAndCollectParams() {

@@ -201,6 +201,10 @@ class TQvoQueryProvider {
   // The last ExecuteSelect freed sub-query items: the statement runs again only after a new
   // Prepare (Bind refuses it with EAssertionFailed).
   bool SubQueriesFreed() const { return sub_queries_freed_; }
+  // The last Prepare succeeded and still holds for another run of item 0 after Bind: a
+  // SELECT on the same database whose items read only disk tables, none of which changed
+  // structure since (a statement on memory tables is prepared again each time).
+  bool StillPrepared() const;
   // Gives item 0 a new result table name, so that its next run leaves the table of the run
   // before alone. REQUIRES: an item.
   void NewResultName();
@@ -232,6 +236,9 @@ class TQvoQueryProvider {
   int max_records_ = 0;
   bool request_live_ = false;
   bool sub_queries_freed_ = false;  // see SubQueriesFreed
+  bool prepared_ = false;           // the last Prepare succeeded
+  TQvoDataBase* prepared_database_ = nullptr;
+  uint64_t prepared_structure_ = 0;  // the database's StructureChanges at that Prepare
   int next_id_ = 0;
   std::function<uint32_t()> random_;
   std::vector<std::unique_ptr<TQvoQueryProviderItem>> items_;

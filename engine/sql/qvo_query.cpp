@@ -67,6 +67,7 @@ void TQvoQuery::SetSQL(const std::string& text) {
 void TQvoQuery::QueryChanged() {
   if (Active()) Close();
   Unprepare();
+  open_again_ = false;
   if (param_check_ && DataBase() != nullptr) {
     provider_->SetDatabase(DataBase());
     if (!DataBase()->Connected()) DataBase()->Open();
@@ -207,8 +208,16 @@ void TQvoQuery::InternalOpen() {
   SetMemory(true);
   if (DataBase() == nullptr) RaiseEngineError(10112, "TQvoQuery.InternalOpen", "", this);
   if (!DataBase()->Connected()) DataBase()->Open();
-  // Every open plans again with the current parameter values.
-  Prepare();
+  // Every open plans again with the current parameter values; the statement is parsed again
+  // only when the last open's parse no longer holds.
+  if (open_again_ && provider_->Database() == DataBase() && provider_->StillPrepared()) {
+    if (!BindStatement()) RaiseEngineError(9645, "TQvoQuery", provider_->GetErrorText(), this);
+    prepared_ = true;
+    provider_->NewResultName();
+  } else {
+    Prepare();
+  }
+  open_again_ = false;
   if (provider_->StatementKind() != skSelect)
     RaiseEngineError(9645, "TQvoQuery.InternalOpen",
                      "SQL statement cannot be opened (execute by ExecSQL)", this);
@@ -234,6 +243,7 @@ void TQvoQuery::InternalOpen() {
       live_bridge_->CloseDataSet();
       provider_->SetLiveBridge(*live_bridge_);
     }
+    open_again_ = true;
   } catch (...) {
     succeeded_ = false;
     InternalDisconnect();

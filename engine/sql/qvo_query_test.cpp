@@ -583,6 +583,30 @@ TEST_F(QvoQueryTest, AlterTableAndIndexStatementsRestructureAndGiveBackTheShared
   EXPECT_TRUE(disk.db.Connected());
 }
 
+// A query opened again runs the statement it parsed before, with the parameters' new values,
+// unless a table it reads changed structure meanwhile (through any statement or component).
+TEST_F(QvoQueryTest, ReopenedQueryTakesNewParametersAndTheTablesNewStructure) {
+  TQvoQuery other;
+  other.SetDataBase(&disk.db);
+  other.SetSQL("select * from t where d = :d order by x");
+  auto open_with = [&](int d) {
+    other.ParamByName("d").SetAsInteger(d);
+    other.Open();
+    std::vector<std::string> rows = ShownRows(other);
+    const std::string fields = FieldNames(other);
+    other.Close();
+    return fields + ":" + (rows.empty() ? "" : rows.back());
+  };
+  EXPECT_EQ(open_with(1), "ID,d,x,s:2,1,20,b");
+  EXPECT_EQ(open_with(2), "ID,d,x,s:3,2,30,c");
+  // The closed query keeps its table in use until the connection ends.
+  disk.db.Close();
+  query.SetSQL("ALTER TABLE t ADD n INTEGER");
+  ASSERT_NO_THROW(query.ExecSQL());
+  disk.Exec({"UPDATE t SET n = 7 WHERE d = 2"});
+  EXPECT_EQ(open_with(2), "ID,d,x,s,n:3,2,30,c,7");
+}
+
 TEST_F(QvoQueryTest, CreateAndDropTable) {
   query.SetSQL("CREATE TABLE n (a INTEGER, b VARCHAR(5))");
   ASSERT_NO_THROW(query.ExecSQL());

@@ -454,6 +454,7 @@ void TQvoDataBase::DoDisconnect() {
   master_key_.clear();
   InitSystemHeader();
   connected_ = false;
+  ++structure_changes_;
   memory_ = false;
   // Exclusive use taken while connected ends with the connection.
   if (exclusive_use_) exclusive_ = exclusive_use_ = false;

@@ -234,6 +234,10 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   void UpdateTableDef(TTableDef& def, const TRestructureDetails& details);
   // Deletes a table with its data and definition; 10053 while a dataset uses it.
   void DeleteTable(const std::string& name, bool memory);
+  // Grows whenever this connection creates, changes, renames, rebuilds or deletes a disk
+  // table, and when it disconnects: what was read of the disk tables' structure at an equal
+  // count still holds (other programs change structure only with the file to themselves).
+  uint64_t StructureChanges() const { return structure_changes_; }
   // Appends the user tables' names in case-insensitive order (memory: the memory tables).
   void GetTableNames(TStringList& list, bool memory);
   // The object id of a table; 0 for "ALL" and unknown names.
@@ -322,6 +326,7 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   std::string master_key_;                // never logged or shown
   TDatabaseVersion version_;              // parsed from the header's version text
   bool query_in_progress_ = false;
+  uint64_t structure_changes_ = 0;        // see StructureChanges
   bool refreshing_clients_ = false;       // Rollback is refreshing the client datasets
   TNowFunction now_;                      // clock of new headers
   std::unique_ptr<TSystemTables> system_tables_;  // owned; open while connected to a file

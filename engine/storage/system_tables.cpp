@@ -415,6 +415,7 @@ void TQvoDataBase::InternalUpdateTableDef(const std::string& new_name, TTableDef
   CheckTableNameLength(def.TableName(), kContext, this);
   CheckTableNameLength(new_name, kContext, this);
   if (def.Memory()) RaiseEngineError(10766, kContext, def.TableName(), this);
+  ++structure_changes_;
   const bool name_changed = !SameText(new_name, def.TableName());
   TQvoTable* master = GetMasterTable(def);
   if (!master) RaiseEngineError(8576, kContext, "The master tables are not open", this);
@@ -529,6 +530,7 @@ void TQvoDataBase::DeleteTable(const std::string& name, bool memory) {
     return;
   }
   THeaderLockScope lock(*this);
+  ++structure_changes_;
   TDiskTableDefMgr& manager = *GetTableDefMgr(def);
   if (manager.GetOpenCount(name) > 0)
     RaiseEngineErrorFmt(10053, kContext, this, "The table %s is in use", name.c_str());
@@ -633,6 +635,7 @@ int TQvoDataBase::RebuildTable(const std::string& table_name, const std::string&
   static const char kContext[] = "TQvoDataBase.RebuildTable";
   CheckConnected(false);
   CheckExclusive();
+  ++structure_changes_;
   const int open_count = user_table_mgr_->GetOpenCount(table_name);
   if (target ? open_count > 1 : open_count > 0)
     RaiseEngineErrorFmt(10031, kContext, this, "The table %s is in use", table_name.c_str());
