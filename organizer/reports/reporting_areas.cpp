@@ -1,0 +1,69 @@
+// The areas' filters as the reporting uses them: each area's reader turned into the
+// reporting's criteria, and each area's filter dialog run in its report mode.
+#include "organizer/reports/reporting_areas.h"
+
+#include <QDialog>
+
+#include "organizer/areas/calendar/appointment_records.h"
+#include "organizer/areas/calendar/event_filter.h"
+#include "organizer/areas/contacts/contact.h"
+#include "organizer/areas/contacts/contact_filter.h"
+#include "organizer/areas/tasks/task_filter.h"
+#include "organizer/areas/tasks/task_records.h"
+#include "organizer/reports/reporting_logic.h"
+
+TReportingFilterReader AreaFilterReader(int Entity) {
+  switch (Entity) {
+    case 1:
+      return [](TReportingFilter& f) {
+        f.Filtered = GetEventFilter(f.Categories);
+        return true;
+      };
+    case 2:
+      return [](TReportingFilter& f) {
+        f.Filtered = GetTaskFilter(f.FromDate, f.ToDate, f.PercentType, f.Categories,
+                                   f.Priority, f.Percent);
+        return true;
+      };
+    case 3:
+      return [](TReportingFilter& f) {
+        f.Filtered = GetContactFilter(f.BusinessOnly, f.PrivateOnly, f.Categories);
+        return true;
+      };
+    default:
+      return {};
+  }
+}
+
+namespace {
+
+template <typename Form>
+bool RunForm(Form& form) {
+  form.FromReporting = true;
+  return form.exec() == QDialog::Accepted;
+}
+
+}  // namespace
+
+bool HasReportingFilterForm(int Entity) { return Entity >= 1 && Entity <= 3; }
+
+bool RunReportingFilterForm(int Entity, QWidget* Window) {
+  switch (Entity) {
+    case 1: {
+      TfrmEventFilter form(Window);
+      form.ReportingWindow = Window;
+      return RunForm(form);
+    }
+    case 2: {
+      TfrmTaskFilter form(Window);
+      form.ReportingWindow = Window;
+      return RunForm(form);
+    }
+    case 3: {
+      TfrmContactFilter form(Window);
+      return RunForm(form);
+    }
+    default:
+      return false;
+  }
+}

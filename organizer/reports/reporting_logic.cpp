@@ -1,0 +1,481 @@
+// The reporting window's logic: areas, template lists, the filtered record list, the list's
+// comparison, the report sort order, the filter row snapshot, template functions and a run.
+#include "organizer/reports/reporting_logic.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+#include "organizer/reports/report_variable.h"
+#include "organizer/reports/rtf_report.h"
+#include "organizer/reports/scan_info.h"
+#include "organizer/reports/udf.h"
+#include "organizer/shell/core/categories.h"
+#include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/table_use.h"
+#include "platform/core/exception.h"
+#include "platform/core/format.h"
+#include "platform/core/ini_file.h"
+#include "platform/core/locale_format.h"
+#include "platform/core/string_list.h"
+
+namespace {
+
+struct TAreaEntry {
+  const char* Name;
+  const char* QueryName;
+  TQvoTable TdbMod::*FilterTable;
+  TQvoQuery TdbMod::*Query;
+};
+
+constexpr std::array<TAreaEntry, 6> kAreas{{
+    {"Calendar", "CA", &TdbMod::tblEventFilter, &TdbMod::CA},
+    {"Tasks", "TA", &TdbMod::tblTaskFilter, &TdbMod::TA},
+    {"Contacts", "CO", &TdbMod::tblContactFilter, &TdbMod::CO},
+    {"Planner", "PL", &TdbMod::tblPlannerFilter, &TdbMod::PL},
+    {"Anniversary", "AN", &TdbMod::tblAnniversaryFilter, &TdbMod::AN},
+    {"Expenses", "EX", &TdbMod::tblExpenseFilter, &TdbMod::EX},
+}};
+
+
+void CheckEntity(int Entity) {
+  if (Entity < 1 || Entity > 6) throw EAssertionFailed("No report area " + std::to_string(Entity), "reporting");
+}
+
+bool ReadInteger(const std::string& text, int& value) {
+  const std::string t = Trim(text);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(t.c_str(), &end, 10);
+  if (*end != '\0' || errno != 0 || v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+int IntegerOf(const std::string& text) {
+  int value = -1;
+  return ReadInteger(text, value) ? value : -1;
+}
+
+int Sign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
+
+bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Compares value with target by a comparison kind: 0 at least, 1 at most, 2 equal.
+template <typename T>
+bool Compares(int kind, T value, T target) {
+  switch (kind) {
+    case 0: return value >= target;
+    case 1: return value <= target;
+    case 2: return value == target;
+    default: return false;
+  }
+}
+
+bool WithinDays(TDateTime value, TDateTime from, TDateTime to) {
+  const double day = std::floor(value);
+  return day >= std::floor(from) && day <= std::floor(to);
+}
+
+// The id a category link of the area's record names: MasterID where the query has one.
+int CategoryEntityID(TDataSet& record, const char* field) {
+  TField* f = record.FindField(field);
+  if (f == nullptr) f = record.FindField("RecordID");
+  return f != nullptr ? f->AsInteger() : -1;
+}
+
+std::function<bool(const std::string&)>& DocumentOpener() {
+  static std::function<bool(const std::string&)> opener;
+  return opener;
+}
+
+}  // namespace
+
+TReportingArea ReportingArea(int Entity) {
+  CheckEntity(Entity);
+  const TAreaEntry& e = kAreas[static_cast<size_t>(Entity - 1)];
+  return {Entity, e.Name, e.QueryName, &(dbMod->*e.FilterTable), &(dbMod->*e.Query),
+          AreaFilterReader(Entity)};
+}
+
+std::string ReportTemplateFolder(const TReportingArea& Area) {
+  return Globals.ReportsDir + Area.Name + std::string(1, std::filesystem::path::preferred_separator);
+}
+
+std::vector<std::string> ListReportTemplates(const std::string& Folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(Folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::filesystem::path& path = it->path();
+    if (path.extension() != ".rtf" || it->is_directory(error)) continue;
+    names.push_back(path.stem().string());
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int c = CompareTextIgnoreCase(a, b);
+    return c != 0 ? c < 0 : a < b;
+  });
+  return names;
+}
+
+bool ReportingRecordPasses(int Entity, const TReportingFilter& Filter, TDataSet& Record) {
+  if (!Filter.Filtered) return true;
+  const bool categories = !Filter.Categories.empty();
+  auto field = [&Record](const char* name) -> TField& { return Record.FieldByName(name); };
+  switch (Entity) {
+    case 1:
+    case 5:
+      return !categories || CategoryFilterContains(CategoryEntityID(Record, "MasterID"));
+    case 2:
+      if (categories && !CategoryFilterContains(field("RecordID").AsInteger())) return false;
+      if (!WithinDays(field("DueDate").AsDateTime(), Filter.FromDate, Filter.ToDate)) return false;
+      if (Filter.Priority != 0 && field("Priority").AsInteger() != Filter.Priority) return false;
+      return Compares(Filter.PercentType, field("PercentComplete").AsInteger(), Filter.Percent);
+    case 3:
+      if (categories && !CategoryFilterContains(field("RecordID").AsInteger())) return false;
+      if (Filter.BusinessOnly && !field("IsBusiness").AsBoolean()) return false;
+      if (Filter.PrivateOnly && field("IsBusiness").AsBoolean()) return false;
+      return true;
+    case 4:
+      if (categories && !CategoryFilterContains(CategoryEntityID(Record, "MasterID"))) return false;
+      return Filter.EventType == 0 || field("EventTypeID").AsInteger() == Filter.EventType;
+    case 6:
+      if (categories && !CategoryFilterContains(CategoryEntityID(Record, "MasterID"))) return false;
+      if (!WithinDays(field("ExpenseDate").AsDateTime(), Filter.FromDate, Filter.ToDate))
+        return false;
+      return Compares(Filter.AmountType, field("Amount").AsFloat(), Filter.Amount);
+    default:
+      CheckEntity(Entity);
+      return true;
+  }
+}
+
+int TReportingRow::RecordID() const { return Texts.empty() ? -1 : IntegerOf(Texts.back()); }
+
+std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
+                                            std::vector<std::string>& Columns) {
+  TQvoQuery& query = *Area.Query;
+  query.Close();
+  query.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
+  std::vector<TReportingRow> rows;
+  struct TCloser {
+    TQvoQuery& query;
+    bool category_query = false;
+    ~TCloser() {
+      query.Close();
+      if (category_query) dbMod->qryGeneric.Close();
+    }
+  } closer{query};
+  query.Open();
+  Columns.clear();
+  for (int i = 0; i < query.Fields().Count(); ++i) Columns.push_back(query.Fields()[i].FieldName());
+  TReportingFilter filter;
+  if (Area.ReadFilter && !Area.ReadFilter(filter)) filter = TReportingFilter{};
+  if (filter.Filtered && !filter.Categories.empty()) {
+    OpenCategoryFilterQuery(Area.Entity, filter.Categories);
+    closer.category_query = true;
+  }
+  for (query.First(); !query.Eof(); query.Next()) {
+    if (!ReportingRecordPasses(Area.Entity, filter, query)) continue;
+    TReportingRow row;
+    for (int i = 0; i < query.Fields().Count(); ++i) row.Texts.push_back(query.Fields()[i].AsString());
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+int CompareReportingTexts(const std::string& Caption, const std::string& A, const std::string& B) {
+  if (Contains(Caption, "Date") || Contains(Caption, "Time")) {
+    TDateTime a = 0, b = 0;
+    if (!TryStrToDateTime(A, a) || !TryStrToDateTime(B, b)) return 0;
+    return Sign(a - b);
+  }
+  for (const char* part : {"ID", "Priority", "Percent", "Duration", "DayNumber"}) {
+    if (Contains(Caption, part)) {
+      const int a = IntegerOf(A), b = IntegerOf(B);
+      return a < b ? -1 : (a > b ? 1 : 0);
+    }
+  }
+  if (Contains(Caption, "AgeYears") || Contains(Caption, "Amount")) {
+    double a = 0, b = 0;
+    TryStrToFloat(A, a);
+    TryStrToFloat(B, b);
+    return Sign(a - b);
+  }
+  return Sign(CompareTextIgnoreCase(A, B));
+}
+
+std::string ReportingColumnsSection(int Entity) {
+  return "ReportingColumns" + std::to_string(Entity);
+}
+
+std::string ReportingSortOrderSection(int Entity) {
+  return "ReportingSortOrder" + std::to_string(Entity);
+}
+
+bool ReadReportingSortOrder(const TIniFile& Ini, int Entity,
+                            std::vector<TReportingSortField>& Fields, bool& Descending) {
+  const std::string section = UserSectionName(ReportingSortOrderSection(Entity));
+  Fields.clear();
+  Descending = false;
+  if (!Ini.SectionExists(section)) return false;
+  TStringList keys;
+  Ini.ReadSection(section, keys);
+  for (int i = 0; i < keys.Count(); ++i) {
+    const std::string key = keys[i];
+    if (UpperCase(key) == "DESCENDING") continue;
+    Fields.push_back({key, Ini.ReadString(section, key, "") == "1"});
+  }
+  Descending = Ini.ReadBool(section, "Descending", false);
+  return true;
+}
+
+void WriteReportingSortOrder(TIniFile& Ini, int Entity,
+                             const std::vector<TReportingSortField>& Fields, bool Descending) {
+  const std::string section = UserSectionName(ReportingSortOrderSection(Entity));
+  Ini.EraseSection(section);
+  for (const TReportingSortField& field : Fields)
+    Ini.WriteString(section, field.Name, field.Checked ? "1" : "0");
+  Ini.WriteBool(section, "Descending", Descending);
+}
+
+std::vector<TReportingSortField> ReportingSortCandidates(const TReportingArea& Area) {
+  TQvoQuery& query = *Area.Query;
+  query.Close();
+  query.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
+  TTableUse use(query);
+  std::vector<TReportingSortField> fields;
+  for (int i = 0; i < query.Fields().Count(); ++i) {
+    const TField& field = query.Fields()[i];
+    if (field.IsBlob()) continue;  // memos and binary objects
+    fields.push_back({field.FieldName(), false});
+  }
+  return fields;
+}
+
+std::string ReportingOrderBy(const TIniFile& Ini, int Entity) {
+  std::vector<TReportingSortField> fields;
+  bool descending = false;
+  if (!ReadReportingSortOrder(Ini, Entity, fields, descending)) return {};
+  std::string list;
+  for (const TReportingSortField& field : fields) {
+    if (!field.Checked) continue;
+    if (!list.empty()) list += ", ";
+    list += field.Name;
+    if (descending) list += " desc";
+  }
+  return list;
+}
+
+void SetReportOrderBy(TQvoQuery& Query, const std::string& OrderBy) {
+  if (OrderBy.empty()) return;
+  TStringList sql;
+  sql.Assign(Query.SQL());
+  if (sql.Count() == 0) return;
+  sql.Put(sql.Count() - 1, Format("order by %s", OrderBy.c_str()));
+  // Keep the parameter values: replacing the text rebuilds the parameters.
+  TParams params;
+  params.Assign(Query.Params());
+  Query.SetSQL(sql.Text());
+  Query.Params().AssignValues(params);
+}
+
+void TReportingFilterSnapshot::Take(TQvoTable& Table) {
+  TTableUse use(Table);
+  values_.clear();
+  existed_ = use.Find("ResourceID", Variant(Globals.ResourceID));
+  if (!existed_) return;
+  for (int i = 0; i < Table.Fields().Count(); ++i) values_.push_back(Table.Fields()[i].Value());
+}
+
+void TReportingFilterSnapshot::Restore(TQvoTable& Table) const {
+  TTableUse use(Table);
+  const bool found = use.Find("ResourceID", Variant(Globals.ResourceID));
+  if (!existed_) {
+    if (found) Table.Delete();
+    return;
+  }
+  if (!found) {
+    Table.Append();
+  } else {
+    Table.Edit();
+  }
+  for (int i = 0; i < Table.Fields().Count() && i < static_cast<int>(values_.size()); ++i) {
+    TField& field = Table.Fields()[i];
+    // A new row takes its own key; an existing one keeps it.
+    if (field.DataType() == ftAutoInc) continue;
+    field.SetValue(values_[static_cast<size_t>(i)]);
+  }
+  Table.Post();
+}
+
+std::string FormatReportNumber(const std::string& Format, const std::string& Text,
+                               const TFormatSettings& Settings) {
+  double value = 0;
+  if (!TryStrToFloat(Text, value, Settings)) return Text;
+  std::string out;
+  bool converted = false;
+  for (size_t i = 0; i < Format.size(); ++i) {
+    const char c = Format[i];
+    if (c != '%') {
+      out += c;
+      continue;
+    }
+    if (i + 1 < Format.size() && Format[i + 1] == '%') {
+      out += '%';
+      ++i;
+      continue;
+    }
+    if (converted) throw EConvertError("Format '" + Format + "' invalid or incompatible with argument");
+    size_t j = i + 1;
+    const bool left = j < Format.size() && Format[j] == '-';
+    if (left) ++j;
+    int width = 0, precision = -1;
+    while (j < Format.size() && std::isdigit(static_cast<unsigned char>(Format[j])) && width < 1000)
+      width = width * 10 + (Format[j++] - '0');
+    if (j < Format.size() && Format[j] == '.') {
+      precision = 0;
+      ++j;
+      while (j < Format.size() && std::isdigit(static_cast<unsigned char>(Format[j])) &&
+             precision < 100)
+        precision = precision * 10 + (Format[j++] - '0');
+    }
+    if (j >= Format.size())
+      throw EConvertError("Format '" + Format + "' invalid or incompatible with argument");
+    std::string piece;
+    switch (std::tolower(static_cast<unsigned char>(Format[j]))) {
+      case 'f': piece = FloatToStrF(value, TFloatFormat::ffFixed, 18, precision < 0 ? 2 : precision, Settings); break;
+      case 'n': piece = FloatToStrF(value, TFloatFormat::ffNumber, 18, precision < 0 ? 2 : precision, Settings); break;
+      case 'm': piece = FloatToStrF(value, TFloatFormat::ffCurrency, 18, precision < 0 ? Settings.CurrencyDecimals : precision, Settings); break;
+      case 'e': piece = FloatToStrF(value, TFloatFormat::ffExponent, precision < 0 ? 15 : std::max(precision, 1), 3, Settings); break;
+      case 'g': piece = FloatToStrF(value, TFloatFormat::ffGeneral, precision < 0 ? 15 : std::max(precision, 1), 3, Settings); break;
+      default: throw EConvertError("Format '" + Format + "' invalid or incompatible with argument");
+    }
+    if (static_cast<int>(piece.size()) < width)
+      piece = left ? piece + std::string(static_cast<size_t>(width) - piece.size(), ' ')
+                   : std::string(static_cast<size_t>(width) - piece.size(), ' ') + piece;
+    out += piece;
+    converted = true;
+    i = j;
+  }
+  if (!converted) throw EConvertError("Format '" + Format + "' invalid or incompatible with argument");
+  return out;
+}
+
+void AddReportingFunctions(TVqUDFList& List, std::function<TDataSet*()> Query,
+                           const TFormatSettings& Settings) {
+  auto add = [&List](const char* name, int args, TVqUDFResultType kind, TVqUDFOnCalculate f) {
+    TVqUDF* udf = List.Functions().Add();
+    udf->SetName(name);
+    udf->SetArgMaxCount(static_cast<uint16_t>(args));
+    udf->SetArgMinCount(static_cast<uint16_t>(args));
+    udf->SetResultType(kind);
+    udf->OnCalculate = std::move(f);
+  };
+  add("Next", 0, udfrNil, [Query](TVqBaseReport*, TVqUDFArgs&, int, TVqUDFResult&) {
+    TDataSet* query = Query();
+    if (query != nullptr && !query->Eof()) query->Next();
+  });
+  add("UpperCase", 1, udfrTVqReportVariable,
+      [](TVqBaseReport*, TVqUDFArgs& args, int, TVqUDFResult& result) {
+        result.Variable->SetAsString(UpperCase(args[0]->AsString()));
+      });
+  add("LowerCase", 1, udfrTVqReportVariable,
+      [](TVqBaseReport*, TVqUDFArgs& args, int, TVqUDFResult& result) {
+        result.Variable->SetAsString(LowerCase(args[0]->AsString()));
+      });
+  add("Round", 1, udfrTVqReportVariable,
+      [Settings](TVqBaseReport*, TVqUDFArgs& args, int, TVqUDFResult& result) {
+        double value = 0;
+        if (!TryStrToFloat(args[0]->AsString(), value, Settings))
+          throw EConvertError("'" + args[0]->AsString() + "' is not a valid floating point value");
+        result.Variable->SetAsString(Format("%.0f", std::nearbyint(value)));
+      });
+  add("FormatDateTime", 2, udfrTVqReportVariable,
+      [Settings](TVqBaseReport*, TVqUDFArgs& args, int, TVqUDFResult& result) {
+        TDateTime value = 0;
+        if (!TryStrToDateTime(args[1]->AsString(), value, Settings))
+          throw EConvertError("'" + args[1]->AsString() + "' is not a valid date and time");
+        result.Variable->SetAsString(FormatDateTime(args[0]->AsString(), value, Settings));
+      });
+  add("FormatNumber", 2, udfrTVqReportVariable,
+      [Settings](TVqBaseReport*, TVqUDFArgs& args, int, TVqUDFResult& result) {
+        result.Variable->SetAsString(
+            FormatReportNumber(args[0]->AsString(), args[1]->AsString(), Settings));
+      });
+}
+
+void SetReportingVariables(TVqBaseReport& Report, TDateTime Now, const TFormatSettings& Settings) {
+  Report.ClearVars();
+  Report.AddVar("ShortDate", FormatDateTime(Settings.ShortDateFormat, Now, Settings));
+  Report.AddVar("ShortTime", FormatDateTime(Settings.ShortTimeFormat, Now, Settings));
+  Report.AddVar("LongDate", FormatDateTime(Settings.LongDateFormat, Now, Settings));
+  Report.AddVar("LongTime", FormatDateTime(Settings.LongTimeFormat, Now, Settings));
+}
+
+void SkipUnselectedRecords(TVqScanInfo& ScanInfo, const std::set<int>& Selected) {
+  TDataSet* data = ScanInfo.DataSet;
+  if (data == nullptr) return;  // a scan on a condition only
+  TField* id = data->FindField("RecordID");
+  if (id == nullptr) return;
+  while (!data->Eof() && Selected.count(IntegerOf(id->AsString())) == 0) data->Next();
+}
+
+TReportingReport::TReportingReport(const TFormatSettings& Settings)
+    : rtfFunctions(std::make_unique<TVqUDFList>()), rtf1(std::make_unique<TVqRTF>()) {
+  rtf1->SetOutFile("outfile.doc");
+  rtf1->SetTrueValue("True");
+  rtf1->SetFalseValue("False");
+  rtf1->SetOptions(eoGraphicsBinary | eoDotAsColon);
+  rtf1->SetDisableControls(true);
+  rtf1->SetFormatSettings(Settings);
+  rtf1->SetDataFolder(Globals.DataDir);
+  if (DocumentOpener()) rtf1->SetDocumentOpener(DocumentOpener());
+  AddReportingFunctions(*rtfFunctions, [this] { return query_; }, Settings);
+  rtf1->SetUDFList(rtfFunctions.get());
+  rtf1->OnScanRecord = [this](TVqScanInfo& info) { SkipUnselectedRecords(info, selected_); };
+}
+
+TReportingReport::~TReportingReport() { rtf1.reset(); }
+
+void TReportingReport::Run(const TReportingArea& Area, const std::string& Template,
+                           const std::set<int>& Selected, bool Open, TDateTime Now) {
+  const std::string folder = ReportTemplateFolder(Area);
+  rtf1->SetInFile(folder + Template + ".rtf");
+  rtf1->SetOutFile(folder + Template + ".doc");
+  SetReportingVariables(*rtf1, Now, rtf1->FormatSettings());
+  TQvoQuery& query = *Area.Query;
+  struct TCloser {
+    TReportingReport& self;
+    TQvoQuery& query;
+    ~TCloser() {
+      query.Close();
+      self.query_ = nullptr;
+      self.selected_.clear();
+    }
+  } closer{*this, query};
+  query.Close();
+  query.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
+  SetReportOrderBy(query, ReportingOrderBy(TIniFile(Globals.SettingsFile), Area.Entity));
+  query.Open();
+  query_ = &query;
+  selected_ = Selected;
+  constexpr int kShowNormal = 1;
+  if (Open)
+    rtf1->ExecuteOpen({&query}, kShowNormal);
+  else
+    rtf1->Execute({&query});
+}
+
+void SetReportingDocumentOpener(std::function<bool(const std::string& FileName)> Opener) {
+  DocumentOpener() = std::move(Opener);
+}

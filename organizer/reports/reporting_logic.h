@@ -1,0 +1,172 @@
+// The reporting window's logic, without a window: the six report areas (their template
+// folder, filter table, report query and filter), the template list of an area folder, the
+// record list through the area's filter, the list's column comparison, the report's sort
+// order kept per user, the filter row the window puts back when it closes, the window's
+// template functions and variables, and the run of a template over the selected records.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/date_time.h"
+#include "platform/db/variant.h"
+
+class TDataSet;
+class TIniFile;
+class TQvoQuery;
+class TQvoTable;
+class TVqBaseReport;
+class TVqRTF;
+class TVqUDFList;
+struct TVqScanInfo;
+
+// An area's filter criteria as the reporting applies them; each area fills what it has.
+struct TReportingFilter {
+  bool Filtered = false;
+  std::string Categories;  // category ids "3,12"; empty: no category condition
+  // Tasks: DueDate in FromDate..ToDate; Priority (0 any); PercentComplete against Percent
+  // by PercentType (0 at least, 1 at most, 2 equal). Expenses: ExpenseDate in the range.
+  TDateTime FromDate = 0;
+  TDateTime ToDate = 0;
+  int Priority = 0;
+  int PercentType = 0;
+  int Percent = 0;
+  // Contacts.
+  bool BusinessOnly = false;
+  bool PrivateOnly = false;
+  // Planner: EventTypeID (0 any).
+  int EventType = 0;
+  // Expenses: Amount against Amount by AmountType (0 at least, 1 at most, 2 equal).
+  int AmountType = 0;
+  double Amount = 0;
+};
+
+// Reads the user's filter of an area into Filter; false (Filter not filtered) without a row.
+using TReportingFilterReader = std::function<bool(TReportingFilter& Filter)>;
+
+// One report area (entity 1 calendar .. 6 expenses).
+struct TReportingArea {
+  int Entity = 0;
+  std::string Name;        // its template folder under the reports folder
+  std::string QueryName;   // the report query, the templates' alias
+  TQvoTable* FilterTable;  // of the data module
+  TQvoQuery* Query;        // of the data module
+  TReportingFilterReader ReadFilter;  // empty: the area has no filter yet
+};
+
+// The filter reader of an area (reporting_areas.cpp); empty for an area without one.
+TReportingFilterReader AreaFilterReader(int Entity);
+
+// The area of an entity of the data module dbMod; raises EAssertionFailed outside 1..6.
+TReportingArea ReportingArea(int Entity);
+
+// The template folder of an area: the reports folder, the area's name and a separator.
+std::string ReportTemplateFolder(const TReportingArea& Area);
+// The names of the "*.rtf" files of Folder without their extension, sorted; none when the
+// folder does not exist.
+std::vector<std::string> ListReportTemplates(const std::string& Folder);
+
+// True when the record (the current row of the area's report query) passes the filter; the
+// category query (OpenCategoryFilterQuery) is open when the filter has categories.
+bool ReportingRecordPasses(int Entity, const TReportingFilter& Filter, TDataSet& Record);
+
+// One row of the record list: the texts of the query's fields in field order.
+struct TReportingRow {
+  std::vector<std::string> Texts;
+  // The last column read as an integer; -1 when it is none.
+  int RecordID() const;
+};
+// The record list of an area: opens the report query for the user, reads the filter and
+// returns one row per record that passes it; Columns gets the query's field names. The query
+// and the category query are closed afterwards.
+std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
+                                            std::vector<std::string>& Columns);
+
+// The list's comparison of two texts of the column captioned Caption (<0, 0, >0): date-times
+// for "Date" or "Time", integers for "ID", "Priority", "Percent", "Duration", "DayNumber",
+// numbers for "AgeYears", "Amount", else texts ignoring case; tested in that order.
+int CompareReportingTexts(const std::string& Caption, const std::string& A, const std::string& B);
+
+// The section names of the user's settings of an area (before UserSectionName).
+std::string ReportingColumnsSection(int Entity);    // "ReportingColumns%d"
+std::string ReportingSortOrderSection(int Entity);  // "ReportingSortOrder%d"
+
+// One field of the report's sort order.
+struct TReportingSortField {
+  std::string Name;
+  bool Checked = false;
+};
+// The sort order the user set for an area: false when the section does not exist.
+bool ReadReportingSortOrder(const TIniFile& Ini, int Entity,
+                            std::vector<TReportingSortField>& Fields, bool& Descending);
+// Replaces the section by Fields in their order and Descending.
+void WriteReportingSortOrder(TIniFile& Ini, int Entity,
+                             const std::vector<TReportingSortField>& Fields, bool Descending);
+// The fields a new sort order offers: every field of the report query but memos and blobs.
+std::vector<TReportingSortField> ReportingSortCandidates(const TReportingArea& Area);
+// The order-by list of a run: the checked fields joined by ", ", each with " desc" when
+// Descending; empty without a section or a checked field.
+std::string ReportingOrderBy(const TIniFile& Ini, int Entity);
+// Replaces the query's last SQL line by "order by " + OrderBy; nothing for an empty list.
+void SetReportOrderBy(TQvoQuery& Query, const std::string& OrderBy);
+
+// The user's filter row of an area table as the window found it, put back when it closes.
+class TReportingFilterSnapshot {
+ public:
+  // Remembers whether the user has a row and its values.
+  void Take(TQvoTable& Table);
+  // Writes the remembered values back, or deletes the row made meanwhile when there was none.
+  void Restore(TQvoTable& Table) const;
+  bool Existed() const { return existed_; }
+
+ private:
+  bool existed_ = false;
+  std::vector<Variant> values_;  // one per field, in field order
+};
+
+// Adds the window's template functions to List, in order: Next (moves Query on unless at its
+// end), UpperCase, LowerCase, Round, FormatDateTime, FormatNumber. Texts of dates are read
+// with Settings.
+void AddReportingFunctions(TVqUDFList& List, std::function<TDataSet*()> Query,
+                           const TFormatSettings& Settings);
+// FormatNumber's result: Format applied to Text read as a number, Text when it is none.
+// Format holds literal text ("%%" a percent sign) and one conversion
+// "%[-][width][.precision]" with f, e, g, n (thousands) or m (money); raises EConvertError
+// for any other format.
+std::string FormatReportNumber(const std::string& Format, const std::string& Text,
+                               const TFormatSettings& Settings);
+// Clears the report's variables and adds ShortDate, ShortTime, LongDate and LongTime of Now.
+void SetReportingVariables(TVqBaseReport& Report, TDateTime Now, const TFormatSettings& Settings);
+// The scan handler: moves the scanned dataset on while its RecordID is not in Selected.
+void SkipUnselectedRecords(TVqScanInfo& ScanInfo, const std::set<int>& Selected);
+
+// The window's report: rtf1 set up as the window uses it ("True"/"False", pictures binary,
+// "." read as ":" in field names, controls disabled) with rtfFunctions, the locale's formats
+// and the program's document opener (tests install their own on rtf1).
+class TReportingReport {
+ public:
+  explicit TReportingReport(const TFormatSettings& Settings);
+  ~TReportingReport();
+  TReportingReport(const TReportingReport&) = delete;
+  TReportingReport& operator=(const TReportingReport&) = delete;
+
+  // Runs Template (a name of the area's folder) over the area's report query for the selected
+  // record ids: the document goes to the folder as Template + ".doc" and, with Open, to the
+  // document opener. The query is reopened for the user in the user's report sort order and
+  // closed afterwards. Raises what the engine raises (rtf1.ErrorMessage() says it too).
+  void Run(const TReportingArea& Area, const std::string& Template, const std::set<int>& Selected,
+           bool Open, TDateTime Now);
+
+  std::unique_ptr<TVqUDFList> rtfFunctions;  // declared first: rtf1 refers to it
+  std::unique_ptr<TVqRTF> rtf1;
+
+ private:
+  TDataSet* query_ = nullptr;  // the query of the current run, for Next; not owned
+  std::set<int> selected_;     // the record ids of the current run
+};
+
+// The opener the program gives every report: the desktop's default application.
+void SetReportingDocumentOpener(std::function<bool(const std::string& FileName)> Opener);

@@ -1,0 +1,287 @@
+// The reporting window's logic over a real organizer database: template lists, the record
+// list through the areas' filters, the list's comparison, the report sort order, the filter
+// row put back, the template functions, and runs that print chosen rows into RTF files.
+// The test reader comes before any Qt header: it has a local named like a Qt keyword.
+#include "organizer/reports/rtf_reader_test_util.h"
+#include "organizer/reports/reporting_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "organizer/areas/calendar/appointment_records.h"
+#include "organizer/areas/tasks/tasks_test_support.h"
+#include "organizer/reports/merge_test_util.h"
+#include "organizer/reports/rtf_report.h"
+#include "organizer/shell/core/globals.h"
+#include "platform/core/exception.h"
+#include "platform/core/ini_file.h"
+
+namespace {
+
+using calendar_test::Day;
+using calendar_test::kUser;
+
+const char kHeader[] = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard ";
+
+class ReportingLogicTest : public tasks_test::TasksDatabaseTest {
+ protected:
+  ReportingLogicTest() {
+    Globals.ReportsDir = db.folder.File("Reports") + "/";
+    Globals.DataDir = db.folder.Path() + "/";
+  }
+  // Writes a template into the area's folder.
+  void WriteTemplate(int entity, const std::string& name, const std::string& body) {
+    const std::string folder = ReportTemplateFolder(ReportingArea(entity));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + name + ".rtf", std::ios::binary) << kHeader << Tags(body) << "}";
+  }
+  std::vector<std::string> Column(const std::vector<TReportingRow>& rows, size_t column) {
+    std::vector<std::string> texts;
+    for (const TReportingRow& row : rows) texts.push_back(row.Texts.at(column));
+    return texts;
+  }
+  TIniFile Ini() { return TIniFile(Globals.SettingsFile); }
+};
+
+TEST_F(ReportingLogicTest, TemplatesAreTheRtfFilesOfTheAreaFolderSortedWithoutExtension) {
+  const std::string folder = ReportTemplateFolder(ReportingArea(2));
+  EXPECT_EQ(folder, Globals.ReportsDir + "Tasks/");
+  EXPECT_TRUE(ListReportTemplates(folder).empty());  // no folder yet
+  std::filesystem::create_directories(folder + "nested.rtf");
+  for (const char* name : {"weekly.rtf", "All tasks.rtf", "notes.txt", "Due.doc", "by day.rtf"})
+    std::ofstream(folder + name) << "{\\rtf1}";
+  EXPECT_EQ(ListReportTemplates(folder),
+            (std::vector<std::string>{"All tasks", "by day", "weekly"}));
+  // Each area has its own folder.
+  const std::vector<std::string> names = {"Calendar", "Tasks", "Contacts", "Planner",
+                                          "Anniversary", "Expenses"};
+  const std::vector<std::string> queries = {"CA", "TA", "CO", "PL", "AN", "EX"};
+  for (int entity = 1; entity <= 6; ++entity) {
+    EXPECT_EQ(ReportingArea(entity).Name, names[entity - 1]);
+    EXPECT_EQ(ReportingArea(entity).QueryName, queries[entity - 1]);
+  }
+  EXPECT_THROW(ReportingArea(7), EAssertionFailed);
+}
+
+TEST_F(ReportingLogicTest, ColumnComparisonFollowsTheCaption) {
+  struct TCase {
+    const char* caption;
+    const char* a;
+    const char* b;
+    int expected;
+  };
+  const TCase cases[] = {
+      {"RecordID", "9", "10", -1},           // numerically, 9 before 10
+      {"Description", "9", "10", 1},         // as texts
+      {"Description", "apple", "APPLE", 0},  // ignoring case
+      {"Description", "apple", "Banana", -1},
+      {"EventDate", "09/03/2026", "10/02/2026", 1},
+      {"StartTime", "09:00", "14:30", -1},
+      {"EventDate", "soon", "10/02/2026", 0},  // a text that is no date: equal
+      {"Priority", "x", "0", -1},              // no integer: -1
+      {"PercentComplete", "100", "50", 1},
+      {"Amount", "2.5", "10", -1},
+      {"AgeYears", "36.2", "36.1", 1},
+      {"DurationDays", "3", "12", -1},  // "Duration" before "Days"
+      {"id", "9", "10", 1},             // the tests are case-sensitive
+  };
+  for (const TCase& c : cases) {
+    const int got = CompareReportingTexts(c.caption, c.a, c.b);
+    EXPECT_EQ((got > 0) - (got < 0), c.expected) << c.caption << " " << c.a << " " << c.b;
+  }
+}
+
+TEST_F(ReportingLogicTest, TaskFilterDecidesTheRecordList) {
+  const int work = AddCategory("Work");
+  const int taxes = AddTask({.Description = "Taxes", .DueDate = Day(2026, 3, 20), .PercentComplete = 10, .Priority = 1});
+  const int garden = AddTask({.Description = "Garden", .DueDate = Day(2026, 3, 10), .PercentComplete = 50, .Priority = 2});
+  AddTask({.Description = "Roof", .DueDate = Day(2026, 4, 2), .PercentComplete = 60, .Priority = 2});
+  AddTask({.Description = "Other's", .DueDate = Day(2026, 3, 10), .User = kUser + 1});
+  LinkTask(taxes, work);
+  LinkTask(garden, work);
+  const TReportingArea area = ReportingArea(2);
+  std::vector<std::string> columns;
+  // No filter row: every task of the user.
+  std::vector<TReportingRow> rows = LoadReportingRows(area, columns);
+  EXPECT_EQ(columns.front(), "DueDate");
+  EXPECT_EQ(columns.back(), "RecordID");
+  EXPECT_EQ(Column(rows, 3), (std::vector<std::string>{"Roof", "Taxes", "Garden"}));
+  EXPECT_EQ(rows[1].RecordID(), taxes);
+  struct TCase {
+    TTaskFilter filter;
+    std::vector<std::string> expected;
+  };
+  const TCase cases[] = {
+      {{.Filtered = false, .Priority = 2}, {"Roof", "Taxes", "Garden"}},
+      {{.Filtered = true, .FromDate = Day(2026, 3, 1), .ToDate = Day(2026, 4, 30)},
+       {"Roof", "Taxes", "Garden"}},
+      {{.Filtered = true, .FromDate = Day(2026, 3, 10), .ToDate = Day(2026, 3, 20)},
+       {"Taxes", "Garden"}},  // both ends included
+      {{.Filtered = true, .FromDate = Day(2026, 3, 1), .ToDate = Day(2026, 4, 30), .Priority = 2},
+       {"Roof", "Garden"}},
+      {{.Filtered = true, .FromDate = Day(2026, 3, 1), .ToDate = Day(2026, 4, 30), .PercentType = 0, .Percent = 50},
+       {"Roof", "Garden"}},
+      {{.Filtered = true, .FromDate = Day(2026, 3, 1), .ToDate = Day(2026, 4, 30), .PercentType = 1, .Percent = 50},
+       {"Taxes", "Garden"}},
+      {{.Filtered = true, .FromDate = Day(2026, 3, 1), .ToDate = Day(2026, 4, 30), .PercentType = 2, .Percent = 60},
+       {"Roof"}},
+      {{.Filtered = true, .FromDate = Day(2026, 3, 1), .ToDate = Day(2026, 4, 30), .Categories = std::to_string(work)},
+       {"Taxes", "Garden"}},
+  };
+  for (const TCase& c : cases) {
+    SaveTaskFilter(c.filter);
+    EXPECT_EQ(Column(LoadReportingRows(area, columns), 3), c.expected);
+  }
+  // The query and the category query are closed again.
+  EXPECT_FALSE(M().TA.Active());
+  EXPECT_FALSE(M().qryGeneric.Active());
+}
+
+TEST_F(ReportingLogicTest, CalendarCategoriesAreTestedOnTheMasterOfEachOccurrence) {
+  const int home = AddCategory("Home");
+  const int dentist = AddAppointment("Dentist", {Day(2026, 3, 2), Day(2026, 3, 9)});
+  AddAppointment("Meeting", {Day(2026, 3, 3)});
+  Link(dentist, home);
+  SaveEventFilter(true, std::to_string(home));
+  std::vector<std::string> columns;
+  const std::vector<TReportingRow> rows = LoadReportingRows(ReportingArea(1), columns);
+  EXPECT_EQ(Column(rows, 3), (std::vector<std::string>{"Dentist", "Dentist"}));
+  SaveEventFilter(false, std::to_string(home));
+  EXPECT_EQ(LoadReportingRows(ReportingArea(1), columns).size(), 3u);
+}
+
+TEST_F(ReportingLogicTest, SortOrderIsKeptPerUserAndAreaAndBecomesTheOrderByLine) {
+  TIniFile ini = Ini();
+  EXPECT_EQ(ReportingOrderBy(ini, 1), "");  // no section
+  const std::vector<TReportingSortField> offered = ReportingSortCandidates(ReportingArea(1));
+  std::vector<std::string> names;
+  for (const TReportingSortField& f : offered) names.push_back(f.Name);
+  // Notes, a memo, is not offered.
+  EXPECT_EQ(names, (std::vector<std::string>{"EventDate", "StartTime", "Duration", "Description",
+                                             "IsFromOutlook", "MasterID", "RecordID"}));
+  WriteReportingSortOrder(ini, 1, {{"Description", true}, {"EventDate", false}, {"StartTime", true}}, false);
+  EXPECT_TRUE(ini.SectionExists(UserSectionName("ReportingSortOrder1")));
+  EXPECT_EQ(ReportingOrderBy(ini, 1), "Description, StartTime");
+  WriteReportingSortOrder(ini, 1, {{"Description", true}, {"EventDate", false}}, true);
+  std::vector<TReportingSortField> read;
+  bool descending = false;
+  ASSERT_TRUE(ReadReportingSortOrder(ini, 1, read, descending));
+  EXPECT_TRUE(descending);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].Name, "Description");
+  EXPECT_TRUE(read[0].Checked);
+  EXPECT_FALSE(read[1].Checked);
+  EXPECT_EQ(ReportingOrderBy(ini, 1), "Description desc");
+  EXPECT_EQ(ReportingOrderBy(ini, 2), "");  // another area
+  WriteReportingSortOrder(ini, 1, {{"Description", false}}, true);
+  EXPECT_EQ(ReportingOrderBy(ini, 1), "");  // nothing checked
+
+  // The query's last line is replaced; the user's id stays with the query.
+  AddAppointment("b", {Day(2026, 3, 2)});
+  AddAppointment("a", {Day(2026, 3, 3)});
+  AddAppointment("c", {Day(2026, 3, 4)});
+  TQvoQuery& ca = M().CA;
+  ca.ParamByName("parm1").SetAsInteger(kUser);
+  SetReportOrderBy(ca, "Description desc");
+  EXPECT_EQ(ca.SQL()[ca.SQL().Count() - 1], "order by Description desc");
+  ca.Open();
+  std::vector<std::string> order;
+  for (ca.First(); !ca.Eof(); ca.Next()) order.push_back(ca.FieldByName("Description").AsString());
+  ca.Close();
+  EXPECT_EQ(order, (std::vector<std::string>{"c", "b", "a"}));
+}
+
+TEST_F(ReportingLogicTest, FilterRowIsPutBackAsTheWindowFoundIt) {
+  // No row at opening: the row made meanwhile goes.
+  TReportingFilterSnapshot none;
+  none.Take(M().tblTaskFilter);
+  EXPECT_FALSE(none.Existed());
+  SaveTaskFilter({.Filtered = true, .Priority = 3});
+  none.Restore(M().tblTaskFilter);
+  TTaskFilter read;
+  EXPECT_FALSE(ReadTaskFilter(read));
+  // A row at opening gets every value back.
+  SaveTaskFilter({.Filtered = false, .FromDate = Day(2026, 1, 1), .ToDate = Day(2026, 1, 31),
+                  .PercentType = 1, .Percent = 40, .Priority = 4, .Categories = "3"});
+  TReportingFilterSnapshot some;
+  some.Take(M().tblTaskFilter);
+  SaveTaskFilter({.Filtered = true, .FromDate = Day(2027, 1, 1), .ToDate = Day(2027, 1, 1), .Priority = 1});
+  some.Restore(M().tblTaskFilter);
+  ASSERT_TRUE(ReadTaskFilter(read));
+  EXPECT_FALSE(read.Filtered);
+  EXPECT_EQ(read.FromDate, Day(2026, 1, 1));
+  EXPECT_EQ(read.Percent, 40);
+  EXPECT_EQ(read.Priority, 4);
+  EXPECT_EQ(read.Categories, "3");
+}
+
+TEST_F(ReportingLogicTest, FormatNumberTakesOneNumberConversionOnly) {
+  const TFormatSettings& en = EnglishFormatSettings();
+  EXPECT_EQ(FormatReportNumber("%.2f", "3.14159", en), "3.14");
+  EXPECT_EQ(FormatReportNumber("Total: %8.1n EUR", "12345.67", en), "Total: 12,345.7 EUR");
+  EXPECT_EQ(FormatReportNumber("%-6.0f|", "2.5", en), "3     |");
+  EXPECT_EQ(FormatReportNumber("%.0f%%", "42", en), "42%");
+  EXPECT_EQ(FormatReportNumber("%.2f", "n/a", en), "n/a");  // no number: the text unchanged
+  for (const char* bad : {"%s", "%n%n", "%d", "no conversion", "%.2"})
+    EXPECT_THROW(FormatReportNumber(bad, "1", en), EConvertError) << bad;
+}
+
+TEST_F(ReportingLogicTest, RunPrintsTheSelectedRowsInTheReportSortOrderIntoAnRtfFile) {
+  const int a = AddAppointment("Alpha", {Day(2026, 3, 2)});
+  AddAppointment("Beta", {Day(2026, 3, 3)});
+  const int c = AddAppointment("Gamma club", {Day(2026, 3, 4)}, nullptr, kUser, EncodeTime(14, 30, 0, 0));
+  std::vector<std::string> columns;
+  const std::vector<TReportingRow> rows = LoadReportingRows(ReportingArea(1), columns);
+  ASSERT_EQ(rows.size(), 3u);
+  std::set<int> selected{rows[0].RecordID(), rows[2].RecordID()};
+  (void)a;
+  (void)c;
+  TIniFile ini = Ini();
+  WriteReportingSortOrder(ini, 1, {{"Description", true}}, true);
+  WriteTemplate(1, "Agenda",
+                "Printed #ShortDate#\\par "
+                "#SCAN(CA)##UpperCase(CA:Description)# #FormatDateTime('yyyy-mm-dd',CA:EventDate)# "
+                "#FormatNumber('%.1f',CA:Duration)# #Round('2.5')##LowerCase(CA.Description)#\\par "
+                "#ENDSCAN#");
+  TReportingReport report(EnglishFormatSettings());
+  std::vector<std::string> opened;
+  report.rtf1->SetDocumentOpener([&opened](const std::string& file) {
+    opened.push_back(file);
+    return true;
+  });
+  report.Run(ReportingArea(1), "Agenda", selected, true, Day(2026, 3, 1) + EncodeTime(8, 5, 0, 0));
+  const std::string out = ReportTemplateFolder(ReportingArea(1)) + "Agenda.doc";
+  EXPECT_EQ(opened, std::vector<std::string>{out});
+  const TRtfReading read = ReadRtf(FileText(out));
+  EXPECT_EQ(read.Error, "");
+  EXPECT_EQ(read.Text,
+            "Printed 01/03/2026\n"
+            "GAMMA CLUB 2026-03-04 60.0 2gamma club\n"
+            "ALPHA 2026-03-02 60.0 2alpha\n");
+  EXPECT_FALSE(M().CA.Active());
+
+  // Next moves the scan on: each pass prints two records.
+  WriteTemplate(1, "Pairs", "#SCAN(CA)##CA:Description##Next()#+\\par #ENDSCAN#");
+  report.Run(ReportingArea(1), "Pairs", {rows[0].RecordID(), rows[1].RecordID(), rows[2].RecordID()},
+             false, Day(2026, 3, 1));
+  EXPECT_EQ(ReadRtf(FileText(ReportTemplateFolder(ReportingArea(1)) + "Pairs.doc")).Text,
+            "Gamma club+\nAlpha+\n");
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(ReportingLogicTest, MissingTemplateOrForeignAliasFailsWithTheEngineMessage) {
+  AddAppointment("Alpha", {Day(2026, 3, 2)});
+  TReportingReport report(EnglishFormatSettings());
+  EXPECT_ANY_THROW(report.Run(ReportingArea(1), "", {1}, false, Day(2026, 3, 1)));
+  EXPECT_NE(report.rtf1->ErrorMessage().find("Can't read"), std::string::npos)
+      << report.rtf1->ErrorMessage();
+  EXPECT_FALSE(M().CA.Active());
+  WriteTemplate(1, "Tasks too", "#SCAN(TA)##TA:Description##ENDSCAN#");
+  EXPECT_ANY_THROW(report.Run(ReportingArea(1), "Tasks too", {1}, false, Day(2026, 3, 1)));
+  EXPECT_NE(report.rtf1->ErrorMessage().find("Scan Alias not found: "), std::string::npos)
+      << report.rtf1->ErrorMessage();
+}
+
+}  // namespace
