@@ -14,6 +14,7 @@
 #include "organizer/areas/expenses/expense.h"
 #include "organizer/areas/contacts/contact.h"
 #include "organizer/areas/tasks/task.h"
+#include "organizer/reports/reporting.h"
 #include "organizer/shell/app/session.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/data_module.h"
@@ -140,6 +141,7 @@ int RunKestrum(const std::string& program_folder) {
   InstallAlarmsArea();
   InstallTasksArea();
   InstallAnniversariesArea();
+  InstallReportingWindow();
   CommandTargets.SetLocked = SetLocked;
   run.main = std::make_unique<TfrmMain>(*dbMod);
   run.main->OnCloseQuery = [](bool& CanClose) {

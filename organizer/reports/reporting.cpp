@@ -1,0 +1,389 @@
+// The reporting window.
+#include "organizer/reports/reporting.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "organizer/areas/contacts/contacts_show_all.h"
+#include "organizer/reports/reporting_areas.h"
+#include "organizer/reports/reporting_sort.h"
+#include "organizer/reports/rtf_report.h"
+#include "organizer/reports/showreport_help.h"
+#include "organizer/shell/core/command_targets.h"
+#include "organizer/shell/core/db_stuff.h"
+#include "organizer/shell/core/filter_glyph.h"
+#include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/image_list.h"
+#include "engine/storage/qvo_table.h"
+#include "platform/core/exception.h"
+#include "platform/core/ini_file.h"
+#include "platform/gui/cursors.h"
+#include "platform/gui/dialog_basics.h"
+
+namespace {
+
+constexpr char kSection[] = "Reporting";
+constexpr int kDesignWidth = 761;
+constexpr int kDesignHeight = 502;
+constexpr int kColumnWidth = 100;
+
+QPointer<TfrmReporting>& OpenWindow() {
+  static QPointer<TfrmReporting> window;
+  return window;
+}
+
+// The SQL-wait cursor over the application while it lives.
+class TSqlWaitCursor {
+ public:
+  TSqlWaitCursor() { QApplication::setOverrideCursor(StandardCursor(crSQLWait)); }
+  ~TSqlWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TSqlWaitCursor(const TSqlWaitCursor&) = delete;
+  TSqlWaitCursor& operator=(const TSqlWaitCursor&) = delete;
+};
+
+// Draws the cell lines of the report list.
+class TGridLinesDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    painter->setPen(QColor(0xd4, 0xd0, 0xc8));
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->restore();
+  }
+};
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  return button;
+}
+
+int RowRecordID(const QTreeWidgetItem* item) {
+  const int last = item->columnCount() - 1;
+  bool ok = false;
+  const int id = item->text(last).trimmed().toInt(&ok);
+  return ok ? id : -1;
+}
+
+// The window the reporting centres over: the all-contacts window while it is open.
+const QWidget* PlacementOwner() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (dynamic_cast<TfrmContactsShowAll*>(widget) != nullptr && widget->isVisible()) return widget;
+  return Globals.MainWindowHandle;
+}
+
+}  // namespace
+
+TfrmReporting::TfrmReporting(int entity, int record_id, QWidget* parent)
+    : QDialog(parent),
+      Entity(entity),
+      RecordID(record_id),
+      Area(ReportingArea(entity)),
+      Report(EnglishFormatSettings()) {
+  setObjectName("frmReporting");
+  setWindowTitle("Kestrum Reporting");
+  FilterSnapshot.Take(*Area.FilterTable);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  cmbReports = new QComboBox(this);
+  cmbReports->setObjectName("cmbReports");
+  cmbReports->setMinimumWidth(260);
+  btnShowReport = Button(this, "btnShowReport", "Show Report");
+  top->addWidget(cmbReports, 1);
+  top->addWidget(btnShowReport);
+  layout->addLayout(top);
+
+  lvPreview = new QTreeWidget(this);
+  lvPreview->setObjectName("lvPreview");
+  lvPreview->setRootIsDecorated(false);
+  lvPreview->setUniformRowHeights(true);
+  lvPreview->setItemsExpandable(false);
+  lvPreview->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lvPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvPreview->setAllColumnsShowFocus(true);
+  lvPreview->setItemDelegate(new TGridLinesDelegate(lvPreview));
+  lvPreview->header()->setSectionsClickable(true);
+  lvPreview->header()->setSectionsMovable(false);
+  lvPreview->header()->setStretchLastSection(false);
+  lvPreview->setContextMenuPolicy(Qt::CustomContextMenu);
+  layout->addWidget(lvPreview, 1);
+
+  auto* buttons = new QHBoxLayout;
+  btnSelectAll = Button(this, "btnSelectAll", "Select All");
+  btnSelectNone = Button(this, "btnSelectNone", "Select None");
+  btnFilter = Button(this, "btnFilter", "Filter");
+  btnSorting = Button(this, "btnSorting", "Sorting");
+  btnClose = Button(this, "btnClose", "Close");
+  for (QPushButton* b : {btnSelectAll, btnSelectNone, btnFilter, btnSorting}) buttons->addWidget(b);
+  buttons->addStretch(1);
+  buttons->addWidget(btnClose);
+  layout->addLayout(buttons);
+
+  popupReporting = new QMenu(this);
+  popupReporting->setObjectName("popupReporting");
+  mnuSelectAll = popupReporting->addAction("Select All");
+  mnuSelectNone = popupReporting->addAction("Select None");
+  popupReporting->addSeparator();
+  mnuFilter = popupReporting->addAction("Filter");
+  mnuSorting = popupReporting->addAction("Sorting");
+  popupReporting->addSeparator();
+  mnuShowReport = popupReporting->addAction("Show Report");
+  mnuSelectAll->setObjectName("mnuSelectAll");
+  mnuSelectNone->setObjectName("mnuSelectNone");
+  mnuFilter->setObjectName("mnuFilter");
+  mnuSorting->setObjectName("mnuSorting");
+  mnuShowReport->setObjectName("mnuShowReport");
+
+  connect(btnSelectAll, &QPushButton::clicked, this, [this] { btnSelectAllClick(); });
+  connect(btnSelectNone, &QPushButton::clicked, this, [this] { btnSelectNoneClick(); });
+  connect(btnFilter, &QPushButton::clicked, this, [this] { btnFilterClick(); });
+  connect(btnSorting, &QPushButton::clicked, this, [this] { btnSortingClick(); });
+  connect(btnShowReport, &QPushButton::clicked, this, [this] { btnShowReportClick(); });
+  connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
+  connect(mnuSelectAll, &QAction::triggered, this, [this] { btnSelectAllClick(); });
+  connect(mnuSelectNone, &QAction::triggered, this, [this] { btnSelectNoneClick(); });
+  connect(mnuFilter, &QAction::triggered, this, [this] { btnFilterClick(); });
+  connect(mnuSorting, &QAction::triggered, this, [this] { btnSortingClick(); });
+  connect(mnuShowReport, &QAction::triggered, this, [this] { btnShowReportClick(); });
+  connect(lvPreview, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    popupReportingPopup();
+    popupReporting->popup(lvPreview->viewport()->mapToGlobal(at));
+  });
+  connect(lvPreview->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { lvPreviewColumnClick(column); });
+
+  // Opening.
+  SetFilterButtonGlyph(*btnFilter, *Area.FilterTable);
+  btnFilter->setEnabled(HasReportingFilterForm(Entity));
+  mnuFilter->setEnabled(HasReportingFilterForm(Entity));
+  TemplateFolder = ReportTemplateFolder(Area);
+  for (const std::string& name : ListReportTemplates(TemplateFolder))
+    cmbReports->addItem(QString::fromStdString(name));
+  if (cmbReports->count() > 0) cmbReports->setCurrentIndex(0);
+  LoadRecords();
+  ReadColumnSettings();
+  SortList();
+  if (RecordID != -1) {
+    for (int i = 0; i < lvPreview->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* item = lvPreview->topLevelItem(i);
+      if (RowRecordID(item) != RecordID) continue;
+      item->setSelected(true);
+      lvPreview->setCurrentItem(item);
+      lvPreview->scrollToItem(item);
+      break;
+    }
+  }
+}
+
+TfrmReporting::~TfrmReporting() = default;
+
+void TfrmReporting::LoadRecords() {
+  TSqlWaitCursor wait;
+  lvPreview->clear();
+  std::vector<std::string> columns;
+  const std::vector<TReportingRow> rows = LoadReportingRows(Area, columns);
+  if (lvPreview->columnCount() != static_cast<int>(columns.size()) ||
+      lvPreview->headerItem()->text(0).isEmpty()) {
+    QStringList captions;
+    for (const std::string& c : columns) captions << QString::fromStdString(c);
+    lvPreview->setHeaderLabels(captions);
+  }
+  QList<QTreeWidgetItem*> items;
+  for (const TReportingRow& row : rows) {
+    auto* item = new QTreeWidgetItem;
+    for (size_t i = 0; i < row.Texts.size(); ++i)
+      item->setText(static_cast<int>(i), QString::fromStdString(row.Texts[i]));
+    items << item;
+  }
+  lvPreview->addTopLevelItems(items);
+  SortList();
+}
+
+void TfrmReporting::SortList() {
+  const int columns = lvPreview->columnCount();
+  if (Sort.Column < 0 || Sort.Column >= columns) Sort.Column = 0;
+  const std::string caption = lvPreview->headerItem()->text(Sort.Column).toStdString();
+  QTreeWidgetItem* current = lvPreview->currentItem();
+  const QList<QTreeWidgetItem*> selected = lvPreview->selectedItems();
+  QList<QTreeWidgetItem*> items;
+  while (lvPreview->topLevelItemCount() > 0) items << lvPreview->takeTopLevelItem(0);
+  const int column = Sort.Column;
+  std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    return Sort.Directed(CompareReportingTexts(caption, a->text(column).toStdString(),
+                                               b->text(column).toStdString())) < 0;
+  });
+  lvPreview->addTopLevelItems(items);
+  // Taking the rows out lost their selection: the same rows are selected again.
+  if (current != nullptr) lvPreview->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+  for (QTreeWidgetItem* item : selected) item->setSelected(true);
+  for (int i = 0; i < columns; ++i) {
+    const int image = Sort.HeaderImage(i);
+    lvPreview->headerItem()->setIcon(i, image < 0 ? QIcon() : ImageList1().Icon(image));
+  }
+}
+
+void TfrmReporting::lvPreviewColumnClick(int column) {
+  Sort.ColumnClick(column);
+  SortList();  // the rows keep their selection as they move
+}
+
+void TfrmReporting::btnSelectAllClick() {
+  lvPreview->selectAll();
+  lvPreview->setFocus();
+}
+
+void TfrmReporting::btnSelectNoneClick() {
+  lvPreview->clearSelection();
+  lvPreview->setFocus();
+}
+
+void TfrmReporting::btnFilterClick() {
+  if (!RunReportingFilterForm(Entity, this)) return;
+  SetFilterButtonGlyph(*btnFilter, *Area.FilterTable);
+  LoadRecords();
+}
+
+void TfrmReporting::btnSortingClick() {
+  TfrmReportingSortOrder dialog(Entity, this);
+  dialog.exec();
+}
+
+std::set<int> TfrmReporting::SelectedRecordIDs() const {
+  std::set<int> ids;
+  for (const QTreeWidgetItem* item : lvPreview->selectedItems()) ids.insert(RowRecordID(item));
+  return ids;
+}
+
+void TfrmReporting::btnShowReportClick() {
+  const std::set<int> selected = SelectedRecordIDs();
+  if (selected.empty()) {
+    MessageDlg("Cannot show report, no records selected", TMsgDlgType::mtInformation, mbOK, this);
+    return;
+  }
+  if (Globals.ShowReportingHelp) {
+    TfrmShowReportHelp help(this);
+    help.exec();
+  }
+  std::string error;
+  {
+    TSqlWaitCursor wait;
+    try {
+      Report.Run(Area, cmbReports->currentText().toStdString(), selected, true, NowValue());
+    } catch (const std::exception& e) {
+      error = Report.rtf1->ErrorMessage();
+      if (error.empty() || error == "No errors.") error = e.what();
+    }
+  }
+  if (!error.empty())
+    MessageDlg("Error processing report.\r\n\r\n" + error + "\r\n\r\n" +
+                   "Ensure the report is not already open in another application",
+               TMsgDlgType::mtError, mbOK, this);
+}
+
+void TfrmReporting::popupReportingPopup() {
+  mnuFilter->setIcon(ImageList1().Icon(IsFilterActive(*Area.FilterTable)
+                                           ? TImageIndex::FilterActive
+                                           : TImageIndex::FilterInactive));
+}
+
+void TfrmReporting::ReadColumnSettings() {
+  const TIniFile ini(Globals.SettingsFile);
+  const std::string section = UserSectionName(ReportingColumnsSection(Entity));
+  for (int i = 0; i < lvPreview->columnCount(); ++i)
+    lvPreview->setColumnWidth(i, ini.ReadInteger(section, "Column" + std::to_string(i), kColumnWidth));
+  Sort.Column = ini.ReadInteger(section, "SortColumn", 0);
+  Sort.Reverse = ini.ReadBool(section, "ReverseSort", false);
+}
+
+void TfrmReporting::WriteSettings() {
+  TIniFile ini(Globals.SettingsFile);
+  const std::string place = UserSectionName(kSection);
+  const QRect frame = frameGeometry();
+  ini.WriteInteger(place, "Top", frame.top());
+  ini.WriteInteger(place, "Left", frame.left());
+  ini.WriteInteger(place, "Width", width());
+  ini.WriteInteger(place, "Height", height());
+  const std::string section = UserSectionName(ReportingColumnsSection(Entity));
+  for (int i = 0; i < lvPreview->columnCount(); ++i)
+    ini.WriteInteger(section, "Column" + std::to_string(i), lvPreview->columnWidth(i));
+  ini.WriteInteger(section, "SortColumn", Sort.Column);
+  ini.WriteBool(section, "ReverseSort", Sort.Reverse);
+}
+
+void TfrmReporting::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  const TIniFile ini(Globals.SettingsFile);
+  const std::string place = UserSectionName(kSection);
+  resize(ini.ReadInteger(place, "Width", kDesignWidth), ini.ReadInteger(place, "Height", kDesignHeight));
+  CentreOverOwner(*this, PlacementOwner());
+  const QRect frame = frameGeometry();
+  move(ini.ReadInteger(place, "Left", frame.left()), ini.ReadInteger(place, "Top", frame.top()));
+}
+
+void TfrmReporting::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    // The key closes the dropped-down template list first.
+    if (cmbReports->view() != nullptr && cmbReports->view()->isVisible()) {
+      cmbReports->hidePopup();
+      return;
+    }
+    reject();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TfrmReporting::done(int result) {
+  FormClose();
+  QDialog::done(result);
+}
+
+void TfrmReporting::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  WriteSettings();
+  FilterSnapshot.Restore(*Area.FilterTable);
+}
+
+TfrmReporting* ReportingWindow() { return OpenWindow().data(); }
+
+void ShowReporting(int Entity, int RecordID) {
+  OpenWindow() = nullptr;
+  {
+    TfrmReporting window(Entity, RecordID, Globals.MainWindowHandle);
+    OpenWindow() = &window;
+    window.exec();
+  }
+  OpenWindow() = nullptr;
+}
+
+void InstallReportingWindow() {
+  CommandTargets.ShowReporting = ShowReporting;
+  SetReportingDocumentOpener([](const std::string& file) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+  });
+}

@@ -1,0 +1,294 @@
+// The reporting window driven as a user drives it, over a real organizer database: the
+// template list, the record list and its sorting, selection, the sort order dialog, the area
+// filter undone on close, and a report printed into a real RTF file and read back.
+// The test reader comes before any Qt header: it has a local named like a Qt keyword.
+#include "organizer/reports/rtf_reader_test_util.h"
+#include "organizer/reports/reporting.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "organizer/areas/calendar/appointment_records.h"
+#include "organizer/areas/calendar/event_filter.h"
+#include "organizer/areas/tasks/tasks_test_support.h"
+#include "organizer/reports/merge_test_util.h"
+#include "organizer/reports/reporting_sort.h"
+#include "organizer/reports/rtf_report.h"
+#include "organizer/reports/showreport_help.h"
+#include "organizer/shell/core/command_targets.h"
+#include "organizer/shell/core/globals.h"
+#include "platform/core/ini_file.h"
+#include "platform/gui/screenshot_test_util.h"
+
+namespace {
+
+using calendar_test::Day;
+using calendar_test::kUser;
+
+const char kHeader[] = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard ";
+
+// Runs act on the next modal dialog once it is shown.
+template <typename Act>
+void OnNextModal(Act act) {
+  QTimer::singleShot(0, [act] {
+    if (QWidget* modal = QApplication::activeModalWidget()) act(modal);
+  });
+}
+
+class ReportingWindowTest : public tasks_test::TasksDatabaseTest {
+ protected:
+  ReportingWindowTest() {
+    Globals.ReportsDir = db.folder.File("Reports") + "/";
+    Globals.DataDir = db.folder.Path() + "/";
+    Globals.ShowReportingHelp = false;
+  }
+  void WriteTemplate(int entity, const std::string& name, const std::string& body) {
+    const std::string folder = ReportTemplateFolder(ReportingArea(entity));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + name + ".rtf", std::ios::binary) << kHeader << Tags(body) << "}";
+  }
+  static std::vector<std::string> Column(const QTreeWidget* list, int column) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      texts.push_back(list->topLevelItem(i)->text(column).toStdString());
+    return texts;
+  }
+  static QTreeWidgetItem* Row(const QTreeWidget* list, const std::string& text, int column) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->text(column).toStdString() == text) return list->topLevelItem(i);
+    return nullptr;
+  }
+  // Three appointments: Dentist twice, Board meeting and Lunch.
+  void AddAppointments() {
+    dentist = AddAppointment("Dentist", {Day(2026, 3, 2), Day(2026, 3, 9)});
+    board = AddAppointment("Board meeting", {Day(2026, 3, 3)}, nullptr, kUser, EncodeTime(14, 30, 0, 0));
+    lunch = AddAppointment("Lunch with Ada", {Day(2026, 3, 5)}, nullptr, kUser, EncodeTime(12, 0, 0, 0));
+  }
+  int dentist = 0, board = 0, lunch = 0;
+  calendar_test::TMessages messages;
+};
+
+TEST_F(ReportingWindowTest, PrintsTheChosenRowsOfAnAreaTemplateIntoAnRtfDocument) {
+  AddAppointments();
+  WriteTemplate(1, "Agenda", "Agenda of #LongDate#\\par #SCAN(CA)##CA:EventDate# #CA:Description#\\par #ENDSCAN#");
+  WriteTemplate(1, "Short list", "#SCAN(CA)##UpperCase(CA:Description)#\\par #ENDSCAN#");
+  WriteTemplate(2, "Tasks only", "x");
+  const int lunch_detail = DetailOn(lunch, Day(2026, 3, 5));
+  TfrmReporting window(1, lunch_detail);
+  std::vector<std::string> opened;
+  window.Report.rtf1->SetDocumentOpener([&opened](const std::string& file) {
+    opened.push_back(file);
+    return true;
+  });
+  window.NowValue = [] { return Day(2026, 3, 1) + EncodeTime(9, 0, 0, 0); };
+  window.show();
+  EXPECT_EQ(window.windowTitle(), "Kestrum Reporting");
+  EXPECT_EQ(window.cmbReports->count(), 2);
+  EXPECT_EQ(window.cmbReports->currentText(), "Agenda");
+  EXPECT_EQ(window.lvPreview->headerItem()->text(0), "EventDate");
+  EXPECT_EQ(window.lvPreview->topLevelItemCount(), 4);
+  // The record of the print action is chosen.
+  ASSERT_EQ(window.lvPreview->selectedItems().size(), 1);
+  EXPECT_EQ(window.lvPreview->selectedItems()[0]->text(3), "Lunch with Ada");
+
+  // Also the board meeting: printed in the query's order.
+  Row(window.lvPreview, "Board meeting", 3)->setSelected(true);
+  window.btnShowReport->click();
+  EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+  const std::string out = Globals.ReportsDir + "Calendar/Agenda.doc";
+  EXPECT_EQ(opened, std::vector<std::string>{out});
+  TRtfReading read = ReadRtf(FileText(out));
+  EXPECT_EQ(read.Error, "");
+  EXPECT_EQ(read.Text,
+            "Agenda of Sunday, 1 March 2026\n03/03/2026 Board meeting\n05/03/2026 Lunch with Ada\n");
+
+  // The other template, with the report sorted by description descending, all rows chosen.
+  window.cmbReports->setCurrentIndex(1);
+  OnNextModal([](QWidget* modal) {
+    auto* dialog = dynamic_cast<TfrmReportingSortOrder*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    QListWidget* fields = dialog->lstFields;
+    ASSERT_EQ(fields->item(3)->text(), "Description");
+    fields->setCurrentRow(3);
+    for (int i = 0; i < 3; ++i) dialog->btnSortUp->click();
+    dialog->btnSortUp->click();  // stays first
+    EXPECT_EQ(fields->item(0)->text(), "Description");
+    fields->item(0)->setCheckState(Qt::Checked);
+    dialog->chkDescending->setChecked(true);
+    dialog->btnOK->click();
+  });
+  window.btnSorting->click();
+  EXPECT_EQ(ReportingOrderBy(TIniFile(Globals.SettingsFile), 1), "Description desc");
+  window.btnSelectAll->click();
+  window.btnShowReport->click();
+  read = ReadRtf(FileText(Globals.ReportsDir + "Calendar/Short list.doc"));
+  EXPECT_EQ(read.Text, "LUNCH WITH ADA\nDENTIST\nDENTIST\nBOARD MEETING\n");
+  EXPECT_EQ(opened.size(), 2u);
+
+  // Nothing chosen: refused.
+  window.btnSelectNone->click();
+  window.btnShowReport->click();
+  EXPECT_EQ(messages.texts, std::vector<std::string>{"Cannot show report, no records selected"});
+}
+
+TEST_F(ReportingWindowTest, EngineFailureIsShownAndTheWindowStays) {
+  AddAppointments();
+  WriteTemplate(1, "Broken", "#SCAN(CA)##CA:Description#\\par ");
+  TfrmReporting window(1, -1);
+  window.show();
+  EXPECT_TRUE(window.lvPreview->selectedItems().empty());
+  window.btnSelectAll->click();
+  window.btnShowReport->click();
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(messages.texts[0].rfind("Error processing report.\r\n\r\n", 0), 0u) << messages.texts[0];
+  EXPECT_NE(messages.texts[0].find("endscan expected"), std::string::npos) << messages.texts[0];
+  EXPECT_NE(messages.texts[0].find("\r\n\r\nEnsure the report is not already open in another application"),
+            std::string::npos);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(M().CA.Active());
+}
+
+TEST_F(ReportingWindowTest, HeaderClicksSortTheListAndTheSortIsKept) {
+  AddAppointments();
+  {
+    TfrmReporting window(1, -1);
+    window.show();
+    // RecordID sorts as numbers.
+    const int id_column = window.lvPreview->columnCount() - 1;
+    window.lvPreviewColumnClick(id_column);
+    std::vector<std::string> ids = Column(window.lvPreview, id_column);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end(), [](const std::string& a, const std::string& b) {
+      return std::stoi(a) < std::stoi(b);
+    }));
+    EXPECT_FALSE(window.lvPreview->headerItem()->icon(id_column).isNull());
+    EXPECT_TRUE(window.lvPreview->headerItem()->icon(0).isNull());
+    window.lvPreviewColumnClick(3);
+    EXPECT_EQ(Column(window.lvPreview, 3),
+              (std::vector<std::string>{"Board meeting", "Dentist", "Dentist", "Lunch with Ada"}));
+    window.lvPreviewColumnClick(3);  // again: reversed
+    EXPECT_TRUE(window.Sort.Reverse);
+    EXPECT_EQ(Column(window.lvPreview, 3),
+              (std::vector<std::string>{"Lunch with Ada", "Dentist", "Dentist", "Board meeting"}));
+    window.lvPreview->setColumnWidth(3, 180);
+    window.btnClose->click();
+  }
+  const TIniFile ini(Globals.SettingsFile);
+  EXPECT_EQ(ini.ReadInteger(UserSectionName("ReportingColumns1"), "SortColumn", -1), 3);
+  EXPECT_TRUE(ini.ReadBool(UserSectionName("ReportingColumns1"), "ReverseSort", false));
+  EXPECT_EQ(ini.ReadInteger(UserSectionName("ReportingColumns1"), "Column3", 0), 180);
+  EXPECT_TRUE(ini.ValueExists(UserSectionName("Reporting"), "Width"));
+  TfrmReporting again(1, -1);
+  EXPECT_EQ(Column(again.lvPreview, 3).front(), "Lunch with Ada");
+  EXPECT_EQ(again.lvPreview->columnWidth(3), 180);
+}
+
+TEST_F(ReportingWindowTest, FilterSetFromTheWindowIsUndoneWhenItCloses) {
+  AddAppointments();
+  const int work = AddCategory("Work");
+  Link(board, work);
+  {
+    TfrmReporting window(1, -1);
+    window.show();
+    EXPECT_EQ(window.lvPreview->topLevelItemCount(), 4);
+    OnNextModal([&window, work](QWidget* modal) {
+      auto* filter = dynamic_cast<TfrmEventFilter*>(modal);
+      ASSERT_NE(filter, nullptr);
+      EXPECT_TRUE(filter->FromReporting);
+      EXPECT_EQ(filter->ReportingWindow, &window);
+      filter->chkDisplayAllEvents->click();
+      filter->hide();
+      (void)work;
+      SaveEventFilter(true, std::to_string(work));  // as the category chooser would tick it
+      filter->accept();
+    });
+    window.btnFilter->click();
+    EXPECT_EQ(Column(window.lvPreview, 3), std::vector<std::string>{"Board meeting"});
+    window.close();
+  }
+  // The user had no filter row: none is left.
+  std::string categories;
+  EXPECT_FALSE(GetEventFilter(categories));
+  EXPECT_EQ(RowCount(M().tblEventFilter), 0);
+}
+
+TEST_F(ReportingWindowTest, HelpIsShownBeforeTheReportUntilTheUserTurnsItOff) {
+  AddAppointments();
+  WriteTemplate(1, "Agenda", "#SCAN(CA)##CA:Description#\\par #ENDSCAN#");
+  Globals.ShowReportingHelp = true;
+  TfrmReporting window(1, -1);
+  window.Report.rtf1->SetDocumentOpener([](const std::string&) { return true; });
+  window.show();
+  window.btnSelectAll->click();
+  bool shown = false;
+  OnNextModal([&shown](QWidget* modal) {
+    auto* help = dynamic_cast<TfrmShowReportHelp*>(modal);
+    ASSERT_NE(help, nullptr);
+    shown = true;
+    EXPECT_EQ(help->windowTitle(), "Reporting");
+    help->chkDontShow->setChecked(true);
+    help->btnClose->click();
+  });
+  window.btnShowReport->click();
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(Globals.ShowReportingHelp);
+  EXPECT_FALSE(TIniFile(Globals.SettingsFile).ReadBool(UserSectionName("Settings"), "ShowReportingHelp", true));
+  EXPECT_TRUE(std::filesystem::exists(Globals.ReportsDir + "Calendar/Agenda.doc"));
+}
+
+TEST_F(ReportingWindowTest, PrintActionOpensTheWindowForItsArea) {
+  AddTask({.Description = "Taxes", .DueDate = Day(2026, 3, 20), .Priority = 1});
+  InstallReportingWindow();
+  ASSERT_TRUE(CommandTargets.ShowReporting);
+  int rows = -1;
+  QString caption;
+  OnNextModal([&rows, &caption](QWidget* modal) {
+    auto* window = dynamic_cast<TfrmReporting*>(modal);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ReportingWindow(), window);
+    rows = window->lvPreview->topLevelItemCount();
+    caption = window->lvPreview->headerItem()->text(0);
+    window->btnClose->click();
+  });
+  CommandTargets.ShowReporting(2, -1);
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(caption, "DueDate");
+  EXPECT_EQ(ReportingWindow(), nullptr);
+  CommandTargets.ShowReporting = nullptr;
+}
+
+TEST_F(ReportingWindowTest, PictureOfTheReportingWindowWithRealData) {
+  AddAppointments();
+  AddAppointment("Caf\xC3\xA9 with the team", {Day(2026, 3, 6)}, nullptr, kUser, EncodeTime(16, 0, 0, 0));
+  WriteTemplate(1, "Agenda", "x");
+  WriteTemplate(1, "Monthly overview", "x");
+  TfrmReporting window(1, DetailOn(board, Day(2026, 3, 3)));
+  window.show();
+  window.lvPreviewColumnClick(0);
+  window.lvPreview->setColumnWidth(3, 170);
+  TShotFolder shots;
+  const QImage picture = shots.Shoot(window, "reporting_window");
+  EXPECT_EQ(picture.width(), window.width());
+  EXPECT_EQ(window.size(), QSize(761, 502));
+  EXPECT_EQ(window.lvPreview->selectedItems().size(), 1);
+
+  TfrmReportingSortOrder sort(1, &window);
+  sort.show();
+  shots.Shoot(sort, "reporting_sort_order");
+  EXPECT_EQ(sort.lstFields->count(), 7);  // Notes is a memo
+  TfrmShowReportHelp help(&window);
+  help.show();
+  shots.Shoot(help, "reporting_help");
+}
+
+}  // namespace
