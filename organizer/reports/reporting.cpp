@@ -9,10 +9,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -34,6 +32,7 @@
 #include "platform/core/ini_file.h"
 #include "platform/gui/cursors.h"
 #include "platform/gui/dialog_basics.h"
+#include "platform/gui/grid_lines_delegate.h"
 
 namespace {
 
@@ -54,21 +53,6 @@ class TSqlWaitCursor {
   ~TSqlWaitCursor() { QApplication::restoreOverrideCursor(); }
   TSqlWaitCursor(const TSqlWaitCursor&) = delete;
   TSqlWaitCursor& operator=(const TSqlWaitCursor&) = delete;
-};
-
-// Draws the cell lines of the report list.
-class TGridLinesDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
-    painter->save();
-    painter->setPen(QColor(0xd4, 0xd0, 0xc8));
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-    painter->restore();
-  }
 };
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {

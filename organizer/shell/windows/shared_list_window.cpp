@@ -6,10 +6,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -17,26 +15,12 @@
 #include "organizer/shell/core/image_list.h"
 #include "platform/core/ini_file.h"
 #include "platform/gui/dialog_basics.h"
+#include "platform/gui/grid_lines_delegate.h"
 
 namespace {
 
 constexpr int kIDRole = Qt::UserRole + 1;
 constexpr int kTimerPeriod = 60 * 1000;
-
-// Draws the cell lines of a report list.
-class TGridLinesDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
-    painter->save();
-    painter->setPen(QColor(0xd4, 0xd0, 0xc8));
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-    painter->restore();
-  }
-};
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* hint,
                     int image) {
