@@ -8,6 +8,8 @@
 #include "organizer/areas/calendar/event_filter.h"
 #include "organizer/areas/contacts/contact.h"
 #include "organizer/areas/contacts/contact_filter.h"
+#include "organizer/areas/expenses/expense_filter.h"
+#include "organizer/areas/expenses/expense_records.h"
 #include "organizer/areas/tasks/task_filter.h"
 #include "organizer/areas/tasks/task_records.h"
 #include "organizer/reports/reporting_logic.h"
@@ -30,6 +32,13 @@ TReportingFilterReader AreaFilterReader(int Entity) {
         f.Filtered = GetContactFilter(f.BusinessOnly, f.PrivateOnly, f.Categories);
         return true;
       };
+    case 6:
+      return [](TReportingFilter& f) {
+        float amount = 0;
+        f.Filtered = GetExpenseFilter(f.FromDate, f.ToDate, f.AmountType, amount, f.Categories);
+        f.Amount = amount;
+        return true;
+      };
     default:
       return {};
   }
@@ -45,7 +54,7 @@ bool RunForm(Form& form) {
 
 }  // namespace
 
-bool HasReportingFilterForm(int Entity) { return Entity >= 1 && Entity <= 3; }
+bool HasReportingFilterForm(int Entity) { return (Entity >= 1 && Entity <= 3) || Entity == 6; }
 
 bool RunReportingFilterForm(int Entity, QWidget* Window) {
   switch (Entity) {
@@ -61,6 +70,11 @@ bool RunReportingFilterForm(int Entity, QWidget* Window) {
     }
     case 3: {
       TfrmContactFilter form(Window);
+      return RunForm(form);
+    }
+    case 6: {
+      TfrmExpenseFilter form(Window);
+      form.ReportingWindow = Window;
       return RunForm(form);
     }
     default:

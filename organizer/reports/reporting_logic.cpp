@@ -152,7 +152,9 @@ bool ReportingRecordPasses(int Entity, const TReportingFilter& Filter, TDataSet&
       if (categories && !CategoryFilterContains(CategoryEntityID(Record, "MasterID"))) return false;
       if (!WithinDays(field("ExpenseDate").AsDateTime(), Filter.FromDate, Filter.ToDate))
         return false;
-      return Compares(Filter.AmountType, field("Amount").AsFloat(), Filter.Amount);
+      // In single precision, as the expenses list compares amounts.
+      return Compares(Filter.AmountType, static_cast<float>(field("Amount").AsFloat()),
+                      static_cast<float>(Filter.Amount));
     default:
       CheckEntity(Entity);
       return true;

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "organizer/areas/calendar/appointment_records.h"
+#include "organizer/areas/expenses/expense_records.h"
 #include "organizer/areas/tasks/tasks_test_support.h"
 #include "organizer/reports/merge_test_util.h"
 #include "organizer/reports/rtf_report.h"
@@ -137,6 +138,49 @@ TEST_F(ReportingLogicTest, TaskFilterDecidesTheRecordList) {
   // The query and the category query are closed again.
   EXPECT_FALSE(M().TA.Active());
   EXPECT_FALSE(M().qryGeneric.Active());
+}
+
+TEST_F(ReportingLogicTest, ExpenseFilterDecidesTheRecordList) {
+  auto add = [this](const std::string& description, TDateTime day, double amount) {
+    const int id = shell_test::AddRow(
+        M().tblExpenseMaster, {{"ResourceID", Variant(kUser)}, {"ExpenseDate", Variant::FromDateTime(day)},
+                               {"Description", Variant(description)}, {"Vendor", Variant("")},
+                               {"Amount", Variant(amount)}, {"Reference", Variant("")},
+                               {"Notes", Variant("")}, {"Repeating", Variant(false)}});
+    shell_test::AddRow(M().tblExpenseDetail, {{"ExpenseMasterID", Variant(id)},
+                                              {"ExpenseDate", Variant::FromDateTime(day)}});
+    return id;
+  };
+  const int fuel = add("Fuel", Day(2026, 3, 2), 40.1);
+  add("Books", Day(2026, 3, 9), 12.5);
+  add("Rent", Day(2026, 4, 1), 900);
+  const int car = AddCategory("Car");
+  shell_test::AddRow(M().tblCategoriesLookup, {{"EntityTypeID", Variant(6)}, {"ResourceID", Variant(kUser)},
+                                               {"EntityID", Variant(fuel)}, {"CategoryID", Variant(car)}});
+  const TReportingArea area = ReportingArea(6);
+  std::vector<std::string> columns;
+  EXPECT_EQ(Column(LoadReportingRows(area, columns), 0),
+            (std::vector<std::string>{"Fuel", "Books", "Rent"}));
+  struct TCase {
+    TExpenseFilterValues filter;
+    std::vector<std::string> expected;
+  };
+  const TCase cases[] = {
+      {{.Filtered = true, .FromDate = Day(2026, 3, 2), .ToDate = Day(2026, 3, 9)}, {"Fuel", "Books"}},
+      {{.Filtered = true, .FromDate = Day(2026, 1, 1), .ToDate = Day(2026, 12, 31), .AmountType = 0, .Amount = 40.1f},
+       {"Fuel", "Rent"}},  // the amount as stored compares equal in single precision
+      {{.Filtered = true, .FromDate = Day(2026, 1, 1), .ToDate = Day(2026, 12, 31), .AmountType = 1, .Amount = 40.1f},
+       {"Fuel", "Books"}},
+      {{.Filtered = true, .FromDate = Day(2026, 1, 1), .ToDate = Day(2026, 12, 31), .AmountType = 2, .Amount = 12.5f},
+       {"Books"}},
+      {{.Filtered = true, .FromDate = Day(2026, 1, 1), .ToDate = Day(2026, 12, 31), .Categories = std::to_string(car)},
+       {"Fuel"}},
+      {{.Filtered = false, .FromDate = Day(2027, 1, 1), .ToDate = Day(2027, 1, 1)}, {"Fuel", "Books", "Rent"}},
+  };
+  for (const TCase& c : cases) {
+    SaveExpenseFilter(c.filter);
+    EXPECT_EQ(Column(LoadReportingRows(area, columns), 0), c.expected);
+  }
 }
 
 TEST_F(ReportingLogicTest, CalendarCategoriesAreTestedOnTheMasterOfEachOccurrence) {

@@ -21,6 +21,7 @@
 
 #include "organizer/areas/calendar/appointment_records.h"
 #include "organizer/areas/calendar/event_filter.h"
+#include "organizer/areas/expenses/expense_filter.h"
 #include "organizer/areas/tasks/tasks_test_support.h"
 #include "organizer/reports/merge_test_util.h"
 #include "organizer/reports/reporting_sort.h"
@@ -220,6 +221,23 @@ TEST_F(ReportingWindowTest, FilterSetFromTheWindowIsUndoneWhenItCloses) {
   std::string categories;
   EXPECT_FALSE(GetEventFilter(categories));
   EXPECT_EQ(RowCount(M().tblEventFilter), 0);
+}
+
+TEST_F(ReportingWindowTest, ExpensesOpenTheirFilterOverTheWindow) {
+  TfrmReporting window(6, -1);
+  window.show();
+  EXPECT_TRUE(window.btnFilter->isEnabled());
+  EXPECT_EQ(window.lvPreview->headerItem()->text(0), "Description");
+  bool opened = false;
+  OnNextModal([&window, &opened](QWidget* modal) {
+    auto* filter = dynamic_cast<TfrmExpenseFilter*>(modal);
+    ASSERT_NE(filter, nullptr);
+    opened = true;
+    EXPECT_EQ(filter->ReportingWindow, &window);
+    filter->reject();
+  });
+  window.btnFilter->click();
+  EXPECT_TRUE(opened);
 }
 
 TEST_F(ReportingWindowTest, HelpIsShownBeforeTheReportUntilTheUserTurnsItOff) {
