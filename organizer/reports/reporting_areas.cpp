@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "organizer/areas/anniversaries/anniversary_filter.h"
+#include "organizer/areas/anniversaries/anniversary_records.h"
 #include "organizer/areas/calendar/appointment_records.h"
 #include "organizer/areas/calendar/event_filter.h"
 #include "organizer/areas/contacts/contact.h"
@@ -32,6 +34,11 @@ TReportingFilterReader AreaFilterReader(int Entity) {
         f.Filtered = GetContactFilter(f.BusinessOnly, f.PrivateOnly, f.Categories);
         return true;
       };
+    case 5:
+      return [](TReportingFilter& f) {
+        f.Filtered = GetAnniversaryFilter(f.Categories);
+        return true;
+      };
     case 6:
       return [](TReportingFilter& f) {
         float amount = 0;
@@ -54,7 +61,7 @@ bool RunForm(Form& form) {
 
 }  // namespace
 
-bool HasReportingFilterForm(int Entity) { return (Entity >= 1 && Entity <= 3) || Entity == 6; }
+bool HasReportingFilterForm(int Entity) { return Entity >= 1 && Entity <= 6 && Entity != 4; }
 
 bool RunReportingFilterForm(int Entity, QWidget* Window) {
   switch (Entity) {
@@ -70,6 +77,11 @@ bool RunReportingFilterForm(int Entity, QWidget* Window) {
     }
     case 3: {
       TfrmContactFilter form(Window);
+      return RunForm(form);
+    }
+    case 5: {
+      TfrmAnniversaryFilter form(Window);
+      form.ReportingWindow = Window;
       return RunForm(form);
     }
     case 6: {

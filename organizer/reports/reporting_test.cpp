@@ -20,6 +20,7 @@
 #include <fstream>
 
 #include "organizer/areas/calendar/appointment_records.h"
+#include "organizer/areas/anniversaries/anniversary_filter.h"
 #include "organizer/areas/calendar/event_filter.h"
 #include "organizer/areas/expenses/expense_filter.h"
 #include "organizer/areas/tasks/tasks_test_support.h"
@@ -238,6 +239,15 @@ TEST_F(ReportingWindowTest, ExpensesOpenTheirFilterOverTheWindow) {
   });
   window.btnFilter->click();
   EXPECT_TRUE(opened);
+  TfrmReporting anniversaries(5, -1);
+  OnNextModal([&anniversaries](QWidget* modal) {
+    auto* filter = dynamic_cast<TfrmAnniversaryFilter*>(modal);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->ReportingWindow, &anniversaries);
+    filter->reject();
+  });
+  anniversaries.btnFilter->click();
+  EXPECT_FALSE(TfrmReporting(4, -1).btnFilter->isEnabled());  // the planner has no filter yet
 }
 
 TEST_F(ReportingWindowTest, HelpIsShownBeforeTheReportUntilTheUserTurnsItOff) {
