@@ -24,6 +24,7 @@
 #include "organizer/areas/calendar/calendar_test_support.h"
 #include "organizer/areas/calendar/time_panel_form.h"
 #include "organizer/areas/recurrence/delete_repeating.h"
+#include "organizer/areas/recurrence/moved_series_cases.h"
 #include "organizer/areas/recurrence/recur.h"
 #include "organizer/controls/kw_calendar.h"
 #include "organizer/controls/time_panel.h"
@@ -249,6 +250,40 @@ TEST_F(AppointmentTest, EditingKeepsTheOccurrencesUnlessTheDateOrTheRuleChanges)
   EditAppointment(9999);
   EditAppointment(-5);
   EXPECT_EQ(RowCount(M().tblRepeatingTemp), 0);
+}
+
+TEST_F(AppointmentTest, MovingARepeatingAppointmentStartsItsSeriesOnTheNewDate) {
+  for (const moved_series::TMovedSeriesCase& c : moved_series::MovedSeriesCases()) {
+    SCOPED_TRACE(c.name);
+    const int master = AddAppointment(c.name, moved_series::SeriesDays(c.rule), &c.rule);
+    OnNextModal<TfrmAppointment>([&](TfrmAppointment& form) {
+      form.cmbDate->setDate(QDate(YearOf(c.new_day), MonthOf(c.new_day), DayOf(c.new_day)));
+      form.btnOK->click();
+    });
+    EditAppointment(DetailOn(master, c.old_day));
+    EXPECT_EQ(Occurrences(master), c.expected);
+    TRecurrenceFields stored = c.rule;
+    stored.RepeatDurationFrom = c.new_day;  // the rule follows; its end is kept
+    EXPECT_EQ(Rule(master), stored);
+  }
+}
+
+TEST_F(AppointmentTest, MovingARepeatingAppointmentKeepsTheStartConfirmedInTheRepeatDialog) {
+  const TRecurrenceFields rule = moved_series::MonthlyOnDay(10, Day(2026, 1, 10), 0, Day(2026, 4, 10));
+  const int master = AddAppointment("Rent", moved_series::SeriesDays(rule), &rule);
+  OnNextModal<TfrmAppointment>([&](TfrmAppointment& form) {
+    form.cmbDate->setDate(QDate(2026, 1, 15));
+    OnNextModal<TfrmRecur>([](TfrmRecur& recur) {
+      recur.cmbDurationDateFrom->setDate(QDate(2026, 2, 1));
+      recur.btnOK->click();
+    });
+    form.btnRepeat->click();
+    form.btnOK->click();
+  });
+  EditAppointment(DetailOn(master, Day(2026, 3, 10)));
+  EXPECT_EQ(Occurrences(master),
+            (std::vector<std::string>{"2026-01-15", "2026-02-10", "2026-03-10", "2026-04-10"}));
+  EXPECT_EQ(Rule(master).RepeatDurationFrom, Day(2026, 2, 1));
 }
 
 TEST_F(AppointmentTest, TheAlarmButtonGivesTheAppointmentItsAlarmAndTakesItAway) {

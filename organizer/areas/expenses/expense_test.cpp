@@ -29,6 +29,7 @@
 #include "organizer/areas/expenses/expense_form.h"
 #include "organizer/areas/expenses/expenses_test_support.h"
 #include "organizer/areas/recurrence/delete_repeating.h"
+#include "organizer/areas/recurrence/moved_series_cases.h"
 #include "organizer/areas/recurrence/recur.h"
 #include "organizer/controls/scrollbar_list_view.h"
 #include "organizer/shell/core/area_links.h"
@@ -228,6 +229,40 @@ TEST_F(ExpenseTest, EditingKeepsTheOccurrencesUnlessTheDateOrTheRuleChanges) {
   EditExpense(DetailOn(lunch, Day(2026, 3, 2)));
   EXPECT_EQ(Occurrences(lunch), std::vector<std::string>{"2026-03-03"});
   EXPECT_EQ(MasterValue(lunch, "ExpenseDate").AsDateTime(), Day(2026, 3, 3));
+}
+
+TEST_F(ExpenseTest, MovingARepeatingExpenseStartsItsSeriesOnTheNewDate) {
+  for (const moved_series::TMovedSeriesCase& c : moved_series::MovedSeriesCases()) {
+    SCOPED_TRACE(c.name);
+    const int master = AddExpense(c.name, moved_series::SeriesDays(c.rule), 750, &c.rule);
+    OnNextModal<TfrmExpenses>([&](TfrmExpenses& form) {
+      form.cmbDate->setDate(QDate(YearOf(c.new_day), MonthOf(c.new_day), DayOf(c.new_day)));
+      form.btnOK->click();
+    });
+    EditExpense(DetailOn(master, c.old_day));
+    EXPECT_EQ(Occurrences(master), c.expected);
+    TRecurrenceFields stored = c.rule;
+    stored.RepeatDurationFrom = c.new_day;  // the rule follows; its end is kept
+    EXPECT_EQ(Rule(master), stored);
+  }
+}
+
+TEST_F(ExpenseTest, MovingARepeatingExpenseKeepsTheStartConfirmedInTheRepeatDialog) {
+  const TRecurrenceFields rule = moved_series::MonthlyOnDay(10, Day(2026, 1, 10), 0, Day(2026, 4, 10));
+  const int rent = AddExpense("Rent", moved_series::SeriesDays(rule), 750, &rule);
+  OnNextModal<TfrmExpenses>([&](TfrmExpenses& form) {
+    form.cmbDate->setDate(QDate(2026, 1, 15));
+    OnNextModal<TfrmRecur>([](TfrmRecur& recur) {
+      recur.cmbDurationDateFrom->setDate(QDate(2026, 2, 1));
+      recur.btnOK->click();
+    });
+    form.btnRepeat->click();
+    form.btnOK->click();
+  });
+  EditExpense(DetailOn(rent, Day(2026, 3, 10)));
+  EXPECT_EQ(Occurrences(rent),
+            (std::vector<std::string>{"2026-01-15", "2026-02-10", "2026-03-10", "2026-04-10"}));
+  EXPECT_EQ(Rule(rent).RepeatDurationFrom, Day(2026, 2, 1));
 }
 
 TEST_F(ExpenseTest, TheAlarmButtonProposesNineOClockAndGivesTheExpenseItsAlarm) {

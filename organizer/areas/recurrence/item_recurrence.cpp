@@ -8,7 +8,10 @@
 #include <string>
 
 #include "organizer/areas/recurrence/recur.h"
+#include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/db_stuff.h"
+#include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/table_use.h"
 #include "platform/gui/dialog_basics.h"
 
 TItemRecurrence::TItemRecurrence(QWidget* owner) : dialog_(std::make_unique<TfrmRecur>(owner)) {}
@@ -22,6 +25,7 @@ TItemRecurrence::~TItemRecurrence() {
 }
 
 void TItemRecurrence::StartNew(TDateTime item_date) {
+  stored_rule_ = false;
   dialog_->ResetRecurrence(item_date);
   dialog_->SaveToTemp();
 }
@@ -32,6 +36,8 @@ void TItemRecurrence::StartExisting(TDataSet& master, int master_id, bool repeat
     StartNew(item_date);
     return;
   }
+  stored_rule_ = true;
+  item_day_ = DateOf(item_date);
   // A row left behind by an earlier run that ended abruptly must not stand in for this rule.
   DeleteTempRecurrence();
   CopyRecurrenceToTemp(master, "ID", master_id);
@@ -51,8 +57,9 @@ bool TItemRecurrence::Confirmed() const { return dialog_->Confirmed(); }
 
 void TItemRecurrence::SaveOccurrences(TDataSet& master, int master_id, TDateTime first_day,
                                       const std::function<void(TDateTime day)>& write) {
-  CopyRecurrenceFromTemp(master, "ID", master_id);
   const TDateTime own_day = DateOf(first_day);
+  if (stored_rule_ && own_day != item_day_ && !Confirmed() && Repeating()) StartRuleOn(own_day);
+  CopyRecurrenceFromTemp(master, "ID", master_id);
   write(own_day);
   if (!Repeating()) return;
   dialog_->ComputeOccurrences(false);
@@ -61,4 +68,15 @@ void TItemRecurrence::SaveOccurrences(TDataSet& master, int master_id, TDateTime
     const TDateTime day = std::stod(dates[i]);
     if (day != own_day) write(day);
   }
+}
+
+void TItemRecurrence::StartRuleOn(TDateTime day) {
+  {
+    TTableUse temp(dbMod->tblRepeatingTemp);
+    if (!temp.Find("ResourceID", Variant(Globals.ResourceID))) return;
+    temp->Edit();
+    temp->FieldByName("RepeatDurationFrom").SetAsDateTime(day);
+    temp->Post();
+  }
+  dialog_->LoadFromTemp();
 }

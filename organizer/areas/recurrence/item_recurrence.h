@@ -50,11 +50,20 @@ class TItemRecurrence {
   // Copies the scratch rule into the master row whose "ID" is master_id, then calls write
   // for the item's own first occurrence and, when the rule repeats, for every further date
   // it yields, in ascending order; a computed date equal to first_day is not written twice.
+  // A repeating item started with StartExisting and moved to another day (first_day differs
+  // from the date given there) whose rule was not confirmed in the Repeat dialog has its rule
+  // start on first_day, in the scratch row and the master row alike, so no occurrence lies
+  // before the item's own day; a confirmed rule is stored as the user chose it.
   void SaveOccurrences(TDataSet& master, int master_id, TDateTime first_day,
                        const std::function<void(TDateTime day)>& write);
 
   TfrmRecur& Dialog() { return *dialog_; }
 
  private:
+  // The rule of the scratch row and of the dialog starts on day.
+  void StartRuleOn(TDateTime day);
+
   std::unique_ptr<TfrmRecur> dialog_;
+  bool stored_rule_ = false;  // the rule came from the item's master row
+  TDateTime item_day_ = 0;    // the item's day then
 };

@@ -30,6 +30,13 @@ class ItemRecurrenceTest : public RecurrenceDatabaseTest {
                                {"Description", Variant("Standup")},
                                {"Repeating", Variant(repeating)}});
   }
+  void SetMasterRule(int id, const TRecurrenceFields& rule) {
+    TTableUse master(db.module.tblEventMaster);
+    ASSERT_TRUE(master.Find("ID", Variant(id)));
+    master->Edit();
+    WriteRecurrenceFields(rule, *master);
+    master->Post();
+  }
   TRecurrenceFields MasterRule(int id) {
     TTableUse master(db.module.tblEventMaster);
     EXPECT_TRUE(master.Find("ID", Variant(id)));
@@ -130,13 +137,7 @@ TEST_F(ItemRecurrenceTest, ExistingRepeatingItemBringsItsRuleAndReplacesAStaleSc
   TRecurrenceFields rule = EveryColumnSet();
   rule.RepeatDurationEndAfterOccur = 4;
   const int id = AddMaster(Day(2024, 2, 29), true);
-  {
-    TTableUse master(db.module.tblEventMaster);
-    ASSERT_TRUE(master.Find("ID", Variant(id)));
-    master->Edit();
-    WriteRecurrenceFields(rule, *master);
-    master->Post();
-  }
+  SetMasterRule(id, rule);
   // A scratch row left behind by a run that ended abruptly.
   shell_test::AddRow(db.module.tblRepeatingTemp,
                      {{"ResourceID", Variant(kUser)}, {"Repeating", Variant(false)}});
@@ -154,6 +155,34 @@ TEST_F(ItemRecurrenceTest, ExistingRepeatingItemBringsItsRuleAndReplacesAStaleSc
                              [&](TDateTime day) { days.push_back(day); });
   EXPECT_EQ(Texts(days), Texts({Day(2024, 2, 29), Day(2024, 9, 8), Day(2025, 4, 12),
                                 Day(2025, 11, 8), Day(2026, 6, 13)}));
+}
+
+TEST_F(ItemRecurrenceTest, MovedItemsRuleStartsOnItsNewDayUnlessConfirmed) {
+  TRecurrenceFields rule;
+  rule.Repeating = rule.RepeatTypeDaily = true;
+  rule.RepeatDurationFrom = Day(2024, 5, 10);
+  rule.RepeatDurationNoEnd = false;
+  rule.RepeatDurationEndAfter = true;
+  rule.RepeatDurationEndAfterOccur = 2;
+  for (const bool confirmed : {false, true}) {
+    SCOPED_TRACE(confirmed);
+    const int id = AddMaster(Day(2024, 5, 10), true);
+    SetMasterRule(id, rule);
+    TItemRecurrence recurrence(nullptr);
+    recurrence.StartExisting(db.module.tblEventMaster, id, true, Day(2024, 5, 10) + 0.5);
+    if (confirmed) {
+      OnNextModal<TfrmRecur>([](TfrmRecur& recur) { recur.btnOK->click(); });
+      recurrence.Dialog().exec();
+    }
+    std::vector<TDateTime> days;
+    recurrence.SaveOccurrences(db.module.tblEventMaster, id, Day(2024, 5, 20),
+                               [&](TDateTime day) { days.push_back(day); });
+    const TDateTime from = confirmed ? Day(2024, 5, 10) : Day(2024, 5, 20);
+    EXPECT_EQ(MasterRule(id).RepeatDurationFrom, from);
+    EXPECT_EQ(TempRules().at(0).RepeatDurationFrom, from);
+    EXPECT_EQ(Texts(days), confirmed ? Texts({Day(2024, 5, 20), Day(2024, 5, 10), Day(2024, 5, 11)})
+                                     : Texts({Day(2024, 5, 20), Day(2024, 5, 21)}));
+  }
 }
 
 TEST_F(ItemRecurrenceTest, ExistingItemWithoutRepetitionStartsFromItsDate) {
