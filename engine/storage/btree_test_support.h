@@ -36,6 +36,7 @@ class TDiskBlockStore {
     disk_.SetFileName(file);
     disk_.SetPageSize(4096);
     disk_.SetOpenMode(kOpenReadWrite | kOpenExclusive);
+    disk_.SetFlushToDisk(false);  // every block write is a commit of its own here
     if (create) disk_.CreateNewFile(true);
     disk_.Open();
     io_.SetDiskMgr(&disk_);

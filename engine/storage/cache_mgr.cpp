@@ -287,6 +287,16 @@ void TCacheMgr::InvalidateTable(uint32_t table_number) {
   }
 }
 
+void TCacheMgr::InvalidateClean() {
+  for (int i = 0; i < Count(); ++i)
+    if (Page(i)->state_ == TCacheState::Clean) Forget(Page(i));
+}
+
+void TCacheMgr::DirtyPages(std::vector<uint32_t>& addresses) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Page(i)->state_ == TCacheState::Dirty) addresses.push_back(Page(i)->address_);
+}
+
 void TCacheMgr::Commit() {
   if (!in_transaction_) RaiseEngineError(10257, "TCachePage.Commit", "", this);
   std::vector<TCachePage*> dirty;
@@ -467,6 +477,11 @@ void TCacheBlockMgr::Commit() {
     throw;
   }
   Clear();
+}
+
+void TCacheBlockMgr::DirtyRuns(std::vector<std::pair<uint32_t, uint32_t>>& runs) const {
+  for (const auto& [key, block] : blocks_)
+    if (block.State == TCacheState::Dirty) runs.emplace_back(block.Address, block.Size);
 }
 
 void TCacheBlockMgr::Rollback() {

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/base_hash.h"
@@ -116,6 +117,11 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // Forgets table_number's clean pages, so they are read again; changes of the running
   // transaction are kept.
   void InvalidateTable(uint32_t table_number);
+  // Forgets every clean page (after the file changed under the cache); changes of the
+  // running transaction are kept.
+  void InvalidateClean();
+  // Appends the addresses of the Dirty pages, in collection order.
+  void DirtyPages(std::vector<uint32_t>& addresses) const;
 
   void StartTransaction() { in_transaction_ = true; }
   // Writes every Dirty page in collection order. Raises 10257 without a transaction. When a
@@ -239,6 +245,8 @@ class TCacheBlockMgr : public TErrorSender {
   void Rollback();
   // Forgets every run and ends the transaction.
   void Clear();
+  // Appends the start address and length of every Dirty run, in address order.
+  void DirtyRuns(std::vector<std::pair<uint32_t, uint32_t>>& runs) const;
   bool InTransaction() const { return in_transaction_; }
   // Number of separate runs buffered.
   int Count() const { return static_cast<int>(blocks_.size()); }

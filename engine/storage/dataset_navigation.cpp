@@ -385,7 +385,12 @@ void TQvoDataSet::Resync(TResyncMode mode) {
     ResetNavigationMode();
     throw;
   }
-  if (release && (read_locked_ || write_locked_)) UnlockTable();
+  try {
+    if (release && (read_locked_ || write_locked_)) UnlockTable();
+  } catch (...) {
+    ResetNavigationMode();
+    throw;
+  }
   ResetNavigationMode();
 }
 
@@ -484,8 +489,10 @@ uint8_t* TQvoDataSet::GetRangeRecBuf(int side) { return range_record_buffers_[si
 
 int TQvoDataSet::DataSetRecordCount() {
   if (!is_open_) return 0;
-  if (read_ahead_->RecordCountValid()) return static_cast<int>(read_ahead_->RecordCount());
+  // The lock reads the table's header again: a count kept from before another program
+  // changed the table is forgotten there.
   TReadScope lock(*this);
+  if (read_ahead_->RecordCountValid()) return static_cast<int>(read_ahead_->RecordCount());
   return static_cast<int>(index_manager_->CurrentIndex()->RecordCount());
 }
 

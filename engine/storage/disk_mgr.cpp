@@ -87,6 +87,30 @@ TDiskMgr::THeaderWriteScope::~THeaderWriteScope() noexcept(false) {
   }
 }
 
+TDiskMgr::TChangeScope::TChangeScope(TDiskMgr& disk)
+    : disk_(disk), exceptions_(std::uncaught_exceptions()) {
+  if (disk.journaling_ && !disk.file_->InTransaction()) {
+    disk.EndTransactionBookkeeping();
+    disk.file_->StartTransaction();
+  }
+}
+
+TDiskMgr::TChangeScope::~TChangeScope() noexcept(false) {
+  // Under a write lock the change goes on until the last one is given back.
+  if (!disk_.ImplicitTransaction() || !disk_.NoWriteLockHeld()) return;
+  if (std::uncaught_exceptions() == exceptions_) {
+    disk_.EndImplicitTransaction();  // may raise: the write itself went well
+    return;
+  }
+  // The write failed: nothing of it stays.
+  disk_.EndTransactionBookkeeping();
+  try {
+    disk_.file_->Rollback();
+  } catch (...) {
+  }
+  disk_.ForgetChanges();
+}
+
 TDiskMgr::TDiskMgr(RandomSource& random)
     : file_(std::make_unique<TQvoFile>()), now_([] { return Now(); }), random_(random) {}
 
@@ -187,6 +211,8 @@ void TDiskMgr::Open() {
   file_->SetCacheEnabled(true);
   CreateHeaderObjects();
   try {
+    // Without locking (a read-only file) no lock below plays a journal back.
+    file_->RecoverHotJournal();
     LockHeaderForRead();  // reads the header
   } catch (...) {
     try {
@@ -197,6 +223,7 @@ void TDiskMgr::Open() {
   }
   UnlockHeader();
   in_use_lock_ = TryLockBytes(file_->Handle(), kInUseLockOffset, kInUseLockLength);
+  journaling_ = true;
 }
 
 bool TDiskMgr::SetExclusiveUse(bool exclusive) {
@@ -213,9 +240,18 @@ void TDiskMgr::Close() {
   if (file_->IsOpen()) {
     try {
       if (global_hdr_ && global_hdr_->Dirty() && !read_only_) WriteHeader();
-      ReleaseAllLocks();
     } catch (...) {
       failure = std::current_exception();
+    }
+    try {
+      if (ImplicitTransaction()) EndImplicitTransaction();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+    try {
+      ReleaseAllLocks();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
     }
     table_lock_mgr_.reset();
     record_lock_mgr_.reset();
@@ -230,6 +266,10 @@ void TDiskMgr::Close() {
     file_->Close();
   }
   exclusive_ = false;
+  journaling_ = false;
+  explicit_transaction_ = false;
+  write_held_.clear();
+  deferred_unlocks_.clear();
   header_locked_ = header_write_locked_ = false;
   global_hdr_.reset();
   map_page_mgr_.reset();
@@ -297,6 +337,7 @@ void TDiskMgr::ReadBytes(uint32_t address, uint32_t length, void* buffer, uint8_
 
 void TDiskMgr::WriteBytes(uint32_t address, uint32_t length, const void* buffer, uint8_t flags,
                           uint32_t table) {
+  TChangeScope change(*this);
   if ((flags & kPageCached) != 0)
     file_->WriteData(buffer, address, flags, table, length);
   else
@@ -309,6 +350,7 @@ uint8_t* TDiskMgr::ReadBytesByRef(uint32_t address, uint32_t length, uint8_t fla
 }
 
 void TDiskMgr::WriteBytesByRef(uint32_t address, uint32_t length, uint8_t flags, uint32_t table) {
+  TChangeScope change(*this);
   file_->SeekAndWriteQvoFileByRef(address, length, flags, table);
 }
 
@@ -321,6 +363,7 @@ uint32_t TDiskMgr::AllocatePages(uint32_t table, uint8_t flags, const void* data
     RaiseEngineErrorFmt(8581, "TDiskMgr.AllocatePages", this, "Table number %u out of range",
                         table);
   Assert(usage < 16 && count > 0 && data != nullptr, "Invalid page request", kUnit);
+  TChangeScope change(*this);
   THeaderWriteScope scope(*this);
   int64_t found = map_page_mgr_->FindEmptyPages(count);
   if (found >= 0 && file_->InTransaction() && (flags & kPageCached) != 0) {
@@ -347,6 +390,7 @@ uint32_t TDiskMgr::AllocatePages(uint32_t table, uint8_t flags, const void* data
 }
 
 uint32_t TDiskMgr::AppendPages(const void* data, uint32_t count, uint8_t flags, uint32_t table) {
+  TChangeScope change(*this);
   THeaderWriteScope scope(*this);
   if ((flags & kPageCached) != 0)
     return file_->SeekAndAppendQvoFile(data, count * page_size_, flags, table);
@@ -354,12 +398,14 @@ uint32_t TDiskMgr::AppendPages(const void* data, uint32_t count, uint8_t flags, 
 }
 
 void TDiskMgr::FreePages(uint32_t address, uint32_t count) {
+  TChangeScope change(*this);
   THeaderWriteScope scope(*this);
   map_page_mgr_->SetMapEntriesForRun(kMapEntryFree, address, count);
   for (uint32_t i = 0; i < count; ++i) ZeroFreedPage(address + i * page_size_);
 }
 
 void TDiskMgr::ReleaseTablePages(uint32_t table, uint16_t usage, bool match_usage) {
+  TChangeScope change(*this);
   THeaderWriteScope scope(*this);
   file_->PageCache().InvalidateTable(table);
   std::vector<uint32_t> pages;
@@ -412,6 +458,7 @@ void TDiskMgr::ReadHeader() {
 }
 
 void TDiskMgr::WriteHeader() {
+  TChangeScope change(*this);
   if (!header_write_locked_) LockHeaderForWrite();
   RawWrite(global_hdr_->Offset(), global_hdr_->Size(), global_hdr_->Buffer());
   global_hdr_->SetDirty(false);
@@ -432,35 +479,69 @@ void TDiskMgr::LockHeaderForRead() {
 }
 
 void TDiskMgr::UnlockHeader() {
+  // The lock goes also when the header cannot be written or the change made under the lock
+  // cannot be committed; the first failure is raised afterwards.
+  std::exception_ptr failure;
   try {
     if (global_hdr_ && global_hdr_->Dirty()) WriteHeader();
   } catch (...) {
-    UnlockTable(0);
-    header_locked_ = header_write_locked_ = false;
-    throw;
+    failure = std::current_exception();
   }
-  UnlockTable(0);
   header_locked_ = header_write_locked_ = false;
+  try {
+    UnlockTable(0);
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 // ---- locks ----
 
 int TDiskMgr::LockTable(uint32_t table, int kind) {
+  const bool write = kind == kLockWrite;
   if (InTransaction()) {
     if (transaction_lock_mgr_) transaction_lock_mgr_->SetWriteLock(table, 0);
     if (kind == kLockWrite) kind = kLockRead;
   }
-  if (!shared_) return kind;
+  if (!shared_) {
+    if (write && !InTransaction()) write_held_.insert(table);
+    return kind;
+  }
+  const bool newly = table_lock_mgr_->GetLockKind(table) == kLockNone;
   if (kind == kLockWrite)
     table_lock_mgr_->SetWriteLock(table, 0);
   else
     table_lock_mgr_->SetReadLock(table, 1);
+  if (newly) {
+    try {
+      RecoverJournal();
+    } catch (...) {
+      table_lock_mgr_->Release(table);
+      throw;
+    }
+  }
+  if (write && !InTransaction()) write_held_.insert(table);
   return table_lock_mgr_->GetLockKind(table);
 }
 
 void TDiskMgr::UnlockTable(uint32_t table) {
-  if (!InTransaction() && shared_) table_lock_mgr_->Release(table);
+  if (InTransaction()) return;
+  const bool was_write = write_held_.erase(table) > 0;
+  if (ImplicitTransaction()) {
+    // What the implicit transaction wrote under this lock is not in the file yet.
+    if (was_write || deferred_unlocks_.count(table) != 0) deferred_unlocks_.insert(table);
+    if (NoWriteLockHeld()) {
+      deferred_unlocks_.insert(table);
+      EndImplicitTransaction();
+      return;
+    }
+    if (deferred_unlocks_.count(table) != 0) return;
+  }
+  if (shared_) table_lock_mgr_->Release(table);
 }
+
+void TDiskMgr::RecoverJournal() { file_->RecoverHotJournal(); }
 
 int TDiskMgr::LockRecord(uint32_t record_address, uint32_t table) {
   if (InTransaction() && transaction_lock_mgr_) transaction_lock_mgr_->SetWriteLock(table, 0);
@@ -474,6 +555,8 @@ void TDiskMgr::UnlockRecord(uint32_t record_address) {
 }
 
 void TDiskMgr::ReleaseAllLocks() {
+  write_held_.clear();
+  deferred_unlocks_.clear();
   if (!file_->IsOpen() || !shared_) return;
   table_lock_mgr_->ReleaseAll();
   record_lock_mgr_->ReleaseAll();
@@ -483,23 +566,88 @@ void TDiskMgr::ReleaseAllLocks() {
 // ---- transactions ----
 
 void TDiskMgr::StartTransaction() {
+  if (explicit_transaction_) RaiseEngineError(10256, "TQvoFile.StartTransaction", "", file_.get());
+  // The changes made before are not the transaction's.
+  if (ImplicitTransaction()) EndImplicitTransaction();
   EndTransactionBookkeeping();
   file_->StartTransaction();
+  explicit_transaction_ = true;
+}
+
+void TDiskMgr::CommitFile() {
+  const std::set<uint32_t> zeroed = pending_zero_pages_;
+  const std::set<uint32_t> raw = raw_pages_;
+  EndTransactionBookkeeping();
+  try {
+    const std::vector<uint8_t> zero(page_size_, 0);
+    for (uint32_t page : zeroed) file_->WriteBytes(zero.data(), page, page_size_);
+  } catch (...) {
+    file_->Rollback();
+    throw;
+  }
+  file_->Commit();
+  // Clean cached copies of pages the commit wrote raw are out of date.
+  for (uint32_t page : zeroed) file_->PageCache().InvalidatePage(page, 0);
+  for (uint32_t page : raw) file_->PageCache().InvalidatePage(page, 0);
+}
+
+void TDiskMgr::ForgetChanges() {
+  // The header in memory may hold what the lost changes made of it.
+  if (global_hdr_) {
+    global_hdr_->SetDirty(false);
+    global_hdr_->SetLoaded(false);
+    if (header_locked_ || header_write_locked_) {
+      try {
+        ReadHeader();
+      } catch (...) {
+      }
+    }
+  }
+  if (on_changes_lost_) {
+    try {
+      on_changes_lost_();
+    } catch (...) {
+    }
+  }
+}
+
+void TDiskMgr::EndImplicitTransaction() {
+  std::exception_ptr failure;
+  try {
+    CommitFile();
+  } catch (...) {
+    failure = std::current_exception();
+    ForgetChanges();
+  }
+  const std::set<uint32_t> deferred = std::move(deferred_unlocks_);
+  deferred_unlocks_.clear();
+  for (uint32_t table : deferred) {
+    if (write_held_.count(table) != 0 || !shared_) continue;
+    try {
+      table_lock_mgr_->Release(table);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TDiskMgr::EndTableChange(uint32_t table) {
+  if (!ImplicitTransaction()) return;
+  for (uint32_t held : write_held_)
+    if (held != table) return;
+  EndImplicitTransaction();
 }
 
 void TDiskMgr::Commit() {
-  if (!file_->InTransaction()) {
-    file_->Commit();  // raises: there is nothing to commit
-    return;
-  }
-  const std::set<uint32_t> zeroed = pending_zero_pages_;
-  const std::set<uint32_t> raw = raw_pages_;
+  if (!explicit_transaction_) RaiseEngineError(10257, "TQvoFile.Commit", "", file_.get());
   try {
     if (shared_) table_lock_mgr_->RelockAllForWrite();
-    const std::vector<uint8_t> zero(page_size_, 0);
-    for (uint32_t page : zeroed) RawWrite(page, page_size_, zero.data());
-    file_->Commit();
+    CommitFile();
   } catch (...) {
+    // A commit that could not widen its locks is still running; one that failed to write
+    // has ended with the file as it was.
+    explicit_transaction_ = file_->InTransaction();
     EndTransactionBookkeeping();
     if (global_hdr_) global_hdr_->SetLoaded(false);
     header_locked_ = header_write_locked_ = false;
@@ -509,14 +657,13 @@ void TDiskMgr::Commit() {
     }
     throw;
   }
-  EndTransactionBookkeeping();
-  // Clean cached copies of pages the commit wrote raw are out of date.
-  for (uint32_t page : zeroed) file_->PageCache().InvalidatePage(page, 0);
-  for (uint32_t page : raw) file_->PageCache().InvalidatePage(page, 0);
+  explicit_transaction_ = false;
   ReleaseAllLocks();
 }
 
 void TDiskMgr::Rollback() {
+  if (!explicit_transaction_) RaiseEngineError(10257, "TQvoFile.Rollback", "", file_.get());
+  explicit_transaction_ = false;
   EndTransactionBookkeeping();
   file_->Rollback();
   if (global_hdr_) {
@@ -546,6 +693,7 @@ void TDiskMgr::WriteSecurityHeader(uint8_t buffer[kSecurityHeaderSize]) {
   PutLE16(buffer + 14, 1);
   Sha1OfString(master_key_, buffer + 16);
   PutLE32(buffer + 36, Crc32(buffer, kSecurityHeaderSize));
+  TChangeScope change(*this);
   RawWrite(kSecurityHeaderOffset, kSecurityHeaderSize, buffer);
 }
 

@@ -22,6 +22,18 @@
 // changes them before the commit, and pages it appends go where the file ends at that moment
 // (qvo_file.h), never where it ended when the transaction began.
 //
+// Every change of an open file is atomic: outside a transaction the disk manager runs one of
+// its own (an implicit transaction) from the first write on. It ends, and its pages reach the
+// file through the page file's journal, when its caller asks (EndTableChange), when the last
+// write lock of a table or of the header taken outside a transaction is given back, or at the
+// end of a write made without any write lock. Until then the locks given back meanwhile stay
+// held, so that nobody reads what has not reached the file yet. When such a commit fails, its
+// changes are undone and OnChangesLost tells the caller to forget what it knew of them.
+//
+// Whenever a lock of the file is newly taken, a journal that a program left behind when it
+// died in a commit is played back first (qvo_file.h), so nothing is ever read from a file
+// that a commit changed in part.
+//
 // Inside a transaction raw runs (headers, map pages, raw blocks) wait in the page file's block
 // cache, which takes runs of any position and size. A page freed inside a transaction is
 // zeroed only at commit, and not at all when it was handed out again, so its new content is
@@ -30,6 +42,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -84,6 +97,13 @@ class TDiskMgr : public TErrorSender {
   void SetKeySettings(const TQvoKeySettings& keys) { keys_ = keys; }
   // Clock of the security header's creation moment.
   void SetNow(TNowFunction now) { now_ = std::move(now); }
+  // Whether commits flush the journal and the file to the disk (on by default); may change
+  // while open.
+  void SetFlushToDisk(bool flush) { file_->SetFlushToDisk(flush); }
+  bool FlushToDisk() const { return file_->FlushToDisk(); }
+  // Runs after changes made outside a transaction were undone because their commit failed
+  // (never for a Rollback, whose caller knows).
+  void SetOnChangesLost(std::function<void()> handler) { on_changes_lost_ = std::move(handler); }
 
   // Writes a new empty database file and leaves the manager closed. Raises 8581 for a page
   // size other than the page file's, 11043 when the file exists and overwrite is false,
@@ -147,10 +167,19 @@ class TDiskMgr : public TErrorSender {
   void UnlockRecord(uint32_t record_address);
   void ReleaseAllLocks();
 
+  // An explicit transaction. StartTransaction first commits the changes made before it;
+  // Commit and Rollback raise 10257 without a transaction. A failed Commit leaves the file
+  // as it was before the transaction (9218 with the cause for a failed write or flush).
   void StartTransaction();
   void Commit();
   void Rollback();
-  bool InTransaction() const { return file_->InTransaction(); }
+  bool InTransaction() const { return explicit_transaction_; }
+  // Ends the change made under table's write lock before the lock is given back: commits
+  // the changes made outside a transaction so far, keeping the locks held. Nothing inside a
+  // transaction, or while another write lock (of another table or of the header) is held,
+  // since the change is then part of a larger one. Raises like Commit; the changes are then
+  // undone.
+  void EndTableChange(uint32_t table);
 
   // The master key keys strong page encryption; an empty key stands for the default key.
   void SetMasterKey(const std::string& key);
@@ -199,6 +228,18 @@ class TDiskMgr : public TErrorSender {
   };
 
  private:
+  // Makes one public write an atomic change when no transaction runs; see the file comment.
+  class TChangeScope {
+   public:
+    explicit TChangeScope(TDiskMgr& disk);
+    ~TChangeScope() noexcept(false);
+    TChangeScope(const TChangeScope&) = delete;
+    TChangeScope& operator=(const TChangeScope&) = delete;
+
+   private:
+    TDiskMgr& disk_;
+    int exceptions_;  // uncaught exceptions on entry
+  };
 
   void CreateHeaderObjects();
   // Raw writes and appends, noting inside a transaction the pages they touch.
@@ -210,6 +251,20 @@ class TDiskMgr : public TErrorSender {
   void ZeroFreedPage(uint32_t address);
   // Forgets the transaction's page bookkeeping.
   void EndTransactionBookkeeping();
+  // Whether the running transaction of the file is an implicit one.
+  bool ImplicitTransaction() const { return file_->InTransaction() && !explicit_transaction_; }
+  // Writes the running transaction of the file (explicit or implicit) to the file.
+  void CommitFile();
+  // Commits the implicit transaction and releases the locks it kept; on failure its
+  // changes are forgotten (OnChangesLost) before the error goes on.
+  void EndImplicitTransaction();
+  // Whether a commit of the implicit transaction is due: no write lock is held.
+  bool NoWriteLockHeld() const { return write_held_.empty(); }
+  // After changes of an implicit transaction were undone: the header in memory is read
+  // again and OnChangesLost runs.
+  void ForgetChanges();
+  // A journal left behind is played back before anything is read under a new lock.
+  void RecoverJournal();
 
   std::unique_ptr<TQvoFile> file_;  // owned
   uint32_t page_size_ = 4096;
@@ -236,4 +291,9 @@ class TDiskMgr : public TErrorSender {
   bool in_use_lock_ = false;  // holds the 1000 bytes at 0x0FF10000 of the data file
   std::set<uint32_t> pending_zero_pages_;  // freed in the transaction, zeroed at commit
   std::set<uint32_t> raw_pages_;           // pages written raw in the transaction
+  bool explicit_transaction_ = false;      // between StartTransaction and Commit or Rollback
+  bool journaling_ = false;                // open: every change runs in a transaction
+  std::set<uint32_t> write_held_;          // tables write-locked outside a transaction
+  std::set<uint32_t> deferred_unlocks_;    // given back while the implicit transaction runs
+  std::function<void()> on_changes_lost_;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -534,6 +535,79 @@ TEST_F(DiskMgrTest, TableLockInsideTransactionHeldUntilCommit) {
   disk->Commit();
   EXPECT_EQ(disk->TableLockMgr()->Locks().Count(), 0);
   EXPECT_EQ(other->LockTable(5, kLockWrite), kLockWrite);
+}
+
+
+// ---- changes outside a transaction ----
+
+// What a connection changes under a write lock reaches the file when it gives back its last
+// write lock, not before; locks given back meanwhile stay held until then, so that no other
+// connection reads what the file does not hold yet.
+TEST_F(DiskMgrTest, ChangesUnderWriteLocksReachTheFileWhenTheLastOneIsGivenBack) {
+  auto disk = CreateAndOpen();
+  const uint32_t page5 = disk->AllocatePages(5, 1, Filled(1).data(), 1, kUsageRecords);
+  const uint32_t page6 = disk->AllocatePages(6, 1, Filled(1).data(), 1, kUsageRecords);
+  EXPECT_EQ(FilePage(path_, page5), Filled(1));  // each committed at once: no lock was held
+  auto other = MakeDisk(path_);
+  other->SetLockRetryMaximum(1);
+  other->Open();
+
+  disk->LockTable(5, kLockWrite);
+  disk->LockTable(6, kLockWrite);
+  disk->WritePages(page6, 1, Filled(6).data(), 1, 6);
+  disk->UnlockTable(6);
+  EXPECT_EQ(FilePage(path_, page6), Filled(1));
+  EXPECT_EQ(ErrorCodeOf([&] { other->LockTable(6, kLockRead); }), 10249);
+  disk->WritePages(page5, 1, Filled(5).data(), 1, 5);
+  disk->UnlockTable(5);
+  EXPECT_EQ(FilePage(path_, page5), Filled(5));
+  EXPECT_EQ(FilePage(path_, page6), Filled(6));
+  EXPECT_FALSE(std::filesystem::exists(JournalFileNameFor(path_)));
+  EXPECT_EQ(other->LockTable(6, kLockRead), kLockRead);
+}
+
+TEST_F(DiskMgrTest, EndTableChangeCommitsUnlessTheChangeIsPartOfALargerOne) {
+  auto disk = CreateAndOpen();
+  const uint32_t page = disk->AllocatePages(5, 1, Filled(1).data(), 1, kUsageRecords);
+  disk->LockHeaderForWrite();  // a structural change around it
+  disk->LockTable(5, kLockWrite);
+  disk->WritePages(page, 1, Filled(2).data(), 1, 5);
+  disk->EndTableChange(5);
+  EXPECT_EQ(FilePage(path_, page), Filled(1));
+  disk->UnlockHeader();
+  EXPECT_EQ(FilePage(path_, page), Filled(1));  // table 5 is still write-locked
+  disk->EndTableChange(5);
+  EXPECT_EQ(FilePage(path_, page), Filled(2));
+  EXPECT_EQ(disk->TableLockMgr()->GetLockKind(5), kLockWrite);  // the lock stays
+  disk->WritePages(page, 1, Filled(3).data(), 1, 5);
+  EXPECT_EQ(FilePage(path_, page), Filled(2));
+  disk->UnlockTable(5);
+  EXPECT_EQ(FilePage(path_, page), Filled(3));
+}
+
+// A change whose commit fails is undone: the file keeps its pages, the caller learns of it
+// through OnChangesLost and the error, and the locks go as they would have.
+TEST_F(DiskMgrTest, ChangeWhoseCommitFailsIsUndoneAndReported) {
+  auto disk = CreateAndOpen();
+  const uint32_t page = disk->AllocatePages(5, 1, Filled(1).data(), 1, kUsageRecords);
+  const std::vector<uint8_t> before = FileBytes(path_);
+  int lost = 0;
+  disk->SetOnChangesLost([&] { ++lost; });
+  disk->LockTable(5, kLockWrite);
+  disk->WritePages(page, 1, Filled(2).data(), 1, 5);
+  const std::vector<uint8_t> two_pages(2 * kPage, 3);
+  disk->AllocatePages(5, 1, two_pages.data(), 2, kUsageRecords);  // the file grows
+  disk->File().Writer().FailAfter(5, 1);  // the second page written after the journal
+  EXPECT_EQ(ErrorCodeOf([&] { disk->UnlockTable(5); }), 9218);
+  disk->File().Writer().ClearFaults();
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(FileBytes(path_), before);
+  EXPECT_EQ(disk->TableLockMgr()->GetLockKind(5), kLockNone);
+  std::vector<uint8_t> read(kPage);
+  disk->ReadPages(page, 1, read.data(), 1, 5);
+  EXPECT_EQ(read, Filled(1));
+  // The header in memory forgot the allocation: the next one takes the same pages.
+  EXPECT_EQ(disk->AllocatePages(5, 1, two_pages.data(), 2, kUsageRecords), before.size());
 }
 
 // ---- processes ----

@@ -457,6 +457,7 @@ TEST(IndexManagerOnDisk, ChangesOfAnotherProcessAreSeenAfterReloadingTheRoots) {
     disk.SetFileName(db.Disk().FileName());
     disk.SetPageSize(4096);
     disk.SetLockRetryInterval(1);
+    disk.SetFlushToDisk(false);
     disk.Open();
     TDiskIOInterface header_io;
     header_io.SetDiskMgr(&disk);

@@ -512,6 +512,7 @@ void TQvoBaseTable::InternalPost() {
     } else {
       AddRecord(true);
     }
+    EndChange();
   } catch (...) {
     try {
       if (lock_taken) UnlockTable();
@@ -527,6 +528,12 @@ void TQvoBaseTable::InternalPost() {
   if (lock_taken) ReleaseLockAtResync();
 }
 
+void TQvoBaseTable::EndChange() {
+  if (Memory() || DataBase()->InTransaction()) return;
+  FlushTable();
+  DataBase()->EndTableChange(TableDef());
+}
+
 void TQvoBaseTable::InternalAddRecord(TRecordBuffer buffer, bool) {
   CopyRecBufFrom(buffer);
   AddRecord(true);
@@ -535,12 +542,23 @@ void TQvoBaseTable::InternalAddRecord(TRecordBuffer buffer, bool) {
 void TQvoBaseTable::InternalDelete() {
   const bool lock_taken = !WriteLocked();
   if (lock_taken) WriteLockTable();
+  bool deleted = false;
   try {
     DeleteRecord(ActiveBuffer());
+    deleted = true;
+    EndChange();
   } catch (...) {
     try {
       if (lock_taken) UnlockTable();
     } catch (...) {
+    }
+    // A deletion that could not be written is undone in the file: the row is current
+    // again, as it is stored.
+    if (deleted) {
+      try {
+        InternalSetToRecord(ActiveBuffer());  // the cursor had moved on to the next row
+      } catch (...) {
+      }
     }
     throw;
   }

@@ -173,6 +173,11 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
   int pending_move_ = 0;  // 0 none, 1 current loaded, 2 go first, 3 go last
 
  private:
+  // A post or delete outside a transaction is a change of its own (unless it is part of a
+  // larger one, such as a new table's definition): it reaches the file before the operation
+  // returns, so that one that cannot be written fails with the dataset still in its edit or
+  // insert state.
+  void EndChange();
   // Builds the field-number map of the open fields.
   void MapFields();
 

@@ -122,6 +122,11 @@ void TQvoDataBase::SetLockRetryMaximum(int value) {
   if (disk_mgr_) disk_mgr_->SetLockRetryMaximum(value);
 }
 
+void TQvoDataBase::SetFlushToDisk(bool value) {
+  flush_to_disk_ = value;
+  if (disk_mgr_) disk_mgr_->SetFlushToDisk(value);
+}
+
 void TQvoDataBase::SetLockRetryInterval(int milliseconds) {
   lock_retry_interval_ = milliseconds;
   if (disk_mgr_) disk_mgr_->SetLockRetryInterval(static_cast<uint32_t>(milliseconds));
@@ -217,6 +222,8 @@ void TQvoDataBase::InternalCreateDiskInterfaces() {
   if (user_table_mgr_) RaiseEngineError(8580, context, "FUserTableMgr", this);
   disk_mgr_ = std::make_unique<TDiskMgr>();
   disk_mgr_->SetPageSize(kPageSize);
+  // A change made outside a transaction that could not be written is undone.
+  disk_mgr_->SetOnChangesLost([this] { ForgetTransactionState(); });
   auto header_interface = [&](uint32_t header_item) {
     auto io = std::make_unique<TDiskIOInterface>();
     io->SetBlockSize(256);
@@ -248,6 +255,7 @@ void TQvoDataBase::InternalOpenDiskConnections() {
                          (exclusive_ ? kOpenExclusive : kOpenShared));
   disk_mgr_->SetLockRetryMaximum(lock_retry_maximum_);
   disk_mgr_->SetLockRetryInterval(static_cast<uint32_t>(lock_retry_interval_));
+  disk_mgr_->SetFlushToDisk(flush_to_disk_);
   disk_mgr_->Open();
   system_hdr_disk_interface_->SetFirstEmptyValid(false);
   system_hdr_disk_interface_->Open();
@@ -479,14 +487,22 @@ void TQvoDataBase::Commit() {
 }
 
 void TQvoDataBase::ForgetTransactionState() {
-  for (TDiskTableDefMgr* manager : {system_table_mgr_.get(), user_table_mgr_.get()})
-    if (manager && manager->HeaderMgr()) manager->HeaderMgr()->ForgetUpdateCounters();
+  for (TDiskTableDefMgr* manager : {system_table_mgr_.get(), user_table_mgr_.get()}) {
+    if (!manager || !manager->HeaderMgr()) continue;
+    manager->HeaderMgr()->ForgetUpdateCounters();
+    try {
+      manager->ForgetUnusedDefs();
+    } catch (...) {
+    }
+  }
   for (TQvoDataBaseClient* client : EngineClients()) {
     try {
       client->InvalidateIndexCursors();
     } catch (...) {
     }
   }
+  // The engine's own tables are no clients, but may have been written as well.
+  if (system_tables_) system_tables_->InvalidateIndexCursors();
 }
 
 void TQvoDataBase::Rollback() {
@@ -519,6 +535,11 @@ void TQvoDataBase::Rollback() {
   refreshing_clients_ = false;
 }
 
+void TQvoDataBase::EndTableChange(const TTableDef& def) {
+  if (!def.Memory() && disk_mgr_ && disk_mgr_->IsOpen())
+    disk_mgr_->EndTableChange(static_cast<uint32_t>(def.TableID()));
+}
+
 bool TQvoDataBase::InTransaction() const {
   return disk_mgr_ && disk_mgr_->IsOpen() && disk_mgr_->InTransaction();
 }
@@ -528,10 +549,14 @@ bool TQvoDataBase::InTransaction() const {
 void TQvoDataBase::SetHeaderLock(bool locked) {
   if (locked != header_locked_ && disk_mgr_ && disk_mgr_->IsOpen()) {
     CheckConnected(false);
-    if (locked)
+    if (locked) {
       disk_mgr_->LockHeaderForWrite();
-    else
+    } else {
+      // The release ends the change made under the lock, which may fail to be written;
+      // the lock is gone either way.
+      header_locked_ = false;
       disk_mgr_->UnlockHeader();
+    }
   }
   header_locked_ = locked;
 }

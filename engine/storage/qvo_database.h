@@ -107,6 +107,11 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   void SetLockRetryMaximum(int value);
   int LockRetryInterval() const { return lock_retry_interval_; }
   void SetLockRetryInterval(int milliseconds);
+  // Whether commits flush the database file and its journal to the disk (True): a commit
+  // then survives the machine stopping, not only the program. False is faster; the journal
+  // is written either way. Passed on to the disk manager at once; allowed while connected.
+  bool FlushToDisk() const { return flush_to_disk_; }
+  void SetFlushToDisk(bool value);
   TBeforeLoginEvent BeforeLogin;
   TUpdateProgressProc OnUpdateProgress;
   // Runs when a login is needed and BeforeLogin is not assigned; unassigned means the login
@@ -174,6 +179,12 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   // refresh only drops pages and cancels: it never starts another round of refreshes.
   void Rollback();
   bool InTransaction() const;
+  // Outside a transaction, every change is a transaction of its own that ends when its
+  // write locks are given back. This ends the change made under def's write lock now,
+  // keeping the lock, unless it is part of a larger one (other write locks or the header
+  // lock are held). Nothing inside a transaction or for a memory table. A failure raises
+  // like Commit, with the changes undone and forgotten by every table header and client.
+  void EndTableChange(const TTableDef& def);
 
   // ---- header lock and locks forwarded for datasets
   // Takes (the global header read again) or releases (written back when changed) the
@@ -298,8 +309,9 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   void ApplyHeaderFlags(const uint8_t bytes[kSystemHeaderSize]);
   // Every registered client that is an engine dataset.
   std::vector<TQvoDataBaseClient*> EngineClients() const;
-  // After a transaction ended without its changes: open table headers and clients forget
-  // what they cached. Errors of single clients are ignored.
+  // After a transaction (or a change made outside one) ended without its changes: open
+  // table headers, table definitions no dataset uses, clients and the engine's own tables
+  // forget what they cached. Errors of single clients are ignored.
   void ForgetTransactionState();
 
   TSystemHeader system_header_;           // mirror of the file's system header
@@ -323,6 +335,7 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   bool header_locked_ = false;
   int lock_retry_interval_ = 200;
   int lock_retry_maximum_ = 10;
+  bool flush_to_disk_ = true;
   std::string master_key_;                // never logged or shown
   TDatabaseVersion version_;              // parsed from the header's version text
   bool query_in_progress_ = false;

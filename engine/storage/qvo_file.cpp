@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "engine/storage/blowfish.h"
 #include "engine/storage/common_routines.h"
@@ -26,13 +28,54 @@ const char kUnit[] = "qvoDisk";
 // The share mode lives in one byte far beyond any 32-bit file address: every connection
 // holds it shared, an exclusive connection holds it alone.
 constexpr uint64_t kShareModeLockByte = uint64_t{1} << 40;
+// The journal lock, the byte after it: held alone by a commit or a playback of the journal.
+constexpr uint64_t kJournalLockByte = kShareModeLockByte + 1;
+// How long a commit or a playback waits for the journal lock, which others hold only while
+// they write a commit or play a journal back.
+constexpr auto kJournalLockWait = std::chrono::seconds(30);
 constexpr int64_t kMaxFileSize = std::numeric_limits<int32_t>::max();
+
+[[noreturn]] void RaiseWriteFailure(const char* context, const TErrorSender* sender) {
+  RaiseEngineError(9218, context,
+                   "Unable to complete file write operation: " + GetLastSystemErrorText(), sender);
+}
 
 }  // namespace
 
 struct TQvoFile::TBlowfishCipher {
   TBlowfishState state{};  // keyed by SetBlowKeyBuf
   bool keyed = false;
+};
+
+// Waits for the journal lock and holds it for its lifetime. With a descriptor that cannot
+// write, it only waits until no other program holds the lock.
+class TQvoFile::TJournalLock {
+ public:
+  explicit TJournalLock(TQvoFile& file) : file_(file) {
+    auto pause = std::chrono::microseconds(50);
+    const auto deadline = std::chrono::steady_clock::now() + kJournalLockWait;
+    for (;;) {
+      if (file.writable_descriptor_
+              ? TryLockBytes(file.handle_, kJournalLockByte, 1)
+              : !OthersLockBytes(file.handle_, kJournalLockByte, 1))
+        break;
+      if (std::chrono::steady_clock::now() > deadline)
+        RaiseEngineError(10249, "TQvoFile.LockJournal",
+                         "The journal of the database file is in use", &file);
+      std::this_thread::sleep_for(pause);
+      pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(2));
+    }
+    held_ = file.writable_descriptor_;
+  }
+  ~TJournalLock() {
+    if (held_) UnlockBytes(file_.handle_, kJournalLockByte, 1);
+  }
+  TJournalLock(const TJournalLock&) = delete;
+  TJournalLock& operator=(const TJournalLock&) = delete;
+
+ private:
+  TQvoFile& file_;
+  bool held_ = false;
 };
 
 bool IsReadOnlyFile(const std::string& file_name) {
@@ -73,6 +116,10 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
     return -1;
   }
   handle_ = fd;
+  file_name_ = file_name;
+  journal_.SetDatabaseFile(file_name);
+  writable_descriptor_ = (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+  journal_possible_ = true;
   page_cache_->SetReadIO([this](uint8_t* buffer, uint32_t table, uint8_t flags, uint32_t address,
                                 uint32_t) { InternalReadPage(buffer, table, flags, address); });
   page_cache_->SetWriteIO([this](const uint8_t* buffer, uint32_t table, uint8_t flags,
@@ -114,13 +161,22 @@ bool TQvoFile::SetShareMode(bool exclusive) {
                     exclusive ? TByteLockKind::Exclusive : TByteLockKind::Shared))
     return false;
   exclusive_ = exclusive;
+  if (!exclusive) journal_possible_ = true;
   return true;
 }
 
 int TQvoFile::CreateFile(const std::string& file_name) {
   if (IsOpen()) Close();
   write_access_ = true;
-  if (OpenHandle(file_name, O_CREAT | O_TRUNC) < 0) handle_ = -1;
+  if (OpenHandle(file_name, O_CREAT | O_TRUNC) < 0) {
+    handle_ = -1;
+    return handle_;
+  }
+  // A journal of the file this one replaces would be played back into the new one.
+  if (!journal_.Remove()) {
+    Close();
+    handle_ = -1;
+  }
   return handle_;
 }
 
@@ -191,10 +247,11 @@ void TQvoFile::InternalRead(void* buffer, uint32_t count, uint32_t address) {
 }
 
 void TQvoFile::InternalWrite(const void* buffer, uint32_t count, uint32_t address) {
-  SaveBeforeImage(address, count);
-  if (!write_access_ || !WriteFullyAt(handle_, buffer, count, address))
+  if (!write_access_)
     RaiseEngineError(9218, "TQvoFile.InternalWrite", "Unable to complete file write operation",
                      this);
+  if (!writer_.WriteAt(handle_, buffer, count, address))
+    RaiseWriteFailure("TQvoFile.InternalWrite", this);
 }
 
 void TQvoFile::InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t flags,
@@ -214,10 +271,11 @@ void TQvoFile::InternalWritePage(const uint8_t* buffer, uint32_t table_number, u
     CryptPage(true, buffer, page_size_, table_number, flags, scratch_page_.data());
     source = scratch_page_.data();
   }
-  SaveBeforeImage(address, page_size_);
-  if (!write_access_ || !WriteFullyAt(handle_, source, page_size_, address))
+  if (!write_access_)
     RaiseEngineError(9218, "TQvoFile.InternalWritePage", "Unable to complete file write operation",
                      this);
+  if (!writer_.WriteAt(handle_, source, page_size_, address))
+    RaiseWriteFailure("TQvoFile.InternalWritePage", this);
 }
 
 // ---- runs and pages ----
@@ -344,33 +402,103 @@ void TQvoFile::StartTransaction() {
 
 void TQvoFile::Commit() {
   if (!in_transaction_) RaiseEngineError(10257, "TQvoFile.Commit", "", this);
-  committing_ = true;
-  commit_start_size_ = DiskSize();
-  undo_.clear();
-  undo_bytes_.clear();
+  try {
+    WriteCommit();
+  } catch (...) {
+    if (page_cache_->InTransaction()) page_cache_->Rollback();
+    block_cache_->Clear();
+    EndTransaction();
+    throw;
+  }
+  EndTransaction();
+}
+
+void TQvoFile::WriteCommit() {
+  const char* context = "TQvoFile.Commit";
+  // The pages the commit overwrites or adds, in address order, each once.
+  std::vector<uint32_t> pages;
+  page_cache_->DirtyPages(pages);
+  std::vector<std::pair<uint32_t, uint32_t>> runs;
+  block_cache_->DirtyRuns(runs);
+  for (const auto& [address, length] : runs)
+    for (uint64_t page = address & ~uint64_t{page_size_ - 1}; page < uint64_t{address} + length;
+         page += page_size_)
+      pages.push_back(static_cast<uint32_t>(page));
+  std::sort(pages.begin(), pages.end());
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  if (pages.empty()) {
+    page_cache_->Commit();
+    block_cache_->Commit();
+    return;
+  }
+  if (!write_access_)
+    RaiseEngineError(9218, context, "Unable to complete file write operation", this);
+
+  TJournalLock lock(*this);
+  // Left by a program that died in a commit, which nobody has played back yet.
+  if (journal_.Exists()) PlayBackJournal();
+  journal_.Begin(page_size_, DiskSize());
+  std::vector<uint8_t> old(page_size_);
+  for (uint32_t page : pages) {
+    if (!journal_.Covers(page)) break;  // this one and the rest lie beyond the old end
+    errno = 0;
+    const size_t n = ReadFullyAt(handle_, old.data(), page_size_, page);
+    if (n < page_size_) {
+      // A page that reaches past the old end is kept as far as it goes.
+      if (errno != 0)
+        RaiseEngineError(9217, context,
+                         "Unable to complete file read operation: " + GetLastSystemErrorText(),
+                         this);
+      std::fill(old.begin() + static_cast<ptrdiff_t>(n), old.end(), 0);
+    }
+    journal_.AddPage(page, old.data());
+  }
+  journal_.Write(handle_);
   try {
     page_cache_->Commit();
     block_cache_->Commit();
+    if (journal_.Flush() && !writer_.Flush(handle_)) RaiseWriteFailure(context, this);
+    if (!journal_.Remove())
+      RaiseEngineError(9220, context,
+                       journal_.FileName() + ": " + GetLastSystemErrorText(), this);
   } catch (...) {
-    committing_ = false;
-    UndoCommit();
-    if (page_cache_->InTransaction()) page_cache_->Rollback();
-    block_cache_->Clear();
-    appended_end_ = 0;
-    in_transaction_ = false;
+    // The pages written so far are cached with the transaction's content.
+    for (uint32_t page : pages) page_cache_->InvalidatePage(page, 0);
+    const int cause = errno;
+    if (!journal_.Restore(handle_) || !journal_.Remove()) journal_possible_ = true;
+    errno = cause;
     throw;
   }
-  committing_ = false;
-  undo_.clear();
-  undo_bytes_.clear();
-  appended_end_ = 0;
-  in_transaction_ = false;
+}
+
+bool TQvoFile::PlayBackJournal() {
+  const TJournalPlayback playback = journal_.PlayBack(handle_, page_size_);
+  if (!playback.Found) return false;
+  page_cache_->InvalidateClean();
+  return true;
+}
+
+bool TQvoFile::RecoverHotJournal() {
+  if (!IsOpen() || !journal_possible_) return false;
+  // Nobody else can leave a journal while this connection holds the file alone.
+  if (exclusive_) journal_possible_ = false;
+  if (!journal_.Exists()) return false;
+  journal_possible_ = true;
+  TJournalLock lock(*this);
+  if (!journal_.Exists()) return false;  // the commit that wrote it has ended
+  if (!writable_descriptor_)
+    RaiseEngineError(8449, "TQvoFile.RecoverHotJournal",
+                     "The database file must be restored from its journal " +
+                         journal_.FileName() + ", which needs write access to the file",
+                     this);
+  const bool played = PlayBackJournal();
+  if (exclusive_) journal_possible_ = false;
+  return played;
 }
 
 void TQvoFile::Rollback() {
   if (!in_transaction_) RaiseEngineError(10257, "TQvoFile.Rollback", "", this);
-  in_transaction_ = false;
-  appended_end_ = 0;
+  EndTransaction();
   try {
     page_cache_->Rollback();
   } catch (...) {
@@ -378,30 +506,4 @@ void TQvoFile::Rollback() {
     throw;
   }
   block_cache_->Rollback();
-}
-
-void TQvoFile::SaveBeforeImage(uint32_t address, uint32_t count) {
-  if (!committing_) return;
-  TUndoRun run{address, undo_bytes_.size(), 0};
-  if (address < commit_start_size_) {
-    run.length = static_cast<size_t>(std::min<int64_t>(count, commit_start_size_ - address));
-    undo_bytes_.resize(run.offset + run.length);
-    if (ReadFullyAt(handle_, undo_bytes_.data() + run.offset, run.length, address) != run.length)
-      RaiseEngineError(9217, "TQvoFile.Commit", "Unable to complete file read operation", this);
-  }
-  undo_.push_back(run);
-}
-
-void TQvoFile::UndoCommit() noexcept {
-  for (auto run = undo_.rbegin(); run != undo_.rend(); ++run)
-    if (run->length > 0)
-      WriteFullyAt(handle_, undo_bytes_.data() + run->offset, run->length, run->address);
-  if (DiskSize() > commit_start_size_) (void)!ftruncate(handle_, commit_start_size_);
-  try {
-    // Pages already written are cached with the transaction's content.
-    for (const TUndoRun& run : undo_) page_cache_->InvalidatePage(run.address, 0);
-  } catch (...) {
-  }
-  undo_bytes_.clear();
-  undo_.clear();
 }

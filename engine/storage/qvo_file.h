@@ -11,8 +11,17 @@
 //
 // Inside a transaction nothing reaches the disk: pages wait in the page cache, raw runs in
 // the block cache, and the file's end as seen by appends is TransactionEnd. Commit writes
-// both; when that fails it puts back what it had overwritten, so the file and the caches show
-// the state before the transaction, and raises.
+// both through the rollback journal (rollback_journal.h): the old bytes of every page it is
+// about to overwrite go into the journal first, so the commit is all-or-nothing even when
+// the program dies half-way. A commit that fails puts back what it had overwritten, so the
+// file and the caches show the state before the transaction, and raises.
+//
+// Commits of all programs sharing the file run one at a time, each holding the journal lock
+// (a byte-range lock on the database file) from before it writes the journal until it has
+// removed it. A journal that exists while nobody holds that lock was left by a program that
+// died in a commit, or by a failed commit that could not put the old pages back: it is
+// "hot", and RecoverHotJournal plays it back. The disk manager calls it whenever it newly
+// takes a lock of the file, before it reads anything under that lock.
 //
 // Other programs may append to the file while a transaction runs, until it appends itself:
 // TransactionEnd is therefore never an end remembered from an earlier moment but the larger
@@ -32,6 +41,8 @@
 
 #include "engine/storage/cache_mgr.h"
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/file_writer.h"
+#include "engine/storage/rollback_journal.h"
 
 // Keys of page encryption. Their values are part of the file format: a database written
 // under other values can only be read with the same values.
@@ -85,6 +96,10 @@ class TQvoFile : public TErrorSender {
   bool SetShareMode(bool exclusive);
   // Routes cached data through the page cache outside transactions too (set once open).
   void SetCacheEnabled(bool enabled) { cache_enabled_ = enabled; }
+  // Whether commits flush the journal and the file to the disk (on by default). Off, a
+  // commit still survives the program dying, but not the machine stopping.
+  void SetFlushToDisk(bool flush) { journal_.SetFlush(flush); }
+  bool FlushToDisk() const { return journal_.Flush(); }
   // The weak key. Raises 8581 while the file is open.
   void SetXORKeyBuf(const void* key, uint32_t length);
   // The strong key; may be set while open. A key longer than 56 bytes keys the cipher with
@@ -132,14 +147,26 @@ class TQvoFile : public TErrorSender {
 
   // Raises 10256 when a transaction runs.
   void StartTransaction();
-  // Raises 10257 without a transaction. Always ends the transaction.
+  // Writes the transaction's pages and raw runs through the journal. Raises 10257 without a
+  // transaction, 9218 with the cause when a write or flush failed (the file is then as it
+  // was before, or, when even putting it back failed, its journal is left hot), 10249 when
+  // other programs' commits keep the journal lock longer than half a minute. Always ends the
+  // transaction.
   void Commit();
   void Rollback();
+  // Plays back a hot journal (see above), waiting while a living program holds the journal
+  // lock, and forgets the clean cached pages when it did. True when a journal was played
+  // back or removed. Raises when the journal cannot be played back (8449 for a file this
+  // program may not write, 9218 for a failed write).
+  bool RecoverHotJournal();
   // End of the file as seen inside the running transaction: the file's size on disk, or
   // the end of what the transaction appended beyond it; 0 outside a transaction.
   uint32_t TransactionEnd() const;
 
   uint32_t PageSize() const { return page_size_; }
+  // Every write and flush of the file and its journal; tests set faults here.
+  TFileWriter& Writer() { return writer_; }
+  const std::string& JournalFileName() const { return journal_.FileName(); }
   TCacheMgr& PageCache() { return *page_cache_; }
   TCacheBlockMgr& BlockCache() { return *block_cache_; }
 
@@ -147,11 +174,7 @@ class TQvoFile : public TErrorSender {
 
  private:
   struct TBlowfishCipher;  // the strong cipher's state
-  struct TUndoRun {        // bytes a running commit overwrote
-    uint32_t address;
-    size_t offset;  // of the old bytes in undo_bytes_
-    size_t length;  // 0 for bytes beyond the old end of the file
-  };
+  class TJournalLock;      // holds the journal lock for its lifetime
 
   // Opens the handle with open_flags; on success applies the share mode and readies the
   // caches. Returns the handle or -1 with errno set.
@@ -159,10 +182,15 @@ class TQvoFile : public TErrorSender {
   // Enciphers (encipher) or deciphers one page from source into destination.
   void CryptPage(bool encipher, const uint8_t* source, uint32_t length, uint32_t table_number,
                  uint8_t flags, uint8_t* destination);
-  // While a commit runs: keeps the bytes about to be overwritten at address.
-  void SaveBeforeImage(uint32_t address, uint32_t count);
-  // Puts back what the failed commit overwrote and cuts off what it appended.
-  void UndoCommit() noexcept;
+  // The journaled commit of the running transaction's pages and runs; raises after putting
+  // the file back.
+  void WriteCommit();
+  // Plays back a journal found while holding the journal lock; true when there was one.
+  bool PlayBackJournal();
+  void EndTransaction() {
+    appended_end_ = 0;
+    in_transaction_ = false;
+  }
   // Size of the file on disk.
   int64_t DiskSize() const;
   // Pages the page cache holds for a file of file_size bytes.
@@ -185,8 +213,11 @@ class TQvoFile : public TErrorSender {
   uint32_t page_size_ = 4096;
   bool cache_enabled_ = false;
   std::unique_ptr<TBlowfishCipher> blowfish_;  // owned
-  bool committing_ = false;                    // a commit is writing; before-images are kept
-  int64_t commit_start_size_ = 0;              // disk size when that commit began
-  std::vector<TUndoRun> undo_;                 // before-images of the running commit
-  std::vector<uint8_t> undo_bytes_;            // their bytes, one after the other (kept for reuse)
+  std::string file_name_;
+  TFileWriter writer_;                // every write and flush of the file and its journal
+  TRollbackJournal journal_{writer_};
+  bool writable_descriptor_ = false;  // the handle may write (and take the journal lock)
+  // A journal may appear without this program knowing: false only while the file is held
+  // exclusively and was checked, so that the check costs nothing then.
+  bool journal_possible_ = true;
 };

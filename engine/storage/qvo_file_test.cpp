@@ -8,12 +8,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "engine/storage/blowfish.h"
 #include "engine/storage/db_logger.h"
 #include "engine/storage/storage_test_util.h"
+#include "platform/core/byte_range_lock.h"
 #include "platform/core/random.h"
 
 namespace {
@@ -469,6 +473,93 @@ TEST_F(QvoFileTest, FailedCommitOfOverlappingRawRunsRestoresTheFile) {
     return 0;
   });
   EXPECT_EQ(code, 0);
+}
+
+
+// ---- the journal of a commit ----
+
+// A commit writes the old pages to the journal and flushes it before the file, flushes the
+// file and removes the journal; without flushing it writes the same and flushes nothing.
+TEST_F(QvoFileTest, CommitGoesThroughTheJournalFlushedOrNot) {
+  for (bool flush : {true, false}) {
+    SCOPED_TRACE(flush ? "flushing" : "not flushing");
+    auto file = OpenFile(path_);
+    file->SetFlushToDisk(flush);
+    const std::vector<uint8_t> page = Pattern(flush ? 1 : 2);
+    file->StartTransaction();
+    file->WriteData(page.data(), 2 * kPage, 1, 1, kPage);
+    file->WriteData(page.data(), 4 * kPage, 1, 1, kPage);
+    file->WriteBytes("raw", 100, 3);
+    file->SeekAndAppendQvoFile(page.data(), kPage, 1, 1);
+    const uint64_t before = file->Writer().Count();
+    file->Commit();
+    // The journal's header and its three old pages, the file's four pages, and the flushes
+    // of the journal, its folder and the file.
+    EXPECT_EQ(1u + 3u + 4u + (flush ? 3u : 0u), file->Writer().Count() - before);
+    EXPECT_FALSE(std::filesystem::exists(file->JournalFileName()));
+    const std::vector<uint8_t> bytes = FileBytes(path_);
+    EXPECT_EQ(PageOf(bytes, 4), page);
+    EXPECT_EQ(PageOf(bytes, static_cast<uint32_t>(bytes.size() / kPage) - 1), page);
+  }
+}
+
+TEST_F(QvoFileTest, TransactionThatChangedNothingWritesNothing) {
+  auto file = OpenFile(path_);
+  file->StartTransaction();
+  uint8_t b = 0;
+  file->ReadData(&b, 2 * kPage, 1, 1, 1);
+  file->Commit();
+  EXPECT_EQ(0u, file->Writer().Count());
+}
+
+// A commit that fails and cannot put the file back either leaves the journal; the next
+// look for one (the disk manager's, at its next lock) plays it back.
+TEST_F(QvoFileTest, FailedCommitThatCannotUndoItselfLeavesAJournalPlayedBackLater) {
+  const std::vector<uint8_t> before = FileBytes(path_);
+  auto file = OpenFile(path_);
+  file->SetFlushToDisk(false);
+  const std::vector<uint8_t> page = Pattern(3);
+  file->StartTransaction();
+  for (uint32_t p : {1u, 3u, 5u}) file->WriteData(page.data(), p * kPage, 1, 1, kPage);
+  file->SeekAndAppendQvoFile(page.data(), kPage, 1, 1);
+  file->Writer().FailAfter(6);  // the journal (4) and two pages, then every write fails
+  try {
+    file->Commit();
+    ADD_FAILURE() << "no error";
+  } catch (const EQvoDatabaseError& error) {
+    EXPECT_EQ(9218, error.ErrorCode());
+  }
+  file->Writer().ClearFaults();
+  EXPECT_FALSE(file->InTransaction());
+  ASSERT_TRUE(std::filesystem::exists(file->JournalFileName()));
+  EXPECT_NE(before, FileBytes(path_));
+  EXPECT_TRUE(file->RecoverHotJournal());
+  EXPECT_EQ(before, FileBytes(path_));
+  EXPECT_FALSE(std::filesystem::exists(file->JournalFileName()));
+  uint8_t b = 0;
+  file->ReadData(&b, 3 * kPage, 1, 1, 1);
+  EXPECT_EQ(4, b);
+}
+
+// A journal that a living program's commit holds is no hot journal: the look for one waits
+// until that commit has ended (and removed it) and then finds nothing to play back.
+TEST_F(QvoFileTest, JournalOfACommitUnderWayIsNotPlayedBack) {
+  auto file = OpenFile(path_);
+  const std::string journal = file->JournalFileName();
+  const int writer = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_TRUE(TryLockBytes(writer, (uint64_t{1} << 40) + 1, 1));  // the journal lock
+  {
+    std::ofstream out(journal, std::ios::binary);
+    out << std::string(kPage, 'j');
+  }
+  std::thread commit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::filesystem::remove(journal);
+    UnlockBytes(writer, (uint64_t{1} << 40) + 1, 1);
+  });
+  EXPECT_FALSE(file->RecoverHotJournal());
+  commit.join();
+  close(writer);
 }
 
 }  // namespace

@@ -90,11 +90,13 @@ void TQvoDataSet::TakeTableLock(bool write) {
 
 void TQvoDataSet::UnlockTable() {
   auto release = [&] {
-    database_->UnlockTable(*table_def_);
+    // The release may raise (it ends the change made under a write lock, which may fail to
+    // reach the file), but the lock is gone either way.
     read_locked_ = false;
     write_locked_ = false;
     if (TBaseIOInterface* io = table_def_->RecordIO()) io->SetFirstEmptyValid(false);
     if (TBaseIOInterface* io = table_def_->BlobIO()) io->SetFirstEmptyValid(false);
+    database_->UnlockTable(*table_def_);
   };
   if (write_locked_) {
     try {

@@ -201,6 +201,7 @@ class SharedWritersTest : public ::testing::Test {
   void Prepare(TQvoDataBase& db) const {
     db.SetDirectory(folder.Path());
     db.SetDataBaseName("Shared.qvo");
+    db.SetFlushToDisk(false);  // what is shown here does not need the disk itself
     if (lock_retries > 0) db.SetLockRetryMaximum(lock_retries);
   }
 

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -98,17 +99,24 @@ void CheckTableNameLength(const std::string& name, const char* context, const TE
 }
 
 
-// Takes the header lock for its lifetime unless the database already holds it.
+// Takes the header lock for its lifetime unless the database already holds it. Giving it
+// back ends the structural change made under it, which may fail to reach the file: that
+// failure is raised, unless another error is on its way already.
 class THeaderLockScope {
  public:
-  explicit THeaderLockScope(TQvoDataBase& database) : database_(database) {
+  explicit THeaderLockScope(TQvoDataBase& database)
+      : database_(database), exceptions_(std::uncaught_exceptions()) {
     if (!database_.HeaderLocked()) {
       database_.SetHeaderLock(true);
       taken_ = true;
     }
   }
-  ~THeaderLockScope() {
+  ~THeaderLockScope() noexcept(false) {
     if (!taken_) return;
+    if (std::uncaught_exceptions() == exceptions_) {
+      database_.SetHeaderLock(false);
+      return;
+    }
     try {
       database_.SetHeaderLock(false);
     } catch (...) {
@@ -117,6 +125,7 @@ class THeaderLockScope {
 
  private:
   TQvoDataBase& database_;
+  int exceptions_;  // uncaught exceptions on entry
   bool taken_ = false;
 };
 
@@ -171,11 +180,26 @@ void BuildSystemTableDef(const std::string& name, bool encrypted, TTableDef& def
 TSystemTables::TSystemTables() = default;
 TSystemTables::~TSystemTables() = default;
 
-bool TSystemTables::Owns(const TTableDef& def) const {
+std::vector<TQvoTable*> TSystemTables::Open() const {
+  std::vector<TQvoTable*> open;
   for (const auto* table : {&UserMaster, &SystemMaster, &ObjectIDs, &Generators, &Groups, &Users,
-                            &ObjectPrivileges, &SystemPrivileges}) {
-    if (*table && &(*table)->TableDef() == &def) return true;
+                            &ObjectPrivileges, &SystemPrivileges})
+    if (*table) open.push_back(table->get());
+  return open;
+}
+
+void TSystemTables::InvalidateIndexCursors() const {
+  for (TQvoTable* table : Open()) {
+    try {
+      table->InvalidateIndexCursors();
+    } catch (...) {
+    }
   }
+}
+
+bool TSystemTables::Owns(const TTableDef& def) const {
+  for (const TQvoTable* table : Open())
+    if (&table->TableDef() == &def) return true;
   return false;
 }
 

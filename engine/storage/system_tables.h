@@ -59,6 +59,11 @@ struct TSystemTables {
   std::unique_ptr<TQvoTable> ObjectPrivileges;
   std::unique_ptr<TQvoTable> SystemPrivileges;
 
+  // The datasets that are open, in declaration order.
+  std::vector<TQvoTable*> Open() const;
+  // Tells each open one that what it cached of its table may be gone (a transaction or a
+  // change it was written in was undone).
+  void InvalidateIndexCursors() const;
   // Whether def is the definition of one of these datasets.
   bool Owns(const TTableDef& def) const;
   // Creates one of them in slot and opens it on database (internal, ReadOnly as the

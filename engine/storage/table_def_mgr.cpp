@@ -86,6 +86,11 @@ void TBaseTableDefMgr::FreeManagedDef(int index) {
   defs_.erase(defs_.begin() + index);
 }
 
+void TBaseTableDefMgr::ForgetUnusedDefs() {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (defs_[static_cast<size_t>(i)]->OpenCount() <= 0) FreeManagedDef(i);
+}
+
 void TBaseTableDefMgr::Connect(TTableDef& managed, TTableDef& def) {
   def.BorrowObjects(managed);
   managed.SetOpenCount(managed.OpenCount() + 1);

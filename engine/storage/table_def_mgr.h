@@ -83,6 +83,10 @@ class TBaseTableDefMgr : public TErrorSender {
   virtual void Reset() {}
   // Frees every managed definition (on disconnect).
   virtual void ClearAll();
+  // After a change of the file was undone: frees the managed definitions no dataset uses,
+  // so that a table the change made or altered is read from the file again when opened.
+  // REQUIRES: their headers hold nothing that must still be written.
+  void ForgetUnusedDefs();
 
   // The open count of the managed definition of name; 0 when there is none.
   int GetOpenCount(const std::string& name) const;

@@ -94,8 +94,11 @@ class TTableHeader : public TErrorSender {
   // The counter in memory may no longer be one the file held (a transaction that wrote the
   // header was rolled back): the next ReadHeader drops the table's cached blocks, whatever
   // counter it finds, since another program may have raised the file's counter to the same
-  // value.
-  void ForgetUpdateCounter() { counter_known_ = false; }
+  // value. Changes not written yet belonged to what was undone and are dropped too.
+  void ForgetUpdateCounter() {
+    counter_known_ = false;
+    dirty_ = false;
+  }
   // Raises the update counter and writes the header block. Raises 8576 without a buffer.
   void WriteHeader();
   // New buffer of size bytes, zeroed; the old contents copied back unless discard; the size

@@ -117,6 +117,7 @@ class TTestDatabase {
     disk_.SetFileName(folder_.File("Book.qvo"));
     disk_.SetPageSize(4096);
     disk_.SetLockRetryInterval(1);
+    disk_.SetFlushToDisk(false);  // writes without a lock are commits of their own each
     disk_.CreateNewFile(true);
     disk_.Open();
     header_io_.SetDiskMgr(&disk_);

@@ -1,0 +1,42 @@
+// TFileWriter: every write and flush of a database file and of its rollback journal goes
+// through one writer, owned by the page file. Besides doing the work it is the seam where
+// tests make writes fail, the way a full disk does, or stop the program in the middle of a
+// commit, the way a crash does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class TFileWriter {
+ public:
+  // Writes count bytes at offset of fd. False, with errno set, when not all were written.
+  // The bytes may be made of `pieces` parts of equal size (journal records, pages), which
+  // count as one write each: a fault meets the write between two parts.
+  bool WriteAt(int fd, const void* buffer, size_t count, int64_t offset, size_t pieces = 1);
+  // Flushes fd's data to the disk (fdatasync), or data and metadata (fsync; needed for a
+  // folder). False, with errno set, when that fails.
+  bool Flush(int fd, bool metadata = false);
+
+  // ---- the test seam. Writes and flushes both count, one each.
+  // After `writes` more of them succeed, each of the next `failures` calls fails with ENOSPC
+  // (a call of several parts after writing those before the refused one).
+  void FailAfter(uint64_t writes, uint64_t failures = UINT64_MAX);
+  // After `writes` more of them succeed, the program is killed (SIGKILL) before the next.
+  void StopAfter(uint64_t writes);
+  // Back to writing everything.
+  void ClearFaults() { plan_ = TPlan::None; }
+  // Writes and flushes done (or refused) since the writer was made.
+  uint64_t Count() const { return count_; }
+
+ private:
+  enum class TPlan { None, Fail, Stop };
+  // Counts `wanted` writes or flushes and returns how many of them, from the first on, the
+  // plan lets through; fewer than wanted means the next one is refused (a Fail plan) or
+  // stops the program (a Stop plan).
+  size_t Permit(size_t wanted);
+
+  TPlan plan_ = TPlan::None;
+  uint64_t count_ = 0;
+  uint64_t trip_at_ = 0;   // count_ from which the plan acts
+  uint64_t failures_ = 0;  // refusals left in a Fail plan
+};

@@ -1,0 +1,204 @@
+// The rollback journal: building a commit's journal, writing it before the commit touches
+// the database file, removing it at the commit point, and playing it back after a failed or
+// interrupted commit. Used by the page file, which decides through its journal lock when;
+// it writes through the page file's file writer.
+#include "engine/storage/rollback_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/storage/binary_le.h"
+#include "engine/storage/common_routines.h"
+#include "engine/storage/crc32.h"
+#include "engine/storage/db_logger.h"
+#include "engine/storage/engine_errors.h"
+#include "platform/core/format.h"
+#include "platform/core/positioned_io.h"
+
+namespace {
+
+constexpr uint32_t kHeaderCrcOffset = 60;
+
+// A descriptor closed when the object goes.
+class TDescriptor {
+ public:
+  explicit TDescriptor(int fd) : fd_(fd) {}
+  ~TDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TDescriptor(const TDescriptor&) = delete;
+  TDescriptor& operator=(const TDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+uint32_t RecordCrc(const uint8_t* record, uint32_t page_size, uint32_t nonce) {
+  return Crc32(record, page_size + 4) ^ nonce;
+}
+
+int64_t SizeOf(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+[[noreturn]] void RaiseWriteFailure(const char* context, const std::string& what) {
+  RaiseEngineError(9218, context, what + ": " + GetLastSystemErrorText());
+}
+
+}  // namespace
+
+std::string JournalFileNameFor(const std::string& database_file) {
+  return database_file + "-journal";
+}
+
+void TRollbackJournal::SetDatabaseFile(const std::string& database_file) {
+  file_name_ = JournalFileNameFor(database_file);
+}
+
+bool TRollbackJournal::Exists() const {
+  struct stat info;
+  return stat(file_name_.c_str(), &info) == 0;
+}
+
+void TRollbackJournal::FillHeader(uint8_t* header, uint32_t records) const {
+  std::memset(header, 0, kJournalHeaderSize);
+  std::memcpy(header, kJournalMagic, sizeof kJournalMagic);
+  PutLE32(header + 8, kJournalVersion);
+  PutLE32(header + 12, page_size_);
+  PutLE32(header + 16, static_cast<uint32_t>(old_length_));
+  PutLE32(header + 20, static_cast<uint32_t>(static_cast<uint64_t>(old_length_) >> 32));
+  PutLE32(header + 24, nonce_);
+  PutLE32(header + 28, records);
+  PutLE32(header + kHeaderCrcOffset, Crc32(header, kHeaderCrcOffset));
+}
+
+void TRollbackJournal::Begin(uint32_t page_size, int64_t old_length) {
+  page_size_ = page_size;
+  old_length_ = old_length;
+  // Records left in the file by another commit never pass for this one's.
+  nonce_ = static_cast<uint32_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count() * 2654435761u ^
+      static_cast<uint64_t>(getpid()) << 16);
+  records_ = 0;
+  image_.assign(kJournalHeaderSize, 0);
+}
+
+void TRollbackJournal::AddPage(uint32_t address, const uint8_t* old_bytes) {
+  const size_t at = image_.size();
+  image_.resize(at + RecordSize());
+  uint8_t* record = image_.data() + at;
+  PutLE32(record, address);
+  std::memcpy(record + 4, old_bytes, page_size_);
+  PutLE32(record + 4 + page_size_, RecordCrc(record, page_size_, nonce_));
+  ++records_;
+}
+
+bool TRollbackJournal::FlushFolder() const {
+  const std::string folder = std::filesystem::path(file_name_).parent_path().string();
+  TDescriptor fd(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.Get() >= 0 && writer_.Flush(fd.Get(), true);
+}
+
+void TRollbackJournal::Write(int database_fd) {
+  const char* context = "TRollbackJournal.Write";
+  FillHeader(image_.data(), records_);
+  TDescriptor fd(open(file_name_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.Get() < 0) RaiseWriteFailure(context, "Unable to create the journal " + file_name_);
+  // Whoever may write the database may play its journal back.
+  struct stat info;
+  if (fstat(database_fd, &info) == 0) (void)!fchmod(fd.Get(), info.st_mode & 0777);
+  const bool written =
+      writer_.WriteAt(fd.Get(), image_.data(), kJournalHeaderSize, 0) &&
+      (records_ == 0 || writer_.WriteAt(fd.Get(), image_.data() + kJournalHeaderSize,
+                                        image_.size() - kJournalHeaderSize, kJournalHeaderSize,
+                                        records_)) &&
+      (!flush_ || (writer_.Flush(fd.Get()) && FlushFolder()));
+  if (!written) {
+    const int cause = errno;
+    unlink(file_name_.c_str());
+    errno = cause;
+    RaiseWriteFailure(context, "Unable to write the journal " + file_name_);
+  }
+}
+
+bool TRollbackJournal::Remove() {
+  if (unlink(file_name_.c_str()) == 0 || errno == ENOENT) return true;
+  // A journal that cannot go is made empty, or at least its header invalid.
+  const int cause = errno;
+  if (truncate(file_name_.c_str(), 0) == 0) return true;
+  TDescriptor fd(open(file_name_.c_str(), O_WRONLY | O_CLOEXEC));
+  const uint8_t zero[kJournalHeaderSize] = {};
+  if (fd.Get() >= 0 && WriteFullyAt(fd.Get(), zero, sizeof zero, 0) &&
+      (!flush_ || fdatasync(fd.Get()) == 0))
+    return true;
+  errno = cause;
+  return false;
+}
+
+bool TRollbackJournal::Apply(int database_fd, const uint8_t* records, uint32_t count,
+                             int64_t old_length) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* record = records + size_t{i} * RecordSize();
+    if (!writer_.WriteAt(database_fd, record + 4, page_size_, GetLE32(record))) return false;
+  }
+  const int64_t size = SizeOf(database_fd);
+  if (size < 0) return false;
+  if (size > old_length && ftruncate(database_fd, old_length) != 0) return false;
+  return !flush_ || writer_.Flush(database_fd);
+}
+
+bool TRollbackJournal::Restore(int database_fd) {
+  return Apply(database_fd, image_.data() + kJournalHeaderSize, records_, old_length_);
+}
+
+TJournalPlayback TRollbackJournal::PlayBack(int database_fd, uint32_t page_size) {
+  const char* context = "TRollbackJournal.PlayBack";
+  TJournalPlayback result;
+  TDescriptor fd(open(file_name_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    if (errno == ENOENT) return result;
+    RaiseEngineError(8449, context, file_name_ + ": " + GetLastSystemErrorText());
+  }
+  result.Found = true;
+  uint8_t header[kJournalHeaderSize];
+  page_size_ = page_size;
+  if (ReadFullyAt(fd.Get(), header, sizeof header, 0) == sizeof header &&
+      std::memcmp(header, kJournalMagic, sizeof kJournalMagic) == 0 &&
+      GetLE32(header + kHeaderCrcOffset) == Crc32(header, kHeaderCrcOffset) &&
+      GetLE32(header + 8) == kJournalVersion && GetLE32(header + 12) == page_size) {
+    result.Valid = true;
+    result.Records = GetLE32(header + 28);
+    result.OldLength =
+        static_cast<int64_t>(GetLE32(header + 16) | uint64_t{GetLE32(header + 20)} << 32);
+    const uint32_t nonce = GetLE32(header + 24);
+    // Record by record, so that a long journal needs no more memory than a page.
+    std::vector<uint8_t> record(RecordSize());
+    for (; result.Restored < result.Records; ++result.Restored) {
+      const int64_t at = kJournalHeaderSize + int64_t{result.Restored} * RecordSize();
+      if (ReadFullyAt(fd.Get(), record.data(), record.size(), at) != record.size()) break;
+      const uint32_t address = GetLE32(record.data());
+      if (address % page_size != 0 || address >= result.OldLength ||
+          GetLE32(record.data() + 4 + page_size) != RecordCrc(record.data(), page_size, nonce))
+        break;
+      if (!writer_.WriteAt(database_fd, record.data() + 4, page_size, address))
+        RaiseWriteFailure(context, "Unable to restore the database file from its journal");
+    }
+    if (!Apply(database_fd, nullptr, 0, result.OldLength))
+      RaiseWriteFailure(context, "Unable to restore the database file from its journal");
+    if (result.Restored < result.Records)
+      DBLogger().AddLog("Journal", Format("%s: played back %u of %u records", file_name_.c_str(),
+                                          result.Restored, result.Records));
+  } else {
+    DBLogger().AddLog("Journal", file_name_ + ": damaged header, nothing played back");
+  }
+  if (!Remove()) RaiseEngineError(9220, context, file_name_ + ": " + GetLastSystemErrorText());
+  return result;
+}

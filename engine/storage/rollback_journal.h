@@ -1,0 +1,117 @@
+// TRollbackJournal: the rollback journal beside a database file ("<database file>-journal"),
+// which makes every commit all-or-nothing.
+//
+// Before a commit overwrites pages of the file, the old bytes of each of them go into the
+// journal, with the page's address and a checksum, under a header that records the file's
+// length before the commit. The journal reaches the disk before the first page of the file
+// is overwritten; the file reaches the disk after its last page is written; then the journal
+// is removed, and that is the commit point. A commit that fails on the way puts the old pages
+// back from the journal. A program that dies on the way leaves the journal behind: whoever
+// next finds it, with no living writer holding it, plays it back (the old pages return, the
+// file is cut to its old length) before reading anything of the file.
+//
+// Journal file (all numbers little-endian):
+//   header, kJournalHeaderSize bytes:
+//     0  8  kJournalMagic
+//     8  4  format version, 1
+//     12 4  page size
+//     16 8  length of the database file before the commit
+//     24 4  nonce, drawn for each commit
+//     28 4  number of records
+//     32 .. zero
+//     60 4  CRC-32 of bytes 0 to 59
+//   then the records, each page size + 8 bytes:
+//     0  4  page address, below the old length
+//     4  .. the page's old bytes as they were on disk (enciphered pages stay enciphered)
+//     .. 4  CRC-32 of address and bytes, XOR the nonce
+// A journal is valid when its header is whole and its checksum right; it is played back up
+// to the first record that is missing, torn, out of place or fails its checksum.
+//
+// Who may write or play back a journal is decided by a byte-range lock on the database file
+// that its owner (the page file) holds; this class only builds, writes, restores and reads
+// the journal file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/storage/file_writer.h"
+
+inline constexpr char kJournalMagic[8] = {'S', 'o', 'l', 'v', 'J', 'r', 'n', 'l'};
+inline constexpr uint32_t kJournalHeaderSize = 64;
+inline constexpr uint32_t kJournalVersion = 1;
+
+// "<database file>-journal".
+std::string JournalFileNameFor(const std::string& database_file);
+
+// What playing back a journal found and did.
+struct TJournalPlayback {
+  bool Found = false;      // a journal file was there
+  bool Valid = false;      // its header was whole
+  uint32_t Records = 0;    // records the header announced
+  uint32_t Restored = 0;   // records played back
+  int64_t OldLength = 0;   // the file's length before the commit it undoes
+};
+
+class TRollbackJournal {
+ public:
+  // writer does the journal's writes and flushes, and those of the playback; it must
+  // outlive the journal.
+  explicit TRollbackJournal(TFileWriter& writer) : writer_(writer) {}
+
+  // The database file the journal belongs to.
+  void SetDatabaseFile(const std::string& database_file);
+  const std::string& FileName() const { return file_name_; }
+  // Whether writes are flushed to the disk (the journal before the file is touched, the file
+  // before the journal goes). Without flushing the journal still protects against a program
+  // that dies, not against a machine that stops.
+  void SetFlush(bool flush) { flush_ = flush; }
+  bool Flush() const { return flush_; }
+  // Whether a journal file exists.
+  bool Exists() const;
+
+  // ---- a commit. REQUIRES: the caller holds the journal lock until Remove or Restore.
+  // Starts the image of a commit of a file now old_length bytes long, in pages of page_size.
+  void Begin(uint32_t page_size, int64_t old_length);
+  // Whether the page at address lies within the old length (only those are kept).
+  bool Covers(uint32_t address) const { return address < old_length_; }
+  // Keeps the old bytes of the page at address. REQUIRES: Covers(address), once per page.
+  void AddPage(uint32_t address, const uint8_t* old_bytes);
+  // Writes the journal file (permissions like database_fd's file) and, when flushing,
+  // flushes it and its folder. Raises the engine error with the cause; a journal written in
+  // part is removed again.
+  void Write(int database_fd);
+  // The commit point: invalidates the journal file. False, with errno, when no way of doing
+  // so worked (the file then still holds a valid journal).
+  bool Remove();
+  // After a failed commit: puts the old pages and the old length back into database_fd from
+  // the image and flushes when flushing. False, with errno, when that failed; the journal
+  // file then stays for a later playback.
+  bool Restore(int database_fd);
+
+  // ---- recovery. REQUIRES: the caller holds the journal lock.
+  // Plays the journal file back into database_fd (see the file comment) and removes it. A
+  // journal whose header is damaged changes nothing and is removed; its absence is no
+  // error. Raises the engine error with the cause when the file cannot be restored or the
+  // journal cannot be removed.
+  TJournalPlayback PlayBack(int database_fd, uint32_t page_size);
+
+ private:
+  uint32_t RecordSize() const { return page_size_ + 8; }
+  void FillHeader(uint8_t* header, uint32_t records) const;
+  // Writes back the pages of the records in bytes (count of them) and cuts the file to
+  // old_length, flushing when flushing. False, with errno, on failure.
+  bool Apply(int database_fd, const uint8_t* records, uint32_t count, int64_t old_length);
+  // Flushes the journal's folder, so that the journal file itself is found after a stop.
+  bool FlushFolder() const;
+
+  TFileWriter& writer_;  // not owned
+  std::string file_name_;
+  bool flush_ = true;
+  uint32_t page_size_ = 0;
+  int64_t old_length_ = 0;
+  uint32_t nonce_ = 0;
+  std::vector<uint8_t> image_;  // header and records of the running commit
+  uint32_t records_ = 0;
+};
