@@ -107,6 +107,7 @@ class TEventTables {
     } else {
       db_.SetDirectory(folder_.Path());
       db_.SetDataBaseName("Events.qvo");
+      db_.SetFlushToDisk(false);
       db_.CreateDatabase();
       db_.Open();
       TQvoQuery create;

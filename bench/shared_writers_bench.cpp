@@ -119,6 +119,7 @@ class TOurFile {
   void Prepare(TQvoDataBase& db) const {
     db.SetDirectory(folder_.Path());
     db.SetDataBaseName("Shared.qvo");
+    db.SetFlushToDisk(false);
   }
   // A connection of its own with the table open.
   struct TConnection {

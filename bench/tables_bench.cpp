@@ -155,6 +155,7 @@ class TOurEvents {
     db_ = std::make_unique<TQvoDataBase>();
     db_->SetDirectory(folder_.Path());
     db_->SetDataBaseName("Bench.qvo");
+    db_->SetFlushToDisk(false);
     db_->TableDefReader = [](const std::string& name, TTableDef& def) {
       if (name != "Events") return false;
       FillEvents(def);

@@ -196,6 +196,21 @@ const TChange kChanges[] = {
     {"NewTable", false, [](TQvoDataBase& db) { CreateItemsTable(db, "Extra"); },
      [](TModel&, bool& extra) { extra = true; },
      {TFault::FailOnce, TFault::FailFromThereOn, TFault::Stop}},
+    {"RestructureRebuildingTheRecords", false,
+     [](TQvoDataBase& db) {
+       db.BeginExclusiveUse();
+       TQvoTable items;
+       items.SetDataBase(&db);
+       items.SetTableName("Items");
+       items.Open();  // reads the definition the restructure starts from
+       items.Close();
+       TRestructureOptions options;
+       options.SetBlobSize = true;
+       options.BlobSize = 128;
+       items.RestructureTable(options);
+       db.EndExclusiveUse();
+     },
+     [](TModel&, bool&) {}, {TFault::FailOnce, TFault::FailFromThereOn, TFault::Stop}},
     {"EmptiedTable", false,
      [](TQvoDataBase& db) {
        TQvoTable items;
@@ -243,7 +258,7 @@ TEST_P(EveryWriteTest, ReopenedFileHoldsTheWholeChangeOrNoneOfIt) {
       std::fwrite(base.data(), 1, base.size(), out);
       std::fclose(out);
     }
-    ASSERT_FALSE(std::filesystem::exists(JournalPath()));
+    ASSERT_FALSE(std::filesystem::exists(JournalPath()));  // gone with the last connection
     bool extra = false;
     if (param.fault == TFault::Stop) {
       TChildProcess child([&](TChildChannel&) {
@@ -368,7 +383,7 @@ TEST_F(CrashSafetyTest, ChangeThatCannotBeWrittenRaisesTheCauseAndCanBeMadeAgain
     }
     WriterOf(db).ClearFaults();
     EXPECT_EQ(c.state, items.State());
-    EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+    EXPECT_FALSE(FileHasContent(JournalPath()));
     {
       TQvoDataBase other;
       Prepare(other);
@@ -536,7 +551,7 @@ TEST_F(CrashSafetyTest, SecondProgramTakesOverAfterAWriterWasKilledInItsCommit) 
     return 0;
   });
   ASSERT_EQ(-1, writer.Wait());
-  ASSERT_TRUE(std::filesystem::exists(JournalPath()));
+  ASSERT_TRUE(FileHasContent(JournalPath()));
   EXPECT_NE(base, FileBytes(Path()));
 
   TModel expected = before;
@@ -544,7 +559,7 @@ TEST_F(CrashSafetyTest, SecondProgramTakesOverAfterAWriterWasKilledInItsCommit) 
     expected[id] = {id % 3, TextOf(id, 5), NoteOf(id, 5, 2500)};
     PutItem(items, id, expected[id]);
   }
-  EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+  EXPECT_FALSE(FileHasContent(JournalPath()));
   EXPECT_EQ("", CheckItems(items, expected));
   items.Close();
   second.Close();

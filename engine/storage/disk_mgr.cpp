@@ -632,6 +632,18 @@ void TDiskMgr::EndImplicitTransaction() {
   if (failure) std::rethrow_exception(failure);
 }
 
+void TDiskMgr::DiscardChanges() {
+  if (!ImplicitTransaction()) return;
+  EndTransactionBookkeeping();
+  file_->Rollback();
+  ForgetChanges();
+  const std::set<uint32_t> deferred = std::move(deferred_unlocks_);
+  deferred_unlocks_.clear();
+  if (shared_)
+    for (uint32_t table : deferred)
+      if (write_held_.count(table) == 0) table_lock_mgr_->Release(table);
+}
+
 void TDiskMgr::EndTableChange(uint32_t table) {
   if (!ImplicitTransaction()) return;
   for (uint32_t held : write_held_)

@@ -180,6 +180,11 @@ class TDiskMgr : public TErrorSender {
   // since the change is then part of a larger one. Raises like Commit; the changes are then
   // undone.
   void EndTableChange(uint32_t table);
+  // Whether changes made outside a transaction have not reached the file yet.
+  bool ChangesPending() const { return ImplicitTransaction(); }
+  // Forgets those changes (they never reach the file) and runs OnChangesLost; the locks
+  // given back meanwhile go. REQUIRES: they are all the caller's own.
+  void DiscardChanges();
 
   // The master key keys strong page encryption; an empty key stands for the default key.
   void SetMasterKey(const std::string& key);

@@ -540,6 +540,14 @@ void TQvoDataBase::EndTableChange(const TTableDef& def) {
     disk_mgr_->EndTableChange(static_cast<uint32_t>(def.TableID()));
 }
 
+bool TQvoDataBase::ChangesPending() const {
+  return disk_mgr_ && disk_mgr_->IsOpen() && disk_mgr_->ChangesPending();
+}
+
+void TQvoDataBase::DiscardChanges() {
+  if (disk_mgr_ && disk_mgr_->IsOpen()) disk_mgr_->DiscardChanges();
+}
+
 bool TQvoDataBase::InTransaction() const {
   return disk_mgr_ && disk_mgr_->IsOpen() && disk_mgr_->InTransaction();
 }

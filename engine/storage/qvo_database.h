@@ -185,6 +185,13 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   // lock are held). Nothing inside a transaction or for a memory table. A failure raises
   // like Commit, with the changes undone and forgotten by every table header and client.
   void EndTableChange(const TTableDef& def);
+  // Whether changes made outside a transaction have not reached the file yet (a change is
+  // under way); False on the in-memory database.
+  bool ChangesPending() const;
+  // Forgets the changes under way outside a transaction, as a failed commit would: they
+  // never reach the file, and table headers and clients forget them. REQUIRES: they are
+  // all the caller's own (none were pending when it began).
+  void DiscardChanges();
 
   // ---- header lock and locks forwarded for datasets
   // Takes (the global header read again) or releases (written back when changed) the

@@ -120,6 +120,7 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
   journal_.SetDatabaseFile(file_name);
   writable_descriptor_ = (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
   journal_possible_ = true;
+  journal_left_ = false;
   page_cache_->SetReadIO([this](uint8_t* buffer, uint32_t table, uint8_t flags, uint32_t address,
                                 uint32_t) { InternalReadPage(buffer, table, flags, address); });
   page_cache_->SetWriteIO([this](const uint8_t* buffer, uint32_t table, uint8_t flags,
@@ -173,7 +174,7 @@ int TQvoFile::CreateFile(const std::string& file_name) {
     return handle_;
   }
   // A journal of the file this one replaces would be played back into the new one.
-  if (!journal_.Remove()) {
+  if (!journal_.Discard()) {
     Close();
     handle_ = -1;
   }
@@ -185,6 +186,12 @@ void TQvoFile::Close() {
   block_cache_->Clear();
   in_transaction_ = false;
   appended_end_ = 0;
+  // An empty journal file goes with the program that closes the file, unless another one is
+  // committing right now (and will leave it for the next).
+  if (handle_ > 0 && writable_descriptor_ && TryLockBytes(handle_, kJournalLockByte, 1)) {
+    if (!journal_.Present()) journal_.Discard();
+    UnlockBytes(handle_, kJournalLockByte, 1);
+  }
   if (handle_ > 0) close(handle_);
   handle_ = 0;
   scratch_page_.clear();
@@ -285,6 +292,7 @@ void TQvoFile::LogTableNumber(uint32_t table_number) {
 }
 
 void TQvoFile::ReadBytes(void* buffer, uint32_t address, uint32_t count) {
+  if (journal_left_) RecoverHotJournal();
   if (in_transaction_)
     block_cache_->ReadBlock(buffer, 0, count, 0, address, 0);
   else
@@ -301,6 +309,7 @@ void TQvoFile::WriteBytes(const void* buffer, uint32_t address, uint32_t count) 
 void TQvoFile::ReadData(void* buffer, uint32_t address, uint8_t flags, uint32_t table_number,
                         uint32_t count) {
   LogTableNumber(table_number);
+  if (journal_left_) RecoverHotJournal();
   if (UsesPageCache(flags))
     page_cache_->ReadCache(buffer, table_number, count, 0, address, flags);
   else
@@ -319,6 +328,7 @@ void TQvoFile::WriteData(const void* buffer, uint32_t address, uint8_t flags, ui
 uint8_t* TQvoFile::SeekAndReadQvoFileByRef(uint32_t address, uint32_t count, uint8_t flags,
                                            uint32_t table_number) {
   LogTableNumber(table_number);
+  if (journal_left_) RecoverHotJournal();
   Assert(UsesPageCache(flags), "SeekAndReadQvoFileByRef failed to access cache", kUnit);
   return page_cache_->ReadCacheByRef(table_number, flags, count, 0, address);
 }
@@ -436,7 +446,7 @@ void TQvoFile::WriteCommit() {
 
   TJournalLock lock(*this);
   // Left by a program that died in a commit, which nobody has played back yet.
-  if (journal_.Exists()) PlayBackJournal();
+  if (journal_.Present()) PlayBackJournal();
   journal_.Begin(page_size_, DiskSize());
   std::vector<uint8_t> old(page_size_);
   for (uint32_t page : pages) {
@@ -458,14 +468,14 @@ void TQvoFile::WriteCommit() {
     page_cache_->Commit();
     block_cache_->Commit();
     if (journal_.Flush() && !writer_.Flush(handle_)) RaiseWriteFailure(context, this);
-    if (!journal_.Remove())
+    if (!journal_.Invalidate())
       RaiseEngineError(9220, context,
                        journal_.FileName() + ": " + GetLastSystemErrorText(), this);
   } catch (...) {
     // The pages written so far are cached with the transaction's content.
     for (uint32_t page : pages) page_cache_->InvalidatePage(page, 0);
     const int cause = errno;
-    if (!journal_.Restore(handle_) || !journal_.Remove()) journal_possible_ = true;
+    if (!journal_.Restore(handle_) || !journal_.Invalidate()) journal_left_ = true;
     errno = cause;
     throw;
   }
@@ -473,19 +483,26 @@ void TQvoFile::WriteCommit() {
 
 bool TQvoFile::PlayBackJournal() {
   const TJournalPlayback playback = journal_.PlayBack(handle_, page_size_);
+  journal_left_ = false;
   if (!playback.Found) return false;
   page_cache_->InvalidateClean();
   return true;
 }
 
 bool TQvoFile::RecoverHotJournal() {
-  if (!IsOpen() || !journal_possible_) return false;
+  if (!IsOpen() || !(journal_possible_ || journal_left_)) return false;
   // Nobody else can leave a journal while this connection holds the file alone.
   if (exclusive_) journal_possible_ = false;
-  if (!journal_.Exists()) return false;
+  if (!journal_.Present()) {
+    journal_left_ = false;
+    return false;
+  }
   journal_possible_ = true;
   TJournalLock lock(*this);
-  if (!journal_.Exists()) return false;  // the commit that wrote it has ended
+  if (!journal_.Present()) {  // the commit that wrote it has ended
+    journal_left_ = false;
+    return false;
+  }
   if (!writable_descriptor_)
     RaiseEngineError(8449, "TQvoFile.RecoverHotJournal",
                      "The database file must be restored from its journal " +

@@ -18,10 +18,11 @@
 //
 // Commits of all programs sharing the file run one at a time, each holding the journal lock
 // (a byte-range lock on the database file) from before it writes the journal until it has
-// removed it. A journal that exists while nobody holds that lock was left by a program that
-// died in a commit, or by a failed commit that could not put the old pages back: it is
+// emptied it. A journal that is there while nobody holds that lock was left by a program
+// that died in a commit, or by a failed commit that could not put the old pages back: it is
 // "hot", and RecoverHotJournal plays it back. The disk manager calls it whenever it newly
-// takes a lock of the file, before it reads anything under that lock.
+// takes a lock of the file, before it reads anything under that lock. The journal lock is
+// an open-file-description lock: it goes with the process that held it.
 //
 // Other programs may append to the file while a transaction runs, until it appends itself:
 // TransactionEnd is therefore never an end remembered from an earlier moment but the larger
@@ -30,8 +31,8 @@
 // the transaction has appended nobody else moves the end of the file.
 //
 // The disk manager owns one TQvoFile and is its only user. The file takes no locks between
-// processes except its share mode: an exclusive open fails while any other connection has the
-// file open, and the other way round.
+// processes except its share mode (an exclusive open fails while any other connection has
+// the file open, and the other way round) and the journal lock.
 #pragma once
 
 #include <cstdint>
@@ -156,8 +157,9 @@ class TQvoFile : public TErrorSender {
   void Rollback();
   // Plays back a hot journal (see above), waiting while a living program holds the journal
   // lock, and forgets the clean cached pages when it did. True when a journal was played
-  // back or removed. Raises when the journal cannot be played back (8449 for a file this
-  // program may not write, 9218 for a failed write).
+  // back or emptied. Raises when the journal cannot be played back (8449 for a file this
+  // program may not write, 9218 for a failed write). Reads call it too while this
+  // connection's own failed commit has left a journal.
   bool RecoverHotJournal();
   // End of the file as seen inside the running transaction: the file's size on disk, or
   // the end of what the transaction appended beyond it; 0 outside a transaction.
@@ -220,4 +222,7 @@ class TQvoFile : public TErrorSender {
   // A journal may appear without this program knowing: false only while the file is held
   // exclusively and was checked, so that the check costs nothing then.
   bool journal_possible_ = true;
+  // A failed commit of this connection could not put the file back: its journal is played
+  // back before anything more is read (locks this connection still holds take no new look).
+  bool journal_left_ = false;
 };

@@ -496,7 +496,7 @@ TEST_F(QvoFileTest, CommitGoesThroughTheJournalFlushedOrNot) {
     // The journal's header and its three old pages, the file's four pages, and the flushes
     // of the journal, its folder and the file.
     EXPECT_EQ(1u + 3u + 4u + (flush ? 3u : 0u), file->Writer().Count() - before);
-    EXPECT_FALSE(std::filesystem::exists(file->JournalFileName()));
+    EXPECT_FALSE(FileHasContent(file->JournalFileName()));
     const std::vector<uint8_t> bytes = FileBytes(path_);
     EXPECT_EQ(PageOf(bytes, 4), page);
     EXPECT_EQ(PageOf(bytes, static_cast<uint32_t>(bytes.size() / kPage) - 1), page);
@@ -512,8 +512,8 @@ TEST_F(QvoFileTest, TransactionThatChangedNothingWritesNothing) {
   EXPECT_EQ(0u, file->Writer().Count());
 }
 
-// A commit that fails and cannot put the file back either leaves the journal; the next
-// look for one (the disk manager's, at its next lock) plays it back.
+// A commit that fails and cannot put the file back either leaves the journal; the
+// connection's next read plays it back first.
 TEST_F(QvoFileTest, FailedCommitThatCannotUndoItselfLeavesAJournalPlayedBackLater) {
   const std::vector<uint8_t> before = FileBytes(path_);
   auto file = OpenFile(path_);
@@ -531,14 +531,13 @@ TEST_F(QvoFileTest, FailedCommitThatCannotUndoItselfLeavesAJournalPlayedBackLate
   }
   file->Writer().ClearFaults();
   EXPECT_FALSE(file->InTransaction());
-  ASSERT_TRUE(std::filesystem::exists(file->JournalFileName()));
+  ASSERT_TRUE(FileHasContent(file->JournalFileName()));
   EXPECT_NE(before, FileBytes(path_));
-  EXPECT_TRUE(file->RecoverHotJournal());
-  EXPECT_EQ(before, FileBytes(path_));
-  EXPECT_FALSE(std::filesystem::exists(file->JournalFileName()));
   uint8_t b = 0;
   file->ReadData(&b, 3 * kPage, 1, 1, 1);
   EXPECT_EQ(4, b);
+  EXPECT_EQ(before, FileBytes(path_));
+  EXPECT_FALSE(FileHasContent(file->JournalFileName()));
 }
 
 // A journal that a living program's commit holds is no hot journal: the look for one waits

@@ -15,7 +15,6 @@
 
 #include "engine/storage/binary_le.h"
 #include "engine/storage/common_routines.h"
-#include "engine/storage/crc32.h"
 #include "engine/storage/db_logger.h"
 #include "engine/storage/engine_errors.h"
 #include "platform/core/format.h"
@@ -23,7 +22,7 @@
 
 namespace {
 
-constexpr uint32_t kHeaderCrcOffset = 60;
+constexpr uint32_t kHeaderChecksumOffset = 60;
 
 // A descriptor closed when the object goes.
 class TDescriptor {
@@ -40,8 +39,33 @@ class TDescriptor {
   int fd_;
 };
 
-uint32_t RecordCrc(const uint8_t* record, uint32_t page_size, uint32_t nonce) {
-  return Crc32(record, page_size + 4) ^ nonce;
+// The journal's checksum of length bytes, seeded: four lanes of a 64-bit multiply-rotate
+// hash over 8-byte words (the tail byte by byte), folded to 32 bits. Quick enough to check
+// every byte of every page; it tells torn and stale records from whole ones, not tampering.
+uint32_t Checksum(const uint8_t* data, size_t length, uint32_t seed) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  auto mix = [](uint64_t hash, uint64_t word) {
+    hash ^= word;
+    return (hash << 29 | hash >> 35) * kMultiplier;
+  };
+  uint64_t lanes[4] = {seed ^ length * kMultiplier, seed + 1, seed + 2, seed + 3};
+  size_t i = 0;
+  for (; i + 32 <= length; i += 32)
+    for (int lane = 0; lane < 4; ++lane) {
+      uint64_t word;
+      std::memcpy(&word, data + i + 8 * lane, sizeof word);
+      lanes[lane] = mix(lanes[lane], word);
+    }
+  uint64_t hash = lanes[0];
+  for (int lane = 1; lane < 4; ++lane) hash = mix(hash, lanes[lane]);
+  for (; i < length; ++i) hash = mix(hash, data[i]);
+  hash ^= hash >> 32;
+  hash *= kMultiplier;
+  return static_cast<uint32_t>(hash >> 32);
+}
+
+uint32_t RecordChecksum(const uint8_t* record, uint32_t page_size, uint32_t nonce) {
+  return Checksum(record, page_size + 4, nonce);
 }
 
 int64_t SizeOf(int fd) {
@@ -63,9 +87,9 @@ void TRollbackJournal::SetDatabaseFile(const std::string& database_file) {
   file_name_ = JournalFileNameFor(database_file);
 }
 
-bool TRollbackJournal::Exists() const {
+bool TRollbackJournal::Present() const {
   struct stat info;
-  return stat(file_name_.c_str(), &info) == 0;
+  return stat(file_name_.c_str(), &info) == 0 && info.st_size > 0;
 }
 
 void TRollbackJournal::FillHeader(uint8_t* header, uint32_t records) const {
@@ -77,7 +101,7 @@ void TRollbackJournal::FillHeader(uint8_t* header, uint32_t records) const {
   PutLE32(header + 20, static_cast<uint32_t>(static_cast<uint64_t>(old_length_) >> 32));
   PutLE32(header + 24, nonce_);
   PutLE32(header + 28, records);
-  PutLE32(header + kHeaderCrcOffset, Crc32(header, kHeaderCrcOffset));
+  PutLE32(header + kHeaderChecksumOffset, Checksum(header, kHeaderChecksumOffset, 0));
 }
 
 void TRollbackJournal::Begin(uint32_t page_size, int64_t old_length) {
@@ -97,7 +121,7 @@ void TRollbackJournal::AddPage(uint32_t address, const uint8_t* old_bytes) {
   uint8_t* record = image_.data() + at;
   PutLE32(record, address);
   std::memcpy(record + 4, old_bytes, page_size_);
-  PutLE32(record + 4 + page_size_, RecordCrc(record, page_size_, nonce_));
+  PutLE32(record + 4 + page_size_, RecordChecksum(record, page_size_, nonce_));
   ++records_;
 }
 
@@ -110,37 +134,56 @@ bool TRollbackJournal::FlushFolder() const {
 void TRollbackJournal::Write(int database_fd) {
   const char* context = "TRollbackJournal.Write";
   FillHeader(image_.data(), records_);
-  TDescriptor fd(open(file_name_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.Get() < 0) RaiseWriteFailure(context, "Unable to create the journal " + file_name_);
-  // Whoever may write the database may play its journal back.
-  struct stat info;
-  if (fstat(database_fd, &info) == 0) (void)!fchmod(fd.Get(), info.st_mode & 0777);
+  Close();
+  // The journal file stays between commits, empty; only a new one needs its folder flushed
+  // for it to be found after the machine stopped.
+  fd_ = open(file_name_.c_str(), O_RDWR | O_CLOEXEC);
+  bool created = false;
+  if (fd_ < 0 && errno == ENOENT) {
+    fd_ = open(file_name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    created = fd_ >= 0;
+    // Whoever may write the database may play its journal back.
+    struct stat info;
+    if (created && fstat(database_fd, &info) == 0) (void)!fchmod(fd_, info.st_mode & 0777);
+  }
+  if (fd_ < 0) RaiseWriteFailure(context, "Unable to create the journal " + file_name_);
   const bool written =
-      writer_.WriteAt(fd.Get(), image_.data(), kJournalHeaderSize, 0) &&
-      (records_ == 0 || writer_.WriteAt(fd.Get(), image_.data() + kJournalHeaderSize,
+      writer_.WriteAt(fd_, image_.data(), kJournalHeaderSize, 0) &&
+      (records_ == 0 || writer_.WriteAt(fd_, image_.data() + kJournalHeaderSize,
                                         image_.size() - kJournalHeaderSize, kJournalHeaderSize,
                                         records_)) &&
-      (!flush_ || (writer_.Flush(fd.Get()) && FlushFolder()));
+      (!flush_ || (writer_.Flush(fd_) && (!created || FlushFolder())));
   if (!written) {
     const int cause = errno;
-    unlink(file_name_.c_str());
+    Invalidate();
     errno = cause;
     RaiseWriteFailure(context, "Unable to write the journal " + file_name_);
   }
 }
 
-bool TRollbackJournal::Remove() {
-  if (unlink(file_name_.c_str()) == 0 || errno == ENOENT) return true;
-  // A journal that cannot go is made empty, or at least its header invalid.
+bool TRollbackJournal::Invalidate() {
+  int fd = fd_;
+  fd_ = -1;
+  if (fd < 0) fd = open(file_name_.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  TDescriptor closing(fd);
+  // Emptied, or at least its header made invalid.
+  if (ftruncate(fd, 0) == 0) return true;
   const int cause = errno;
-  if (truncate(file_name_.c_str(), 0) == 0) return true;
-  TDescriptor fd(open(file_name_.c_str(), O_WRONLY | O_CLOEXEC));
   const uint8_t zero[kJournalHeaderSize] = {};
-  if (fd.Get() >= 0 && WriteFullyAt(fd.Get(), zero, sizeof zero, 0) &&
-      (!flush_ || fdatasync(fd.Get()) == 0))
-    return true;
+  if (WriteFullyAt(fd, zero, sizeof zero, 0) && (!flush_ || fdatasync(fd) == 0)) return true;
   errno = cause;
   return false;
+}
+
+bool TRollbackJournal::Discard() {
+  Close();
+  return unlink(file_name_.c_str()) == 0 || errno == ENOENT;
+}
+
+void TRollbackJournal::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
 bool TRollbackJournal::Apply(int database_fd, const uint8_t* records, uint32_t count,
@@ -167,12 +210,14 @@ TJournalPlayback TRollbackJournal::PlayBack(int database_fd, uint32_t page_size)
     if (errno == ENOENT) return result;
     RaiseEngineError(8449, context, file_name_ + ": " + GetLastSystemErrorText());
   }
+  struct stat info;
+  if (fstat(fd.Get(), &info) == 0 && info.st_size == 0) return result;  // an empty journal
   result.Found = true;
   uint8_t header[kJournalHeaderSize];
   page_size_ = page_size;
   if (ReadFullyAt(fd.Get(), header, sizeof header, 0) == sizeof header &&
       std::memcmp(header, kJournalMagic, sizeof kJournalMagic) == 0 &&
-      GetLE32(header + kHeaderCrcOffset) == Crc32(header, kHeaderCrcOffset) &&
+      GetLE32(header + kHeaderChecksumOffset) == Checksum(header, kHeaderChecksumOffset, 0) &&
       GetLE32(header + 8) == kJournalVersion && GetLE32(header + 12) == page_size) {
     result.Valid = true;
     result.Records = GetLE32(header + 28);
@@ -186,7 +231,7 @@ TJournalPlayback TRollbackJournal::PlayBack(int database_fd, uint32_t page_size)
       if (ReadFullyAt(fd.Get(), record.data(), record.size(), at) != record.size()) break;
       const uint32_t address = GetLE32(record.data());
       if (address % page_size != 0 || address >= result.OldLength ||
-          GetLE32(record.data() + 4 + page_size) != RecordCrc(record.data(), page_size, nonce))
+          GetLE32(record.data() + 4 + page_size) != RecordChecksum(record.data(), page_size, nonce))
         break;
       if (!writer_.WriteAt(database_fd, record.data() + 4, page_size, address))
         RaiseWriteFailure(context, "Unable to restore the database file from its journal");
@@ -199,6 +244,7 @@ TJournalPlayback TRollbackJournal::PlayBack(int database_fd, uint32_t page_size)
   } else {
     DBLogger().AddLog("Journal", file_name_ + ": damaged header, nothing played back");
   }
-  if (!Remove()) RaiseEngineError(9220, context, file_name_ + ": " + GetLastSystemErrorText());
+  if (!Invalidate())
+    RaiseEngineError(9220, context, file_name_ + ": " + GetLastSystemErrorText());
   return result;
 }

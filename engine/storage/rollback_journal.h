@@ -5,10 +5,11 @@
 // journal, with the page's address and a checksum, under a header that records the file's
 // length before the commit. The journal reaches the disk before the first page of the file
 // is overwritten; the file reaches the disk after its last page is written; then the journal
-// is removed, and that is the commit point. A commit that fails on the way puts the old pages
+// is emptied, and that is the commit point. A commit that fails on the way puts the old pages
 // back from the journal. A program that dies on the way leaves the journal behind: whoever
 // next finds it, with no living writer holding it, plays it back (the old pages return, the
-// file is cut to its old length) before reading anything of the file.
+// file is cut to its old length) before reading anything of the file. An empty journal file
+// is no journal; it stays between commits and goes when a program closes the file.
 //
 // Journal file (all numbers little-endian):
 //   header, kJournalHeaderSize bytes:
@@ -19,11 +20,11 @@
 //     24 4  nonce, drawn for each commit
 //     28 4  number of records
 //     32 .. zero
-//     60 4  CRC-32 of bytes 0 to 59
+//     60 4  checksum of bytes 0 to 59
 //   then the records, each page size + 8 bytes:
 //     0  4  page address, below the old length
 //     4  .. the page's old bytes as they were on disk (enciphered pages stay enciphered)
-//     .. 4  CRC-32 of address and bytes, XOR the nonce
+//     .. 4  checksum of address and bytes, seeded with the nonce
 // A journal is valid when its header is whole and its checksum right; it is played back up
 // to the first record that is missing, torn, out of place or fails its checksum.
 //
@@ -59,6 +60,9 @@ class TRollbackJournal {
   // writer does the journal's writes and flushes, and those of the playback; it must
   // outlive the journal.
   explicit TRollbackJournal(TFileWriter& writer) : writer_(writer) {}
+  ~TRollbackJournal() { Close(); }
+  TRollbackJournal(const TRollbackJournal&) = delete;
+  TRollbackJournal& operator=(const TRollbackJournal&) = delete;
 
   // The database file the journal belongs to.
   void SetDatabaseFile(const std::string& database_file);
@@ -68,34 +72,38 @@ class TRollbackJournal {
   // that dies, not against a machine that stops.
   void SetFlush(bool flush) { flush_ = flush; }
   bool Flush() const { return flush_; }
-  // Whether a journal file exists.
-  bool Exists() const;
+  // Whether a journal is there (a journal file that is not empty).
+  bool Present() const;
 
-  // ---- a commit. REQUIRES: the caller holds the journal lock until Remove or Restore.
+  // ---- a commit. REQUIRES: the caller holds the journal lock until Invalidate or Restore.
   // Starts the image of a commit of a file now old_length bytes long, in pages of page_size.
   void Begin(uint32_t page_size, int64_t old_length);
   // Whether the page at address lies within the old length (only those are kept).
   bool Covers(uint32_t address) const { return address < old_length_; }
   // Keeps the old bytes of the page at address. REQUIRES: Covers(address), once per page.
   void AddPage(uint32_t address, const uint8_t* old_bytes);
-  // Writes the journal file (permissions like database_fd's file) and, when flushing,
-  // flushes it and its folder. Raises the engine error with the cause; a journal written in
-  // part is removed again.
+  // Writes the journal file (a new one gets the permissions of database_fd's file) and,
+  // when flushing, flushes it and, when it is new, its folder. Raises the engine error with
+  // the cause; a journal written in part is emptied again.
   void Write(int database_fd);
-  // The commit point: invalidates the journal file. False, with errno, when no way of doing
-  // so worked (the file then still holds a valid journal).
-  bool Remove();
+  // The commit point: empties the journal file (or, failing that, spoils its header). False,
+  // with errno, when no way of doing so worked: the file then still holds a valid journal.
+  bool Invalidate();
   // After a failed commit: puts the old pages and the old length back into database_fd from
   // the image and flushes when flushing. False, with errno, when that failed; the journal
-  // file then stays for a later playback.
+  // then stays for a later playback.
   bool Restore(int database_fd);
 
   // ---- recovery. REQUIRES: the caller holds the journal lock.
-  // Plays the journal file back into database_fd (see the file comment) and removes it. A
-  // journal whose header is damaged changes nothing and is removed; its absence is no
+  // Plays the journal file back into database_fd (see the file comment) and empties it. A
+  // journal whose header is damaged changes nothing and is emptied; its absence is no
   // error. Raises the engine error with the cause when the file cannot be restored or the
-  // journal cannot be removed.
+  // journal cannot be emptied.
   TJournalPlayback PlayBack(int database_fd, uint32_t page_size);
+  // Deletes the journal file (a new database file has none; an empty one goes at close).
+  // REQUIRES: the caller holds the journal lock, or nobody else uses the file. False, with
+  // errno, when it is there and cannot be deleted.
+  bool Discard();
 
  private:
   uint32_t RecordSize() const { return page_size_ + 8; }
@@ -105,6 +113,7 @@ class TRollbackJournal {
   bool Apply(int database_fd, const uint8_t* records, uint32_t count, int64_t old_length);
   // Flushes the journal's folder, so that the journal file itself is found after a stop.
   bool FlushFolder() const;
+  void Close();
 
   TFileWriter& writer_;  // not owned
   std::string file_name_;
@@ -114,4 +123,5 @@ class TRollbackJournal {
   uint32_t nonce_ = 0;
   std::vector<uint8_t> image_;  // header and records of the running commit
   uint32_t records_ = 0;
+  int fd_ = -1;  // the journal file from Write to Invalidate
 };

@@ -95,7 +95,7 @@ TEST_F(JournalTest, WholeJournalPutsTheOldFileBackAndGoes) {
   EXPECT_EQ(4u, result.Restored);
   EXPECT_EQ(static_cast<int64_t>(before_.size()), result.OldLength);
   EXPECT_EQ(before_, ReadAll(db_path_));
-  EXPECT_FALSE(std::filesystem::exists(JournalFileNameFor(db_path_)));
+  EXPECT_FALSE(FileHasContent(JournalFileNameFor(db_path_)));
 }
 
 TEST_F(JournalTest, NoJournalIsNoPlayback) {
@@ -128,7 +128,7 @@ TEST_F(JournalTest, TruncatedJournalIsPlayedBackUpToItsLastWholeRecord) {
                              expected.begin() + page * kPage))
           << "page " << page;
     }
-    EXPECT_FALSE(std::filesystem::exists(JournalFileNameFor(db_path_)));
+    EXPECT_FALSE(FileHasContent(JournalFileNameFor(db_path_)));
   }
 }
 
@@ -149,7 +149,7 @@ TEST_F(JournalTest, FlippedBitNeverDamagesTheFileFurther) {
       EXPECT_EQ((at - kJournalHeaderSize) / kRecord, result.Restored);
       EXPECT_EQ(before_.size(), ReadAll(db_path_).size());
     }
-    EXPECT_FALSE(std::filesystem::exists(JournalFileNameFor(db_path_)));
+    EXPECT_FALSE(FileHasContent(JournalFileNameFor(db_path_)));
   }
 }
 
@@ -191,7 +191,7 @@ TEST_F(JournalTest, FailedJournalWriteRaisesTheCauseAndLeavesNoJournal) {
     }
     writer_.ClearFaults();
     close(fd);
-    EXPECT_FALSE(std::filesystem::exists(JournalFileNameFor(db_path_)));
+    EXPECT_FALSE(FileHasContent(JournalFileNameFor(db_path_)));
   }
 }
 

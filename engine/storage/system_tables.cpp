@@ -526,10 +526,11 @@ void TQvoDataBase::UpdateTableDef(TTableDef& def, const TRestructureDetails& det
   if (!def.InternalTable() && !def.Memory() &&
       !QueryObjectPrivilegeExists(kObjectTypeTable, def.TableName(), kPrivAlterObject))
     RaiseEngineError(10624, "TQvoDataBase.UpdateTableDef", def.TableName(), this);
-  if (def.Memory())
-    memory_table_mgr_->RestructureTableDef(def, details);
-  else
-    GetTableDefMgr(def)->RestructureTableDef(def, details);
+  // A memory table cannot be restructured (10766).
+  if (def.Memory()) memory_table_mgr_->RestructureTableDef(def, details);
+  // The table's header and its stored definition change together.
+  THeaderLockScope lock(*this);
+  GetTableDefMgr(def)->RestructureTableDef(def, details);
   def.SetLastModDate(now_());
   InternalUpdateTableDef(def.TableName(), def, false);
 }

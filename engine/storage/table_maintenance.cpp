@@ -326,23 +326,38 @@ int TQvoDataSet::InternalRestructureTable(TRestructureDetails& details) {
   rebuilt.SetVersion(stored.Version());
   rebuilt.SetOS(stored.OS());
   rebuilt.SetCreationDate(stored.CreationDate());
-  database.UpdateTableDef(rebuilt, details);
 
-  DataSetOpen();
+  // The new definition and the rows copied back into it are one change: made under the
+  // header lock, they reach the file together, or not at all when the rebuild fails.
+  const bool header_here = !database.HeaderLocked();
+  const bool own_change = header_here && !database.ChangesPending();
+  if (header_here) database.SetHeaderLock(true);
   int result = 0;
   try {
-    TInternalFields& fields = GetInternalFields();
-    for (int k = 0; k < details.NewFieldDefs->Count(); ++k) {
-      const TRestructureFieldDef& field = *details.NewFieldDefs->GetItem(k);
-      if (TInternalFieldItem* item = fields.FindField(field.Name()))
-        item->AuxText = field.Status() == rsNewItem ? std::string() : field.SourceName();
+    database.UpdateTableDef(rebuilt, details);
+    DataSetOpen();
+    try {
+      TInternalFields& fields = GetInternalFields();
+      for (int k = 0; k < details.NewFieldDefs->Count(); ++k) {
+        const TRestructureFieldDef& field = *details.NewFieldDefs->GetItem(k);
+        if (TInternalFieldItem* item = fields.FindField(field.Name()))
+          item->AuxText = field.Status() == rsNewItem ? std::string() : field.SourceName();
+      }
+      result = database.RebuildTable(TableName(), copy_name, this);
+    } catch (...) {
+      CloseDataSet();
+      throw;
     }
-    result = database.RebuildTable(TableName(), copy_name, this);
-  } catch (...) {
     CloseDataSet();
+  } catch (...) {
+    if (own_change) database.DiscardChanges();
+    try {
+      if (header_here) database.SetHeaderLock(false);
+    } catch (...) {
+    }
     throw;
   }
-  CloseDataSet();
+  if (header_here) database.SetHeaderLock(false);
   return result;
 }
 
@@ -352,7 +367,10 @@ int TQvoDataSet::CopyRawTableData(TQvoDataSet& dest) {
   TDBLogger& log = DBLogger();
   log.AddLog(caller, "Copying record data - Starting");
   TQvoDataBase& dest_database = *dest.DataBase();
-  const bool own_transaction = !dest_database.IsMemoryDatabase() && !dest_database.InTransaction();
+  // Under a held header lock the copy is part of a larger change (a restructure), which
+  // ends with that lock.
+  const bool own_transaction = !dest_database.IsMemoryDatabase() &&
+                               !dest_database.InTransaction() && !dest_database.HeaderLocked();
   if (own_transaction) dest_database.StartTransaction();
   const bool dest_locked_here = !dest.WriteLocked();
   const bool source_locked_here = !WriteLocked();
