@@ -3,7 +3,8 @@
 // dates, 260,000 occurrence rows), plus snoozed firings and quick reminders, in an organizer
 // database file. The SQLite side holds the same rows and runs the same statements (with the
 // same bounds on the occurrence dates), computing the same fire times into the same queue.
-// The counter "rows" is the queue's length.
+// Neither side flushes to disk (ours FlushToDisk off, SQLite synchronous=OFF). The counter
+// "rows" is the queue's length.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -44,6 +45,7 @@ class TAlarmDatabases {
       TQvoDataBase create;
       create.SetDirectory(folder_.Path());
       create.SetDataBaseName("Kestrum.qvo");
+      create.SetFlushToDisk(false);
       create.CreateDatabase();
       create.Open();
       CreateOrganizerTables(create);
@@ -52,6 +54,7 @@ class TAlarmDatabases {
     Globals.EnableAlarms = true;
     module_.dbMain.SetDirectory(folder_.Path());
     module_.dbMain.SetDataBaseName("Kestrum.qvo");
+    module_.dbMain.SetFlushToDisk(false);
     module_.dbMain.Open();
     dbMod = &module_;
 

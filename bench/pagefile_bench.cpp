@@ -1,7 +1,7 @@
 // Cached page reads and writes of the page file beside plain pread/pwrite of the same pages
 // on the same file. Each Solvane benchmark also times the plain loop for the same number of
 // pages and reports the ratio as the counter "vs_plain" (below 1: faster than the system
-// calls alone).
+// calls alone). Neither side flushes to disk (the page file's FlushToDisk is off).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,6 +46,7 @@ class TBenchFile {
     file->SetBlowKeyBuf(keys.DefaultStrongKey.data(),
                         static_cast<uint32_t>(keys.DefaultStrongKey.size()));
     file->SetWriteAccess(true);
+    file->SetFlushToDisk(false);
     file->OpenQvoFile(path_);
     file->SetCacheEnabled(true);
     return file;
@@ -142,7 +143,8 @@ void BM_PageWrite_Pwrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PageWrite_Pwrite);
 
-// A transaction that changes 64 pages and commits, against pwrite of the same 64 pages.
+// A transaction that changes 64 pages and commits (their old bytes going to the journal
+// first), against pwrite of the same 64 pages.
 void BM_TransactionOf64Pages_Solvane(benchmark::State& state) {
   const TBenchFile bench_file;
   auto file = bench_file.Open();

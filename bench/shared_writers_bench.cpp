@@ -2,8 +2,8 @@
 // 10,000 rows to one table (integer key, two integers, a text of 30 with an index of its
 // own), either posting every row on its own or in transactions of 100 rows. Our side uses
 // the database component's own lock settings; SQLite runs the same in WAL mode and in
-// rollback-journal mode, each connection with a busy time-out of 10 s. Neither side syncs to
-// disk. The counters give rows per second of each side, "vs_sqlite_wal" and
+// rollback-journal mode, each connection with a busy time-out of 10 s. Neither side flushes
+// to disk (ours FlushToDisk off, SQLite synchronous=OFF). The counters give rows per second of each side, "vs_sqlite_wal" and
 // "vs_sqlite_rollback": our time over SQLite's (below 1: faster), and the longest time one
 // post (or one transaction's start, row or commit) waited on each side, in milliseconds.
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // Table components beside SQLite on the same 100,000 organizer-like rows (integer id, date,
 // time, duration, text of 40, memo) with two secondary indexes (date and time; text), both in
-// a database file in a temporary folder and neither syncing to disk: appending every row in
-// one transaction, point lookups through FindKey on the text index against an indexed SELECT,
-// a full walk First..Next against a full scan, and a range of 1,000 rows on the date index
-// against a range SELECT. Every read runs on a connection opened for it and reads the memo.
+// a database file in a temporary folder and neither flushing to disk (ours FlushToDisk off,
+// SQLite synchronous=OFF): appending every row in one transaction, point lookups through
+// FindKey on the text index against an indexed SELECT, a full walk First..Next against a
+// full scan, and a range of 1,000 rows on the date index against a range SELECT. Every read runs on a connection opened for it and reads the memo.
 // The counter "vs_sqlite" is our time over SQLite's over all iterations (below 1: faster).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

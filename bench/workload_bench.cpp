@@ -1,8 +1,9 @@
 // The organizer's everyday work on one table of events, beside SQLite, at 10,000, 100,000 and
 // 1,000,000 rows. A row is an appointment: id, date, time, a 40-character subject, a category
 // and a 200-byte memo; the table has its primary key and an index on the date, about 1,000
-// rows a day. Our table is made by SQL as the organizer's are; SQLite runs with
-// synchronous=OFF and journal_mode=MEMORY, since our engine does not flush either.
+// rows a day. Our table is made by SQL as the organizer's are. Durability: ours runs with
+// FlushToDisk off (the rollback journal is written, nothing is flushed), SQLite with
+// synchronous=OFF and journal_mode=MEMORY (no journal file).
 //
 // Steps, each on a connection opened for it (not timed), both sides reading and checking
 // every field of every row they read against the row's generator:
@@ -141,6 +142,7 @@ class TOurs {
   TOurs(const std::string& folder, bool create = false) {
     db_.SetDirectory(folder);
     db_.SetDataBaseName(kOurFile);
+    db_.SetFlushToDisk(false);
     if (create) {
       db_.CreateDatabase();
       db_.Open();
