@@ -25,6 +25,7 @@
 #include "engine/storage/disk_mgr.h"
 #include "engine/storage/qvo_database.h"
 #include "engine/storage/qvo_table.h"
+#include "engine/storage/rollback_journal.h"
 #include "engine/storage/storage_test_util.h"
 #include "platform/core/random.h"
 
@@ -67,6 +68,16 @@ class CrashSafetyTest : public ::testing::Test {
   }
   std::string Path() const { return folder.File(kDatabase); }
   std::string JournalPath() const { return JournalFileNameFor(Path()); }
+
+  static void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, out);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  // Runs the splitting transaction in a child that dies before the last write of its
+  // commit: the journal and most of the new pages are written, the file is half changed.
+  void KillWriterBeforeItsLastWrite();
 
   // A new database with the table Items holding model.
   void CreateDatabase(const TModel& model) {
@@ -253,11 +264,7 @@ TEST_P(EveryWriteTest, ReopenedFileHoldsTheWholeChangeOrNoneOfIt) {
   int n = 0;
   for (; !finished && n < 400; ++n) {
     SCOPED_TRACE("fault at write " + std::to_string(n));
-    {
-      std::FILE* out = std::fopen(Path().c_str(), "wb");
-      std::fwrite(base.data(), 1, base.size(), out);
-      std::fclose(out);
-    }
+    WriteFile(Path(), base);
     ASSERT_FALSE(std::filesystem::exists(JournalPath()));  // gone with the last connection
     bool extra = false;
     if (param.fault == TFault::Stop) {
@@ -513,12 +520,7 @@ TEST_F(CrashSafetyTest, ProgramKilledAtRandomMomentsLosesNoCommittedTransactionA
   EXPECT_EQ("", CheckDatabase(model));
 }
 
-// A program dies in its commit after writing its journal and most of its pages; another
-// program that had the file open all along (and read the rows before) goes on: its next
-// change plays the journal back first, and its own rows come on top of the old ones.
-TEST_F(CrashSafetyTest, SecondProgramTakesOverAfterAWriterWasKilledInItsCommit) {
-  const TModel before = BaseModel();
-  CreateDatabase(before);
+void CrashSafetyTest::KillWriterBeforeItsLastWrite() {
   // How many writes the change makes, counted on a copy of the file.
   const std::vector<uint8_t> base = FileBytes(Path());
   uint64_t writes = 0;
@@ -530,18 +532,7 @@ TEST_F(CrashSafetyTest, SecondProgramTakesOverAfterAWriterWasKilledInItsCommit) 
     SplittingTransaction(db);
     writes = WriterOf(db).Count() - start;
   }
-  {
-    std::FILE* out = std::fopen(Path().c_str(), "wb");
-    std::fwrite(base.data(), 1, base.size(), out);
-    std::fclose(out);
-  }
-  TQvoDataBase second;
-  Prepare(second);
-  second.Open();
-  TQvoTable items;
-  OpenTable(second, items, "Items");
-  ASSERT_EQ("", CheckItems(items, before));
-
+  WriteFile(Path(), base);
   TChildProcess writer([&](TChildChannel&) {
     TQvoDataBase db;
     Prepare(db);
@@ -552,7 +543,24 @@ TEST_F(CrashSafetyTest, SecondProgramTakesOverAfterAWriterWasKilledInItsCommit) 
   });
   ASSERT_EQ(-1, writer.Wait());
   ASSERT_TRUE(FileHasContent(JournalPath()));
-  EXPECT_NE(base, FileBytes(Path()));
+  ASSERT_NE(base, FileBytes(Path()));
+}
+
+// A program dies in its commit after writing its journal and most of its pages; another
+// program that had the file open all along (and read the rows before) goes on: its next
+// change plays the journal back first, and its own rows come on top of the old ones.
+TEST_F(CrashSafetyTest, SecondProgramTakesOverAfterAWriterWasKilledInItsCommit) {
+  const TModel before = BaseModel();
+  CreateDatabase(before);
+  TQvoDataBase second;
+  Prepare(second);
+  second.Open();
+  TQvoTable items;
+  OpenTable(second, items, "Items");
+  ASSERT_EQ("", CheckItems(items, before));
+
+  KillWriterBeforeItsLastWrite();
+  if (HasFatalFailure()) return;
 
   TModel expected = before;
   for (int id = 200; id < 210; ++id) {
@@ -564,6 +572,59 @@ TEST_F(CrashSafetyTest, SecondProgramTakesOverAfterAWriterWasKilledInItsCommit) 
   items.Close();
   second.Close();
   EXPECT_EQ("", CheckDatabase(expected));
+}
+
+// The journal a killed writer left, damaged afterwards (cut short, a bit flipped), is played
+// back only as far as it is whole when the next program opens the file: every page is then
+// its page from before the commit or from the moment the writer died, never anything else,
+// and the journal is gone. The whole journal puts the file back exactly.
+TEST_F(CrashSafetyTest, DamagedJournalNeverDamagesTheDatabaseFurther) {
+  CreateDatabase(BaseModel());
+  const std::vector<uint8_t> base = FileBytes(Path());
+  KillWriterBeforeItsLastWrite();
+  if (HasFatalFailure()) return;
+  const std::vector<uint8_t> crashed = FileBytes(Path());
+  const std::vector<uint8_t> journal = FileBytes(JournalPath());
+  constexpr size_t kRecord = kPage + 8;
+  ASSERT_GT(journal.size(), kJournalHeaderSize + 3 * kRecord);
+
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> damaged = {{"whole", journal}};
+  for (size_t cut : {size_t{10}, size_t{kJournalHeaderSize - 1}, kJournalHeaderSize + kRecord / 2,
+                     kJournalHeaderSize + 2 * kRecord + 7, journal.size() - 1})
+    damaged.push_back({"cut at " + std::to_string(cut),
+                       std::vector<uint8_t>(journal.begin(), journal.begin() + cut)});
+  for (size_t at : {size_t{3}, size_t{17}, size_t{kJournalHeaderSize + 1},
+                    kJournalHeaderSize + kRecord + 100, journal.size() - 2}) {
+    std::vector<uint8_t> flipped = journal;
+    flipped[at] ^= 0x04;
+    damaged.push_back({"bit flipped in byte " + std::to_string(at), flipped});
+  }
+  for (const auto& [name, bytes] : damaged) {
+    SCOPED_TRACE(name);
+    WriteFile(Path(), crashed);
+    WriteFile(JournalPath(), bytes);
+    {
+      TQvoDataBase db;
+      Prepare(db);
+      // What the playback could not put back may make the file unreadable, never more.
+      EXPECT_LE(0, ErrorCode([&] { db.Open(); }));
+    }
+    const std::vector<uint8_t> now = FileBytes(Path());
+    EXPECT_FALSE(FileHasContent(JournalPath()));
+    if (name == "whole") {
+      EXPECT_EQ(base, now);
+      continue;
+    }
+    ASSERT_TRUE(now.size() == base.size() || now.size() == crashed.size()) << now.size();
+    for (size_t page = 0; page * kPage < now.size(); ++page) {
+      auto same_as = [&](const std::vector<uint8_t>& image) {
+        return (page + 1) * kPage <= image.size() &&
+               std::equal(now.begin() + page * kPage, now.begin() + (page + 1) * kPage,
+                          image.begin() + page * kPage);
+      };
+      EXPECT_TRUE(same_as(base) || same_as(crashed)) << "page " << page;
+    }
+  }
 }
 
 }  // namespace
