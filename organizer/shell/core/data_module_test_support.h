@@ -29,10 +29,12 @@ class TModuleScope {
   TdbMod* saved_;
 };
 
-// Points the module's connection at name in folder, with short lock waits.
+// Points the module's connection at name in folder, with short lock waits and commits that
+// are not flushed to the disk (they still go through the journal).
 inline void AttachModule(TdbMod& module, const std::string& folder, const std::string& name) {
   module.dbMain.SetDirectory(folder);
   module.dbMain.SetDataBaseName(name);
+  module.dbMain.SetFlushToDisk(false);
   module.dbMain.SetLockRetryMaximum(20);
   module.dbMain.SetLockRetryInterval(5);
 }
