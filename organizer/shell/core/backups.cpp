@@ -57,7 +57,8 @@ std::vector<std::string> BackupFileNames(const std::string& data_dir) {
     if (!entry.is_regular_file(error)) continue;
     const std::string name = entry.path().filename().string();
     const std::string lower = Lower(name);
-    if (EndsWith(lower, ".lck") || EndsWith(lower, ".qvo")) continue;
+    if (EndsWith(lower, ".lck") || EndsWith(lower, ".qvo") || EndsWith(lower, ".qvo-journal"))
+      continue;
     names.push_back(name);
   }
   std::sort(names.begin(), names.end());

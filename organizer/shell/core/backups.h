@@ -29,7 +29,8 @@ TBackupSettings ReadBackupSettings(const TIniFile& ini);
 std::string BackupArchiveName(TDateTime now, bool use_date_time);
 
 // The names of the files directly in data_dir that go into an archive: every file but those
-// ending in ".lck" or ".qvo" (letter case ignored), by name.
+// ending in ".lck" or ".qvo" and the databases' rollback journals (".qvo-journal"), which
+// belong to the live file and never to its copy (letter case ignored), by name.
 std::vector<std::string> BackupFileNames(const std::string& data_dir);
 
 // Writes archive (replacing it) with the named files of base_dir, encrypted with AES-256 when

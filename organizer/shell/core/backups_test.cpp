@@ -1,7 +1,7 @@
 // Backups on a real organizer data folder: the archive made, read back with the zip library
-// (the database copy in place of the live file and its lock), the password, an existing
-// archive kept aside until the new one is written, the oldest dated archives deleted, the log
-// row, and the questions when no usable folder is set.
+// (the database copy in place of the live file, its lock and its journal), the password, an
+// existing archive kept aside until the new one is written, the oldest dated archives
+// deleted, the log row, and the questions when no usable folder is set.
 #include "organizer/shell/core/backups.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +60,7 @@ class BackupsTest : public ::testing::Test {
     shell_test::AddSampleRows(db_.module, 7);
     std::ofstream(db_.folder.File("Kestrum.lck")) << "lock";
     std::ofstream(db_.folder.File("Other.QVO")) << "another live database";
+    std::ofstream(db_.folder.File("Other.QVO-journal")) << "its journal of a commit under way";
     std::ofstream(db_.folder.File("gomoku.ini")) << "[Stats]\nWins=3\n";
     fs::create_directory(db_.folder.File("Reports"));
     std::ofstream(db_.folder.File("Reports/calendar.rtf")) << "{\\rtf1}";
