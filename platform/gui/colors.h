@@ -6,6 +6,8 @@
 
 #include <QColor>
 
+#include <cstdint>
+
 // Named colours.
 inline QColor clBlack() { return QColor(0, 0, 0); }
 inline QColor clMaroon() { return QColor(128, 0, 0); }
@@ -26,3 +28,12 @@ inline QColor clBtnShadow() { return QColor(128, 128, 128); }     // shaded edge
 inline QColor cl3DDkShadow() { return QColor(64, 64, 64); }       // outer shaded edge
 inline QColor cl3DLight() { return QColor(223, 223, 223); }       // inner lit edge
 inline QColor clBtnText() { return QColor(0, 0, 0); }             // glyphs and text on a face
+
+// A colour as the organizer stores it ($00BBGGRR) and back.
+inline QColor ColorFromValue(uint32_t value) {
+  return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
+}
+inline uint32_t ValueFromColor(const QColor& color) {
+  return static_cast<uint32_t>(color.red()) | static_cast<uint32_t>(color.green()) << 8 |
+         static_cast<uint32_t>(color.blue()) << 16;
+}

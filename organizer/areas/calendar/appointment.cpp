@@ -24,6 +24,7 @@
 #include "organizer/shell/core/filter_glyph.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/organizer_schema.h"
+#include "organizer/shell/core/shared_routines.h"
 #include "platform/core/format.h"
 #include "platform/gui/appointment_list.h"
 #include "platform/gui/cursors.h"
@@ -31,14 +32,6 @@
 #include "platform/gui/dialog_basics.h"
 
 namespace {
-
-// The week of Date counted from the week holding 1 January, weeks starting on Sunday.
-int SundayWeekOfYear(TDateTime Date) {
-  const TDateTime first = EncodeDate(YearOf(Date), 1, 1);
-  const int first_weekday = DayOfWeek(first) - 1;  // Sunday 0
-  const int day_of_year = static_cast<int>(DateOf(Date) - first);
-  return (day_of_year + first_weekday) / 7 + 1;
-}
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 

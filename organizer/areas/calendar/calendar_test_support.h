@@ -133,39 +133,17 @@ class CalendarDatabaseTest : public ::testing::Test {
         return detail->FieldByName("ID").AsInteger();
     return -1;
   }
-  // IDs of every row of table, ascending.
-  std::vector<int> IDs(TQvoTable& table) {
-    std::vector<int> ids;
-    TTableUse rows(table);
-    for (rows->First(); !rows->Eof(); rows->Next()) ids.push_back(rows->FieldByName("ID").AsInteger());
-    return ids;
-  }
-  int RowCount(TQvoTable& table) {
-    TTableUse rows(table);
-    int count = 0;
-    for (rows->First(); !rows->Eof(); rows->Next()) ++count;
-    return count;
-  }
+  std::vector<int> IDs(TQvoTable& table) { return shell_test::IDs(table); }
+  int RowCount(TQvoTable& table) { return shell_test::RowCount(table); }
   // (entity, category) of every appointment link of kUser, sorted.
-  std::vector<std::pair<int, int>> Links() {
-    std::vector<std::pair<int, int>> links;
-    TTableUse rows(M().tblCategoriesLookup);
-    for (rows->First(); !rows->Eof(); rows->Next())
-      if (rows->FieldByName("EntityTypeID").AsInteger() == 1)
-        links.emplace_back(rows->FieldByName("EntityID").AsInteger(),
-                           rows->FieldByName("CategoryID").AsInteger());
-    std::sort(links.begin(), links.end());
-    return links;
-  }
+  std::vector<std::pair<int, int>> Links() { return shell_test::CategoryLinks(M(), 1); }
   TRecurrenceFields Rule(int master) {
     TTableUse row(M().tblEventMaster);
     EXPECT_TRUE(row.Find("ID", Variant(master)));
     return ReadRecurrenceFields(*row);
   }
   Variant MasterValue(int master, const std::string& field) {
-    TTableUse row(M().tblEventMaster);
-    if (!row.Find("ID", Variant(master))) return Variant::Null();
-    return row->FieldByName(field).Value();
+    return shell_test::RowValue(M().tblEventMaster, master, field);
   }
 
   TDateTime now = Day(2026, 3, 4) + EncodeTime(10, 58, 0, 0);

@@ -118,3 +118,11 @@ void WriteRecurrenceFields(const TRecurrenceFields& rule, TDataSet& row) {
     else field.SetAsInteger(static_cast<int32_t>(member));
   });
 }
+
+void EndRuleUntil(TDataSet& row, TDateTime until) {
+  row.FieldByName("RepeatDurationNoEnd").SetAsBoolean(false);
+  row.FieldByName("RepeatDurationEndAfter").SetAsBoolean(false);
+  row.FieldByName("RepeatDurationEndAfterOccur").SetAsInteger(0);
+  row.FieldByName("RepeatDurationUntil").SetAsBoolean(true);
+  row.FieldByName("RepeatDurationUntilDate").SetAsDateTime(until);
+}

@@ -103,3 +103,6 @@ TRecurrenceFields ReadRecurrenceFields(TDataSet& row);
 // Writes every column of rule into the row the dataset is editing or inserting; the two dates
 // as whole days.
 void WriteRecurrenceFields(const TRecurrenceFields& rule, TDataSet& row);
+// Makes the rule of the row the dataset is editing end on day until: neither without end nor
+// after a number of occurrences. The rest of the rule stays.
+void EndRuleUntil(TDataSet& row, TDateTime until);

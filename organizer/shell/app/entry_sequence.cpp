@@ -13,6 +13,7 @@
 #include "organizer/areas/calendar/appointment.h"
 #include "organizer/areas/expenses/expense.h"
 #include "organizer/areas/contacts/contact.h"
+#include "organizer/areas/planner/year_planner.h"
 #include "organizer/areas/tasks/task.h"
 #include "organizer/reports/reporting.h"
 #include "organizer/shell/app/session.h"
@@ -142,6 +143,7 @@ int RunKestrum(const std::string& program_folder) {
   InstallTasksArea();
   InstallAnniversariesArea();
   InstallReportingWindow();
+  InstallPlannerArea();
   CommandTargets.SetLocked = SetLocked;
   run.main = std::make_unique<TfrmMain>(*dbMod);
   run.main->OnCloseQuery = [](bool& CanClose) {

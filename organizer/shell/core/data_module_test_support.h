@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/organizer_schema.h"
 #include "organizer/shell/core/shell_test_support.h"
+#include "organizer/shell/core/table_use.h"
 #include "platform/core/date_time.h"
 #include "platform/core/string_list.h"
 
@@ -90,6 +92,40 @@ inline int AddRow(TQvoTable& table, const std::vector<std::pair<std::string, Var
   const int result = id ? id->AsInteger() : 0;
   if (!was_open) table.Close();
   return result;
+}
+
+// The ID of every row of table, in table order.
+inline std::vector<int> IDs(TQvoTable& table) {
+  std::vector<int> ids;
+  TTableUse rows(table);
+  for (rows->First(); !rows->Eof(); rows->Next()) ids.push_back(rows->FieldByName("ID").AsInteger());
+  return ids;
+}
+
+inline int RowCount(TQvoTable& table) {
+  TTableUse rows(table);
+  int count = 0;
+  for (rows->First(); !rows->Eof(); rows->Next()) ++count;
+  return count;
+}
+
+// The value of field in the row of table whose ID is id; Null when there is no such row.
+inline Variant RowValue(TQvoTable& table, int id, const std::string& field) {
+  TTableUse row(table);
+  if (!row.Find("ID", Variant(id))) return Variant::Null();
+  return row->FieldByName(field).Value();
+}
+
+// (entity, category) of every category link of entity_type, sorted.
+inline std::vector<std::pair<int, int>> CategoryLinks(TdbMod& module, int entity_type) {
+  std::vector<std::pair<int, int>> links;
+  TTableUse rows(module.tblCategoriesLookup);
+  for (rows->First(); !rows->Eof(); rows->Next())
+    if (rows->FieldByName("EntityTypeID").AsInteger() == entity_type)
+      links.emplace_back(rows->FieldByName("EntityID").AsInteger(),
+                         rows->FieldByName("CategoryID").AsInteger());
+  std::sort(links.begin(), links.end());
+  return links;
 }
 
 inline Variant Day(int year, int month, int day) {

@@ -36,3 +36,10 @@ bool IsComboDroppedDown(const QComboBox& combo) {
   const QAbstractItemView* list = combo.view();
   return list != nullptr && list->window()->isVisible();
 }
+
+int SundayWeekOfYear(TDateTime Date) {
+  const TDateTime first = EncodeDate(YearOf(Date), 1, 1);
+  const int first_weekday = DayOfWeek(first) - 1;  // Sunday 0
+  const int day_of_year = static_cast<int>(DateOf(Date) - first);
+  return (day_of_year + first_weekday) / 7 + 1;
+}

@@ -1,10 +1,12 @@
 // Small routines that the organizer's windows and dialogs share: a pause that keeps window
-// messages running, playing a wave file, and whether a combo box has its list open.
+// messages running, playing a wave file, whether a combo box has its list open, and the
+// organizer's week numbers.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/core/date_time.h"
 #include "platform/gui/sound_sink.h"
 
 class QComboBox;
@@ -18,3 +20,7 @@ void PlaySoundFile(const std::string& file_name, TSoundSink& sink = SystemSoundS
 
 // The list of the combo box is dropped down; dialogs cancel on Esc only when it is not.
 bool IsComboDroppedDown(const QComboBox& combo);
+
+// The week of Date in the organizer's numbering: weeks run Sunday to Saturday, the week that
+// holds 1 January is week 1, so 31 December may fall in week 53 or 54.
+int SundayWeekOfYear(TDateTime Date);

@@ -59,3 +59,23 @@ TEST(SharedRoutinesTest, ComboIsDroppedDownOnlyWhileItsListShows) {
 }
 
 }  // namespace
+
+TEST(SharedRoutinesTest, WeeksRunFromSundayWithTheWeekOfTheFirstOfJanuaryFirst) {
+  const struct {
+    int year, month, day, week;
+  } cases[] = {
+      {2024, 1, 1, 1},    // a Monday
+      {2024, 1, 6, 1},    // the Saturday after
+      {2024, 1, 7, 2},    // the first Sunday starts week 2
+      {2024, 2, 29, 9},
+      {2026, 1, 3, 1},    // 1 January 2026 is a Thursday
+      {2026, 1, 4, 2},
+      {2023, 1, 1, 1},    // a Sunday: week 1 starts on the day itself
+      {2023, 12, 31, 53},
+      {2028, 12, 31, 54}, // a leap year beginning on a Saturday
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+    EXPECT_EQ(SundayWeekOfYear(EncodeDate(c.year, c.month, c.day) + 0.75), c.week);
+  }
+}

@@ -18,6 +18,18 @@ bool TTableUse::Find(const std::string& field, const Variant& value) {
   return table_.Locate(field, value, 0);
 }
 
+void DeleteRowsWhere(TDataSet& table, const std::string& field, int value) {
+  TTableUse rows(table);
+  TField& column = rows->FieldByName(field);
+  rows->First();
+  while (!rows->Eof()) {
+    if (!column.IsNull() && column.AsInteger() == value)
+      rows->Delete();
+    else
+      rows->Next();
+  }
+}
+
 void CopyColumns(TDataSet& from, TDataSet& to, const std::vector<TSchemaColumn>& columns) {
   for (const TSchemaColumn& column : columns)
     to.FieldByName(column.Name).SetValue(from.FieldByName(column.Name).Value());

@@ -28,6 +28,21 @@ class TTableUse {
   bool opened_here_;
 };
 
+// Finds the first row of table whose field equals value, lets change write into it and posts
+// it; false, with nothing changed, when no row matches.
+template <typename Change>
+bool EditRow(TDataSet& table, const std::string& field, const Variant& value, Change change) {
+  TTableUse row(table);
+  if (!row.Find(field, value)) return false;
+  row->Edit();
+  change(*row);
+  row->Post();
+  return true;
+}
+
+// Deletes every row of table whose integer field equals value, walking the whole table.
+void DeleteRowsWhere(TDataSet& table, const std::string& field, int value);
+
 // Copies the values (Null included) of the named columns from the current row of from into
 // the row to is editing.
 void CopyColumns(TDataSet& from, TDataSet& to, const std::vector<TSchemaColumn>& columns);

@@ -28,6 +28,8 @@
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/expenses_page.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/planner_page.h"
+#include "organizer/shell/core/shared_routines.h"
 #include "organizer/shell/core/tasks_page.h"
 #include "organizer/shell/windows/artwork.h"
 #include "organizer/shell/windows/date_picker.h"
@@ -65,12 +67,6 @@ Qt::CursorShape CursorOf(TFrameHit hit) {
     case TFrameHit::Caption: break;
   }
   return Qt::ArrowCursor;
-}
-
-// Week number with weeks from Sunday, the week holding 1 January being week 1.
-int WeekOfYear(TDateTime date) {
-  const TDateTime first = EncodeDate(YearOf(date), 1, 1);
-  return (static_cast<int>(std::floor(date - first)) + DayOfWeek(first) - 1) / 7 + 1;
 }
 
 }  // namespace
@@ -174,6 +170,7 @@ TfrmMain::~TfrmMain() {
   if (Globals.PlannerHighlightFont == &plannerHighlightFont_) Globals.PlannerHighlightFont = nullptr;
   if (CalendarPage.appointList1 == appointList1) CalendarPage = TCalendarPage();
   if (AnniversaryPage.Lists[0] == lvAnniversary[0]) AnniversaryPage = TAnniversaryPage();
+  if (PlannerPage.planner1 == planner1) PlannerPage = TPlannerPage();
 }
 
 void TfrmMain::BuildTray() {
@@ -636,7 +633,7 @@ void TfrmMain::calYearLeftSelectionChange(TKWCalendar* Calendar) {
   const int year = YearOf(d);
   const int dayOfYear = static_cast<int>(std::floor(d - EncodeDate(year, 1, 1))) + 1;
   const int remaining = static_cast<int>(std::floor(EncodeDate(year, 12, 31) - std::floor(d)));
-  lblYearLeftFooter->setText(QString("day %1 - week %2").arg(dayOfYear).arg(WeekOfYear(d)));
+  lblYearLeftFooter->setText(QString("day %1 - week %2").arg(dayOfYear).arg(SundayWeekOfYear(d)));
   lblYearRightFooter->setText(QString("%1 days remaining").arg(remaining));
   TKWCalendar* other = Calendar == calYearLeft ? calYearRight : calYearLeft;
   Calendar->SetSelectionColor(QColor(0x31, 0x6a, 0xc5));

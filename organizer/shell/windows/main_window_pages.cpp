@@ -14,6 +14,7 @@
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/contacts_page.h"
 #include "organizer/shell/core/expenses_page.h"
+#include "organizer/shell/core/planner_page.h"
 #include "organizer/shell/core/tasks_page.h"
 #include "organizer/shell/windows/main_window.h"
 #include "platform/gui/colors.h"
@@ -567,29 +568,33 @@ void TfrmMain::BuildPlannerPage(QWidget* page) {
   planner1 = new TYearPlanner(page);
   planner1->setObjectName("planner1");
   column->addWidget(planner1, 1);
+  // Below the grid the fifteen legend panels, centred, each with its type's caption (the area
+  // gives them colours and captions), and under them the line about the day under the mouse.
   pnlPlannerBottom = Panel(page, "pnlPlannerBottom");
-  auto* bottom = new QHBoxLayout(pnlPlannerBottom);
+  auto* bottom = new QVBoxLayout(pnlPlannerBottom);
   bottom->setContentsMargins(0, 2, 0, 2);
+  bottom->setSpacing(2);
   pnlPlannerLegend = Panel(pnlPlannerBottom, "pnlPlannerLegend");
   auto* legend = new QHBoxLayout(pnlPlannerLegend);
   legend->setContentsMargins(0, 0, 0, 0);
   legend->setSpacing(2);
   for (int k = 0; k < 15; ++k) {
     QLabel* swatch = Label(pnlPlannerLegend, ("pnlPlannerLegendSelect" + std::to_string(k + 1)).c_str());
-    swatch->setFixedSize(22, 16);
+    swatch->setMinimumHeight(18);
+    swatch->setMargin(1);
+    swatch->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // an equal share each
     swatch->setFrameShape(QFrame::Box);
     swatch->setAutoFillBackground(true);
     swatch->installEventFilter(this);
     pnlPlannerLegendSelect[k] = swatch;
-    legend->addWidget(swatch);
+    legend->addWidget(swatch, 1);
   }
   pnlPlannerLegendHint = Label(pnlPlannerBottom, "pnlPlannerLegendHint");
-  pnlPlannerLegendHint->setMinimumWidth(160);
-  bottom->addStretch(1);
+  pnlPlannerLegendHint->setAlignment(Qt::AlignCenter);
+  pnlPlannerLegendHint->setMinimumHeight(18);
+  pnlPlannerLegendHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // long hints never widen the page
   bottom->addWidget(pnlPlannerLegend);
-  bottom->addSpacing(8);
   bottom->addWidget(pnlPlannerLegendHint);
-  bottom->addStretch(1);
   column->addWidget(pnlPlannerBottom);
   connect(prev, &QToolButton::clicked, this, [this] { btnPlannerPrevYearClick(-1); });
   connect(next, &QToolButton::clicked, this, [this] { btnPlannerPrevYearClick(1); });
@@ -597,6 +602,17 @@ void TfrmMain::BuildPlannerPage(QWidget* page) {
     if (AreaLinks.LoadPlanner) AreaLinks.LoadPlanner(AreaLinks.PlannerFilterLegendID ? AreaLinks.PlannerFilterLegendID() : -1);
   });
   connect(btnPlannerFilter, &QToolButton::clicked, this, [] { if (AreaLinks.ShowPlannerFilter) AreaLinks.ShowPlannerFilter(); });
+  TPlannerPage& area = PlannerPage;
+  area.planner1 = planner1;
+  for (int k = 0; k < 15; ++k) {
+    pnlPlannerLegendSelect[k]->setProperty("Tag", k + 1);
+    area.pnlPlannerLegendSelect[k] = pnlPlannerLegendSelect[k];
+  }
+  area.pnlPlannerLegendHint = pnlPlannerLegendHint;
+  area.lblPlannerYear = lblPlannerYear;
+  area.chkPlannerFreeTime = chkPlannerFreeTime;
+  area.btnPlannerFilter = btnPlannerFilter;
+  area.nbMain = nbMain;
 }
 
 void TfrmMain::BuildAnniversaryPage(QWidget* page) {

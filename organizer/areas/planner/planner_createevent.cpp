@@ -1,0 +1,248 @@
+// The planner event dialog.
+#include "organizer/areas/planner/planner_createevent.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "organizer/areas/planner/planner_legend_list.h"
+#include "organizer/areas/recurrence/item_recurrence.h"
+#include "organizer/shell/core/alarm_records.h"
+#include "organizer/shell/core/categories.h"
+#include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/image_list.h"
+#include "organizer/shell/core/shared_routines.h"
+#include "organizer/shell/core/shell_popups.h"
+#include "organizer/shell/core/show_date_picker.h"
+#include "platform/gui/dialog_basics.h"
+#include "platform/gui/drop_down_button.h"
+#include "platform/gui/qt_dates.h"
+
+namespace {
+
+QDateEdit* DateField(QWidget* parent, const char* name) {
+  auto* field = new QDateEdit(parent);
+  field->setObjectName(name);
+  field->setDisplayFormat("dd/MM/yyyy");
+  field->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
+  return field;
+}
+
+QToolButton* DateButton(QWidget* parent, const char* name) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setIcon(ImageList1().Icon(TImageIndex::Calendar));
+  button->setToolTip("Select date");
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  return button;
+}
+
+}  // namespace
+
+TfrmCreatePlannerEvent::TfrmCreatePlannerEvent(QWidget* parent, QWidget* recur_owner)
+    : QDialog(parent), recurrence_(std::make_unique<TItemRecurrence>(recur_owner)) {
+  setWindowTitle("New Event");
+  auto* lblType = new QLabel("Event:", this);
+  cmbType = new TPlannerLegendCombo(false, 18, this);
+  cmbType->setObjectName("cmbType");
+  cmbType->setMinimumWidth(180);
+  auto* lblFrom = new QLabel("From:", this);
+  dtFrom = DateField(this, "dtFrom");
+  imgFrom = DateButton(this, "imgFrom");
+  auto* lblTo = new QLabel("To:", this);
+  dtTo = DateField(this, "dtTo");
+  imgTo = DateButton(this, "imgTo");
+  auto* lblDays = new QLabel("Days after From:", this);
+  spinDays = new QSpinBox(this);
+  spinDays->setObjectName("spinDays");
+  spinDays->setRange(-9999, 9999);
+  auto* lblNotes = new QLabel("Notes:", this);
+  memNotes = new QPlainTextEdit(this);
+  memNotes->setObjectName("memNotes");
+  auto* lblCategories = new QLabel("Categories:", this);
+  txtCategories = new QLineEdit(this);
+  txtCategories->setObjectName("txtCategories");
+  txtCategories->setReadOnly(true);
+  btnCategories = new TDropDownButton(this);
+  btnCategories->setObjectName("btnCategories");
+  btnCategories->setIcon(ImageList1().Icon(TImageIndex::Categories));
+  btnCategories->setToolTip("Categories");
+  lblRepeating = new QLabel("Repeating", this);
+  lblRepeating->setStyleSheet("color: #b00000; font-weight: bold;");
+  btnRepeat = new QPushButton("Repeat", this);
+  btnAlarm = new QPushButton("Alarm", this);
+  btnOK = new QPushButton("OK", this);
+  btnOK->setDefault(true);
+  btnCancel = new QPushButton("Cancel", this);
+  imgAlarmOn = new QLabel(this);
+  imgAlarmOn->setPixmap(ImageList1().Pixmap(TImageIndex::Alarms));
+  imgAlarmOn->hide();
+  imgAlarmOff = new QLabel(this);
+  imgAlarmOff->setPixmap(ImageList1().Icon(TImageIndex::Alarms).pixmap(16, 16, QIcon::Disabled));
+  imgAlarmOff->hide();
+  for (QLabel* label : {lblType, lblFrom, lblNotes, lblCategories})
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(lblType, 0, 0);
+  auto* type = new QHBoxLayout;
+  type->addWidget(cmbType);
+  type->addStretch(1);
+  type->addWidget(lblRepeating);
+  grid->addLayout(type, 0, 1);
+  grid->addWidget(lblFrom, 1, 0);
+  auto* dates = new QHBoxLayout;
+  dates->addWidget(dtFrom);
+  dates->addWidget(imgFrom);
+  dates->addSpacing(8);
+  dates->addWidget(lblTo);
+  dates->addWidget(dtTo);
+  dates->addWidget(imgTo);
+  dates->addStretch(1);
+  grid->addLayout(dates, 1, 1);
+  auto* days = new QHBoxLayout;
+  days->addWidget(lblDays);
+  days->addWidget(spinDays);
+  days->addStretch(1);
+  grid->addLayout(days, 2, 1);
+  grid->addWidget(lblNotes, 3, 0, Qt::AlignTop | Qt::AlignRight);
+  grid->addWidget(memNotes, 3, 1);
+  grid->addWidget(lblCategories, 4, 0);
+  auto* categories = new QHBoxLayout;
+  categories->addWidget(txtCategories, 1);
+  categories->addWidget(btnCategories);
+  grid->addLayout(categories, 4, 1);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(3, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(btnRepeat);
+  buttons->addWidget(btnAlarm);
+  buttons->addStretch(1);
+  buttons->addWidget(btnOK);
+  buttons->addWidget(btnCancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid, 1);
+  layout->addLayout(buttons);
+  resize(440, 320);
+
+  connect(dtFrom, &QDateEdit::dateChanged, this, [this] { dtFromChange(); });
+  connect(dtTo, &QDateEdit::dateChanged, this, [this] { dtToChange(); });
+  connect(spinDays, &QSpinBox::valueChanged, this, [this] { spinDaysChange(); });
+  connect(imgFrom, &QToolButton::clicked, this, [this] { imgFromClick(); });
+  connect(imgTo, &QToolButton::clicked, this, [this] { imgToClick(); });
+  connect(btnRepeat, &QPushButton::clicked, this, [this] { btnRepeatClick(); });
+  connect(btnAlarm, &QPushButton::clicked, this, [this] { btnAlarmClick(); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  FormCreate();
+}
+
+TfrmCreatePlannerEvent::~TfrmCreatePlannerEvent() = default;
+
+void TfrmCreatePlannerEvent::FormCreate() {
+  AttachCategoryDropDown(txtCategories, btnCategories);
+  AttachEditPopup(memNotes);
+  DeleteAlarmTemp();
+  lblRepeating->hide();
+  SetAlarmGlyph(false);
+}
+
+TPlannerEventValues TfrmCreatePlannerEvent::Values() const {
+  TPlannerEventValues values;
+  values.From = FromQDate(dtFrom->date());
+  values.To = FromQDate(dtTo->date());
+  values.LegendID = cmbType->Legend();
+  values.Notes = memNotes->toPlainText().toStdString();
+  return values;
+}
+
+void TfrmCreatePlannerEvent::SetValues(const TPlannerEventValues& values) {
+  cmbType->SetLegend(values.LegendID);
+  dtFrom->setDate(ToQDate(values.From));
+  dtTo->setDate(ToQDate(values.To));
+  dtToChange();
+  memNotes->setPlainText(QString::fromStdString(values.Notes));
+}
+
+void TfrmCreatePlannerEvent::SetAlarmGlyph(bool on) {
+  alarm_on_ = on;
+  btnAlarm->setIcon(QIcon((on ? imgAlarmOn : imgAlarmOff)->pixmap()));
+}
+
+void TfrmCreatePlannerEvent::FormShow() {
+  CentreOverOwner(*this, Globals.MainWindowHandle);
+  const int filtered = PlannerFilterLegendID();
+  if (filtered > 0) {
+    cmbType->SetLegend(filtered);
+    cmbType->setEnabled(EditMode);
+  }
+}
+
+void TfrmCreatePlannerEvent::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TfrmCreatePlannerEvent::FormKeyDown(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !IsComboDroppedDown(*cmbType)) reject();
+}
+
+void TfrmCreatePlannerEvent::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape)
+    FormKeyDown(event);
+  else
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmCreatePlannerEvent::dtFromChange() {
+  if (syncing_) return;
+  syncing_ = true;
+  spinDays->setValue(static_cast<int>(dtFrom->date().daysTo(dtTo->date())));
+  syncing_ = false;
+}
+
+void TfrmCreatePlannerEvent::dtToChange() { dtFromChange(); }
+
+void TfrmCreatePlannerEvent::spinDaysChange() {
+  if (syncing_) return;
+  syncing_ = true;
+  dtTo->setDate(dtFrom->date().addDays(spinDays->value()));
+  syncing_ = false;
+}
+
+void TfrmCreatePlannerEvent::imgFromClick() {
+  ShowDatePicker(*dtFrom);
+  dtFromChange();
+}
+
+void TfrmCreatePlannerEvent::imgToClick() {
+  ShowDatePicker(*dtTo);
+  dtToChange();
+}
+
+void TfrmCreatePlannerEvent::btnOKClick() {
+  if (cmbType->currentIndex() < 0) {
+    MessageDlg("Please select an event type", TMsgDlgType::mtError, mbOK);
+    cmbType->setFocus();
+    return;
+  }
+  if (dtTo->date() < dtFrom->date()) {
+    MessageDlg("\"From Date\" must be before \"To Date\"", TMsgDlgType::mtError, mbOK);
+    dtFrom->setFocus();
+    return;
+  }
+  accept();
+}
+
+void TfrmCreatePlannerEvent::btnRepeatClick() { recurrence_->RepeatClick(*this, *lblRepeating); }
+
+void TfrmCreatePlannerEvent::btnAlarmClick() {}
