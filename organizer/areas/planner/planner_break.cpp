@@ -1,6 +1,7 @@
 // Breaking a repeating planner event.
 #include "organizer/areas/planner/planner_break.h"
 
+#include "organizer/areas/alarms/item_alarm_records.h"
 #include "organizer/areas/planner/planner_records.h"
 #include "organizer/areas/recurrence/item_break.h"
 #include "organizer/areas/recurrence/recurrence_rule.h"
@@ -17,23 +18,6 @@ namespace {
 template <typename Change>
 bool EditMaster(int MasterID, Change change) {
   return EditRow(dbMod->tblPlannerMaster, "ID", Variant(MasterID), change);
-}
-
-// Gives the copy NewID an alarm of its own: the copy still names the alarm of the row it was
-// copied from.
-void CopyPlannerAlarm(int NewID) {
-  int alarm_id = -1;
-  {
-    TTableUse copy(dbMod->tblPlannerMaster);
-    if (!copy.Find("ID", Variant(NewID))) return;
-    const TField& field = copy->FieldByName("AlarmID");
-    alarm_id = field.IsNull() ? -1 : field.AsInteger();
-  }
-  if (alarm_id == -1) return;
-  Variant new_alarm;
-  DuplicateRecord(dbMod->tblAlarms, "ID", Variant(alarm_id), new_alarm);
-  if (new_alarm.AsInteger() == -1) return;
-  EditMaster(NewID, [&](TDataSet& copy) { copy.FieldByName("AlarmID").SetValue(new_alarm); });
 }
 
 // Moves the occurrences of MasterID that begin on or after Break to NewID. An occurrence is
@@ -72,7 +56,7 @@ bool SplitEvent(int MasterID, TDateTime Start, TDateTime End) {
       }))
     failed = true;
   CopyRecordCategories(etPlannerEvent, MasterID, new_id);
-  CopyPlannerAlarm(new_id);
+  CopyItemAlarm(dbMod->tblPlannerMaster, new_id);
   return !failed;
 }
 

@@ -13,12 +13,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "organizer/areas/alarms/item_alarm.h"
 #include "organizer/areas/planner/planner_legend_list.h"
 #include "organizer/areas/recurrence/item_recurrence.h"
 #include "organizer/shell/core/alarm_records.h"
 #include "organizer/shell/core/categories.h"
+#include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/image_list.h"
+#include "organizer/shell/core/organizer_schema.h"
 #include "organizer/shell/core/shared_routines.h"
 #include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/show_date_picker.h"
@@ -175,7 +178,7 @@ void TfrmCreatePlannerEvent::SetValues(const TPlannerEventValues& values) {
 
 void TfrmCreatePlannerEvent::SetAlarmGlyph(bool on) {
   alarm_on_ = on;
-  btnAlarm->setIcon(QIcon((on ? imgAlarmOn : imgAlarmOff)->pixmap()));
+  SetAlarmButtonGlyph(*btnAlarm, on ? *imgAlarmOn : *imgAlarmOff);
 }
 
 void TfrmCreatePlannerEvent::FormShow() {
@@ -245,4 +248,11 @@ void TfrmCreatePlannerEvent::btnOKClick() {
 
 void TfrmCreatePlannerEvent::btnRepeatClick() { recurrence_->RepeatClick(*this, *lblRepeating); }
 
-void TfrmCreatePlannerEvent::btnAlarmClick() {}
+void TfrmCreatePlannerEvent::btnAlarmClick() {
+  switch (AlarmButtonClick(*this, EncodeTime(9, 0, 0, 0), dbMod->tblPlannerMaster, etPlannerEvent,
+                           EditMode ? MasterID : -1)) {
+    case kAlarmSet: SetAlarmGlyph(true); break;
+    case kAlarmDeleted: SetAlarmGlyph(false); break;
+    case kAlarmUnchanged: break;
+  }
+}

@@ -4,15 +4,20 @@
 // whole events, and a picture of the dialog with real data.
 #include "organizer/areas/planner/planner_events.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTreeWidget>
 
+#include "organizer/areas/alarms/alarm_editor.h"
+#include "organizer/areas/alarms/item_alarm_records.h"
 #include "organizer/areas/planner/planner_createevent.h"
 #include "organizer/areas/planner/planner_legend_list.h"
 #include "organizer/areas/planner/planner_test_support.h"
@@ -264,6 +269,45 @@ TEST_F(PlannerEventsTest, DeletingTakesChosenOccurrencesOrTheWholeEvent) {
   EXPECT_EQ(page.Cell(3, 19).Tag, -1);
   ExpectNoWindow([] { DeletePlannerEvent(-1); });
   EXPECT_EQ(messages.size(), 2u);  // nothing asked for a free day
+}
+
+TEST_F(PlannerEventsTest, TheAlarmButtonGivesTheEventItsAlarmAndTakesItAway) {
+  OnNextModal<TfrmCreatePlannerEvent>([](TfrmCreatePlannerEvent& form) {
+    EXPECT_FALSE(form.AlarmGlyphOn());
+    form.cmbType->SetLegend(5);
+    OnNextModal<TfrmAlarm>([](TfrmAlarm& editor) {
+      EXPECT_EQ(editor.tmAlarm->time(), QTime(9, 0));
+      editor.pageMain->setCurrentIndex(0);
+      editor.chkEnableMessage->click();
+      editor.memMessage->setPlainText("Pack the stand");
+      editor.chkMessageBox->setChecked(true);
+      editor.btnOK->click();
+    });
+    form.btnAlarm->click();
+    EXPECT_TRUE(form.AlarmGlyphOn());
+    form.btnOK->click();
+  });
+  NewPlannerEvent();
+  const int fair = IDs(M().tblPlannerMaster).at(0);
+  const int alarm = ItemAlarmID(M().tblPlannerMaster, fair);
+  ASSERT_NE(alarm, -1);
+  EXPECT_EQ(shell_test::RowValue(M().tblAlarms, alarm, "EntityTypeID").AsInteger(), 4);
+  EXPECT_EQ(shell_test::RowValue(M().tblAlarms, alarm, "TypeMessageMessage").AsString(), "Pack the stand");
+
+  // Editing shows it; the editor's Delete removes it from the event.
+  OnNextModal<TfrmCreatePlannerEvent>([](TfrmCreatePlannerEvent& form) {
+    EXPECT_TRUE(form.AlarmGlyphOn());
+    OnNextModal<TfrmAlarm>([](TfrmAlarm& editor) {
+      EXPECT_EQ(editor.memMessage->toPlainText(), "Pack the stand");
+      editor.btnDelete->click();
+    });
+    form.btnAlarm->click();
+    EXPECT_FALSE(form.AlarmGlyphOn());
+    form.btnOK->click();
+  });
+  EditPlannerEvent(DetailOn(fair, Day(2026, 3, 4)));
+  EXPECT_EQ(ItemAlarmID(M().tblPlannerMaster, fair), -1);
+  EXPECT_EQ(RowCount(M().tblAlarms), 0);
 }
 
 TEST_F(PlannerEventsTest, WhileTheFilterShowsOneTypeOnlyEditMayChangeIt) {

@@ -58,8 +58,6 @@ TEST(SharedRoutinesTest, ComboIsDroppedDownOnlyWhileItsListShows) {
   EXPECT_FALSE(IsComboDroppedDown(combo));
 }
 
-}  // namespace
-
 TEST(SharedRoutinesTest, WeeksRunFromSundayWithTheWeekOfTheFirstOfJanuaryFirst) {
   const struct {
     int year, month, day, week;
@@ -79,3 +77,5 @@ TEST(SharedRoutinesTest, WeeksRunFromSundayWithTheWeekOfTheFirstOfJanuaryFirst) 
     EXPECT_EQ(SundayWeekOfYear(EncodeDate(c.year, c.month, c.day) + 0.75), c.week);
   }
 }
+
+}  // namespace
