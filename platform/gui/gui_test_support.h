@@ -1,5 +1,5 @@
 // Test support for windows: clicking a radio button or check box the way a user does, and
-// scripting the modal window that opens next.
+// scripting the modal window that opens next, and noticing one that opens unasked.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +31,20 @@ void OnNextModal(std::function<void(Window&)> act) {
     act(*window);
     if (window->isVisible()) window->reject();
   });
+}
+
+// Runs act and tells whether a modal window opened meanwhile (it is closed at once).
+inline bool OpensAWindow(const std::function<void()>& act) {
+  bool opened = false;
+  QTimer::singleShot(0, [&opened] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      opened = true;
+      modal->close();
+    }
+  });
+  act();
+  QApplication::processEvents();
+  return opened;
 }
 
 }  // namespace gui_test

@@ -16,11 +16,11 @@
 #include "organizer/areas/alarms/item_alarm.h"
 #include "organizer/areas/planner/planner_legend_list.h"
 #include "organizer/areas/recurrence/item_recurrence.h"
+#include "organizer/shell/core/alarm_button.h"
 #include "organizer/shell/core/alarm_records.h"
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/image_list.h"
 #include "organizer/shell/core/organizer_schema.h"
 #include "organizer/shell/core/shared_routines.h"
 #include "organizer/shell/core/shell_popups.h"
@@ -28,28 +28,6 @@
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
 #include "platform/gui/qt_dates.h"
-
-namespace {
-
-QDateEdit* DateField(QWidget* parent, const char* name) {
-  auto* field = new QDateEdit(parent);
-  field->setObjectName(name);
-  field->setDisplayFormat("dd/MM/yyyy");
-  field->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
-  return field;
-}
-
-QToolButton* DateButton(QWidget* parent, const char* name) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setIcon(ImageList1().Icon(TImageIndex::Calendar));
-  button->setToolTip("Select date");
-  button->setAutoRaise(true);
-  button->setFocusPolicy(Qt::NoFocus);
-  return button;
-}
-
-}  // namespace
 
 TfrmCreatePlannerEvent::TfrmCreatePlannerEvent(QWidget* parent, QWidget* recur_owner)
     : QDialog(parent), recurrence_(std::make_unique<TItemRecurrence>(recur_owner)) {
@@ -60,10 +38,10 @@ TfrmCreatePlannerEvent::TfrmCreatePlannerEvent(QWidget* parent, QWidget* recur_o
   cmbType->setMinimumWidth(180);
   auto* lblFrom = new QLabel("From:", this);
   dtFrom = DateField(this, "dtFrom");
-  imgFrom = DateButton(this, "imgFrom");
+  imgFrom = SelectDateButton(this, "imgFrom");
   auto* lblTo = new QLabel("To:", this);
   dtTo = DateField(this, "dtTo");
-  imgTo = DateButton(this, "imgTo");
+  imgTo = SelectDateButton(this, "imgTo");
   auto* lblDays = new QLabel("Days after From:", this);
   spinDays = new QSpinBox(this);
   spinDays->setObjectName("spinDays");
@@ -72,26 +50,14 @@ TfrmCreatePlannerEvent::TfrmCreatePlannerEvent(QWidget* parent, QWidget* recur_o
   memNotes = new QPlainTextEdit(this);
   memNotes->setObjectName("memNotes");
   auto* lblCategories = new QLabel("Categories:", this);
-  txtCategories = new QLineEdit(this);
-  txtCategories->setObjectName("txtCategories");
-  txtCategories->setReadOnly(true);
-  btnCategories = new TDropDownButton(this);
-  btnCategories->setObjectName("btnCategories");
-  btnCategories->setIcon(ImageList1().Icon(TImageIndex::Categories));
-  btnCategories->setToolTip("Categories");
+  CreateCategoryFields(this, txtCategories, btnCategories);
   lblRepeating = new QLabel("Repeating", this);
   lblRepeating->setStyleSheet("color: #b00000; font-weight: bold;");
   btnRepeat = new QPushButton("Repeat", this);
-  btnAlarm = new QPushButton("Alarm", this);
+  CreateAlarmFields(this, btnAlarm, imgAlarmOn, imgAlarmOff);
   btnOK = new QPushButton("OK", this);
   btnOK->setDefault(true);
   btnCancel = new QPushButton("Cancel", this);
-  imgAlarmOn = new QLabel(this);
-  imgAlarmOn->setPixmap(ImageList1().Pixmap(TImageIndex::Alarms));
-  imgAlarmOn->hide();
-  imgAlarmOff = new QLabel(this);
-  imgAlarmOff->setPixmap(ImageList1().Icon(TImageIndex::Alarms).pixmap(16, 16, QIcon::Disabled));
-  imgAlarmOff->hide();
   for (QLabel* label : {lblType, lblFrom, lblNotes, lblCategories})
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 

@@ -36,6 +36,7 @@ using namespace planner_test;
 using gui_test::ClickIndicator;
 using gui_test::ClickRadio;
 using gui_test::OnNextModal;
+using gui_test::OpensAWindow;
 
 class PlannerEventsTest : public PlannerDatabaseTest {
  protected:
@@ -51,21 +52,6 @@ class PlannerEventsTest : public PlannerDatabaseTest {
   ~PlannerEventsTest() override {
     SetMessageDlgHandler(saved_messages_);
     AreaLinks = saved_links_;
-  }
-
-  // Runs act, failing when it opens a modal window (which is closed).
-  template <typename Act>
-  void ExpectNoWindow(Act act) {
-    bool opened = false;
-    QTimer::singleShot(0, [&opened] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        opened = true;
-        modal->close();
-      }
-    });
-    act();
-    QApplication::processEvents();
-    EXPECT_FALSE(opened);
   }
 
   TTestPlannerPage page{2026};
@@ -218,8 +204,8 @@ TEST_F(PlannerEventsTest, EditingKeepsTheDayRowsUnlessTheDatesOrTheRuleChange) {
                                                     "2026-11-03..2026-11-04"}));
 
   // Nothing for a free day or a row that is gone.
-  ExpectNoWindow([] { EditPlannerEvent(-1); });
-  ExpectNoWindow([] { EditPlannerEvent(987654); });
+  EXPECT_FALSE(OpensAWindow([] { EditPlannerEvent(-1); }));
+  EXPECT_FALSE(OpensAWindow([] { EditPlannerEvent(987654); }));
 }
 
 TEST_F(PlannerEventsTest, DeletingTakesChosenOccurrencesOrTheWholeEvent) {
@@ -267,7 +253,7 @@ TEST_F(PlannerEventsTest, DeletingTakesChosenOccurrencesOrTheWholeEvent) {
   EXPECT_EQ(RowCount(M().tblPlannerDetail), 0);
   EXPECT_TRUE(Links().empty());
   EXPECT_EQ(page.Cell(3, 19).Tag, -1);
-  ExpectNoWindow([] { DeletePlannerEvent(-1); });
+  EXPECT_FALSE(OpensAWindow([] { DeletePlannerEvent(-1); }));
   EXPECT_EQ(messages.size(), 2u);  // nothing asked for a free day
 }
 

@@ -18,7 +18,6 @@
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/image_list.h"
 #include "organizer/shell/core/shared_routines.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
@@ -32,13 +31,7 @@ TfrmPlannerFilter::TfrmPlannerFilter(QWidget* parent) : QDialog(parent) {
   Panel1 = frame;
   Panel1->setObjectName("Panel1");
   lblCategories = new QLabel("Categories:", Panel1);
-  txtCategories = new QLineEdit(Panel1);
-  txtCategories->setObjectName("txtCategories");
-  txtCategories->setReadOnly(true);
-  btnCategories = new TDropDownButton(Panel1);
-  btnCategories->setObjectName("btnCategories");
-  btnCategories->setIcon(ImageList1().Icon(TImageIndex::Categories));
-  btnCategories->setToolTip("Categories");
+  CreateCategoryFields(Panel1, txtCategories, btnCategories);
   lblEvent = new QLabel("Event:", Panel1);
   cmbPlannerTaskFilter = new TPlannerLegendCombo(true, 18, Panel1);
   cmbPlannerTaskFilter->setObjectName("cmbPlannerTaskFilter");

@@ -37,6 +37,7 @@ namespace {
 
 using namespace tasks_test;
 using gui_test::OnNextModal;
+using gui_test::OpensAWindow;
 
 // The tasks page's lists as the main window makes them, installed as TasksPage, and the
 // calendar's two appointment lists installed as CalendarPage.
@@ -91,19 +92,6 @@ class TaskTest : public TasksDatabaseTest {
     ASSERT_NE(chooser, nullptr);
     for (int i = 0; i < chooser->Count(); ++i)
       if (chooser->ItemText(i) == name) chooser->SetChecked(i, true);
-  }
-  // Runs act and tells whether a modal window opened meanwhile (it is closed at once).
-  static bool OpensAWindow(const std::function<void()>& act) {
-    bool opened = false;
-    QTimer::singleShot(0, [&opened] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        opened = true;
-        modal->close();
-      }
-    });
-    act();
-    QApplication::processEvents();
-    return opened;
   }
 
   TTestTasksPage page;

@@ -28,6 +28,20 @@ namespace road_test {
 
 constexpr int kUser = 7;
 
+// The main window (1100 x 700) on module with the clock now, and the command window, both
+// shown.
+inline std::unique_ptr<TfrmMain> CreateWindows(TdbMod& module, TNowFunction now) {
+  auto main = std::make_unique<TfrmMain>(module, nullptr, std::move(now));
+  Globals.MainWindowHandle = main.get();
+  main->move(40, 120);
+  main->resize(1100, 700);
+  InstallCommandWindowSeams();
+  ShellSeams().CreateCommandWindow();
+  EXPECT_NE(frmFloater, nullptr);
+  main->show();
+  return main;
+}
+
 struct AreaRoadTest : ::testing::Test {
   shell_test::TOrganizerDatabase database{kUser};
   TDateTime now = EncodeDate(2026, 3, 11) + EncodeTime(9, 20, 0, 0);  // a Wednesday
@@ -54,16 +68,7 @@ struct AreaRoadTest : ::testing::Test {
     SetMessageDlgHandler(saved_messages);
   }
   // The main window (1100 x 700) with the command window, both shown.
-  void Create() {
-    main = std::make_unique<TfrmMain>(database.module, nullptr, [this] { return now; });
-    Globals.MainWindowHandle = main.get();
-    main->move(40, 120);
-    main->resize(1100, 700);
-    InstallCommandWindowSeams();
-    ShellSeams().CreateCommandWindow();
-    ASSERT_NE(frmFloater, nullptr);
-    main->show();
-  }
+  void Create() { main = CreateWindows(database.module, [this] { return now; }); }
   // The fields of every row of table, dates as yyyy-mm-dd and Null as "null".
   static std::vector<std::vector<std::string>> Rows(TQvoTable& table, const std::vector<std::string>& fields) {
     std::vector<std::vector<std::string>> rows;

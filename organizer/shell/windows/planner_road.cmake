@@ -3,5 +3,5 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 kestrum_test(planner_road_test
   SOURCES planner_road_test.cpp
-  LIBS kestrum_shell_windows kestrum_area_planner Qt6::Test
+  LIBS kestrum_shell_windows kestrum_area_calendar kestrum_area_planner Qt6::Test
   QT)

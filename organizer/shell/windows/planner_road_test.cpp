@@ -22,10 +22,7 @@
 #include "organizer/areas/recurrence/recur.h"
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/command_targets.h"
-#include "organizer/shell/windows/floater.h"
-#include "organizer/shell/windows/floater_host.h"
-#include "organizer/shell/windows/main_window.h"
-#include "organizer/shell/windows/shell_seams.h"
+#include "organizer/shell/windows/area_road_test_support.h"
 #include "platform/gui/check_list_edit.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/gui_test_support.h"
@@ -57,15 +54,9 @@ class PlannerRoadTest : public PlannerDatabaseTest {
     SetMessageDlgHandler(saved_messages_);
   }
 
+  // The windows, with the planner page shown.
   void Create() {
-    main = std::make_unique<TfrmMain>(M(), nullptr, [this] { return now; });
-    Globals.MainWindowHandle = main.get();
-    main->move(40, 120);
-    main->resize(1100, 700);
-    InstallCommandWindowSeams();
-    ShellSeams().CreateCommandWindow();
-    ASSERT_NE(frmFloater, nullptr);
-    main->show();
+    main = road_test::CreateWindows(M(), [this] { return now; });
     main->nbMain->SetTabIndex(5);
     QApplication::processEvents();
     ASSERT_EQ(main->nbMain->GetActiveTab(), "Planner");
