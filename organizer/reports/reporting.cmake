@@ -9,7 +9,7 @@ target_sources(kestrum_reporting PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/showreport_help.cpp)
 target_link_libraries(kestrum_reporting PUBLIC kestrum_reports kestrum_shell_core
                       kestrum_area_calendar kestrum_area_tasks kestrum_area_contacts
-                      kestrum_area_expenses kestrum_area_anniversaries)
+                      kestrum_area_expenses kestrum_area_anniversaries kestrum_area_planner)
 
 kestrum_test(reporting_logic_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/reporting_logic_test.cpp

@@ -12,6 +12,8 @@
 #include "organizer/areas/contacts/contact_filter.h"
 #include "organizer/areas/expenses/expense_filter.h"
 #include "organizer/areas/expenses/expense_records.h"
+#include "organizer/areas/planner/planner_filter.h"
+#include "organizer/areas/planner/planner_records.h"
 #include "organizer/areas/tasks/task_filter.h"
 #include "organizer/areas/tasks/task_records.h"
 #include "organizer/reports/reporting_logic.h"
@@ -32,6 +34,11 @@ TReportingFilterReader AreaFilterReader(int Entity) {
     case 3:
       return [](TReportingFilter& f) {
         f.Filtered = GetContactFilter(f.BusinessOnly, f.PrivateOnly, f.Categories);
+        return true;
+      };
+    case 4:
+      return [](TReportingFilter& f) {
+        f.Filtered = GetPlannerFilter(f.EventType, f.Categories);
         return true;
       };
     case 5:
@@ -61,7 +68,7 @@ bool RunForm(Form& form) {
 
 }  // namespace
 
-bool HasReportingFilterForm(int Entity) { return Entity >= 1 && Entity <= 6 && Entity != 4; }
+bool HasReportingFilterForm(int Entity) { return Entity >= 1 && Entity <= 6; }
 
 bool RunReportingFilterForm(int Entity, QWidget* Window) {
   switch (Entity) {
@@ -77,6 +84,11 @@ bool RunReportingFilterForm(int Entity, QWidget* Window) {
     }
     case 3: {
       TfrmContactFilter form(Window);
+      return RunForm(form);
+    }
+    case 4: {
+      TfrmPlannerFilter form(Window);
+      form.ReportingWindow = Window;
       return RunForm(form);
     }
     case 5: {

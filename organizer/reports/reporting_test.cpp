@@ -23,6 +23,7 @@
 #include "organizer/areas/anniversaries/anniversary_filter.h"
 #include "organizer/areas/calendar/event_filter.h"
 #include "organizer/areas/expenses/expense_filter.h"
+#include "organizer/areas/planner/planner_filter.h"
 #include "organizer/areas/tasks/tasks_test_support.h"
 #include "organizer/reports/merge_test_util.h"
 #include "organizer/reports/reporting_sort.h"
@@ -247,7 +248,16 @@ TEST_F(ReportingWindowTest, ExpensesOpenTheirFilterOverTheWindow) {
     filter->reject();
   });
   anniversaries.btnFilter->click();
-  EXPECT_FALSE(TfrmReporting(4, -1).btnFilter->isEnabled());  // the planner has no filter yet
+  TfrmReporting planner(4, -1);
+  EXPECT_TRUE(planner.btnFilter->isEnabled());
+  OnNextModal([&planner](QWidget* modal) {
+    auto* filter = dynamic_cast<TfrmPlannerFilter*>(modal);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(filter->FromReporting);
+    EXPECT_EQ(filter->ReportingWindow, &planner);
+    filter->reject();
+  });
+  planner.btnFilter->click();
 }
 
 TEST_F(ReportingWindowTest, HelpIsShownBeforeTheReportUntilTheUserTurnsItOff) {
