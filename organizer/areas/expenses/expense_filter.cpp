@@ -18,6 +18,7 @@
 #include "organizer/areas/expenses/expense_records.h"
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/filter_dialog_layout.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/image_list.h"
 #include "organizer/shell/core/shared_routines.h"
@@ -85,35 +86,9 @@ TfrmExpenseFilter::TfrmExpenseFilter(QWidget* parent) : QDialog(parent) {
   btnOK = new QPushButton("OK", this);
   btnOK->setDefault(true);
   btnCancel = new QPushButton("Cancel", this);
-  for (QLabel* label : {lblFrom, lblTo, lblAmount, lblCategories})
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-  auto* grid = new QGridLayout(Panel1);
-  auto row = [grid](int at, QLabel* label, std::initializer_list<QWidget*> widgets) {
-    grid->addWidget(label, at, 0);
-    auto* line = new QHBoxLayout;
-    for (QWidget* widget : widgets) line->addWidget(widget);
-    line->addStretch(1);
-    grid->addLayout(line, at, 1);
-  };
-  row(0, lblFrom, {dtFrom, imgDateFrom});
-  row(1, lblTo, {dtTo, imgDateTo});
-  row(2, lblAmount, {cmbAmount, floatAmount});
-  grid->addWidget(lblCategories, 3, 0);
-  auto* categories = new QHBoxLayout;
-  categories->addWidget(txtCategories, 1);
-  categories->addWidget(btnCategories);
-  grid->addLayout(categories, 3, 1);
-  grid->setColumnStretch(1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(chkDisplayAllExpenses);
-  layout->addWidget(Panel1);
-  layout->addStretch(1);
-  layout->addLayout(buttons);
+  LayOutFilterDialog(*this, chkDisplayAllExpenses, Panel1,
+                     {{lblFrom, {dtFrom, imgDateFrom}}, {lblTo, {dtTo, imgDateTo}}, {lblAmount, {cmbAmount, floatAmount}}},
+                     lblCategories, txtCategories, btnCategories, btnOK, btnCancel);
   resize(400, 250);
 
   connect(chkDisplayAllExpenses, &QCheckBox::clicked, this, [this] { chkDisplayAllExpensesClick(); });

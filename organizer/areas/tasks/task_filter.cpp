@@ -19,6 +19,7 @@
 #include "organizer/areas/tasks/task_records.h"
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/filter_dialog_layout.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/shared_routines.h"
 #include "organizer/shell/core/show_date_picker.h"
@@ -57,36 +58,10 @@ TfrmTaskFilter::TfrmTaskFilter(QWidget* parent) : QDialog(parent) {
   btnOK = new QPushButton("OK", this);
   btnOK->setDefault(true);
   btnCancel = new QPushButton("Cancel", this);
-  for (QLabel* label : {lblFrom, lblTo, lblPercent, lblPriority, lblCategories})
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-  auto* grid = new QGridLayout(Panel1);
-  auto row = [grid](int line, QLabel* label, std::initializer_list<QWidget*> fields) {
-    grid->addWidget(label, line, 0);
-    auto* box = new QHBoxLayout;
-    for (QWidget* field : fields) box->addWidget(field);
-    box->addStretch(1);
-    grid->addLayout(box, line, 1);
-  };
-  row(0, lblFrom, {dtFrom, imgDateFrom});
-  row(1, lblTo, {dtTo, imgDateTo});
-  row(2, lblPercent, {cmbPercent, spinPercent});
-  row(3, lblPriority, {spinPriority, lblPriorityNote});
-  grid->addWidget(lblCategories, 4, 0);
-  auto* categories = new QHBoxLayout;
-  categories->addWidget(txtCategories, 1);
-  categories->addWidget(btnCategories);
-  grid->addLayout(categories, 4, 1);
-  grid->setColumnStretch(1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(chkDisplayAllTasks);
-  layout->addWidget(Panel1);
-  layout->addStretch(1);
-  layout->addLayout(buttons);
+  LayOutFilterDialog(*this, chkDisplayAllTasks, Panel1,
+                     {{lblFrom, {dtFrom, imgDateFrom}}, {lblTo, {dtTo, imgDateTo}}, {lblPercent, {cmbPercent, spinPercent}},
+                      {lblPriority, {spinPriority, lblPriorityNote}}},
+                     lblCategories, txtCategories, btnCategories, btnOK, btnCancel);
   resize(400, 250);
 
   connect(chkDisplayAllTasks, &QCheckBox::clicked, this, [this] { chkDisplayAllTasksClick(); });
