@@ -10,7 +10,7 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 jobs=$(nproc)
 build=${KESTRUM_BUILD_DIR:-build/test}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
   -DKESTRUM_SANITIZE=ON -DKESTRUM_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
