@@ -374,11 +374,22 @@ uint32_t TQvoFile::SeekAndAppendQvoFile(const void* buffer, uint32_t count, uint
 
 bool TQvoFile::CopyQvoFile(const std::string& destination) {
   if (!IsOpen()) RaiseEngineError(8449, "TQvoFile.CopyQvoFile", "", this);
+  // No commit of any program runs while the journal lock is held, so the copy holds whole
+  // commits only; a commit that died half-way is played back before copying.
+  TJournalLock lock(*this);
+  if (journal_.Present()) {
+    if (!writable_descriptor_)
+      RaiseEngineError(8449, "TQvoFile.CopyQvoFile",
+                       "The database file must be restored from its journal " +
+                           journal_.FileName() + ", which needs write access to the file",
+                       this);
+    PlayBackJournal();
+  }
   const int out = open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0)
     RaiseEngineError(8449, "TQvoFile.CopyQvoFile", destination + ": " + GetLastSystemErrorText(),
                      this);
-  std::vector<uint8_t> piece(4096);
+  std::vector<uint8_t> piece(64 * 1024);
   int64_t offset = 0;
   bool written = true;
   for (;;) {

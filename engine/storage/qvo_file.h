@@ -140,10 +140,12 @@ class TQvoFile : public TErrorSender {
   // The file's size (TransactionEnd inside a transaction); -1 from 2 GiB on.
   int64_t FileSize() const;
   void SeekToStart() {}
-  // Copies the file as it is on disk (encrypted pages stay encrypted, a running
-  // transaction's changes are not in it) to destination, replacing it. Returns true;
-  // raises 8449 when not open or the destination cannot be created, 8450 when the copy
-  // is incomplete.
+  // Copies the file as its last commit left it (encrypted pages stay encrypted, a running
+  // transaction's changes are not in it) to destination, replacing it: under the journal
+  // lock, so no other program's commit is half in the copy, after playing back a hot
+  // journal. Returns true; raises 8449 when not open, when the destination cannot be
+  // created or a hot journal needs write access, 8450 when the copy is incomplete, 10249
+  // when other programs' commits keep the journal lock longer than half a minute.
   bool CopyQvoFile(const std::string& destination);
 
   // Raises 10256 when a transaction runs.

@@ -321,6 +321,51 @@ TEST_F(QvoFileTest, CopyIsComplete) {
   file->Rollback();
 }
 
+// Another program's commit under way holds the journal lock while its pages go into the
+// file: the copy waits for it and never holds half of it.
+TEST_F(QvoFileTest, CopyWaitsForAnotherProgramsCommitUnderWay) {
+  const std::vector<uint8_t> before = FileBytes(path_);
+  auto file = OpenFile(path_);
+  const int writer = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_TRUE(TryLockBytes(writer, (uint64_t{1} << 40) + 1, 1));  // the journal lock
+  const std::vector<uint8_t> half = Pattern(5);
+  ASSERT_EQ(static_cast<ssize_t>(kPage), pwrite(writer, half.data(), kPage, 2 * kPage));
+  std::thread commit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The commit ends the other way: its page is put back before the lock goes.
+    EXPECT_EQ(static_cast<ssize_t>(kPage), pwrite(writer, before.data() + 2 * kPage, kPage, 2 * kPage));
+    UnlockBytes(writer, (uint64_t{1} << 40) + 1, 1);
+  });
+  const std::string copy = folder_.File("Copy.qvo");
+  EXPECT_TRUE(file->CopyQvoFile(copy));
+  commit.join();
+  close(writer);
+  EXPECT_EQ(before, FileBytes(copy));
+}
+
+// A program died in its commit: the copy is made from the file as its journal puts it back.
+TEST_F(QvoFileTest, CopyPlaysBackAJournalLeftByAFailedCommit) {
+  const std::vector<uint8_t> before = FileBytes(path_);
+  auto reader = OpenFile(path_);
+  {
+    auto file = OpenFile(path_);
+    file->SetFlushToDisk(false);
+    const std::vector<uint8_t> page = Pattern(3);
+    file->StartTransaction();
+    for (uint32_t p : {1u, 3u, 5u}) file->WriteData(page.data(), p * kPage, 1, 1, kPage);
+    file->Writer().FailAfter(6);  // the journal and two pages, then every write fails
+    EXPECT_THROW(file->Commit(), EQvoDatabaseError);
+    file->Writer().ClearFaults();
+    ASSERT_TRUE(FileHasContent(file->JournalFileName()));
+    ASSERT_NE(before, FileBytes(path_));
+    file->Close();  // gone without playing its journal back, like a killed program
+  }
+  const std::string copy = folder_.File("Copy.qvo");
+  EXPECT_TRUE(reader->CopyQvoFile(copy));
+  EXPECT_EQ(before, FileBytes(copy));
+  EXPECT_EQ(before, FileBytes(path_));
+}
+
 TEST_F(QvoFileTest, OversizedTableNumberIsLogged) {
   auto file = OpenFile(path_);
   uint8_t b;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "engine/storage/qvo_file.h"
 #include "organizer/shell/core/backup_log.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/settings_pages.h"
@@ -107,6 +108,28 @@ void RotateBackups(const std::string& dir, int keep) {
   for (size_t i = 0; i + keep < names.size(); ++i) fs::remove(fs::path(dir) / names[i], error);
 }
 
+namespace {
+
+// The database as its last commit left it, copied under the file's journal lock: a commit
+// another program runs meanwhile is wholly in the copy or not at all. False when the file
+// cannot be opened or copied.
+bool CopyCommittedDatabase(const std::string& source, const std::string& destination) {
+  try {
+    const TQvoKeySettings keys;
+    TQvoFile file;
+    file.SetXORKeyBuf(keys.WeakKey.data(), static_cast<uint32_t>(keys.WeakKey.size()));
+    file.SetWriteAccess(!IsReadOnlyFile(source));
+    file.OpenQvoFile(source);
+    file.CopyQvoFile(destination);
+    file.Close();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 int TBackupRun::BackupNow() {
   Globals.BackupError = 0;
   const TBackupSettings s = ReadBackupSettings(TIniFile(Globals.SettingsFile));
@@ -136,8 +159,8 @@ int TBackupRun::BackupNow() {
     fs::rename(archive, dir + kTempArchive, error);
   }
   // Without its database copy an archive is no backup: a failed copy fails the backup.
-  if (!fs::copy_file(Globals.DatabasePath + Globals.DatabaseName, Globals.DataDir + kDatabaseCopy,
-                     fs::copy_options::overwrite_existing, error))
+  if (!CopyCommittedDatabase(Globals.DatabasePath + Globals.DatabaseName,
+                             Globals.DataDir + kDatabaseCopy))
     Globals.BackupError = ZIP_ER_READ;
   else
     Globals.BackupError = ZipFiles(archive, Globals.DataDir, BackupFileNames(Globals.DataDir), password);

@@ -1,7 +1,7 @@
 // Backups of the data folder: the user asks for one from the command window, and the data
 // folder goes into a zip archive in his backup folder. The live database file and its lock
-// file stay out; a plain copy of the database made just before ("kestrum_copy.qvx") goes in
-// in their place. Dated archives beyond the number the user keeps are deleted, oldest first,
+// file stay out; a copy of the database as its last commit left it, made just before
+// ("kestrum_copy.qvx"), goes in in their place. Dated archives beyond the number the user keeps are deleted, oldest first,
 // and every backup adds a row to the user's backup log. Only the files directly in the data
 // folder are archived, not its sub-folders.
 #pragma once
