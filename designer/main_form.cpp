@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QInputDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
@@ -24,6 +26,9 @@
 
 #include "designer/insert_field.h"
 #include "designer/rtf_document.h"
+#include "designer/search_dialog.h"
+#include "designer/template_edit.h"
+#include "designer/text_search.h"
 
 namespace {
 
@@ -69,13 +74,17 @@ TDesignerDialogs TDesignerDialogs::Standard() {
                                    QStringLiteral("Columns:"), columns, 1, 63, 1, &ok);
     return ok;
   };
+  d.AskPrinter = [](QWidget* parent, QPrinter& printer) {
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+  };
   return d;
 }
 
 TfrmMain::TfrmMain(TDesignerDialogs dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(std::move(dialogs)) {
   setObjectName(QStringLiteral("frmMain"));
-  RichViewEdit1 = new QTextEdit(this);
+  RichViewEdit1 = new TTemplateEdit(this);
   RichViewEdit1->setObjectName(QStringLiteral("RichViewEdit1"));
   QTextCharFormat normal;
   normal.setFontFamilies({QStringLiteral("Arial")});
@@ -90,6 +99,14 @@ TfrmMain::TfrmMain(TDesignerDialogs dialogs, QWidget* parent)
 
   insert_field_ = std::make_unique<TfrmInsertField>(this);
   insert_field_->OnInsert = [this](const QString& tag) { InsertTag(tag); };
+  search_ = std::make_unique<TfrmSearch>(this);
+  search_->OnFindNext = [this](const TSearchOptions& options) { FindNextWith(options); };
+  search_->OnReplace = [this](const TSearchOptions& options, const QString& replacement) {
+    Replace(options, replacement);
+  };
+  search_->OnReplaceAll = [this](const TSearchOptions& options, const QString& replacement) {
+    ReplaceAllWith(options, replacement);
+  };
 
   connect(RichViewEdit1, &QTextEdit::currentCharFormatChanged, this,
           &TfrmMain::RichViewEdit1CurTextStyleChanged);
@@ -132,6 +149,23 @@ void TfrmMain::CreateActions() {
   connect(rvActionSaveAs1, &QAction::triggered, this, &TfrmMain::SaveAs);
   connect(mitExit, &QAction::triggered, this, &TfrmMain::mitExitClick);
   connect(mnuInsertDatabaseField, &QAction::triggered, this, &TfrmMain::mnuInsertDatabaseFieldClick);
+  // Searching and printing live on their shortcuts and the editor's context menu.
+  rvActionFind1 = Action(QStringLiteral("rvActionFind1"), QStringLiteral("&Find..."),
+                         QStringLiteral("Find|Finds text"), QKeySequence(Qt::CTRL | Qt::Key_F));
+  rvActionFindNext1 = Action(QStringLiteral("rvActionFindNext1"), QStringLiteral("Find &Next"),
+                             QStringLiteral("Find Next|Finds the next occurrence of the text"),
+                             QKeySequence(Qt::Key_F3));
+  rvActionReplace1 = Action(QStringLiteral("rvActionReplace1"), QStringLiteral("&Replace..."),
+                            QStringLiteral("Replace|Replaces text"), QKeySequence(Qt::CTRL | Qt::Key_H));
+  rvActionPrint1 = Action(QStringLiteral("rvActionPrint1"), QStringLiteral("&Print..."),
+                          QStringLiteral("Print|Prints the report"), QKeySequence(Qt::CTRL | Qt::Key_P));
+  connect(rvActionFind1, &QAction::triggered, this, [this] { Find(false); });
+  connect(rvActionFindNext1, &QAction::triggered, this, &TfrmMain::FindNext);
+  connect(rvActionReplace1, &QAction::triggered, this, [this] { Find(true); });
+  connect(rvActionPrint1, &QAction::triggered, this, &TfrmMain::Print);
+  addActions({rvActionFind1, rvActionFindNext1, rvActionReplace1, rvActionPrint1});
+  RichViewEdit1->SetMenuActions(
+      {rvActionFind1, rvActionFindNext1, rvActionReplace1, nullptr, rvActionPrint1});
 }
 
 void TfrmMain::CreateMenusAndToolbars() {
@@ -394,6 +428,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 // ---- the document and its file
 
 void TfrmMain::UpdateDesignerTitle() {
+  print_title_ = QFileInfo(QString::fromStdString(file_.FileName())).fileName();
   setWindowTitle(QString::fromStdString(DesignerTitle(file_.FileName(), file_.IsNew())));
 }
 
@@ -511,6 +546,58 @@ void TfrmMain::SetLineSpacing(int percent) {
   QTextBlockFormat format;
   format.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
   cursor.mergeBlockFormat(format);
+}
+
+// ---- searching and printing
+
+void TfrmMain::Find(bool replace) {
+  const QTextCursor cursor = RichViewEdit1->textCursor();
+  // A selection within one paragraph is what to look for.
+  QString selected = cursor.selectedText();
+  if (selected.contains(QChar::ParagraphSeparator)) selected.clear();
+  search_->ShowFor(replace, selected);
+}
+
+void TfrmMain::FindNext() {
+  if (!searched_ || search_->Options().Text.isEmpty()) {
+    Find(false);
+    return;
+  }
+  FindNextWith(search_->Options());
+}
+
+void TfrmMain::FindNextWith(const TSearchOptions& options) {
+  searched_ = true;
+  const QTextCursor found = FindText(*RichViewEdit1->document(), RichViewEdit1->textCursor(), options);
+  if (found.isNull()) {
+    dialogs_.ShowMessage(this, QStringLiteral("Cannot find \"%1\".").arg(options.Text));
+    return;
+  }
+  RichViewEdit1->setTextCursor(found);
+  RichViewEdit1->ensureCursorVisible();
+}
+
+void TfrmMain::Replace(const TSearchOptions& options, const QString& replacement) {
+  QTextCursor cursor = RichViewEdit1->textCursor();
+  if (IsMatch(cursor, options)) {
+    cursor.insertText(replacement);
+    RichViewEdit1->setTextCursor(cursor);
+  }
+  FindNextWith(options);
+}
+
+void TfrmMain::ReplaceAllWith(const TSearchOptions& options, const QString& replacement) {
+  searched_ = true;
+  const int count = ReplaceAll(*RichViewEdit1->document(), options, replacement);
+  dialogs_.ShowMessage(this, count == 0 ? QStringLiteral("Cannot find \"%1\".").arg(options.Text)
+                                        : QStringLiteral("%1 replacement(s) made.").arg(count));
+}
+
+void TfrmMain::Print() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(print_title_);
+  if (!dialogs_.AskPrinter(this, printer)) return;
+  RichViewEdit1->document()->print(&printer);
 }
 
 void TfrmMain::InsertPageBreak() {

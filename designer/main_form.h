@@ -1,7 +1,8 @@
 // The designer's editor window: a rich-text editor for report templates with File, Edit,
-// Font, Paragraph and Insert menus, the "Main", "Formatting" and "Font" toolbars, a status bar
-// that shows the hints, and the insert-field dialog beside it. Files, questions, colours and
-// the beep go through TDesignerDialogs so that tests can answer them.
+// Font, Paragraph, Insert and Table menus, the "Main", "Formatting" and "Font" toolbars, a
+// status bar that shows the hints, and the insert-field and search dialogs beside it. Files,
+// questions, colours, the printer and the beep go through TDesignerDialogs so that tests can
+// answer them.
 #pragma once
 
 #include <QMainWindow>
@@ -14,10 +15,13 @@
 
 class QAction;
 class QComboBox;
+class QPrinter;
 class QTextCharFormat;
-class QTextEdit;
 class QToolButton;
 class TfrmInsertField;
+class TfrmSearch;
+class TTemplateEdit;
+struct TSearchOptions;
 
 struct TDesignerDialogs {
   // The file to open; "" when the user cancels.
@@ -33,6 +37,8 @@ struct TDesignerDialogs {
   std::function<void()> Beep;
   // Rows and columns of a new table; false when the user cancels.
   std::function<bool(QWidget*, int& rows, int& columns)> AskTableSize;
+  // Lets the user choose and set up the printer; false when the user cancels.
+  std::function<bool(QWidget*, QPrinter& printer)> AskPrinter;
 
   // The desktop's file and colour dialogs, message boxes and beep.
   static TDesignerDialogs Standard();
@@ -46,11 +52,12 @@ class TfrmMain : public QMainWindow {
                     QWidget* parent = nullptr);
   ~TfrmMain() override;
 
-  QTextEdit* RichViewEdit1;
+  TTemplateEdit* RichViewEdit1;
   QComboBox* cmbFont;
   QComboBox* cmbFontSize;
   QToolButton* btnInsertDatabaseField;
   TfrmInsertField* frmInsertField() const { return insert_field_.get(); }
+  TfrmSearch* frmSearch() const { return search_.get(); }
   const TTemplateFile& File() const { return file_; }
 
   QAction* rvActionNew1;
@@ -59,12 +66,18 @@ class TfrmMain : public QMainWindow {
   QAction* rvActionSaveAs1;
   QAction* mitExit;
   QAction* mnuInsertDatabaseField;
+  QAction* rvActionFind1;
+  QAction* rvActionFindNext1;
+  QAction* rvActionReplace1;
+  QAction* rvActionPrint1;
 
   // Opens path as the document (after asking to save a modified one); false when it was not.
   bool OpenTemplate(const QString& path);
   // The Save and Save As actions; false when nothing was saved.
   bool Save();
   bool SaveAs();
+  // The title printed documents get: the file name without its folder.
+  const QString& PrintTitle() const { return print_title_; }
 
  public slots:
   void btnInsertDatabaseFieldClick();
@@ -90,6 +103,12 @@ class TfrmMain : public QMainWindow {
   void InsertTag(const QString& tag);
   void MergeFormat(const QTextCharFormat& format);
   void ColorAction(bool background);
+  void Find(bool replace);
+  void FindNext();
+  void FindNextWith(const TSearchOptions& options);
+  void Replace(const TSearchOptions& options, const QString& replacement);
+  void ReplaceAllWith(const TSearchOptions& options, const QString& replacement);
+  void Print();
   void InsertPageBreak();
   void RemovePageBreak();
   void SetLineSpacing(int percent);
@@ -102,5 +121,8 @@ class TfrmMain : public QMainWindow {
   TDesignerDialogs dialogs_;
   TTemplateFile file_;
   std::unique_ptr<TfrmInsertField> insert_field_;  // created once, shown and hidden
+  std::unique_ptr<TfrmSearch> search_;             // Find and Replace, created once
+  bool searched_ = false;                          // Find Next has a search to repeat
+  QString print_title_;
   bool updating_combos_ = false;  // the combo boxes are being set from the editor
 };

@@ -5,7 +5,7 @@
 #include "organizer/reports/merge_test_util.h"
 #include "organizer/reports/rtf_reader_test_util.h"
 
-#include "designer/main_form.h"
+#include "designer/main_form_test_util.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -27,18 +27,6 @@
 
 namespace {
 
-std::string Bytes(const QString& path) {
-  QFile file(path);
-  file.open(QIODevice::ReadOnly);
-  return file.readAll().toStdString();
-}
-
-void WriteFile(const QString& path, const std::string& bytes) {
-  QFile file(path);
-  file.open(QIODevice::WriteOnly);
-  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
 // The visible text of the document the report component makes of template over dataset.
 std::string Merge(const QString& path, TDataSet& dataset) {
   TTestRTF report;
@@ -49,79 +37,6 @@ std::string Merge(const QString& path, TDataSet& dataset) {
   EXPECT_EQ(read.Error, "");
   return read.Text;
 }
-
-class Designer : public ::testing::Test {
- protected:
-  Designer() : window_(Dialogs()) {
-    window_.show();
-    window_.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window_));
-    window_.RichViewEdit1->setFocus();
-  }
-
-  TDesignerDialogs Dialogs() {
-    TDesignerDialogs d;
-    d.OpenFile = [this](QWidget*, const QString& title) {
-      asked_.push_back(title.toStdString());
-      return open_path_;
-    };
-    d.SaveFile = [this](QWidget*, const QString& title, const QString&) {
-      asked_.push_back(title.toStdString());
-      return save_path_;
-    };
-    d.AskSave = [this](QWidget*, const QString& text) {
-      asked_.push_back(text.toStdString());
-      return answer_;
-    };
-    d.ShowMessage = [this](QWidget*, const QString& text) { messages_.push_back(text.toStdString()); };
-    d.PickColor = [](QWidget*, const QColor&) { return QColor(0, 0, 160); };
-    d.Beep = [this] { ++beeps_; };
-    d.AskTableSize = [](QWidget*, int& rows, int& columns) {
-      rows = 1;
-      columns = 2;
-      return true;
-    };
-    return d;
-  }
-
-  TfrmInsertField& Dialog() { return *window_.frmInsertField(); }
-
-  void Type(const QString& text) { QTest::keyClicks(window_.RichViewEdit1, text); }
-  void Enter() { QTest::keyClick(window_.RichViewEdit1, Qt::Key_Return); }
-
-  void ChooseCategory(const char* name) {
-    Dialog().cmbFields->setCurrentIndex(Dialog().cmbFields->findText(QString::fromLatin1(name)));
-  }
-  QListWidgetItem* Entry(const char* text) {
-    const auto found = Dialog().lstFields->findItems(QString::fromLatin1(text), Qt::MatchExactly);
-    EXPECT_EQ(found.size(), 1) << text;
-    return found.value(0);
-  }
-  void DoubleClick(const char* text) {
-    QListWidget* list = Dialog().lstFields;
-    QListWidgetItem* item = Entry(text);
-    list->scrollToItem(item);
-    const QPoint at = list->visualItemRect(item).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-  }
-  void SelectAndInsert(const char* text) {
-    Dialog().lstFields->setCurrentItem(Entry(text));
-    QTest::mouseClick(Dialog().btnInsert, Qt::LeftButton);
-  }
-  void Shortcut(int key) {
-    window_.activateWindow();
-    QTest::keyClick(window_.RichViewEdit1, static_cast<Qt::Key>(key), Qt::ControlModifier);
-  }
-  QString Text() const { return window_.RichViewEdit1->toPlainText(); }
-
-  QTemporaryDir dir_;
-  QString open_path_, save_path_;
-  QMessageBox::StandardButton answer_ = QMessageBox::Cancel;
-  std::vector<std::string> asked_, messages_;
-  int beeps_ = 0;
-  TfrmMain window_;
-};
 
 TEST_F(Designer, ContactsLetterTypedWithFieldsIsSavedAndMergedByTheReportComponent) {
   EXPECT_EQ(window_.windowTitle(), QStringLiteral("Untitled.rtf (*) - Kestrum Report Designer"));

@@ -1,0 +1,125 @@
+// The designer's window under a script: a fixture whose dialogs answer from its members,
+// and helpers that type, click and read files.
+#pragma once
+
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "designer/insert_field.h"
+#include "designer/main_form.h"
+#include "designer/template_edit.h"
+
+inline std::string Bytes(const QString& path) {
+  QFile file(path);
+  file.open(QIODevice::ReadOnly);
+  return file.readAll().toStdString();
+}
+
+inline void WriteFile(const QString& path, const std::string& bytes) {
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+class Designer : public ::testing::Test {
+ protected:
+  Designer() : window_(Dialogs()) {
+    window_.show();
+    window_.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window_));
+    window_.RichViewEdit1->setFocus();
+  }
+
+  TDesignerDialogs Dialogs() {
+    TDesignerDialogs d;
+    d.OpenFile = [this](QWidget*, const QString& title) {
+      asked_.push_back(title.toStdString());
+      return open_path_;
+    };
+    d.SaveFile = [this](QWidget*, const QString& title, const QString&) {
+      asked_.push_back(title.toStdString());
+      return save_path_;
+    };
+    d.AskSave = [this](QWidget*, const QString& text) {
+      asked_.push_back(text.toStdString());
+      return answer_;
+    };
+    d.ShowMessage = [this](QWidget*, const QString& text) { messages_.push_back(text.toStdString()); };
+    d.PickColor = [](QWidget*, const QColor&) { return QColor(0, 0, 160); };
+    d.Beep = [this] { ++beeps_; };
+    d.AskTableSize = [](QWidget*, int& rows, int& columns) {
+      rows = 1;
+      columns = 2;
+      return true;
+    };
+    d.AskPrinter = [this](QWidget*, QPrinter& printer) {
+      printed_title_ = printer.docName().toStdString();
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(print_path_);
+      return !print_path_.isEmpty();
+    };
+    return d;
+  }
+
+  TfrmInsertField& Dialog() { return *window_.frmInsertField(); }
+
+  void Type(const QString& text) { QTest::keyClicks(window_.RichViewEdit1, text); }
+  void Enter() { QTest::keyClick(window_.RichViewEdit1, Qt::Key_Return); }
+
+  void ChooseCategory(const char* name) {
+    Dialog().cmbFields->setCurrentIndex(Dialog().cmbFields->findText(QString::fromLatin1(name)));
+  }
+  QListWidgetItem* Entry(const char* text) {
+    const auto found = Dialog().lstFields->findItems(QString::fromLatin1(text), Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1) << text;
+    return found.value(0);
+  }
+  void DoubleClick(const char* text) {
+    QListWidget* list = Dialog().lstFields;
+    QListWidgetItem* item = Entry(text);
+    list->scrollToItem(item);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  }
+  void SelectAndInsert(const char* text) {
+    Dialog().lstFields->setCurrentItem(Entry(text));
+    QTest::mouseClick(Dialog().btnInsert, Qt::LeftButton);
+  }
+  void Shortcut(int key) {
+    window_.activateWindow();
+    QTest::keyClick(window_.RichViewEdit1, static_cast<Qt::Key>(key), Qt::ControlModifier);
+  }
+  QString Text() const { return window_.RichViewEdit1->toPlainText(); }
+  // Saves the document as name in the test's folder and opens that file again.
+  void SaveAndReopen(const char* name) {
+    save_path_ = dir_.filePath(QString::fromLatin1(name));
+    ASSERT_TRUE(window_.SaveAs());
+    ASSERT_TRUE(window_.OpenTemplate(save_path_));
+  }
+  QAction* Command(const char* name) {
+    QAction* action = window_.findChild<QAction*>(QString::fromLatin1(name));
+    EXPECT_NE(action, nullptr) << name;
+    return action;
+  }
+
+  QTemporaryDir dir_;
+  QString open_path_, save_path_;
+  QMessageBox::StandardButton answer_ = QMessageBox::Cancel;
+  std::vector<std::string> asked_, messages_;
+  int beeps_ = 0;
+  QString print_path_;          // where printing goes, as PDF; "" cancels the print dialog
+  std::string printed_title_;   // the document name the printer was given
+  TfrmMain window_;
+};
+

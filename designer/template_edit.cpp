@@ -1,0 +1,72 @@
+// The designer's text editor widget.
+#include "designer/template_edit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+
+TTemplateEdit::TTemplateEdit(QWidget* parent) : QTextEdit(parent) {
+  viewport()->setMouseTracking(true);
+}
+
+QString TTemplateEdit::LinkAt(const QPoint& point) const { return anchorAt(point); }
+
+void TTemplateEdit::paintEvent(QPaintEvent* event) {
+  QTextEdit::paintEvent(event);
+  // A dotted line with "Page Break" across the top of every paragraph that starts a page.
+  QPainter painter(viewport());
+  QPen pen(Qt::gray, 1, Qt::DashLine);
+  painter.setPen(pen);
+  QFont small = font();
+  small.setPointSize(7);
+  painter.setFont(small);
+  const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    if (!(block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) continue;
+    const QRectF rect = layout->blockBoundingRect(block).translated(-scroll);
+    const int y = static_cast<int>(rect.top()) - 1;
+    if (y < -10 || y > viewport()->height() + 10) continue;
+    painter.drawLine(0, y, viewport()->width(), y);
+    const QString label = tr("Page Break");
+    const int width = painter.fontMetrics().horizontalAdvance(label) + 6;
+    const QRect box(viewport()->width() - width - 8, y - painter.fontMetrics().height() / 2,
+                    width, painter.fontMetrics().height());
+    painter.fillRect(box, viewport()->palette().base());
+    painter.drawText(box, Qt::AlignCenter, label);
+  }
+}
+
+void TTemplateEdit::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+    const QString target = anchorAt(event->position().toPoint());
+    if (!target.isEmpty()) {
+      QTextEdit::mouseReleaseEvent(event);
+      emit Jump(target);
+      return;
+    }
+  }
+  QTextEdit::mouseReleaseEvent(event);
+}
+
+void TTemplateEdit::mouseMoveEvent(QMouseEvent* event) {
+  QTextEdit::mouseMoveEvent(event);
+  const bool link = !anchorAt(event->position().toPoint()).isEmpty();
+  viewport()->setCursor(link && (event->modifiers() & Qt::ControlModifier) ? Qt::PointingHandCursor
+                                                                           : Qt::IBeamCursor);
+}
+
+void TTemplateEdit::contextMenuEvent(QContextMenuEvent* event) {
+  std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+  if (!menu_actions_.isEmpty()) {
+    menu->addSeparator();
+    for (QAction* action : menu_actions_) {
+      if (action == nullptr) menu->addSeparator(); else menu->addAction(action);
+    }
+  }
+  menu->exec(event->globalPos());
+}

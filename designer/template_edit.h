@@ -1,0 +1,34 @@
+// The designer's text editor: a rich-text edit that marks where a page break begins a new
+// page, follows links on Ctrl+click and adds the window's commands to its context menu.
+#pragma once
+
+#include <QList>
+#include <QTextEdit>
+
+class QAction;
+
+class TTemplateEdit : public QTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit TTemplateEdit(QWidget* parent = nullptr);
+
+  // Commands listed below the standard editing entries of the context menu.
+  void SetMenuActions(const QList<QAction*>& actions) { menu_actions_ = actions; }
+
+  // The link target at point (viewport coordinates); "" when no link is there.
+  QString LinkAt(const QPoint& point) const;
+
+ signals:
+  // Ctrl+click on a link.
+  void Jump(const QString& target);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  QList<QAction*> menu_actions_;  // owned by the window
+};
