@@ -25,6 +25,7 @@
 #include <QToolButton>
 
 #include "designer/insert_field.h"
+#include "designer/list_format.h"
 #include "designer/rtf_document.h"
 #include "designer/search_dialog.h"
 #include "designer/template_edit.h"
@@ -73,6 +74,13 @@ TDesignerDialogs TDesignerDialogs::Standard() {
     columns = QInputDialog::getInt(parent, QStringLiteral("Insert Table"),
                                    QStringLiteral("Columns:"), columns, 1, 63, 1, &ok);
     return ok;
+  };
+  d.AskListFormat = [](QWidget* parent, QTextListFormat& format) {
+    TfrmListFormat dialog(parent);
+    dialog.SetFormat(format);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    format = dialog.Format();
+    return true;
   };
   d.AskPrinter = [](QWidget* parent, QPrinter& printer) {
     QPrintDialog dialog(&printer, parent);
@@ -266,6 +274,24 @@ void TfrmMain::CreateMenusAndToolbars() {
                   QKeySequence(), [edit, a] { edit->setAlignment(a); });
   }
   para->addSeparator();
+  add(para, QStringLiteral("rvActionParaList1"), QStringLiteral("Bullets and &Numbering..."),
+      QKeySequence(), [this, edit] {
+        QTextCursor cursor = edit->textCursor();
+        QTextListFormat format = CurrentListFormat(cursor);
+        if (!dialogs_.AskListFormat(this, format)) return;
+        ApplyListFormat(cursor, format);
+      });
+  QAction* bullets = add(para, QStringLiteral("rvActionParaBullets1"), QStringLiteral("&Bullets"),
+                         QKeySequence(), [edit] {
+                           QTextCursor cursor = edit->textCursor();
+                           ToggleList(cursor, QTextListFormat::ListDisc);
+                         });
+  QAction* numbering = add(para, QStringLiteral("rvActionParaNumbering1"),
+                           QStringLiteral("N&umbering"), QKeySequence(), [edit] {
+                             QTextCursor cursor = edit->textCursor();
+                             ToggleList(cursor, QTextListFormat::ListDecimal);
+                           });
+  para->addSeparator();
   QAction* indentDec = add(para, QStringLiteral("rvActionIndentDec1"),
                            QStringLiteral("&Decrease Indent"), QKeySequence(),
                            [this] { ChangeIndent(-1); });
@@ -345,7 +371,7 @@ void TfrmMain::CreateMenusAndToolbars() {
   formatting->addSeparator();
   formatting->addActions(aligns);
   formatting->addSeparator();
-  formatting->addActions({indentDec, indentInc, paraColor});
+  formatting->addActions({bullets, numbering, indentDec, indentInc, paraColor});
   bold->setIconText(QStringLiteral("B"));
   italic->setIconText(QStringLiteral("I"));
   underline->setIconText(QStringLiteral("U"));
@@ -356,6 +382,8 @@ void TfrmMain::CreateMenusAndToolbars() {
   background->setIconText(QStringLiteral("Back"));
   const char* align_texts[] = {"Left", "Center", "Right", "Justify"};
   for (int i = 0; i < 4; ++i) aligns[i]->setIconText(QString::fromLatin1(align_texts[i]));
+  bullets->setIconText(QString(QChar(0x2022)) + QStringLiteral(" List"));
+  numbering->setIconText(QStringLiteral("1. List"));
   indentDec->setIconText(QStringLiteral("<<"));
   indentInc->setIconText(QStringLiteral(">>"));
   paraColor->setIconText(QStringLiteral("Para"));

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QTextListFormat>
 
 #include <functional>
 #include <memory>
@@ -37,6 +38,9 @@ struct TDesignerDialogs {
   std::function<void()> Beep;
   // Rows and columns of a new table; false when the user cancels.
   std::function<bool(QWidget*, int& rows, int& columns)> AskTableSize;
+  // The look of a list ("Bullets and Numbering"), starting from format; false when the user
+  // cancels. ListStyleUndefined takes the paragraphs out of their lists.
+  std::function<bool(QWidget*, QTextListFormat& format)> AskListFormat;
   // Lets the user choose and set up the printer; false when the user cancels.
   std::function<bool(QWidget*, QPrinter& printer)> AskPrinter;
 

@@ -62,6 +62,12 @@ class Designer : public ::testing::Test {
       columns = 2;
       return true;
     };
+    d.AskListFormat = [this](QWidget*, QTextListFormat& format) {
+      list_asked_ = format;
+      if (list_answer_.style() == QTextListFormat::ListStyleUndefined && !list_none_) return false;
+      format = list_answer_;
+      return true;
+    };
     d.AskPrinter = [this](QWidget*, QPrinter& printer) {
       printed_title_ = printer.docName().toStdString();
       printer.setOutputFormat(QPrinter::PdfFormat);
@@ -118,6 +124,9 @@ class Designer : public ::testing::Test {
   QMessageBox::StandardButton answer_ = QMessageBox::Cancel;
   std::vector<std::string> asked_, messages_;
   int beeps_ = 0;
+  QTextListFormat list_answer_;  // Bullets and Numbering answers this; undefined cancels
+  bool list_none_ = false;       // ... unless None is meant
+  QTextListFormat list_asked_;   // what the dialog was shown
   QString print_path_;          // where printing goes, as PDF; "" cancels the print dialog
   std::string printed_title_;   // the document name the printer was given
   TfrmMain window_;

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextList>
 
 #include <algorithm>
 #include <cctype>
@@ -40,7 +41,54 @@ int ToCp1252(char16_t c) {
 
 // ---- reading
 
-enum class Destination { Text, Skip, FontTable, ColorTable, FieldInstruction, FieldResult };
+enum class Destination {
+  Text, Skip, FontTable, ColorTable, FieldInstruction, FieldResult,
+  ListTable, ListOverrideTable, LevelText
+};
+
+// Word processors number list looks (\levelnfc); a bullet's look is its character.
+QTextListFormat::Style ListStyleOf(long nfc, const QString& level_text) {
+  switch (nfc) {
+    case 1: return QTextListFormat::ListUpperRoman;
+    case 2: return QTextListFormat::ListLowerRoman;
+    case 3: return QTextListFormat::ListUpperAlpha;
+    case 4: return QTextListFormat::ListLowerAlpha;
+    case 23:
+      if (level_text.contains(QChar(0x25E6)) || level_text.contains('o'))
+        return QTextListFormat::ListCircle;
+      if (level_text.contains(QChar(0x25AA)) || level_text.contains(QChar(0x25A0)) ||
+          level_text.contains(QChar(0xA7)))
+        return QTextListFormat::ListSquare;
+      return QTextListFormat::ListDisc;
+    default: return QTextListFormat::ListDecimal;
+  }
+}
+
+long NfcOf(QTextListFormat::Style style) {
+  switch (style) {
+    case QTextListFormat::ListUpperRoman: return 1;
+    case QTextListFormat::ListLowerRoman: return 2;
+    case QTextListFormat::ListUpperAlpha: return 3;
+    case QTextListFormat::ListLowerAlpha: return 4;
+    case QTextListFormat::ListDisc: case QTextListFormat::ListCircle:
+    case QTextListFormat::ListSquare: return 23;
+    default: return 0;
+  }
+}
+
+// The bullet character of a bullet look; 0 for numbered looks.
+char16_t BulletOf(QTextListFormat::Style style) {
+  switch (style) {
+    case QTextListFormat::ListDisc: return 0x2022;
+    case QTextListFormat::ListCircle: return 0x25E6;
+    case QTextListFormat::ListSquare: return 0x25AA;
+    default: return 0;
+  }
+}
+
+// A list paragraph's own indent, apart from the list's: the list adds one step per level,
+// and its marker hangs one step to the left of the text.
+constexpr double kListStep = 24;  // pixels; 360 twips
 
 struct State {
   Destination dest = Destination::Text;
@@ -200,10 +248,13 @@ class Reader {
   // The destination of a group marked \*: a field instruction is read, the rest is skipped.
   Destination SkipOrField(size_t at) {
     while (at < rtf_.size() && (rtf_[at] == ' ' || rtf_[at] == '\r' || rtf_[at] == '\n')) ++at;
-    if (rtf_.compare(at, 8, "\\fldinst") == 0 && Top().dest != Destination::Skip) {
+    if (Top().dest == Destination::Skip) return Destination::Skip;
+    if (rtf_.compare(at, 8, "\\fldinst") == 0) {
       instruction_.clear();
       return Destination::FieldInstruction;
     }
+    if (rtf_.compare(at, 10, "\\listtable") == 0) return Destination::ListTable;
+    if (rtf_.compare(at, 18, "\\listoverridetable") == 0) return Destination::ListOverrideTable;
     return Destination::Skip;
   }
 
@@ -221,6 +272,11 @@ class Reader {
       }
       return;
     }
+    if (s.dest == Destination::ListTable || s.dest == Destination::LevelText ||
+        s.dest == Destination::ListOverrideTable) {
+      ListWord(word, param);
+      return;
+    }
     if (s.dest == Destination::ColorTable) {
       color_seen_ = true;
       if (word == "red") color_.setRed(static_cast<int>(param));
@@ -230,7 +286,7 @@ class Reader {
     }
     // Destinations.
     static const std::set<std::string> hidden = {
-        "stylesheet", "info",     "filetbl", "revtbl",    "listtable", "listoverridetable",
+        "stylesheet", "info",     "filetbl", "revtbl",
         "pntext",     "listtext", "nonshppict", "fonttbl", "colortbl", "xmlnstbl",
         "rsidtbl",    "generator"};
     static const std::map<std::string, std::string> dropped = {
@@ -241,6 +297,8 @@ class Reader {
         {"footerl", "headers and footers"}, {"footerr", "headers and footers"},
         {"footerf", "headers and footers"}, {"footnote", "footnotes"}};
     if (word == "fonttbl") { Flush(); s.dest = Destination::FontTable; return; }
+    if (word == "listtable") { Flush(); s.dest = Destination::ListTable; return; }
+    if (word == "listoverridetable") { Flush(); s.dest = Destination::ListOverrideTable; return; }
     if (word == "colortbl") { Flush(); s.dest = Destination::ColorTable; colors_.clear(); return; }
     if (hidden.count(word)) { Flush(); s.dest = Destination::Skip; return; }
     if (auto it = dropped.find(word); it != dropped.end()) {
@@ -290,6 +348,67 @@ class Reader {
     ParagraphWord(word, param);
   }
 
+  // The list definitions (\listtable) and the numbers paragraphs refer to them by (\ls).
+  void ListWord(const std::string& word, long param) {
+    State& s = Top();
+    if (s.dest == Destination::ListOverrideTable) {
+      if (word == "listoverride") overrides_.push_back({0, 0});
+      if (!overrides_.empty() && word == "listid") overrides_.back().first = param;
+      if (!overrides_.empty() && word == "ls") overrides_.back().second = param;
+      return;
+    }
+    if (s.dest == Destination::LevelText) {
+      if (word == "u" && !list_defs_.empty() && !list_defs_.back().levels.empty()) {
+        list_defs_.back().levels.back().text += QChar(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+        unicode_skip_ = s.uc;
+      }
+      return;
+    }
+    if (word == "list") list_defs_.emplace_back();
+    if (list_defs_.empty()) return;
+    ListDefinition& list = list_defs_.back();
+    if (word == "listid") list.id = param;
+    else if (word == "listlevel") list.levels.emplace_back();
+    else if (word == "listname" || word == "levelnumbers") s.dest = Destination::Skip;
+    else if (!list.levels.empty() && word == "levelnfc") list.levels.back().nfc = param;
+    else if (!list.levels.empty() && word == "leveltext") s.dest = Destination::LevelText;
+  }
+
+  // The list of the document that paragraphs with \ls ls and \ilvl level belong to; made
+  // (with block as its first item) when first met. Null when ls names no list.
+  QTextList* ListFor(long ls, long level, QTextCursor& block) {
+    if (auto it = lists_.find({ls, level}); it != lists_.end()) {
+      it->second->add(block.block());
+      return it->second;
+    }
+    long id = -1;
+    for (const auto& [list_id, number] : overrides_)
+      if (number == ls) id = list_id;
+    for (const ListDefinition& definition : list_defs_) {
+      if (definition.id != id || id < 0) continue;
+      QTextListFormat format;
+      const ListLevel none;
+      const ListLevel& at = definition.levels.empty() ? none
+                            : definition.levels[std::min<size_t>(level, definition.levels.size() - 1)];
+      format.setStyle(ListStyleOf(at.nfc, at.text));
+      format.setIndent(static_cast<int>(level) + 1);
+      return lists_[{ls, level}] = block.createList(format);
+    }
+    return nullptr;
+  }
+
+  // Gives the paragraph at the cursor format and, with \ls, its place in a list.
+  void SetBlockFormat(QTextBlockFormat format) {
+    if (par_ls_ > 0) {
+      format.setLeftMargin(std::max(0.0, format.leftMargin() - kListStep * (par_ilvl_ + 1)));
+      format.setTextIndent(format.textIndent() + kListStep);
+      if (format.textIndent() == 0) format.clearProperty(QTextFormat::TextIndent);
+      if (format.leftMargin() == 0) format.clearProperty(QTextFormat::BlockLeftMargin);
+    }
+    cursor_.setBlockFormat(format);
+    if (par_ls_ > 0) ListFor(par_ls_, par_ilvl_, cursor_);
+  }
+
   void CharacterWord(const std::string& word, bool has_param, long param) {
     QTextCharFormat& f = Top().chr;
     const bool on = !has_param || param != 0;
@@ -328,7 +447,14 @@ class Reader {
   void ParagraphWord(const std::string& word, long param) {
     QTextBlockFormat& p = par_;
     const double px = param / 15.0;  // twips at 96 dots per inch
-    if (word == "pard") { p = QTextBlockFormat(); in_table_ = false; return; }
+    if (word == "pard") {
+      p = QTextBlockFormat();
+      in_table_ = false;
+      par_ls_ = par_ilvl_ = 0;
+      return;
+    }
+    if (word == "ls") { par_ls_ = param; return; }
+    if (word == "ilvl") { par_ilvl_ = std::clamp(param, 0L, 8L); return; }
     if (word == "ql") p.setAlignment(Qt::AlignLeft);
     else if (word == "qc") p.setAlignment(Qt::AlignHCenter);
     else if (word == "qr") p.setAlignment(Qt::AlignRight);
@@ -364,7 +490,12 @@ class Reader {
   void Text(const QString& text) {
     State& s = Top();
     switch (s.dest) {
-      case Destination::Skip: return;
+      case Destination::Skip: case Destination::ListTable: case Destination::ListOverrideTable:
+        return;
+      case Destination::LevelText:
+        if (!list_defs_.empty() && !list_defs_.back().levels.empty())
+          list_defs_.back().levels.back().text += text;
+        return;
       case Destination::FieldInstruction: instruction_ += text; return;
       case Destination::FontTable:
         font_name_ += text;
@@ -425,7 +556,7 @@ class Reader {
     Flush();
     in_table_ = true;
     Place();
-    cursor_.setBlockFormat(par_);
+    SetBlockFormat(par_);
     ++col_;
     cell_placed_ = false;
   }
@@ -450,7 +581,7 @@ class Reader {
     Place();
     QTextBlockFormat format = par_;
     if (page_break_) format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    cursor_.setBlockFormat(format);
+    SetBlockFormat(format);
     cursor_.setBlockCharFormat(Top().chr);
     cursor_.insertBlock(format, Top().chr);
     page_break_ = false;
@@ -474,7 +605,7 @@ class Reader {
       // The final \par closed the last paragraph; the empty one after it is not the author's.
       cursor_.deletePreviousChar();
     } else {
-      cursor_.setBlockFormat(format);
+      SetBlockFormat(format);
     }
   }
 
@@ -501,6 +632,20 @@ class Reader {
   QString instruction_;
   QString link_;
   std::set<std::string> dropped_;
+  // Lists: the definitions of \listtable, the \listid of each \ls, the \ls and \ilvl of
+  // the paragraph being read and the document's lists made so far by \ls and level.
+  struct ListLevel {
+    long nfc = 0;
+    QString text;  // \leveltext: a bullet's character
+  };
+  struct ListDefinition {
+    long id = -1;
+    std::vector<ListLevel> levels;
+  };
+  std::vector<ListDefinition> list_defs_;
+  std::vector<std::pair<long, long>> overrides_;  // \listid, \ls
+  long par_ls_ = 0, par_ilvl_ = 0;
+  std::map<std::pair<long, long>, QTextList*> lists_;  // owned by the document
   // Tables: the cell boundaries of the last row definition, the table being read and the
   // cell the next text goes into.
   std::vector<long> cellx_;
@@ -534,7 +679,7 @@ class Writer {
     for (const QColor& c : colors_)
       head += "\\red" + std::to_string(c.red()) + "\\green" + std::to_string(c.green()) +
               "\\blue" + std::to_string(c.blue()) + ";";
-    head += "}\r\n\\viewkind4\\uc1\r\n";
+    head += "}\r\n" + ListTables() + "\\viewkind4\\uc1\r\n";
     return head + body + "}";
   }
 
@@ -547,6 +692,8 @@ class Writer {
   void Collect() {
     fonts_ = {QStringLiteral("Arial")};
     for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
+      if (const QTextList* list = block.textList(); list != nullptr && ListIndex(list) < 0)
+        lists_.push_back(list);
       if (block.blockFormat().hasProperty(QTextFormat::BackgroundBrush))
         ColorIndex(block.blockFormat().background().color());
       for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -556,6 +703,41 @@ class Writer {
         if (f.hasProperty(QTextFormat::BackgroundBrush)) ColorIndex(f.background().color());
       }
     }
+  }
+
+  // The position of list in lists_; -1 when it is not there.
+  int ListIndex(const QTextList* list) const {
+    const auto it = std::find(lists_.begin(), lists_.end(), list);
+    return it == lists_.end() ? -1 : static_cast<int>(it - lists_.begin());
+  }
+
+  // Every list of the document as a list definition with its levels down to the list's own,
+  // and the number (\ls) paragraphs refer to it by: the list's position plus one.
+  std::string ListTables() const {
+    if (lists_.empty()) return "";
+    std::string table = "{\\*\\listtable";
+    std::string overrides = "{\\*\\listoverridetable";
+    for (size_t i = 0; i < lists_.size(); ++i) {
+      const QTextListFormat format = lists_[i]->format();
+      const std::string id = std::to_string(i + 1);
+      const std::string nfc = std::to_string(NfcOf(format.style()));
+      table += "\r\n{\\list\\listtemplateid" + id;
+      for (int level = 0; level < std::max(1, format.indent()); ++level) {
+        table += "{\\listlevel\\levelnfc" + nfc + "\\levelnfcn" + nfc +
+                 "\\leveljc0\\levelfollow0\\levelstartat1";
+        if (const char16_t bullet = BulletOf(format.style())) {
+          table += "{\\leveltext\\'01" + Escape(QString(QChar(bullet))) + ";}{\\levelnumbers;}";
+        } else {
+          char text[48];
+          std::snprintf(text, sizeof text, "{\\leveltext\\'02\\'%02x.;}{\\levelnumbers\\'01;}", level);
+          table += text;
+        }
+        table += "\\fi-360\\li" + std::to_string(360 * (level + 1)) + "}";
+      }
+      table += "\\listid" + id + "}";
+      overrides += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + id + "}";
+    }
+    return table + "}\r\n" + overrides + "}\r\n";
   }
 
   int FontIndex(const QString& family) {
@@ -579,7 +761,16 @@ class Writer {
     const QTextBlockFormat p = block.blockFormat();
     std::string text;
     if (p.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) text += "\\page";
-    text += std::string("\\pard") + in_table + ParagraphWords(p) + " ";
+    const QTextList* list = block.textList();
+    text += std::string("\\pard") + in_table + ParagraphWords(p, list);
+    if (list != nullptr) {
+      // The marker as text too, for readers that do not number lists themselves.
+      const char16_t bullet = BulletOf(list->format().style());
+      text += "{\\listtext\\f0 " +
+              Escape(bullet != 0 ? QString(QChar(bullet)) : list->itemText(block)) + "\\tab}";
+    } else {
+      text += " ";  // ends the last control word
+    }
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (fragment.isValid()) text += Fragment(fragment);
@@ -617,15 +808,24 @@ class Writer {
 
   static std::string Twips(double px) { return std::to_string(static_cast<long>(px * 15.0 + (px < 0 ? -0.5 : 0.5))); }
 
-  std::string ParagraphWords(const QTextBlockFormat& p) {
+  // The paragraph's properties; in a list, its list number and level, and the indents the
+  // list adds.
+  std::string ParagraphWords(const QTextBlockFormat& p, const QTextList* list) {
     std::string words;
     const Qt::Alignment a = p.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignHCenter) words += "\\qc";
     else if (a & Qt::AlignRight) words += "\\qr";
     else if (a & Qt::AlignJustify) words += "\\qj";
-    if (p.leftMargin() != 0) words += "\\li" + Twips(p.leftMargin());
+    double left = p.leftMargin(), first = p.textIndent();
+    if (list != nullptr) {
+      const int level = std::max(1, list->format().indent());
+      words += "\\ls" + std::to_string(ListIndex(list) + 1) + "\\ilvl" + std::to_string(level - 1);
+      left += kListStep * level;
+      first -= kListStep;
+    }
+    if (left != 0) words += "\\li" + Twips(left);
     if (p.rightMargin() != 0) words += "\\ri" + Twips(p.rightMargin());
-    if (p.textIndent() != 0) words += "\\fi" + Twips(p.textIndent());
+    if (first != 0) words += "\\fi" + Twips(first);
     if (p.topMargin() != 0) words += "\\sb" + Twips(p.topMargin());
     if (p.bottomMargin() != 0) words += "\\sa" + Twips(p.bottomMargin());
     if (p.lineHeightType() == QTextBlockFormat::ProportionalHeight && p.lineHeight() != 100)
@@ -695,6 +895,7 @@ class Writer {
   const QTextDocument& document_;
   std::vector<QString> fonts_;  // the font table; 0 is the default
   std::vector<QColor> colors_;  // the colour table after its automatic entry
+  std::vector<const QTextList*> lists_;  // in the order of their first paragraphs
 };
 
 }  // namespace

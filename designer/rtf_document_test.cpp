@@ -4,8 +4,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -166,4 +168,104 @@ TEST(RtfDocument, DamagedFilesAreRefused) {
     QTextDocument document;
     EXPECT_EQ(ReadRtfDocument(c.rtf, document).Error, c.error) << c.rtf;
   }
+}
+
+namespace {
+
+// Each paragraph as "text" or "text<style,level,list>", lists counted from 1 as they appear,
+// with the paragraph's own left indent in pixels when it has one.
+std::vector<std::string> ListLines(const QTextDocument& document) {
+  std::vector<std::string> out;
+  std::vector<const QTextList*> lists;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    std::string line = block.text().toStdString();
+    if (const QTextList* list = block.textList()) {
+      auto it = std::find(lists.begin(), lists.end(), list);
+      if (it == lists.end()) it = lists.insert(lists.end(), list);
+      line += "<" + std::to_string(-list->format().style()) + "," +
+              std::to_string(list->format().indent()) + "," + std::to_string(it - lists.begin() + 1) + ">";
+    }
+    if (block.blockFormat().leftMargin() != 0)
+      line += "[li=" + std::to_string(std::lround(block.blockFormat().leftMargin())) + "]";
+    out.push_back(line);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(RtfDocument, ListsOfEveryLookKeepTheirLevelsAndStaySeparateAfterWritingAndReading) {
+  QTextDocument first;
+  QTextCursor cursor(&first);
+  const auto list = [&cursor](QTextListFormat::Style style, int indent, std::initializer_list<const char*> items) {
+    QTextListFormat format;
+    format.setStyle(style);
+    format.setIndent(indent);
+    QTextList* made = nullptr;
+    for (const char* item : items) {
+      cursor.insertBlock(QTextBlockFormat());
+      cursor.insertText(QString::fromLatin1(item));
+      if (made == nullptr) made = cursor.createList(format); else made->add(cursor.block());
+    }
+  };
+  cursor.insertText(QStringLiteral("Agenda"));
+  list(QTextListFormat::ListDecimal, 1, {"\\TA:Description\\", "\\TA:DueDate\\"});
+  list(QTextListFormat::ListDisc, 2, {"bullet"});
+  list(QTextListFormat::ListCircle, 1, {"circle"});
+  list(QTextListFormat::ListSquare, 1, {"square"});
+  list(QTextListFormat::ListLowerAlpha, 1, {"a"});
+  list(QTextListFormat::ListUpperAlpha, 1, {"A"});
+  list(QTextListFormat::ListLowerRoman, 1, {"i"});
+  list(QTextListFormat::ListUpperRoman, 3, {"I"});
+  cursor.insertBlock(QTextBlockFormat());
+  cursor.insertText(QStringLiteral("between"));
+  list(QTextListFormat::ListDecimal, 1, {"again one"});
+  // A paragraph's own indent stays its own.
+  QTextBlockFormat indented = cursor.blockFormat();
+  indented.setLeftMargin(48);
+  cursor.setBlockFormat(indented);
+  const std::vector<std::string> expected = {
+      "Agenda", "\\TA:Description\\<4,1,1>", "\\TA:DueDate\\<4,1,1>", "bullet<1,2,2>", "circle<2,1,3>",
+      "square<3,1,4>", "a<5,1,5>", "A<6,1,6>", "i<7,1,7>", "I<8,3,8>", "between",
+      "again one<4,1,9>[li=48]"};
+  ASSERT_EQ(ListLines(first), expected);
+
+  const std::string written = WriteRtfDocument(first);
+  // Readers that do not number lists see the markers as text.
+  EXPECT_NE(written.find("{\\listtext\\f0 2.\\tab}{\\f0\\fs24 \\\\TA:DueDate\\\\}"), std::string::npos) << written;
+  QTextDocument second;
+  const TRtfLoad load = ReadRtfDocument(written, second);
+  EXPECT_EQ(load.Error, "");
+  EXPECT_TRUE(load.Dropped.empty());
+  EXPECT_EQ(ListLines(second), expected) << written;
+  EXPECT_EQ(WriteRtfDocument(second), written);
+}
+
+TEST(RtfDocument, ListsAWordProcessorWroteAreReadWithTheirLooksAndLevels) {
+  // Nine-level list definitions, the level's number as its placeholder, \ls and \ilvl on the
+  // paragraphs and the marker text that readers without lists show.
+  const std::string level_bullet =
+      "{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}\\fi-360\\li720}";
+  const std::string level_circle =
+      "{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01o;}{\\levelnumbers;}\\fi-360\\li1440}";
+  const std::string level_number =
+      "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}";
+  const std::string level_roman =
+      "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-360\\li1440}";
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid7" + level_bullet +
+      level_circle + "{\\listname ;}\\listid11}{\\list\\listtemplateid8" + level_number + level_roman +
+      "{\\listname ;}\\listid22}}{\\*\\listoverridetable{\\listoverride\\listid22\\listoverridecount0\\ls1}"
+      "{\\listoverride\\listid11\\listoverridecount0\\ls2}}"
+      "\\pard\\ls2\\ilvl0\\li720\\fi-360{\\listtext\\'b7\\tab}Milk\\par "
+      "\\pard\\ls2\\ilvl1\\li1440\\fi-360{\\listtext o\\tab}Skimmed\\par "
+      "\\pard\\ls1\\ilvl0\\li720\\fi-360{\\listtext 1.\\tab}Call\\par "
+      "\\pard\\ls1\\ilvl1\\li1440\\fi-360{\\listtext i.\\tab}Ben\\par "
+      "\\pard Done\\par}";
+  QTextDocument document;
+  const TRtfLoad load = ReadRtfDocument(rtf, document);
+  EXPECT_EQ(load.Error, "");
+  EXPECT_TRUE(load.Dropped.empty());
+  EXPECT_EQ(ListLines(document), (std::vector<std::string>{"Milk<1,1,1>[li=24]", "Skimmed<2,2,2>[li=48]",
+                                                           "Call<4,1,3>[li=24]", "Ben<7,2,4>[li=48]", "Done"}));
 }

@@ -1,0 +1,117 @@
+// Bullets and numbering in the designer's window and its "Bullets and Numbering" dialog.
+#include "designer/main_form_test_util.h"
+
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextList>
+
+#include "designer/list_format.h"
+#include "platform/gui/screenshot_test_util.h"
+
+namespace {
+
+// Each paragraph as "text" or "text<style,level,list number>" where the list number counts
+// the document's lists from 1 in order of appearance.
+std::vector<std::string> Paragraphs(const QTextDocument& document) {
+  std::vector<std::string> out;
+  std::vector<const QTextList*> lists;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    std::string line = block.text().toStdString();
+    if (const QTextList* list = block.textList()) {
+      auto it = std::find(lists.begin(), lists.end(), list);
+      if (it == lists.end()) it = lists.insert(lists.end(), list);
+      line += "<" + std::to_string(-list->format().style()) + "," +
+              std::to_string(list->format().indent()) + "," + std::to_string(it - lists.begin() + 1) + ">";
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+using Lines = std::vector<std::string>;
+
+class ParagraphCommands : public Designer {
+ protected:
+  void SelectParagraphs(int first, int last) {
+    QTextDocument* document = window_.RichViewEdit1->document();
+    QTextCursor cursor(document->findBlockByNumber(first));
+    cursor.setPosition(document->findBlockByNumber(last).position() + 1, QTextCursor::KeepAnchor);
+    window_.RichViewEdit1->setTextCursor(cursor);
+  }
+  Lines Now() const { return Paragraphs(*window_.RichViewEdit1->document()); }
+};
+
+// Styles as the test prints them: disc 1, circle 2, square 3, decimal 4 ... upper roman 8.
+TEST_F(ParagraphCommands, BulletsAndNumberingToggleOverTheSelectedParagraphsAndSurviveASave) {
+  Type(QStringLiteral("Tasks due"));
+  Enter();
+  Type(QStringLiteral("\\TA:Description\\"));
+  Enter();
+  Type(QStringLiteral("\\TA:DueDate\\"));
+  Enter();
+  Type(QStringLiteral("Signed"));
+  SelectParagraphs(1, 2);
+  Command("rvActionParaBullets1")->trigger();
+  EXPECT_EQ(Now(), (Lines{"Tasks due", "\\TA:Description\\<1,1,1>", "\\TA:DueDate\\<1,1,1>", "Signed"}));
+  // Numbering turns the bullets into numbers; numbering again takes the list away.
+  Command("rvActionParaNumbering1")->trigger();
+  EXPECT_EQ(Now(), (Lines{"Tasks due", "\\TA:Description\\<4,1,1>", "\\TA:DueDate\\<4,1,1>", "Signed"}));
+  Command("rvActionParaNumbering1")->trigger();
+  EXPECT_EQ(Now(), (Lines{"Tasks due", "\\TA:Description\\", "\\TA:DueDate\\", "Signed"}));
+  Command("rvActionParaNumbering1")->trigger();
+
+  // The dialog shows the list's look and gives it another; cancelling changes nothing.
+  list_answer_ = QTextListFormat();
+  list_answer_.setStyle(QTextListFormat::ListUpperRoman);
+  list_answer_.setIndent(2);
+  Command("rvActionParaList1")->trigger();
+  EXPECT_EQ(list_asked_.style(), QTextListFormat::ListDecimal);
+  EXPECT_EQ(Now(), (Lines{"Tasks due", "\\TA:Description\\<8,2,1>", "\\TA:DueDate\\<8,2,1>", "Signed"}));
+  list_answer_ = QTextListFormat();
+  Command("rvActionParaList1")->trigger();
+  EXPECT_EQ(Now(), (Lines{"Tasks due", "\\TA:Description\\<8,2,1>", "\\TA:DueDate\\<8,2,1>", "Signed"}));
+  // A second list of squares for the last paragraph.
+  SelectParagraphs(3, 3);
+  list_answer_.setStyle(QTextListFormat::ListSquare);
+  list_answer_.setIndent(1);
+  Command("rvActionParaList1")->trigger();
+  const Lines expected{"Tasks due", "\\TA:Description\\<8,2,1>", "\\TA:DueDate\\<8,2,1>", "Signed<3,1,2>"};
+  EXPECT_EQ(Now(), expected);
+
+  TShotFolder shots;
+  EXPECT_FALSE(shots.Shoot(window_, "designer_lists").isNull());
+  SaveAndReopen("Lists.rtf");
+  EXPECT_EQ(Now(), expected);
+  // None takes the paragraphs out of their list.
+  SelectParagraphs(1, 2);
+  list_answer_ = QTextListFormat();
+  list_none_ = true;
+  Command("rvActionParaList1")->trigger();
+  EXPECT_EQ(Now(), (Lines{"Tasks due", "\\TA:Description\\", "\\TA:DueDate\\", "Signed<3,1,1>"}));
+}
+
+TEST(ListFormatDialog, ShowsAndGivesBackEveryLook) {
+  TfrmListFormat dialog;
+  for (const QTextListFormat::Style style :
+       {QTextListFormat::ListDisc, QTextListFormat::ListCircle, QTextListFormat::ListSquare,
+        QTextListFormat::ListDecimal, QTextListFormat::ListLowerAlpha, QTextListFormat::ListUpperAlpha,
+        QTextListFormat::ListLowerRoman, QTextListFormat::ListUpperRoman}) {
+    QTextListFormat format;
+    format.setStyle(style);
+    format.setIndent(3);
+    dialog.SetFormat(format);
+    EXPECT_EQ(dialog.Format().style(), style);
+    EXPECT_EQ(dialog.Format().indent(), 3);
+  }
+  dialog.lstStyles->setCurrentRow(0);
+  EXPECT_EQ(dialog.Format().style(), QTextListFormat::ListStyleUndefined);
+  EXPECT_FALSE(dialog.spnLevel->isEnabled());
+  dialog.lstStyles->setCurrentRow(4);
+  dialog.spnLevel->setValue(2);
+  EXPECT_EQ(dialog.Format().style(), QTextListFormat::ListDecimal);
+  EXPECT_EQ(dialog.Format().indent(), 2);
+  TShotFolder shots;
+  EXPECT_FALSE(shots.Shoot(dialog, "designer_list_format").isNull());
+}
+
+}  // namespace
