@@ -3,7 +3,6 @@
 #include "plugins/gomoku/main_form.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QMenu>
 #include <QToolBar>
@@ -19,6 +18,7 @@
 #include "platform/gui/dialog_basics.h"
 #include "plugins/common/plugin_entry.h"
 #include "plugins/common/plugin_globals.h"
+#include "plugins/common/toolbar_positions.h"
 #include "plugins/gomoku/go_moku_file.h"
 
 namespace gomoku {
@@ -69,21 +69,11 @@ TYqGoPlayer PlayerOf(int value, TYqGoPlayer default_player) {
                     : value == 1 ? TYqGoPlayer::plComputer : default_player;
 }
 
-// Docks of the toolbar by the names the settings file keeps.
-struct TDockName {
-  Qt::ToolBarArea Area;
-  const char* Name;
-};
-constexpr TDockName kDocks[] = {{Qt::TopToolBarArea, "TBDock1"},
-                                {Qt::BottomToolBarArea, "TBDock2"},
-                                {Qt::LeftToolBarArea, "TBDock3"},
-                                {Qt::RightToolBarArea, "TBDock4"}};
-
 }  // namespace
 
 std::string AutosaveFile() { return PluginGlobals.DataDir + UserSectionName("$gomoku$.gmk"); }
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+TfrmMain::TfrmMain(QWidget* parent) : TPluginMainWindow(parent) {
   setObjectName("frmMain");
   setWindowTitle("GoMoku");
   setFocusPolicy(Qt::StrongFocus);
@@ -257,24 +247,6 @@ void TfrmMain::BuildMenus() {
 
 // ---- show, close, resize
 
-void TfrmMain::showEvent(QShowEvent* event) {
-  QMainWindow::showEvent(event);
-  // Later show events only bring the host's page back into view.
-  if (shown_) return;
-  shown_ = true;
-  FormShow();
-}
-
-void TfrmMain::closeEvent(QCloseEvent* event) {
-  FormCloseQuery();
-  event->accept();
-}
-
-void TfrmMain::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  FormResize();
-}
-
 template <typename F>
 void TfrmMain::WithGameFile(F&& f) {
   try {
@@ -285,7 +257,7 @@ void TfrmMain::WithGameFile(F&& f) {
 }
 
 void TfrmMain::FormShow() {
-  LoadToolbarPositions();
+  LoadToolbarPositions(*this, kToolbarPrefix);
   OpenDialog1.InitialDir = PluginGlobals.DataDir;
   SaveDialog1.InitialDir = PluginGlobals.DataDir;
   ReadSettings();
@@ -296,7 +268,7 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::FormCloseQuery() {
   // The close always goes ahead: what cannot be saved is said, not kept open for.
-  WithGameFile([this] { SaveToolbarPositions(); });
+  WithGameFile([this] { SaveToolbarPositions(*this, kToolbarPrefix); });
   WithGameFile([this] { board1->SaveGame(AutosaveFile()); });
   WithGameFile([this] { WriteSettings(); });
 }
@@ -335,21 +307,6 @@ void TfrmMain::WriteSettings() {
   ini.WriteInteger(preferences, "SkillLevel", static_cast<int>(board1->ComputerSkill()));
   ini.WriteInteger(preferences, "Player1Type", board1->Player1() == TYqGoPlayer::plComputer);
   ini.WriteInteger(preferences, "Player2Type", board1->Player2() == TYqGoPlayer::plComputer);
-}
-
-void TfrmMain::LoadToolbarPositions() {
-  const TIniFile ini(PluginGlobals.PluginSettingsFile);
-  const std::string section = UserSectionName(kToolbarPrefix) + tbMain->objectName().toStdString();
-  const std::string dock = ini.ReadString(section, "Dock", "TBDock1");
-  for (const TDockName& d : kDocks)
-    if (dock == d.Name && toolBarArea(tbMain) != d.Area) addToolBar(d.Area, tbMain);
-}
-
-void TfrmMain::SaveToolbarPositions() {
-  TIniFile ini(PluginGlobals.PluginSettingsFile);
-  const std::string section = UserSectionName(kToolbarPrefix) + tbMain->objectName().toStdString();
-  for (const TDockName& d : kDocks)
-    if (toolBarArea(tbMain) == d.Area) ini.WriteString(section, "Dock", d.Name);
 }
 
 // ---- menus and commands

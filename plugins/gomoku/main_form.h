@@ -8,13 +8,12 @@
 // closes and frees it.
 #pragma once
 
-#include <QMainWindow>
-
 #include <cstdint>
 #include <map>
 #include <string>
 
 #include "platform/gui/file_dialogs.h"
+#include "plugins/common/plugin_main_window.h"
 #include "plugins/gomoku/go_moku.h"
 
 class QAction;
@@ -29,7 +28,7 @@ namespace gomoku {
 // the data folder followed by "<user> - $gomoku$.gmk".
 std::string AutosaveFile();
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public TPluginMainWindow {
  public:
   explicit TfrmMain(QWidget* parent = nullptr);
   ~TfrmMain() override;
@@ -54,9 +53,9 @@ class TfrmMain : public QMainWindow {
   bool CountResults = false;
 
   // ---- handlers
-  void FormShow();
-  void FormCloseQuery();
-  void FormResize();
+  void FormShow() override;
+  void FormCloseQuery() override;
+  void FormResize() override;
   void TBSubmenuItem1Popup();  // the Game menu
   void TBSubmenuItem2Popup();  // the Settings menu
   void ActionList1Execute();
@@ -74,17 +73,10 @@ class TfrmMain : public QMainWindow {
   void board1EndGame(TYqGoStone winner);
   void board1MouseUp();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   QAction* AddAction(const char* name, const char* caption, const char* hint,
                      const QKeySequence& shortcut, int tag);
   void BuildMenus();
-  void LoadToolbarPositions();
-  void SaveToolbarPositions();
   void ReadSettings();
   void WriteSettings();
   // Runs what may fail on a game file and shows its error.
@@ -92,7 +84,6 @@ class TfrmMain : public QMainWindow {
   void WithGameFile(F&& f);
 
   std::map<std::string, QAction*> actions_;  // ActionList1; owned by the window
-  bool shown_ = false;  // the settings were read at the first show
 };
 
 }  // namespace gomoku

@@ -19,8 +19,8 @@
 #include "platform/core/random.h"
 #include "platform/gui/message_catcher.h"
 #include "platform/gui/screenshot_test_util.h"
-#include "plugins/common/plugin_entry.h"
 #include "plugins/common/plugin_globals.h"
+#include "plugins/common/plugin_test_support.h"
 #include "plugins/gomoku/go_moku_file.h"
 
 namespace {
@@ -45,13 +45,7 @@ class GoMokuWindowTest : public ::testing::Test {
 
   // Starts the plug-in in the page for user, as the host does.
   TfrmMain* Open(int user = 3) {
-    const std::vector<std::string> texts{folder_, folder_ + "Plugins/", DataDir(),
-                                         folder_ + "Settings.ini", SettingsFile()};
-    std::vector<TPluginStartValue> values{TPluginStartValue::Window(&page_)};
-    for (const std::string& text : texts) values.push_back(TPluginStartValue::Text(text.c_str()));
-    values.push_back(TPluginStartValue::Window(&page_));
-    values.push_back(TPluginStartValue::Integer(user));
-    form = dynamic_cast<TfrmMain*>(Cargar(values.data(), kPluginStartValueHigh));
+    form = dynamic_cast<TfrmMain*>(plugin_test::StartPlugin(page_, folder_, SettingsFile(), user));
     EXPECT_NE(form, nullptr);
     form->resize(page_.size());
     form->board1->SetRandomSource(random_);
