@@ -26,10 +26,10 @@
 
 #include "designer/insert_field.h"
 #include "designer/list_format.h"
-#include "designer/rtf_document.h"
 #include "designer/search_dialog.h"
 #include "designer/template_edit.h"
 #include "designer/text_search.h"
+#include "platform/gui/rtf_document.h"
 
 namespace {
 

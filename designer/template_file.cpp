@@ -6,7 +6,7 @@
 #include <QSaveFile>
 #include <QTextDocument>
 
-#include "designer/rtf_document.h"
+#include "platform/gui/rtf_document.h"
 
 void TTemplateFile::New(QTextDocument& document) {
   document.clear();

@@ -1,7 +1,7 @@
 // RTF in and out of the editor's document. The reader walks the RTF groups with a stack of
 // character and paragraph states and inserts text runs through a cursor; the writer walks the
 // document's blocks and fragments.
-#include "designer/rtf_document.h"
+#include "platform/gui/rtf_document.h"
 
 #include <QTextBlock>
 #include <QTextTable>

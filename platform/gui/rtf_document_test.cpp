@@ -1,4 +1,4 @@
-#include "designer/rtf_document.h"
+#include "platform/gui/rtf_document.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

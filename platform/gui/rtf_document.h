@@ -1,4 +1,5 @@
-// Reading RTF templates into the editor's document and writing the document back as RTF.
+// Reading RTF documents (report templates, news) into a text document and writing the document
+// back as RTF.
 //
 // The reader keeps what the editor can show and edit: text, the character formats (font,
 // size, bold, italic, underline, strikeout, all capitals, text and background colours),
