@@ -46,15 +46,6 @@ QPointer<TfrmReporting>& OpenWindow() {
   return window;
 }
 
-// The SQL-wait cursor over the application while it lives.
-class TSqlWaitCursor {
- public:
-  TSqlWaitCursor() { QApplication::setOverrideCursor(StandardCursor(crSQLWait)); }
-  ~TSqlWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TSqlWaitCursor(const TSqlWaitCursor&) = delete;
-  TSqlWaitCursor& operator=(const TSqlWaitCursor&) = delete;
-};
-
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
@@ -100,17 +91,7 @@ TfrmReporting::TfrmReporting(int entity, int record_id, QWidget* parent)
 
   lvPreview = new QTreeWidget(this);
   lvPreview->setObjectName("lvPreview");
-  lvPreview->setRootIsDecorated(false);
-  lvPreview->setUniformRowHeights(true);
-  lvPreview->setItemsExpandable(false);
-  lvPreview->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lvPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvPreview->setAllColumnsShowFocus(true);
-  lvPreview->setItemDelegate(new TGridLinesDelegate(lvPreview));
-  lvPreview->header()->setSectionsClickable(true);
-  lvPreview->header()->setSectionsMovable(false);
-  lvPreview->header()->setStretchLastSection(false);
+  SetUpReportList(*lvPreview, QAbstractItemView::ExtendedSelection);
   lvPreview->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(lvPreview, 1);
 

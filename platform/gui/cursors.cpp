@@ -31,3 +31,5 @@ QCursor StandardCursor(TCursor Cursor) {
 
 TWaitCursor::TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 TWaitCursor::~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+TSqlWaitCursor::TSqlWaitCursor() { QGuiApplication::setOverrideCursor(StandardCursor(crSQLWait)); }
+TSqlWaitCursor::~TSqlWaitCursor() { QGuiApplication::restoreOverrideCursor(); }

@@ -44,3 +44,13 @@ class TWaitCursor {
   TWaitCursor(const TWaitCursor&) = delete;
   TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
+
+// Shows the database-wait cursor over the application while it lives (a database operation
+// runs), the previous cursor afterwards. REQUIRES: a QGuiApplication exists.
+class TSqlWaitCursor {
+ public:
+  TSqlWaitCursor();
+  ~TSqlWaitCursor();
+  TSqlWaitCursor(const TSqlWaitCursor&) = delete;
+  TSqlWaitCursor& operator=(const TSqlWaitCursor&) = delete;
+};

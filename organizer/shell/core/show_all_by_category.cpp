@@ -156,8 +156,11 @@ std::vector<TShowAllRow> LoadShowAllRows(const std::string& list) {
 
 int CompareShowAllRows(const TShowAllRow& a, const TShowAllRow& b, int column) {
   if (column == 1) {
+    // Rows without a date (contacts) come before the dated ones, equal among themselves: an
+    // order that holds for every pair, so that the dated rows end up in date order.
     TDateTime x = 0, y = 0;
-    if (!TryStrToDateTime(a.Date, x) || !TryStrToDateTime(b.Date, y)) return 0;
+    const bool dated_a = TryStrToDateTime(a.Date, x), dated_b = TryStrToDateTime(b.Date, y);
+    if (!dated_a || !dated_b) return int(dated_a) - int(dated_b);
     return x < y ? -1 : (x > y ? 1 : 0);
   }
   const int compared = CompareTextIgnoreCase(a.Column(column), b.Column(column));

@@ -26,7 +26,7 @@ struct TShowAllRow {
 // A list that is not made of whole numbers gives no rows.
 std::vector<TShowAllRow> LoadShowAllRows(const std::string& list);
 
-// Compares two rows by column (<0, 0, >0 ascending): the Date column by date, rows whose
-// date is empty or not a date comparing equal; the others by their texts without regard to
-// case.
+// Compares two rows by column (<0, 0, >0 ascending): the Date column by date, a row whose
+// date is empty or not a date before any dated row and equal to another such row; the other
+// columns by their texts without regard to case.
 int CompareShowAllRows(const TShowAllRow& a, const TShowAllRow& b, int column);

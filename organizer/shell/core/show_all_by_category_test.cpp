@@ -141,7 +141,7 @@ TEST_F(ShowAllByCategoryTest, ListsThatChooseNothingOrAreNotCategoryIDs) {
   }
 }
 
-TEST_F(ShowAllByCategoryTest, SortsByAreaDateAndTextsInEitherDirection) {
+TEST_F(ShowAllByCategoryTest, SortsByAreaDateAndTextsInEitherDirectionWithUndatedRowsOutsideTheDates) {
   std::vector<TShowAllRow> rows = LoadShowAllRows("1,2");
   auto column = [&rows](int index) {
     std::vector<std::string> texts;
@@ -164,8 +164,9 @@ TEST_F(ShowAllByCategoryTest, SortsByAreaDateAndTextsInEitherDirection) {
       {"1990-03-06", "2026-03-01", -1},
       {"2026-03-01", "2026-03-01 10:00:00", -1},
       {"2026-03-01", "2026-03-01", 0},
-      {"", "2026-03-01", 0},
-      {"2026-03-01", "no date", 0},
+      {"", "2026-03-01", -1},
+      {"2026-03-01", "no date", 1},
+      {"", "no date", 0},
   };
   for (const Case& c : dates) {
     TShowAllRow a, b;
@@ -174,6 +175,10 @@ TEST_F(ShowAllByCategoryTest, SortsByAreaDateAndTextsInEitherDirection) {
     EXPECT_EQ(CompareShowAllRows(a, b, 1), c.expected) << c.a << " / " << c.b;
   }
   TShowAllRow lower, upper;
+  SortListRows(rows, TListSort(1, true), &CompareShowAllRows);
+  EXPECT_EQ(column(1), (std::vector<std::string>{"2026-03-04", "2026-03-02", "2026-03-01",
+                                                 "2026-03-01", "1990-03-06", "", "", ""}));
+
   lower.Other = "apple";
   upper.Other = "Banana";
   EXPECT_EQ(CompareShowAllRows(lower, upper, 3), -1) << "without regard to case";

@@ -12,6 +12,7 @@
 #include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/windows/backup_command.h"
 #include "organizer/shell/windows/categories_edit.h"
+#include "organizer/shell/windows/deleteall_confirm.h"
 #include "organizer/shell/windows/floater.h"
 #include "organizer/shell/windows/main_window.h"
 #include "organizer/shell/windows/messages_board_commands.h"
@@ -19,6 +20,7 @@
 #include "organizer/shell/windows/quick_text_menu.h"
 #include "organizer/shell/windows/settings.h"
 #include "organizer/shell/windows/shell_seams.h"
+#include "organizer/shell/windows/showallcat.h"
 
 TFloaterHost MainWindowHost(TfrmMain& m) {
   TFloaterHost h;
@@ -155,6 +157,8 @@ void InstallCommandWindowSeams() {
   InstallMessagesBoardCommands();
   InstallSettingsCommand();
   InstallBackupCommand();
+  InstallDeleteAllCommand();
+  InstallShowAllByCategoryCommand();
   ShellSeams().CreateCommandWindow = [] {
     if (!frmMain || frmFloater) return;
     TfrmMain* main = frmMain;

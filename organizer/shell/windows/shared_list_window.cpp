@@ -45,17 +45,7 @@ TSharedListWindow::TSharedListWindow(const TSharedListDesign& design, QWidget* p
   lvMain->setColumnCount(3);
   lvMain->setHeaderLabels({design.Columns[0], design.Columns[1], design.Columns[2]});
   for (int i = 0; i < 3; ++i) lvMain->setColumnWidth(i, design.ColumnWidths[i]);
-  lvMain->setRootIsDecorated(false);
-  lvMain->setUniformRowHeights(true);
-  lvMain->setItemsExpandable(false);
-  lvMain->setSelectionMode(QAbstractItemView::SingleSelection);
-  lvMain->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvMain->setAllColumnsShowFocus(true);
-  lvMain->setItemDelegate(new TGridLinesDelegate(lvMain));
-  lvMain->header()->setSectionsClickable(true);
-  lvMain->header()->setSectionsMovable(false);
-  lvMain->header()->setStretchLastSection(false);
+  SetUpReportList(*lvMain, QAbstractItemView::SingleSelection);
   layout->addWidget(lvMain, 1);
 
   auto* buttons = new QHBoxLayout;
