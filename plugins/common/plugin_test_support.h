@@ -24,4 +24,14 @@ inline QWidget* StartPlugin(QWidget& page, const std::string& folder,
   return Cargar(values.data(), kPluginStartValueHigh);
 }
 
+// Closes window as the host does (its close handling saves the plug-in's settings), frees it
+// and clears the pointer; nothing for null.
+template <typename Window>
+void ClosePlugin(Window*& window) {
+  if (window == nullptr) return;
+  window->close();
+  delete window;
+  window = nullptr;
+}
+
 }  // namespace plugin_test

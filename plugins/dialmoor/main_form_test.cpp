@@ -62,12 +62,7 @@ class DialmoorWindowTest : public ::testing::Test {
     form->clock1->SetTimeSources([this] { return now_; }, [this] { return tick_; });
     return form;
   }
-  void Close() {
-    if (form == nullptr) return;
-    form->close();
-    delete form;
-    form = nullptr;
-  }
+  void Close() { plugin_test::ClosePlugin(form); }
   void Run(const char* action) { form->Action(action)->trigger(); }
   void Pass(int milliseconds) {
     tick_ += milliseconds;

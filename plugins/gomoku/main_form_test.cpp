@@ -51,13 +51,7 @@ class GoMokuWindowTest : public ::testing::Test {
     form->board1->SetRandomSource(random_);
     return form;
   }
-  // Closes the window as the host does, and frees it.
-  void Close() {
-    if (form == nullptr) return;
-    form->close();
-    delete form;
-    form = nullptr;
-  }
+  void Close() { plugin_test::ClosePlugin(form); }
 
   void Click(int x, int y) {
     QTest::mouseClick(form->board1, Qt::LeftButton, Qt::NoModifier,
