@@ -23,9 +23,7 @@ class GoMokuPluginTest : public ::testing::Test {
  protected:
   GoMokuPluginTest() {
     notebook = plugin_test::OrganizerNotebook(main, QSize(842, 560));
-    for (const char* file : {"gomoku.so", "gomoku.txt", "gomoku.bmp"})
-      std::filesystem::copy_file(std::string(KESTRUM_PLUGINS) + "/" + file, folders.Plugins(file),
-                                 std::filesystem::copy_options::overwrite_existing);
+    folders.AddProductPlugin("gomoku");
     host = std::make_unique<TPluginHost>(
         TPluginHostLinks{notebook, &main, [this] { return &load; }, [this] { return &unload; }});
   }
@@ -34,11 +32,7 @@ class GoMokuPluginTest : public ::testing::Test {
     CommandTargets = TCommandTargets();
   }
 
-  QWidget* PageWindow(int page) const {
-    const QList<QWidget*> windows =
-        notebook->GetPage(page)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    return windows.size() == 1 ? windows[0] : nullptr;
-  }
+  QWidget* PageWindow(int page) const { return plugin_test::PageWindow(*notebook, page); }
   // The board's squares are 18 pixels wide inside a margin of 6.
   static QPoint SquareCentre(int x, int y) { return QPoint(6 + (x - 1) * 18 + 9, 6 + (y - 1) * 18 + 9); }
   // The colour the board shows in the middle of square (x, y).

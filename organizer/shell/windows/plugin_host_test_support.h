@@ -51,6 +51,13 @@ inline TTabNoteBook* OrganizerNotebook(QWidget& main, const QSize& size) {
   return notebook;
 }
 
+// The one window a plug-in put on page of notebook, or null.
+inline QWidget* PageWindow(TTabNoteBook& notebook, int page) {
+  const QList<QWidget*> windows =
+      notebook.GetPage(page)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  return windows.size() == 1 ? windows[0] : nullptr;
+}
+
 class TPluginFolders {
  public:
   explicit TPluginFolders(int user = 7)
@@ -85,6 +92,16 @@ class TPluginFolders {
       for (int x = 3; x < 13; ++x) icon.setPixelColor(x, y, QColor(0, 64, 192));
     ASSERT_TRUE(icon.save(QString::fromStdString(Plugins(Stem(name) + "bmp")), "BMP"));
   }
+#ifdef KESTRUM_PLUGINS
+  // Copies the plug-in library <stem>.so the build made for the program into Plugins/, with
+  // its description file and icon.
+  void AddProductPlugin(const std::string& stem) const {
+    for (const char* extension : {".so", ".txt", ".bmp"})
+      std::filesystem::copy_file(std::string(KESTRUM_PLUGINS) + "/" + stem + extension,
+                                 Plugins(stem + extension),
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+#endif
   void WriteFile(const std::string& name, const std::string& content) const {
     QFile file(QString::fromStdString(Plugins(name)));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
