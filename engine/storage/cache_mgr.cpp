@@ -50,6 +50,8 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
   empty_ = used_ = TPageList();
   for (uint32_t i = 0; i < page_count; ++i) AddPage();
   hits_ = misses_ = 0;
+  recent_misses_.assign(kRecentSlots, TRecentMiss());
+  miss_counter_ = 0;
 }
 
 void TCacheMgr::Close() {
@@ -197,16 +199,40 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
   return page;
 }
 
+bool TCacheMgr::MissReadsWholePage(uint32_t page_address) {
+  const uint32_t counter = ++miss_counter_;
+  auto slot_of = [this](uint32_t address) -> TRecentMiss& {
+    return recent_misses_[((address / page_size_) * 2654435761u >> 16) & (kRecentSlots - 1)];
+  };
+  auto recent = [&](uint32_t address, uint32_t window, bool read_whole) {
+    const TRecentMiss& slot = slot_of(address);
+    return slot.marked_address == (address | 1) && counter - slot.miss <= window &&
+           (slot.whole || !read_whole);
+  };
+  bool whole = recent(page_address, kRecentWindow, false);
+  for (uint32_t back = 1; !whole && back <= kNeighbourPages && back * page_size_ <= page_address;
+       ++back)
+    whole = recent(page_address - back * page_size_, kNeighbourWindow, true);
+  slot_of(page_address) = {page_address | 1, counter, whole};
+  return whole;
+}
+
 void TCacheMgr::ReadCache(void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
                           uint32_t address, uint8_t flags) {
   auto* out = static_cast<uint8_t*>(buffer);
   uint32_t page_address = PageStart(address);
   uint32_t offset = address - page_address;
   while (count > 0) {
-    TCachePage* page = LoadPage(page_address, table_number, owner, flags, true);
     const uint32_t n = std::min(page_size_ - offset, count);
-    std::memcpy(out, page->Buffer() + offset, n);
-    Touch(page);
+    if (run_read_io_ && n < page_size_ && FindPage(page_address, owner) == nullptr &&
+        !MissReadsWholePage(page_address) &&
+        run_read_io_(out, n, flags, page_address + offset)) {
+      ++misses_;
+    } else {
+      TCachePage* page = LoadPage(page_address, table_number, owner, flags, true);
+      std::memcpy(out, page->Buffer() + offset, n);
+      Touch(page);
+    }
     count -= n;
     out += n;
     offset = 0;

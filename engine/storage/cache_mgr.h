@@ -36,6 +36,10 @@ enum class TCacheState : uint8_t {
   Dirty = 2,  // changed inside a transaction, not yet written
 };
 
+// Reads count bytes at address straight from the file, without a whole page, when the page's
+// flags allow it (plain pages); false when the page has to be read whole.
+using TRunReadIO = std::function<bool(uint8_t* buffer, uint32_t count, uint8_t flags,
+                                      uint32_t address)>;
 // Page I/O routines: buffer of one page, table number, flags, page address, owner.
 using TPageReadIO = std::function<void(uint8_t* buffer, uint32_t table_number, uint8_t flags,
                                        uint32_t address, uint32_t owner)>;
@@ -90,6 +94,12 @@ class TCacheMgr : public THashCollection, public TErrorSender {
 
   void SetReadIO(TPageReadIO read) { read_io_ = std::move(read); }
   void SetWriteIO(TPageWriteIO write) { write_io_ = std::move(write); }
+  // With a run routine, ReadCache reads a run of less than a page that misses straight from
+  // the file and keeps no page for it, unless the page looks wanted again: it missed lately
+  // (a page read twice), or a page shortly before it was read whole lately (pages read in
+  // address order). Rows read in the order of an index then cost the bytes of the row, not
+  // a page each, and leave the cache to the pages that are used again.
+  void SetRunReadIO(TRunReadIO read) { run_read_io_ = std::move(read); }
   // Creates page_count empty pages of page_size bytes. Raises 10065 when a routine is
   // missing. REQUIRES: page_size is a power of two.
   void Open(uint32_t page_count, uint32_t page_size);
@@ -170,6 +180,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // The page for (page address, table, owner), read when it is not a hit and need_content.
   TCachePage* LoadPage(uint32_t page_address, uint32_t table_number, uint32_t owner, uint8_t flags,
                        bool need_content);
+  // Whether a miss of part of the page at page_address reads the page whole; notes the miss.
+  bool MissReadsWholePage(uint32_t page_address);
   // Keys the page under (owner, address) and puts it into the hash.
   void PutInHash(TCachePage* page, uint32_t owner, uint32_t address);
   // Empties the page and takes it out of the hash.
@@ -195,6 +207,23 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   TPageList used_;   // the Clean pages by their last use
   TPageWriteIO write_io_;
   TPageReadIO read_io_;
+  TRunReadIO run_read_io_;
+  // The pages missed lately, one slot each by a hash of the address: the page address with
+  // bit 0 set (0: none), the miss count when it missed and whether it was read whole.
+  struct TRecentMiss {
+    uint32_t marked_address = 0;
+    uint32_t miss = 0;
+    bool whole = false;
+  };
+  static constexpr uint32_t kRecentSlots = 1024;   // a power of two
+  static constexpr uint32_t kRecentWindow = 512;   // misses a page counts as recent
+  // A page within this many pages after one read whole in the last kNeighbourWindow misses
+  // is read whole too: a walk in address order (a table's pages come in groups, records and
+  // blob blocks side by side, so a row's record and blob pages are neighbours as well).
+  static constexpr uint32_t kNeighbourPages = 4;
+  static constexpr uint32_t kNeighbourWindow = 64;
+  std::vector<TRecentMiss> recent_misses_;
+  uint32_t miss_counter_ = 0;
 };
 
 // Raw block I/O routines: buffer, byte count, file address.

@@ -17,6 +17,7 @@ constexpr uint32_t kPage = 4096;
 struct TFakeDisk {
   std::vector<uint8_t> bytes;
   int page_reads = 0, page_writes = 0, run_reads = 0, run_writes = 0;
+  int direct_reads = 0;  // runs the page cache read without a page
   int writes_before_failure = -1;     // fail the write after this many more; -1 never
   std::vector<uint32_t> read_tables;  // table number of every page read
   std::vector<uint32_t> written_addresses;
@@ -44,6 +45,16 @@ struct TFakeDisk {
       std::memcpy(bytes.data() + address, buffer, kPage);
     });
   }
+  // Lets the page cache read runs straight from the disk, except for pages with flag 2.
+  void AttachRuns(TCacheMgr& cache) {
+    cache.SetRunReadIO([this](uint8_t* buffer, uint32_t count, uint8_t flags, uint32_t address) {
+      if ((flags & 2) != 0) return false;
+      ++direct_reads;
+      Ensure(uint64_t{address} + count);
+      std::memcpy(buffer, bytes.data() + address, count);
+      return true;
+    });
+  }
   void Attach(TCacheBlockMgr& cache) {
     cache.SetReadIO([this](uint8_t* buffer, uint32_t count, uint32_t address) {
       ++run_reads;
@@ -65,6 +76,22 @@ struct TFakeDisk {
     for (int n = 0; n < count; ++n) std::memset(bytes.data() + n * kPage, n + 1, kPage);
   }
 };
+
+// A disk of filled pages and a page cache over it, which reads short runs straight from the
+// disk when asked to.
+struct TCachedDisk {
+  TFakeDisk disk;
+  TCacheMgr cache;
+  TCachedDisk(int pages, uint32_t capacity, bool short_reads) {
+    disk.FillPages(pages);
+    disk.Attach(cache);
+    if (short_reads) disk.AttachRuns(cache);
+    cache.Open(capacity, kPage);
+  }
+};
+const char* ReadModeName(bool short_reads) {
+  return short_reads ? "short reads from the disk" : "whole pages only";
+}
 
 uint8_t ReadByteOf(TCacheMgr& cache, uint32_t address, uint32_t table = 1) {
   uint8_t b = 0;
@@ -318,45 +345,108 @@ TEST(CacheMgrOpenTest, MissingRoutinesRaise10065) {
 
 // Random reads, writes, commits and rollbacks against a plain model of the disk and of the
 // running transaction's changes.
+// Short reads of missing pages: read straight from the disk, or the page read whole and
+// kept, as the pages read lately suggest; whatever the way, the bytes are the disk's.
+TEST_F(CacheMgrTest, ShortReadsOfMissingPagesKeepOnlyPagesThatAreUsedAgain) {
+  struct TRead {
+    uint32_t page, offset, count;
+    uint8_t flags;
+  };
+  struct TCase {
+    const char* name;
+    std::vector<TRead> reads;
+    int direct_reads, page_reads;  // after all reads
+    std::vector<uint32_t> cached;  // pages then held
+  };
+  const std::vector<TCase> cases = {
+      {"pages read once each, out of order", {{7, 100, 95, 1}, {90, 0, 256, 1}, {31, 4000, 96, 1}},
+       3, 0, {}},
+      {"a page read again is then read whole and kept",
+       {{7, 100, 95, 1}, {7, 300, 95, 1}, {7, 500, 95, 1}}, 1, 1, {7}},
+      {"the pages after one read whole are read whole",
+       {{10, 0, 95, 1}, {10, 95, 95, 1}, {11, 0, 95, 1}, {13, 0, 95, 1}, {18, 0, 95, 1}}, 2, 3,
+       {10, 11, 13}},
+      {"a whole page goes through the cache", {{40, 0, kPage, 1}}, 0, 1, {40}},
+      {"a page that is read whole only (flags) goes through the cache", {{41, 8, 16, 3}}, 0, 1,
+       {41}},
+      {"a run over two pages reads each part", {{50, 4000, 200, 1}}, 2, 0, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCachedDisk cached(100, 20, true);
+    TFakeDisk& disk = cached.disk;
+    TCacheMgr& cache = cached.cache;
+    for (size_t i = 0; i < disk.bytes.size(); ++i) disk.bytes[i] ^= static_cast<uint8_t>(i * 7);
+    for (const TRead& read : c.reads) {
+      std::vector<uint8_t> out(read.count);
+      const uint32_t address = read.page * kPage + read.offset;
+      cache.ReadCache(out.data(), 1, read.count, 0, address, read.flags);
+      ASSERT_TRUE(std::equal(out.begin(), out.end(), disk.bytes.begin() + address));
+    }
+    EXPECT_EQ(disk.direct_reads, c.direct_reads);
+    EXPECT_EQ(disk.page_reads, c.page_reads);
+    // What the cache holds is read without the disk.
+    for (uint32_t page : c.cached) {
+      const int before = disk.direct_reads + disk.page_reads;
+      ReadByteOf(cache, page * kPage + 1, 1);
+      EXPECT_EQ(disk.direct_reads + disk.page_reads, before) << "page " << page;
+    }
+  }
+}
+
+// A page the running transaction changed, or one the cache holds, is never read from the
+// disk for a short read.
+TEST_F(CacheMgrTest, ShortReadsTakeTheTransactionsChangesFromTheCache) {
+  disk_.AttachRuns(cache_);
+  cache_.StartTransaction();
+  WritePage(60, 0x5A);
+  EXPECT_EQ(ReadByte(60 * kPage + 10), 0x5A);
+  EXPECT_EQ(disk_.direct_reads, 0);
+  cache_.Rollback();
+  EXPECT_EQ(ReadByte(60 * kPage + 10), 61) << "the disk's byte after the rollback";
+}
+
 TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {
-  const uint64_t seed = 20261214;
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  RandomSource random(seed);
-  TFakeDisk disk;
-  disk.FillPages(125);
-  TCacheMgr cache;
-  disk.Attach(cache);
-  cache.Open(50, kPage);
-  std::vector<uint8_t> committed = disk.bytes;  // what the disk must hold
-  std::vector<uint8_t> visible = committed;     // what reads must return
-  for (int step = 0; step < 4000; ++step) {
-    const uint32_t op = random.Below(100);
-    const uint32_t address = random.Below(118 * kPage);
-    const uint32_t count = 1 + random.Below(op < 10 ? 3 * kPage : 64);
-    if (op < 45) {
-      std::vector<uint8_t> out(count);
-      cache.ReadCache(out.data(), 1, count, 0, address, 1);
-      ASSERT_TRUE(std::equal(out.begin(), out.end(), visible.begin() + address)) << "step " << step;
-    } else if (op < 90) {
-      std::vector<uint8_t> data(count);
-      for (auto& b : data) b = static_cast<uint8_t>(random.Next32());
-      cache.WriteCache(data.data(), 1, count, 0, address, 1);
-      std::copy(data.begin(), data.end(), visible.begin() + address);
-      if (!cache.InTransaction()) committed = visible;
-    } else if (op < 94 && !cache.InTransaction()) {
-      cache.StartTransaction();
-    } else if (op < 97 && cache.InTransaction()) {
-      cache.Commit();
-      committed = visible;
-    } else if (cache.InTransaction()) {
-      cache.Rollback();
-      visible = committed;
+  for (const bool short_reads : {false, true}) {
+    SCOPED_TRACE(ReadModeName(short_reads));
+    const uint64_t seed = 20261214;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomSource random(seed);
+    TCachedDisk cached(125, 50, short_reads);
+    TFakeDisk& disk = cached.disk;
+    TCacheMgr& cache = cached.cache;
+    std::vector<uint8_t> committed = disk.bytes;  // what the disk must hold
+    std::vector<uint8_t> visible = committed;     // what reads must return
+    for (int step = 0; step < 4000; ++step) {
+      const uint32_t op = random.Below(100);
+      const uint32_t address = random.Below(118 * kPage);
+      const uint32_t count = 1 + random.Below(op < 10 ? 3 * kPage : 64);
+      if (op < 45) {
+        std::vector<uint8_t> out(count);
+        cache.ReadCache(out.data(), 1, count, 0, address, 1);
+        ASSERT_TRUE(std::equal(out.begin(), out.end(), visible.begin() + address)) << "step " << step;
+      } else if (op < 90) {
+        std::vector<uint8_t> data(count);
+        for (auto& b : data) b = static_cast<uint8_t>(random.Next32());
+        cache.WriteCache(data.data(), 1, count, 0, address, 1);
+        std::copy(data.begin(), data.end(), visible.begin() + address);
+        if (!cache.InTransaction()) committed = visible;
+      } else if (op < 94 && !cache.InTransaction()) {
+        cache.StartTransaction();
+      } else if (op < 97 && cache.InTransaction()) {
+        cache.Commit();
+        committed = visible;
+      } else if (cache.InTransaction()) {
+        cache.Rollback();
+        visible = committed;
+      }
+      if (!cache.InTransaction()) {
+        ASSERT_LE(cache.Count(), 50) << "step " << step;
+      }
+      ASSERT_TRUE(std::equal(committed.begin(), committed.end(), disk.bytes.begin()))
+          << "step " << step;
     }
-    if (!cache.InTransaction()) {
-      ASSERT_LE(cache.Count(), 50) << "step " << step;
-    }
-    ASSERT_TRUE(std::equal(committed.begin(), committed.end(), disk.bytes.begin()))
-        << "step " << step;
+    if (short_reads) EXPECT_GT(disk.direct_reads, 0);
   }
 }
 
@@ -407,34 +497,36 @@ TEST(CacheMgrModelTest, ReplacesPagesInTheOrderOfTheirLastUse) {
 // table): every read returns what the disk holds, also right after a page was forgotten or
 // its place in the cache taken for another page.
 TEST(CacheMgrModelTest, SequentialReadsSeePagesChangedBehindTheCache) {
-  const uint64_t seed = 1214;
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  RandomSource random(seed);
-  TFakeDisk disk;
-  disk.FillPages(40);
-  TCacheMgr cache;
-  disk.Attach(cache);
-  cache.Open(8, kPage);
-  uint32_t address = 0;
-  for (int step = 0; step < 20000; ++step) {
-    const uint32_t op = random.Below(100);
-    if (op < 90) {
-      const uint32_t count = 1 + random.Below(48);
-      if (address + count > 40 * kPage) address = 0;
-      std::vector<uint8_t> out(count);
-      cache.ReadCache(out.data(), 1, count, 0, address, 1);
-      ASSERT_TRUE(std::equal(out.begin(), out.end(), disk.bytes.begin() + address))
-          << "step " << step << " address " << address;
-      address += random.Below(3) == 0 ? count + random.Below(2 * kPage) : count;
-    } else {
-      const uint32_t page = random.Below(40);
-      for (uint32_t i = 0; i < kPage; ++i)
-        disk.bytes[page * kPage + i] = static_cast<uint8_t>(random.Next32());
-      if (op < 97)
-        cache.InvalidatePage(page * kPage, 0);
-      else
-        cache.InvalidateTable(1);
+  for (const bool short_reads : {false, true}) {
+    SCOPED_TRACE(ReadModeName(short_reads));
+    const uint64_t seed = 1214;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomSource random(seed);
+    TCachedDisk cached(40, 8, short_reads);
+    TFakeDisk& disk = cached.disk;
+    TCacheMgr& cache = cached.cache;
+    uint32_t address = 0;
+    for (int step = 0; step < 20000; ++step) {
+      const uint32_t op = random.Below(100);
+      if (op < 90) {
+        const uint32_t count = 1 + random.Below(48);
+        if (address + count > 40 * kPage) address = 0;
+        std::vector<uint8_t> out(count);
+        cache.ReadCache(out.data(), 1, count, 0, address, 1);
+        ASSERT_TRUE(std::equal(out.begin(), out.end(), disk.bytes.begin() + address))
+            << "step " << step << " address " << address;
+        address += random.Below(3) == 0 ? count + random.Below(2 * kPage) : count;
+      } else {
+        const uint32_t page = random.Below(40);
+        for (uint32_t i = 0; i < kPage; ++i)
+          disk.bytes[page * kPage + i] = static_cast<uint8_t>(random.Next32());
+        if (op < 97)
+          cache.InvalidatePage(page * kPage, 0);
+        else
+          cache.InvalidateTable(1);
+      }
     }
+    if (short_reads) EXPECT_GT(disk.direct_reads, 0);
   }
 }
 

@@ -126,6 +126,13 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
   page_cache_->SetWriteIO([this](const uint8_t* buffer, uint32_t table, uint8_t flags,
                                  uint32_t address,
                                  uint32_t) { InternalWritePage(buffer, table, flags, address); });
+  page_cache_->SetRunReadIO([this](uint8_t* buffer, uint32_t count, uint8_t flags,
+                                   uint32_t address) {
+    // An enciphered page is deciphered from its start.
+    if ((flags & (kPageWeak | kPageStrong)) != 0) return false;
+    InternalRead(buffer, count, address);
+    return true;
+  });
   page_cache_->Open(PageCacheSize(DiskSize()), page_size_);
   block_cache_->SetReadIO([this](uint8_t* buffer, uint32_t count, uint32_t address) {
     InternalRead(buffer, count, address);
