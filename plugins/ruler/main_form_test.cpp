@@ -299,6 +299,20 @@ TEST_F(RulerWindowTest, PickedColourColoursTheWindowStartsNewRulersAndIsKeptPerU
   EXPECT_EQ(New<TfrmRuler>(form->acStandardRuler)->rule1->Color(), gold);
 }
 
+TEST_F(RulerWindowTest, ARulerShownAgainKeepsItsPlaceAndItsOwnColour) {
+  Open();
+  auto* first = New<TfrmCorner2>(form->acCornerTopLeft);
+  first->mnuColors->actions()[14]->trigger();  // pink
+  QTest::keyClick(first, Qt::Key_Right, Qt::ControlModifier);
+  const QPoint place = first->pos();
+  auto* second = New<TfrmRuler>(form->acStandardRuler);
+  second->mnuColors->actions()[22]->trigger();  // yellow, the colour of new rulers now
+  first->hide();
+  first->show();
+  EXPECT_EQ(first->pos(), place);
+  EXPECT_EQ(first->ruleTop->Color(), QColor(255, 192, 192));
+}
+
 TEST_F(RulerWindowTest, DeleteFreesTheWindowAndTheLauncherFreesTheRest) {
   Open();
   QPointer<TRulerWindow> deleted = New<TfrmRuler>(form->acStandardRuler);

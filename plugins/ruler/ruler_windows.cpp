@@ -146,6 +146,10 @@ void TRulerWindow::SetPixelsPerInch(double pixels_per_inch) {
 
 void TRulerWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // Shown again (the desktop hid and brought back the organizer's windows): it stays where
+  // it was, in its own colour.
+  if (shown_) return;
+  shown_ = true;
   FormShow();
 }
 

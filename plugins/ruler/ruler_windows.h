@@ -89,6 +89,7 @@ class TRulerWindow : public QWidget {
   std::vector<TWyRuler*> rulers_;         // owned by the window
   std::vector<TWyRulerCorner*> corners_;  // owned by the window
   std::map<std::string, QAction*> actions_;
+  bool shown_ = false;  // FormShow has run
   // A drag the window follows itself, where the windowing system does not take it over.
   THitArea drag_area_ = THitArea::haCaption;
   bool dragging_ = false;
