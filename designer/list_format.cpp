@@ -1,6 +1,8 @@
 // Bullets and numbering of paragraphs.
 #include "designer/list_format.h"
 
+#include "designer/insert_dialogs.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -102,10 +104,7 @@ TfrmListFormat::TfrmListFormat(QWidget* parent) : QDialog(parent) {
   spnLevel->setRange(1, 9);
   form->addRow(tr("&Level:"), spnLevel);
   layout->addLayout(form);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(OkCancelButtons(this));
   connect(lstStyles, &QListWidget::currentRowChanged, this, &TfrmListFormat::UpdateControls);
   connect(lstStyles, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   SetFormat(QTextListFormat());

@@ -7,8 +7,11 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QPrintDialog>
@@ -25,6 +28,9 @@
 #include <QToolButton>
 
 #include "designer/insert_field.h"
+#include "designer/format_dialogs.h"
+#include "designer/insert_dialogs.h"
+#include "designer/insert_objects.h"
 #include "designer/list_format.h"
 #include "designer/search_dialog.h"
 #include "designer/template_edit.h"
@@ -82,6 +88,45 @@ TDesignerDialogs TDesignerDialogs::Standard() {
     format = dialog.Format();
     return true;
   };
+  d.OpenPicture = [](QWidget* parent) {
+    return QFileDialog::getOpenFileName(
+        parent, QStringLiteral("Insert Picture"), QString(),
+        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif);;All files (*)"));
+  };
+  d.AskHyperlink = [](QWidget* parent, QString& text, bool text_fixed, QString& target) {
+    TfrmHyperlink dialog(text, text_fixed, target, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    text = dialog.edtText->text();
+    target = dialog.edtTarget->text();
+    return true;
+  };
+  d.AskSymbol = [](QWidget* parent, QString& family, QChar& symbol) {
+    TfrmSymbol dialog(parent);
+    dialog.Choose(family, symbol);
+    if (dialog.exec() != QDialog::Accepted || dialog.Symbol().isNull()) return false;
+    family = dialog.Family();
+    symbol = dialog.Symbol();
+    return true;
+  };
+  d.OpenLink = [](const QString& target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); };
+  d.AskBackground = [](QWidget* parent, TBackground& background) {
+    TfrmBackground dialog(
+        background,
+        [parent] {
+          return QFileDialog::getOpenFileName(parent, QStringLiteral("Background Picture"), QString(),
+                                              QStringLiteral("Pictures (*.png *.jpg *.jpeg)"));
+        },
+        [parent](const QColor& initial) { return QColorDialog::getColor(initial, parent); }, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    background = dialog.Background();
+    return true;
+  };
+  d.AskPictureSize = [](QWidget* parent, QSizeF& size, const QSizeF& natural) {
+    TfrmPictureSize dialog(size, natural, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    size = dialog.Size();
+    return true;
+  };
   d.AskPrinter = [](QWidget* parent, QPrinter& printer) {
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
@@ -116,6 +161,7 @@ TfrmMain::TfrmMain(TDesignerDialogs dialogs, QWidget* parent)
     ReplaceAllWith(options, replacement);
   };
 
+  connect(RichViewEdit1, &TTemplateEdit::Jump, this, &TfrmMain::RichViewEdit1Jump);
   connect(RichViewEdit1, &QTextEdit::currentCharFormatChanged, this,
           &TfrmMain::RichViewEdit1CurTextStyleChanged);
   connect(RichViewEdit1->document(), &QTextDocument::modificationChanged, this,
@@ -316,8 +362,63 @@ void TfrmMain::CreateMenusAndToolbars() {
                              RichViewEdit1->textCursor().mergeBlockFormat(change);
                            });
 
+  QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
+  add(format, QStringLiteral("rvActionBackground1"), QStringLiteral("&Background..."), QKeySequence(),
+      [this, edit] {
+        TBackground background = DocumentBackground(*edit->document());
+        if (!dialogs_.AskBackground(this, background)) return;
+        const std::string error = SetDocumentBackground(*edit->document(), background);
+        if (!error.empty()) dialogs_.ShowMessage(this, QString::fromStdString(error));
+      });
+  add(format, QStringLiteral("rvActionBackgroundColor1"), QStringLiteral("Background &Color..."),
+      QKeySequence(), [this, edit] {
+        TBackground background = DocumentBackground(*edit->document());
+        const QColor picked = dialogs_.PickColor(
+            this, background.Color.isValid() ? background.Color : QColor(Qt::white));
+        if (!picked.isValid()) return;
+        background.Color = picked;
+        SetDocumentBackground(*edit->document(), background);
+      });
+  add(format, QStringLiteral("rvActionFillColor1"), QStringLiteral("&Fill Color..."), QKeySequence(),
+      [this, edit] {
+        QTextCursor cursor = edit->textCursor();
+        const QColor now = FillColor(cursor);
+        const QColor picked = dialogs_.PickColor(this, now.isValid() ? now : QColor(Qt::white));
+        if (picked.isValid()) SetFillColor(cursor, picked);
+      });
+  format->addSeparator();
+  add(format, QStringLiteral("rvActionItemProperties1"), QStringLiteral("Item &Properties..."),
+      QKeySequence(Qt::ALT | Qt::Key_Return), [this, edit] {
+        // The item at the caret that has properties of its own: a picture.
+        QTextCursor picture = PictureAt(edit->textCursor());
+        if (picture.isNull()) {
+          dialogs_.Beep();
+          return;
+        }
+        const QTextImageFormat image = picture.charFormat().toImageFormat();
+        QImage natural;
+        natural.loadFromData(PictureBytes(*edit->document(), image.name()));
+        QSizeF size = PictureSize(picture);
+        if (!dialogs_.AskPictureSize(this, size, QSizeF(natural.size()))) return;
+        SetPictureSize(picture, size);
+      });
+
   QMenu* insert = menuBar()->addMenu(QStringLiteral("&Insert"));
   insert->addAction(mnuInsertDatabaseField);
+  insert->addSeparator();
+  QAction* picture = add(insert, QStringLiteral("rvActionInsertPicture1"),
+                         QStringLiteral("&Picture..."), QKeySequence(), [this] { InsertPictureClick(); });
+  add(insert, QStringLiteral("rvActionInsertHLine1"), QStringLiteral("&Horizontal Line"),
+      QKeySequence(), [edit] {
+        QTextCursor cursor = edit->textCursor();
+        InsertHorizontalLine(cursor);
+        edit->setTextCursor(cursor);
+      });
+  QAction* hyperlink = add(insert, QStringLiteral("rvActionInsertHyperlink1"),
+                           QStringLiteral("Hyper&link..."), QKeySequence(),
+                           [this] { InsertHyperlinkClick(); });
+  add(insert, QStringLiteral("rvActionInsertSymbol1"), QStringLiteral("&Symbol..."), QKeySequence(),
+      [this] { InsertSymbolClick(); });
 
   CreateTableMenu();
 
@@ -337,6 +438,13 @@ void TfrmMain::CreateMenusAndToolbars() {
   main->addActions({cut, copy, paste});
   main->addSeparator();
   main->addActions({undo, redo});
+  main->addSeparator();
+  main->addAction(picture);
+  main->addAction(findChild<QAction*>(QStringLiteral("rvActionInsertTable1")));
+  main->addAction(hyperlink);
+  picture->setIconText(QStringLiteral("Picture"));
+  findChild<QAction*>(QStringLiteral("rvActionInsertTable1"))->setIconText(QStringLiteral("Table"));
+  hyperlink->setIconText(QStringLiteral("Link"));
 
   auto* fonts = addToolBar(QStringLiteral("Font"));
   fonts->setObjectName(QStringLiteral("Font"));
@@ -437,6 +545,30 @@ void TfrmMain::CreateTableMenu() {
   });
   add("rvActionTableDeleteTable1", "Delete &Table", [here] {
     here([](QTextTable& t, const QTextTableCell&) { t.removeRows(0, t.rows()); });
+  });
+  menu->addSeparator();
+  // Merging needs cells selected; splitting needs a merged cell at the caret.
+  add("rvActionTableMergeCells1", "&Merge Cells", [this, edit] {
+    QTextCursor cursor = edit->textCursor();
+    QTextTable* table = cursor.currentTable();
+    int first_row = -1, rows = 0, first_column = -1, columns = 0;
+    if (table != nullptr) cursor.selectedTableCells(&first_row, &rows, &first_column, &columns);
+    if (table == nullptr || first_row < 0 || rows * columns < 2) {
+      dialogs_.Beep();
+      return;
+    }
+    table->mergeCells(cursor);
+    edit->setTextCursor(table->cellAt(first_row, first_column).firstCursorPosition());
+  });
+  add("rvActionTableSplitCells1", "S&plit Cells", [this, edit] {
+    QTextCursor cursor = edit->textCursor();
+    QTextTable* table = cursor.currentTable();
+    const QTextTableCell cell = table != nullptr ? table->cellAt(cursor) : QTextTableCell();
+    if (!cell.isValid() || (cell.rowSpan() == 1 && cell.columnSpan() == 1)) {
+      dialogs_.Beep();
+      return;
+    }
+    table->splitCell(cell.row(), cell.column(), 1, 1);
   });
 }
 
@@ -627,6 +759,46 @@ void TfrmMain::Print() {
   if (!dialogs_.AskPrinter(this, printer)) return;
   RichViewEdit1->document()->print(&printer);
 }
+
+// ---- inserting pictures, links and symbols
+
+void TfrmMain::InsertPictureClick() {
+  const QString path = dialogs_.OpenPicture(this);
+  if (path.isEmpty()) return;
+  QFile file(path);
+  std::string error;
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = file.errorString().toStdString();
+  } else {
+    QTextCursor cursor = RichViewEdit1->textCursor();
+    error = InsertPicture(cursor, file.readAll());
+    if (error.empty()) RichViewEdit1->setTextCursor(cursor);
+  }
+  if (!error.empty())
+    dialogs_.ShowMessage(this, QStringLiteral("Cannot insert %1: %2").arg(path, QString::fromStdString(error)));
+}
+
+void TfrmMain::InsertHyperlinkClick() {
+  QTextCursor cursor = RichViewEdit1->textCursor();
+  const bool selected = cursor.hasSelection();
+  QString text = cursor.selectedText();
+  QString target = cursor.charFormat().anchorHref();
+  if (!dialogs_.AskHyperlink(this, text, selected, target)) return;
+  InsertHyperlink(cursor, text, target);
+  RichViewEdit1->setTextCursor(cursor);
+}
+
+void TfrmMain::InsertSymbolClick() {
+  QTextCursor cursor = RichViewEdit1->textCursor();
+  const QStringList families = cursor.charFormat().fontFamilies().toStringList();
+  QString family = families.isEmpty() ? QStringLiteral("Arial") : families.first();
+  QChar symbol(0xA9);
+  if (!dialogs_.AskSymbol(this, family, symbol)) return;
+  InsertSymbol(cursor, symbol, family);
+  RichViewEdit1->setTextCursor(cursor);
+}
+
+void TfrmMain::RichViewEdit1Jump(const QString& target) { dialogs_.OpenLink(target); }
 
 void TfrmMain::InsertPageBreak() {
   QTextCursor cursor = RichViewEdit1->textCursor();

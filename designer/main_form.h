@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "designer/format_commands.h"
 #include "designer/template_file.h"
 
 class QAction;
@@ -41,6 +42,20 @@ struct TDesignerDialogs {
   // The look of a list ("Bullets and Numbering"), starting from format; false when the user
   // cancels. ListStyleUndefined takes the paragraphs out of their lists.
   std::function<bool(QWidget*, QTextListFormat& format)> AskListFormat;
+  // The picture file to insert; "" when the user cancels.
+  std::function<QString(QWidget*)> OpenPicture;
+  // The text and target of a link; text is fixed when it is the selection's. False when the
+  // user cancels.
+  std::function<bool(QWidget*, QString& text, bool text_fixed, QString& target)> AskHyperlink;
+  // A character and its font; false when the user cancels.
+  std::function<bool(QWidget*, QString& family, QChar& symbol)> AskSymbol;
+  // Opens a link's target with the desktop's program for it.
+  std::function<void(const QString& target)> OpenLink;
+  // What lies under the page; false when the user cancels.
+  std::function<bool(QWidget*, TBackground& background)> AskBackground;
+  // The size a picture is shown at, starting from size (natural: the picture's own); false
+  // when the user cancels.
+  std::function<bool(QWidget*, QSizeF& size, const QSizeF& natural)> AskPictureSize;
   // Lets the user choose and set up the printer; false when the user cancels.
   std::function<bool(QWidget*, QPrinter& printer)> AskPrinter;
 
@@ -113,6 +128,10 @@ class TfrmMain : public QMainWindow {
   void Replace(const TSearchOptions& options, const QString& replacement);
   void ReplaceAllWith(const TSearchOptions& options, const QString& replacement);
   void Print();
+  void InsertPictureClick();
+  void InsertHyperlinkClick();
+  void InsertSymbolClick();
+  void RichViewEdit1Jump(const QString& target);
   void InsertPageBreak();
   void RemovePageBreak();
   void SetLineSpacing(int percent);

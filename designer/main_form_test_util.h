@@ -55,7 +55,21 @@ class Designer : public ::testing::Test {
       return answer_;
     };
     d.ShowMessage = [this](QWidget*, const QString& text) { messages_.push_back(text.toStdString()); };
-    d.PickColor = [](QWidget*, const QColor&) { return QColor(0, 0, 160); };
+    d.PickColor = [this](QWidget*, const QColor& initial) {
+      picked_from_ = initial.name().toStdString();
+      return picked_color_;
+    };
+    d.AskBackground = [this](QWidget*, TBackground& background) {
+      ++background_asked_;
+      background = background_answer_;
+      return true;
+    };
+    d.AskPictureSize = [this](QWidget*, QSizeF& size, const QSizeF&) {
+      size_asked_ = size;
+      if (size_answer_.isEmpty()) return false;
+      size = size_answer_;
+      return true;
+    };
     d.Beep = [this] { ++beeps_; };
     d.AskTableSize = [](QWidget*, int& rows, int& columns) {
       rows = 1;
@@ -68,6 +82,20 @@ class Designer : public ::testing::Test {
       format = list_answer_;
       return true;
     };
+    d.OpenPicture = [this](QWidget*) { return picture_path_; };
+    d.AskHyperlink = [this](QWidget*, QString& text, bool text_fixed, QString& target) {
+      link_asked_ = {text.toStdString(), text_fixed ? "fixed" : "free", target.toStdString()};
+      if (!text_fixed) text = link_text_;
+      target = link_target_;
+      return true;
+    };
+    d.AskSymbol = [this](QWidget*, QString& family, QChar& symbol) {
+      if (symbol_.isNull()) return false;
+      family = symbol_family_;
+      symbol = symbol_;
+      return true;
+    };
+    d.OpenLink = [this](const QString& target) { opened_links_.push_back(target.toStdString()); };
     d.AskPrinter = [this](QWidget*, QPrinter& printer) {
       printed_title_ = printer.docName().toStdString();
       printer.setOutputFormat(QPrinter::PdfFormat);
@@ -127,6 +155,18 @@ class Designer : public ::testing::Test {
   QTextListFormat list_answer_;  // Bullets and Numbering answers this; undefined cancels
   bool list_none_ = false;       // ... unless None is meant
   QTextListFormat list_asked_;   // what the dialog was shown
+  QString picture_path_;                  // Insert Picture opens this
+  QString link_text_, link_target_;       // the Hyperlink dialog answers these
+  std::vector<std::string> link_asked_;   // text, "fixed" or "free", target it was shown
+  QString symbol_family_;                 // the Symbol dialog answers these; a null symbol cancels
+  QChar symbol_;
+  std::vector<std::string> opened_links_;
+  QColor picked_color_{0, 0, 160};        // the colour picker answers this; invalid cancels
+  std::string picked_from_;               // the colour it started from
+  TBackground background_answer_;         // the Background dialog answers this
+  int background_asked_ = 0;
+  QSizeF size_answer_;                    // the picture size asked answers this; empty cancels
+  QSizeF size_asked_;
   QString print_path_;          // where printing goes, as PDF; "" cancels the print dialog
   std::string printed_title_;   // the document name the printer was given
   TfrmMain window_;

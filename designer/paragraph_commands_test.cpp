@@ -6,27 +6,10 @@
 #include <QTextList>
 
 #include "designer/list_format.h"
+#include "platform/gui/list_lines_test_util.h"
 #include "platform/gui/screenshot_test_util.h"
 
 namespace {
-
-// Each paragraph as "text" or "text<style,level,list number>" where the list number counts
-// the document's lists from 1 in order of appearance.
-std::vector<std::string> Paragraphs(const QTextDocument& document) {
-  std::vector<std::string> out;
-  std::vector<const QTextList*> lists;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    std::string line = block.text().toStdString();
-    if (const QTextList* list = block.textList()) {
-      auto it = std::find(lists.begin(), lists.end(), list);
-      if (it == lists.end()) it = lists.insert(lists.end(), list);
-      line += "<" + std::to_string(-list->format().style()) + "," +
-              std::to_string(list->format().indent()) + "," + std::to_string(it - lists.begin() + 1) + ">";
-    }
-    out.push_back(line);
-  }
-  return out;
-}
 
 using Lines = std::vector<std::string>;
 
@@ -38,7 +21,7 @@ class ParagraphCommands : public Designer {
     cursor.setPosition(document->findBlockByNumber(last).position() + 1, QTextCursor::KeepAnchor);
     window_.RichViewEdit1->setTextCursor(cursor);
   }
-  Lines Now() const { return Paragraphs(*window_.RichViewEdit1->document()); }
+  Lines Now() const { return ListLines(*window_.RichViewEdit1->document()); }
 };
 
 // Styles as the test prints them: disc 1, circle 2, square 3, decimal 4 ... upper roman 8.

@@ -3,6 +3,9 @@
 // document's blocks and fragments.
 #include "platform/gui/rtf_document.h"
 
+#include "platform/gui/rich_text_objects.h"
+
+#include <QImage>
 #include <QTextBlock>
 #include <QTextTable>
 #include <QTextCursor>
@@ -43,7 +46,7 @@ int ToCp1252(char16_t c) {
 
 enum class Destination {
   Text, Skip, FontTable, ColorTable, FieldInstruction, FieldResult,
-  ListTable, ListOverrideTable, LevelText
+  ListTable, ListOverrideTable, LevelText, Picture, Background
 };
 
 // Word processors number list looks (\levelnfc); a bullet's look is its character.
@@ -169,6 +172,19 @@ class Reader {
     const State closed = stack_.back();
     stack_.pop_back();
     if (closed.dest == Destination::FontTable && !font_name_.isEmpty()) StoreFont();
+    if (closed.dest == Destination::Picture && !stack_.empty() &&
+        stack_.back().dest != Destination::Picture)
+      EndPicture();
+    if (closed.dest == Destination::Background && !stack_.empty()) {
+      if (shape_field_ == &shape_value_ && shape_name_ == QStringLiteral("fillColor")) {
+        // A colour as the number 0x00BBGGRR.
+        bool number = false;
+        const long bgr = shape_value_.trimmed().toLong(&number);
+        if (number) background_.Color = QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+      }
+      if (shape_field_ == &shape_value_) shape_field_ = nullptr;
+      if (stack_.back().dest != Destination::Background) SetDocumentBackground(document_, background_);
+    }
     if (closed.dest == Destination::FieldInstruction && !stack_.empty() &&
         stack_.back().dest != Destination::FieldInstruction)
       link_ = HyperlinkTarget(instruction_);
@@ -249,11 +265,19 @@ class Reader {
   Destination SkipOrField(size_t at) {
     while (at < rtf_.size() && (rtf_[at] == ' ' || rtf_[at] == '\r' || rtf_[at] == '\n')) ++at;
     if (Top().dest == Destination::Skip) return Destination::Skip;
+    // The page's background is a shape whose properties sit in groups of their own.
+    if (Top().dest == Destination::Background) return Destination::Background;
+    if (rtf_.compare(at, 11, "\\background") == 0) {
+      background_ = TBackground();
+      return Destination::Background;
+    }
     if (rtf_.compare(at, 8, "\\fldinst") == 0) {
       instruction_.clear();
       return Destination::FieldInstruction;
     }
     if (rtf_.compare(at, 10, "\\listtable") == 0) return Destination::ListTable;
+    // A word processor's picture (its simpler copy for old readers follows as \nonshppict).
+    if (rtf_.compare(at, 8, "\\shppict") == 0) return Top().dest;
     if (rtf_.compare(at, 18, "\\listoverridetable") == 0) return Destination::ListOverrideTable;
     return Destination::Skip;
   }
@@ -270,6 +294,18 @@ class Reader {
         if (!font_name_.isEmpty()) StoreFont();
         font_number_ = static_cast<int>(param);
       }
+      return;
+    }
+    if (s.dest == Destination::Picture) {
+      PictureWord(word, param);
+      return;
+    }
+    if (s.dest == Destination::Background) {
+      // {\sp{\sn name}{\sv value}} pairs; the picture is a \pict inside fillBlip's value.
+      if (word == "sp") shape_name_.clear();
+      if (word == "sn") { s.dest = Destination::Background; shape_field_ = &shape_name_; shape_name_.clear(); }
+      if (word == "sv") { shape_field_ = &shape_value_; shape_value_.clear(); }
+      if (word == "pict") { s.dest = Destination::Picture; picture_ = PictureData(); in_background_ = true; }
       return;
     }
     if (s.dest == Destination::ListTable || s.dest == Destination::LevelText ||
@@ -290,8 +326,7 @@ class Reader {
         "pntext",     "listtext", "nonshppict", "fonttbl", "colortbl", "xmlnstbl",
         "rsidtbl",    "generator"};
     static const std::map<std::string, std::string> dropped = {
-        {"pict", "pictures"},  {"object", "objects"}, {"shp", "drawings"},
-        {"shppict", "pictures"}, {"header", "headers and footers"},
+        {"object", "objects"}, {"shp", "drawings"}, {"header", "headers and footers"},
         {"headerl", "headers and footers"}, {"headerr", "headers and footers"},
         {"headerf", "headers and footers"}, {"footer", "headers and footers"},
         {"footerl", "headers and footers"}, {"footerr", "headers and footers"},
@@ -308,6 +343,7 @@ class Reader {
       return;
     }
     if (word == "fldrslt") { Flush(); s.dest = Destination::FieldResult; return; }
+    if (word == "pict") { Flush(); s.dest = Destination::Picture; picture_ = PictureData(); return; }
     if (word == "field" || word == "fldinst") return;
     if (word == "pn") { dropped_.insert("numbered lists"); s.dest = Destination::Skip; return; }
     // Document and character set.
@@ -330,8 +366,18 @@ class Reader {
     if (word == "page") { PageBreak(); return; }
     if (word == "cell") { EndCell(); return; }
     if (word == "row") { EndRow(); return; }
-    if (word == "trowd") { cellx_.clear(); return; }
-    if (word == "cellx") { cellx_.push_back(param); return; }
+    if (word == "trowd") { cellx_.clear(); row_cells_.clear(); next_cell_ = CellDefinition(); return; }
+    if (word == "cellx") {
+      cellx_.push_back(param);
+      row_cells_.push_back(next_cell_);
+      next_cell_ = CellDefinition();
+      return;
+    }
+    if (word == "clmgf") { next_cell_.merge |= kMergeFirst; return; }
+    if (word == "clmrg") { next_cell_.merge |= kMergeNext; return; }
+    if (word == "clvmgf") { next_cell_.merge |= kMergeFirstDown; return; }
+    if (word == "clvmrg") { next_cell_.merge |= kMergeNextDown; return; }
+    if (word == "clcbpat") { next_cell_.background = ColorAt(param); return; }
     if (word == "nesttableprops" || word == "nestcell" || word == "nestrow") {
       dropped_.insert("tables inside tables");
       return;
@@ -346,6 +392,40 @@ class Reader {
     }
     CharacterWord(word, has_param, param);
     ParagraphWord(word, param);
+  }
+
+  // The words of a \pict group: the picture's format and sizes.
+  void PictureWord(const std::string& word, long param) {
+    if (word == "pngblip") picture_.kind = PictureData::kPng;
+    else if (word == "jpegblip") picture_.kind = PictureData::kJpeg;
+    else if (word == "wmetafile" || word == "emfblip" || word == "macpict" || word == "pmmetafile" ||
+             word == "dibitmap" || word == "wbitmap" || word == "bin")
+      picture_.kind = PictureData::kOther;
+    else if (word == "picwgoal") picture_.width_twips = param;
+    else if (word == "pichgoal") picture_.height_twips = param;
+    else if (word == "picscalex") picture_.scale_x = param;
+    else if (word == "picscaley") picture_.scale_y = param;
+  }
+
+  // Puts the picture just read at the cursor (or under the page); one the editor cannot show
+  // is named.
+  void EndPicture() {
+    const QByteArray bytes = QByteArray::fromHex(picture_.hex);
+    std::string error = "unknown kind";
+    if (in_background_) {
+      in_background_ = false;
+      if (picture_.kind == PictureData::kPng || picture_.kind == PictureData::kJpeg) {
+        background_.Picture = bytes;
+        error.clear();
+      }
+    } else if (picture_.kind == PictureData::kPng || picture_.kind == PictureData::kJpeg) {
+      Place();
+      const double width = picture_.width_twips * picture_.scale_x / 100.0 / 15.0;
+      const double height = picture_.height_twips * picture_.scale_y / 100.0 / 15.0;
+      error = InsertPicture(cursor_, bytes, width, height);
+    }
+    if (!error.empty()) dropped_.insert("pictures");
+    picture_ = PictureData();
   }
 
   // The list definitions (\listtable) and the numbers paragraphs refer to them by (\ls).
@@ -473,6 +553,10 @@ class Reader {
       if (color.isValid()) p.setBackground(color);
     } else if (word == "intbl") {
       in_table_ = true;
+    } else if (word == "brdrb") {
+      // A bottom border is how a horizontal line is kept.
+      p.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                    QTextLength(QTextLength::PercentageLength, 100));
     }
   }
 
@@ -491,6 +575,13 @@ class Reader {
     State& s = Top();
     switch (s.dest) {
       case Destination::Skip: case Destination::ListTable: case Destination::ListOverrideTable:
+        return;
+      case Destination::Background:
+        if (shape_field_ != nullptr) *shape_field_ += text;
+        return;
+      case Destination::Picture:
+        for (const QChar c : text)
+          if (std::isxdigit(static_cast<unsigned char>(c.toLatin1()))) picture_.hex += c.toLatin1();
         return;
       case Destination::LevelText:
         if (!list_defs_.empty() && !list_defs_.back().levels.empty())
@@ -546,10 +637,47 @@ class Reader {
         cell_placed_ = true;
       }
     } else if (table_ != nullptr) {
+      FinishTable();
       cursor_ = table_->lastCursorPosition();
       cursor_.movePosition(QTextCursor::NextBlock);
       table_ = nullptr;
     }
+  }
+
+  // Gives the cells of the table just read their backgrounds and merges the cells the row
+  // definitions merged: a first cell with the ones after it (\clmrg) and below it (\clvmrg).
+  void FinishTable() {
+    const auto at = [this](size_t r, size_t c) {
+      return r < table_cells_.size() && c < table_cells_[r].size() ? table_cells_[r][c] : CellDefinition();
+    };
+    for (size_t r = 0; r < table_cells_.size() && r < static_cast<size_t>(table_->rows()); ++r) {
+      for (size_t c = 0; c < table_cells_[r].size() && c < static_cast<size_t>(table_->columns()); ++c) {
+        const CellDefinition cell = at(r, c);
+        if (cell.background.isValid()) {
+          QTextTableCell table_cell = table_->cellAt(static_cast<int>(r), static_cast<int>(c));
+          QTextCharFormat format = table_cell.format();
+          format.setBackground(cell.background);
+          table_cell.setFormat(format);
+        }
+      }
+    }
+    for (size_t r = 0; r < table_cells_.size(); ++r) {
+      for (size_t c = 0; c < table_cells_[r].size(); ++c) {
+        const int merge = at(r, c).merge;
+        if ((merge & (kMergeNext | kMergeNextDown)) || !(merge & (kMergeFirst | kMergeFirstDown)))
+          continue;
+        size_t columns = 1, rows = 1;
+        if (merge & kMergeFirst)
+          while (at(r, c + columns).merge & kMergeNext) ++columns;
+        if (merge & kMergeFirstDown)
+          while (at(r + rows, c).merge & kMergeNextDown) ++rows;
+        if (r + rows <= static_cast<size_t>(table_->rows()) &&
+            c + columns <= static_cast<size_t>(table_->columns()))
+          table_->mergeCells(static_cast<int>(r), static_cast<int>(c), static_cast<int>(rows),
+                             static_cast<int>(columns));
+      }
+    }
+    table_cells_.clear();
   }
 
   void EndCell() {
@@ -564,6 +692,8 @@ class Reader {
   void EndRow() {
     Flush();
     if (table_ == nullptr) return;
+    if (table_cells_.size() <= static_cast<size_t>(row_)) table_cells_.resize(row_ + 1);
+    table_cells_[row_] = row_cells_;
     ++row_;
     col_ = 0;
     cell_placed_ = false;
@@ -646,9 +776,31 @@ class Reader {
   std::vector<std::pair<long, long>> overrides_;  // \listid, \ls
   long par_ls_ = 0, par_ilvl_ = 0;
   std::map<std::pair<long, long>, QTextList*> lists_;  // owned by the document
+  // The picture being read.
+  struct PictureData {
+    enum Kind { kNone, kPng, kJpeg, kOther } kind = kNone;
+    QByteArray hex;
+    long width_twips = 0, height_twips = 0;  // \picwgoal, \pichgoal; 0: the picture's own
+    long scale_x = 100, scale_y = 100;       // percent
+  } picture_;
+  bool in_background_ = false;  // the picture being read lies under the page
+  // The page's background: what its shape's properties gave so far.
+  TBackground background_;
+  QString shape_name_, shape_value_;
+  QString* shape_field_ = nullptr;  // the property's name or value, while it is read
   // Tables: the cell boundaries of the last row definition, the table being read and the
   // cell the next text goes into.
   std::vector<long> cellx_;
+  // What a row definition says of each cell: merged with the one before it or above it, and
+  // its background.
+  enum { kMergeFirst = 1, kMergeNext = 2, kMergeFirstDown = 4, kMergeNextDown = 8 };
+  struct CellDefinition {
+    int merge = 0;
+    QColor background;
+  };
+  CellDefinition next_cell_;                           // words read before the next \cellx
+  std::vector<CellDefinition> row_cells_;              // of the last row definition
+  std::vector<std::vector<CellDefinition>> table_cells_;  // of the table's rows so far
   bool in_table_ = false;  // the paragraph is in a table (\intbl)
   QTextTable* table_ = nullptr;
   int row_ = 0, col_ = 0;
@@ -679,7 +831,7 @@ class Writer {
     for (const QColor& c : colors_)
       head += "\\red" + std::to_string(c.red()) + "\\green" + std::to_string(c.green()) +
               "\\blue" + std::to_string(c.blue()) + ";";
-    head += "}\r\n" + ListTables() + "\\viewkind4\\uc1\r\n";
+    head += "}\r\n" + ListTables() + BackgroundShape() + "\\viewkind4\\uc1\r\n";
     return head + body + "}";
   }
 
@@ -778,23 +930,37 @@ class Writer {
     return text + end + "\r\n";
   }
 
-  // A table, row by row: the row definition with the cells' right edges, then each cell's
-  // paragraphs, the last one ended by \cell.
+  // A table, row by row: the row definition with the cells' merges, backgrounds and right
+  // edges, then each cell's paragraphs, the last one ended by \cell. A cell merged into
+  // another is an empty cell.
   std::string Table(const QTextTable& table) {
     const QList<QTextLength> widths = table.format().columnWidthConstraints();
-    std::string row_definition = "\\trowd\\trgaph30";
+    std::vector<long> rights;
     long right = 0;
     for (int c = 0; c < table.columns(); ++c) {
       const bool fixed = c < widths.size() && widths[c].type() == QTextLength::FixedLength;
       right += fixed ? std::lround(widths[c].rawValue() * 15) : 9000 / table.columns();
-      row_definition += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
-                        std::to_string(right);
+      rights.push_back(right);
     }
     std::string text;
     for (int r = 0; r < table.rows(); ++r) {
-      text += row_definition + "\r\n";
+      text += "\\trowd\\trgaph30";
       for (int c = 0; c < table.columns(); ++c) {
         const QTextTableCell cell = table.cellAt(r, c);
+        if (cell.rowSpan() > 1) text += cell.row() == r ? "\\clvmgf" : "\\clvmrg";
+        if (cell.columnSpan() > 1) text += cell.column() == c ? "\\clmgf" : "\\clmrg";
+        if (cell.format().hasProperty(QTextFormat::BackgroundBrush))
+          text += "\\clcbpat" + std::to_string(ColorIndex(cell.format().background().color()));
+        text += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
+                std::to_string(rights[c]);
+      }
+      text += "\r\n";
+      for (int c = 0; c < table.columns(); ++c) {
+        const QTextTableCell cell = table.cellAt(r, c);
+        if (cell.row() != r || cell.column() != c) {
+          text += "\\pard\\intbl \\cell\r\n";
+          continue;
+        }
         std::vector<QTextBlock> blocks;
         for (auto it = cell.begin(); !it.atEnd(); ++it)
           if (it.currentBlock().isValid()) blocks.push_back(it.currentBlock());
@@ -832,6 +998,7 @@ class Writer {
       words += "\\sl" + std::to_string(static_cast<long>(p.lineHeight() * 240 / 100)) + "\\slmult1";
     if (p.hasProperty(QTextFormat::BackgroundBrush))
       words += "\\cbpat" + std::to_string(ColorIndex(p.background().color()));
+    if (IsHorizontalLine(p)) words += "\\brdrb\\brdrs\\brdrw15\\brsp20";
     return words;
   }
 
@@ -851,8 +1018,58 @@ class Writer {
     return words;
   }
 
+  // The page's background as the shape word processors keep it: a fill colour and a picture
+  // repeated over the page.
+  std::string BackgroundShape() const {
+    const TBackground background = DocumentBackground(document_);
+    if (!background.Color.isValid() && background.Picture.isEmpty()) return "";
+    std::string shape = "{\\*\\background{\\shp{\\*\\shpinst";
+    const auto property = [&shape](const char* name, const std::string& value) {
+      shape += std::string("{\\sp{\\sn ") + name + "}{\\sv " + value + "}}";
+    };
+    if (background.Color.isValid()) {
+      const QColor c = background.Color.toRgb();
+      property("fillColor", std::to_string(c.red() | (c.green() << 8) | (c.blue() << 16)));
+    }
+    if (!background.Picture.isEmpty()) {
+      property("fillType", "2");
+      QImage image;
+      image.loadFromData(background.Picture);
+      QTextImageFormat format;
+      format.setWidth(image.width());
+      format.setHeight(image.height());
+      property("fillBlip", PictureOf(background.Picture, format));
+    }
+    property("fFilled", "1");
+    return shape + "}}}\r\n\\viewbksp1";
+  }
+
+  // A picture as PNG or JPEG in hexadecimal, with its size on the page.
+  std::string Picture(const QTextImageFormat& format) const {
+    return PictureOf(PictureBytes(document_, format.name()), format);
+  }
+
+  static std::string PictureOf(const QByteArray& bytes, const QTextImageFormat& format) {
+    QImage image;
+    if (bytes.isEmpty() || !image.loadFromData(bytes)) return "";
+    const double width = format.width() > 0 ? format.width() : image.width();
+    const double height = format.height() > 0 ? format.height() : image.height();
+    std::string text = std::string("{\\pict") + (bytes.startsWith("\xFF\xD8") ? "\\jpegblip" : "\\pngblip") +
+                       "\\picw" + std::to_string(image.width()) + "\\pich" + std::to_string(image.height()) +
+                       "\\picwgoal" + Twips(width) + "\\pichgoal" + Twips(height) + "\r\n";
+    const QByteArray hex = bytes.toHex();
+    for (qsizetype at = 0; at < hex.size(); at += 128)
+      text += hex.mid(at, 128).toStdString() + "\r\n";
+    return text + "}";
+  }
+
   std::string Fragment(const QTextFragment& fragment) {
     const QTextCharFormat f = fragment.charFormat();
+    if (f.isImageFormat()) {
+      std::string pictures;
+      for (int i = 0; i < fragment.length(); ++i) pictures += Picture(f.toImageFormat());
+      return pictures;
+    }
     const std::string run = "{" + CharacterWords(f) + " " + Escape(fragment.text()) + "}";
     if (f.isAnchor() && !f.anchorHref().isEmpty()) {
       return "{\\field{\\*\\fldinst{HYPERLINK \"" + Escape(f.anchorHref()) + "\"}}{\\fldrslt" +

@@ -1,5 +1,9 @@
 #include "platform/gui/rtf_document.h"
+#include "platform/gui/list_lines_test_util.h"
+#include "platform/gui/table_cells_test_util.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -170,30 +174,6 @@ TEST(RtfDocument, DamagedFilesAreRefused) {
   }
 }
 
-namespace {
-
-// Each paragraph as "text" or "text<style,level,list>", lists counted from 1 as they appear,
-// with the paragraph's own left indent in pixels when it has one.
-std::vector<std::string> ListLines(const QTextDocument& document) {
-  std::vector<std::string> out;
-  std::vector<const QTextList*> lists;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    std::string line = block.text().toStdString();
-    if (const QTextList* list = block.textList()) {
-      auto it = std::find(lists.begin(), lists.end(), list);
-      if (it == lists.end()) it = lists.insert(lists.end(), list);
-      line += "<" + std::to_string(-list->format().style()) + "," +
-              std::to_string(list->format().indent()) + "," + std::to_string(it - lists.begin() + 1) + ">";
-    }
-    if (block.blockFormat().leftMargin() != 0)
-      line += "[li=" + std::to_string(std::lround(block.blockFormat().leftMargin())) + "]";
-    out.push_back(line);
-  }
-  return out;
-}
-
-}  // namespace
-
 TEST(RtfDocument, ListsOfEveryLookKeepTheirLevelsAndStaySeparateAfterWritingAndReading) {
   QTextDocument first;
   QTextCursor cursor(&first);
@@ -268,4 +248,68 @@ TEST(RtfDocument, ListsAWordProcessorWroteAreReadWithTheirLooksAndLevels) {
   EXPECT_TRUE(load.Dropped.empty());
   EXPECT_EQ(ListLines(document), (std::vector<std::string>{"Milk<1,1,1>[li=24]", "Skimmed<2,2,2>[li=48]",
                                                            "Call<4,1,3>[li=24]", "Ben<7,2,4>[li=48]", "Done"}));
+}
+
+TEST(RtfDocument, PictureAWordProcessorWroteTwiceIsReadOnceAndNeverDroppedSilently) {
+  // A 2x1 PNG; the picture comes once as PNG for new readers and once as a metafile for old
+  // ones. A picture only in a format the editor cannot show is named, so it is not lost.
+  QImage image(2, 1, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  const std::string hex = png.toHex().toStdString();
+  const struct {
+    std::string rtf;
+    std::string text;
+    std::vector<std::string> dropped;
+    int pictures;
+  } cases[] = {
+      {"{\\rtf1 A{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn x}{\\sv 1}}}\\pngblip\\picw2\\pich1"
+       "\\picwgoal300\\pichgoal150 " + hex + "}}{\\nonshppict{\\pict\\wmetafile8 0102}}B\\par}",
+       "A\xEF\xBF\xBC" "B", {}, 1},
+      {"{\\rtf1 A{\\pict\\pngblip\\picscalex50\\picscaley50\\picwgoal600\\pichgoal300 " + hex + "}B\\par}",
+       "A\xEF\xBF\xBC" "B", {}, 1},
+      {"{\\rtf1 A{\\pict\\emfblip 0102ff}B\\par}", "AB", {"pictures"}, 0},
+      {"{\\rtf1 A{\\pict\\pngblip 0102ff}B\\par}", "AB", {"pictures"}, 0},
+  };
+  for (const auto& c : cases) {
+    QTextDocument document;
+    const TRtfLoad load = ReadRtfDocument(c.rtf, document);
+    EXPECT_EQ(load.Error, "") << c.rtf;
+    EXPECT_EQ(load.Dropped, c.dropped) << c.rtf;
+    EXPECT_EQ(document.toPlainText().toStdString(), c.text) << c.rtf;
+    int pictures = 0;
+    for (auto it = document.firstBlock().begin(); !it.atEnd(); ++it) {
+      if (!it.fragment().charFormat().isImageFormat()) continue;
+      ++pictures;
+      const QTextImageFormat format = it.fragment().charFormat().toImageFormat();
+      EXPECT_EQ(format.width(), 20) << c.rtf;  // 300 twips
+      EXPECT_EQ(format.height(), 10) << c.rtf;
+    }
+    EXPECT_EQ(pictures, c.pictures) << c.rtf;
+  }
+}
+
+TEST(RtfDocument, MergedAndColouredCellsAreReadAndWrittenBack) {
+  // Row 1: a heading over two columns on green; rows 2 and 3: a first column merged downwards.
+  const std::string rtf =
+      "{\\rtf1{\\colortbl ;\\red0\\green128\\blue0;}"
+      "\\trowd\\clmgf\\clcbpat1\\cellx3000\\clmrg\\cellx6000\\pard\\intbl Phones\\cell\\cell\\row "
+      "\\trowd\\clvmgf\\cellx3000\\cellx6000\\pard\\intbl \\\\CO:LastName\\\\\\cell \\\\CO:Phone1\\\\\\cell\\row "
+      "\\trowd\\clvmrg\\cellx3000\\cellx6000\\pard\\intbl \\cell \\\\CO:Phone2\\\\\\cell\\row "
+      "\\pard End\\par}";
+  const std::string expected =
+      "Phones(1x2)#008000|-|\n\\CO:LastName\\(2x1)|\\CO:Phone1\\|\n-|\\CO:Phone2\\|\n";
+  QTextDocument first;
+  const TRtfLoad load = ReadRtfDocument(rtf, first);
+  EXPECT_EQ(load.Error, "");
+  EXPECT_EQ(TableCells(first), expected);
+  EXPECT_TRUE(first.toPlainText().endsWith(QStringLiteral("\nEnd")));
+  const std::string written = WriteRtfDocument(first);
+  QTextDocument second;
+  EXPECT_EQ(ReadRtfDocument(written, second).Error, "");
+  EXPECT_EQ(TableCells(second), expected) << written;
+  EXPECT_EQ(WriteRtfDocument(second), written);
 }

@@ -1,0 +1,70 @@
+// Merging and splitting table cells in the designer's window, kept through a save.
+#include "designer/main_form_test_util.h"
+
+#include <QTextTable>
+
+#include "platform/gui/table_cells_test_util.h"
+#include "platform/gui/screenshot_test_util.h"
+
+namespace {
+
+class TableCommands : public Designer {
+ protected:
+  QTextTable* Table() { return window_.RichViewEdit1->textCursor().currentTable(); }
+  void Select(int row1, int column1, int row2, int column2) {
+    QTextCursor cursor = table_->cellAt(row1, column1).firstCursorPosition();
+    cursor.setPosition(table_->cellAt(row2, column2).lastPosition(), QTextCursor::KeepAnchor);
+    window_.RichViewEdit1->setTextCursor(cursor);
+  }
+  void Fill(int row, int column, const QString& text) {
+    window_.RichViewEdit1->setTextCursor(table_->cellAt(row, column).firstCursorPosition());
+    Type(text);
+  }
+  QTextTable* table_ = nullptr;
+};
+
+TEST_F(TableCommands, MergedCellsSurviveASaveAndSplitBackIntoSingleCells) {
+  Type(QStringLiteral("Contacts"));
+  Enter();
+  Command("rvActionInsertTable1")->trigger();  // the fixture asks for 1 x 2
+  table_ = Table();
+  ASSERT_NE(table_, nullptr);
+  table_->appendRows(2);
+  table_->appendColumns(1);
+  const char* texts[3][3] = {{"Name", "Phone", ""}, {"\\CO:LastName\\", "\\CO:Phone1\\", "Notes"},
+                             {"\\CO:FirstName\\", "\\CO:Phone2\\", ""}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) Fill(r, c, QString::fromLatin1(texts[r][c]));
+
+  // Merge needs at least two cells selected.
+  window_.RichViewEdit1->setTextCursor(table_->cellAt(0, 0).firstCursorPosition());
+  Command("rvActionTableMergeCells1")->trigger();
+  EXPECT_EQ(beeps_, 1);
+  Select(0, 1, 0, 2);
+  Command("rvActionTableMergeCells1")->trigger();
+  Select(1, 2, 2, 2);
+  Command("rvActionTableMergeCells1")->trigger();
+  const std::string merged =
+      "Name|Phone(1x2)|-|\n\\CO:LastName\\|\\CO:Phone1\\|Notes(2x1)|\n\\CO:FirstName\\|\\CO:Phone2\\|-|\n";
+  EXPECT_EQ(TableCells(*window_.RichViewEdit1->document()), merged);
+  TShotFolder shots;
+  EXPECT_FALSE(shots.Shoot(window_, "designer_merged_cells").isNull());
+
+  SaveAndReopen("Merged.rtf");
+  EXPECT_EQ(TableCells(*window_.RichViewEdit1->document()), merged);
+  // Splitting a single cell beeps; a merged one becomes its cells again.
+  QTextDocument* document = window_.RichViewEdit1->document();
+  for (auto it = document->rootFrame()->begin(); !it.atEnd(); ++it)
+    if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) table_ = table;
+  window_.RichViewEdit1->setTextCursor(table_->cellAt(0, 0).firstCursorPosition());
+  Command("rvActionTableSplitCells1")->trigger();
+  EXPECT_EQ(beeps_, 2);
+  window_.RichViewEdit1->setTextCursor(table_->cellAt(0, 1).firstCursorPosition());
+  Command("rvActionTableSplitCells1")->trigger();
+  window_.RichViewEdit1->setTextCursor(table_->cellAt(2, 2).firstCursorPosition());
+  Command("rvActionTableSplitCells1")->trigger();
+  EXPECT_EQ(TableCells(*document),
+            "Name|Phone||\n\\CO:LastName\\|\\CO:Phone1\\|Notes|\n\\CO:FirstName\\|\\CO:Phone2\\||\n");
+}
+
+}  // namespace
