@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QFontDatabase>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -28,6 +29,8 @@
 #include <QToolButton>
 
 #include "designer/insert_field.h"
+#include "designer/designer_language.h"
+#include "designer/font_dialog.h"
 #include "designer/format_dialogs.h"
 #include "designer/insert_dialogs.h"
 #include "designer/insert_objects.h"
@@ -127,6 +130,19 @@ TDesignerDialogs TDesignerDialogs::Standard() {
     size = dialog.Size();
     return true;
   };
+  d.AskFont = [](QWidget* parent, QFont& font) {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+    if (ok) font = chosen;
+    return ok;
+  };
+  d.AskCharFormat = [](QWidget* parent, QTextCharFormat& format) {
+    TfrmFont dialog(format, [parent](const QColor& initial) { return QColorDialog::getColor(initial, parent); },
+                    parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    format = dialog.Format();
+    return true;
+  };
   d.AskPrinter = [](QWidget* parent, QPrinter& printer) {
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
@@ -166,6 +182,7 @@ TfrmMain::TfrmMain(TDesignerDialogs dialogs, QWidget* parent)
           &TfrmMain::RichViewEdit1CurTextStyleChanged);
   connect(RichViewEdit1->document(), &QTextDocument::modificationChanged, this,
           &TfrmMain::UpdateDesignerTitle);
+  LocalizeDesigner(TDesignerLanguage::EnglishUS());
   // Start with an empty document named "Untitled.rtf".
   file_.New(*RichViewEdit1->document());
   RichViewEdit1->setCurrentCharFormat(normal);
@@ -244,12 +261,12 @@ void TfrmMain::CreateMenusAndToolbars() {
     return action;
   };
 
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  QMenu* file = mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
   file->addActions({rvActionNew1, rvActionOpen1, rvActionSave1, rvActionSaveAs1});
   file->addSeparator();
   file->addAction(mitExit);
 
-  QMenu* editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+  QMenu* editMenu = mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
   QAction* undo = add(editMenu, QStringLiteral("rvActionUndo1"), QStringLiteral("&Undo"),
                       QKeySequence(Qt::CTRL | Qt::Key_Z), [edit] { edit->undo(); });
   QAction* redo = add(editMenu, QStringLiteral("rvActionRedo1"), QStringLiteral("&Redo"),
@@ -270,7 +287,35 @@ void TfrmMain::CreateMenusAndToolbars() {
   add(editMenu, QStringLiteral("rvActionSelectAll1"), QStringLiteral("Select &All"),
       QKeySequence(Qt::CTRL | Qt::Key_A), [edit] { edit->selectAll(); });
 
-  QMenu* font = menuBar()->addMenu(QStringLiteral("Fo&nt"));
+  QMenu* font = mnuFont = menuBar()->addMenu(QStringLiteral("Fo&nt"));
+  // The simple font dialog (the desktop's) and the advanced one with every format kept.
+  rvActionFontEx1 = add(font, QStringLiteral("rvActionFontEx1"), QStringLiteral("&Font..."),
+                        QKeySequence(), [this, edit] {
+                          const QTextCharFormat current = edit->currentCharFormat();
+                          QFont chosen = current.font();
+                          const QStringList families = current.fontFamilies().toStringList();
+                          const QString family = families.isEmpty() ? QStringLiteral("Arial") : families.first();
+                          chosen.setFamilies({family});
+                          if (current.fontPointSize() <= 0) chosen.setPointSize(8);
+                          if (!dialogs_.AskFont(this, chosen)) return;
+                          QTextCharFormat format;
+                          format.setFontFamilies({KeptFamily(family, chosen.family())});
+                          format.setFontPointSize(chosen.pointSizeF());
+                          format.setFontWeight(chosen.bold() ? QFont::Bold : QFont::Normal);
+                          format.setFontItalic(chosen.italic());
+                          format.setFontUnderline(chosen.underline());
+                          format.setFontStrikeOut(chosen.strikeOut());
+                          MergeFormat(format);
+                        });
+  rvActionFonts1 = add(font, QStringLiteral("rvActionFonts1"), QStringLiteral("F&ont..."),
+                       QKeySequence(), [this, edit] {
+                         QTextCharFormat format = edit->currentCharFormat();
+                         if (format.fontFamilies().toStringList().isEmpty())
+                           format.setFontFamilies({QStringLiteral("Arial")});
+                         if (!dialogs_.AskCharFormat(this, format)) return;
+                         MergeFormat(format);
+                       });
+  font->addSeparator();
   QMenu* style = font->addMenu(QStringLiteral("&Style"));
   QAction* bold = toggle(style, QStringLiteral("rvActionFontBold1"), QStringLiteral("&Bold"),
                          QKeySequence(Qt::CTRL | Qt::Key_B), [](QTextCharFormat& f, bool on) {
@@ -307,7 +352,7 @@ void TfrmMain::CreateMenusAndToolbars() {
                             QStringLiteral("Text &Background Color..."), QKeySequence(),
                             [this] { ColorAction(true); });
 
-  QMenu* para = menuBar()->addMenu(QStringLiteral("&Paragraph"));
+  QMenu* para = mnuParagraph = menuBar()->addMenu(QStringLiteral("&Paragraph"));
   QList<QAction*> aligns;
   const std::pair<const char*, Qt::Alignment> alignments[] = {
       {"Align &Left", Qt::AlignLeft}, {"Align &Center", Qt::AlignHCenter},
@@ -362,7 +407,7 @@ void TfrmMain::CreateMenusAndToolbars() {
                              RichViewEdit1->textCursor().mergeBlockFormat(change);
                            });
 
-  QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
+  QMenu* format = mnuFormat = menuBar()->addMenu(QStringLiteral("F&ormat"));
   add(format, QStringLiteral("rvActionBackground1"), QStringLiteral("&Background..."), QKeySequence(),
       [this, edit] {
         TBackground background = DocumentBackground(*edit->document());
@@ -403,7 +448,7 @@ void TfrmMain::CreateMenusAndToolbars() {
         SetPictureSize(picture, size);
       });
 
-  QMenu* insert = menuBar()->addMenu(QStringLiteral("&Insert"));
+  QMenu* insert = mnuInsert = menuBar()->addMenu(QStringLiteral("&Insert"));
   insert->addAction(mnuInsertDatabaseField);
   insert->addSeparator();
   QAction* picture = add(insert, QStringLiteral("rvActionInsertPicture1"),
@@ -453,15 +498,7 @@ void TfrmMain::CreateMenusAndToolbars() {
   cmbFont->setEditable(true);
   cmbFont->setCompleter(nullptr);
   cmbFont->setInsertPolicy(QComboBox::NoInsert);
-  // The installed families and the faces the platform serves under other names ("Arial").
-  QStringList families = QFontDatabase::families();
-  for (const char* face : {"Arial", "Courier New", "MS Sans Serif", "Tahoma", "Times New Roman"}) {
-    const QString served = QString::fromLatin1(face);
-    if (!QFont::substitutes(served).isEmpty() && !families.contains(served, Qt::CaseInsensitive))
-      families << served;
-  }
-  families.sort(Qt::CaseInsensitive);
-  cmbFont->addItems(families);
+  cmbFont->addItems(DesignerFontFamilies());
   cmbFont->setMinimumWidth(160);
   cmbFontSize = new QComboBox(fonts);
   cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
@@ -501,7 +538,7 @@ void TfrmMain::CreateMenusAndToolbars() {
 }
 
 void TfrmMain::CreateTableMenu() {
-  QMenu* menu = menuBar()->addMenu(QStringLiteral("&Table"));
+  QMenu* menu = mnuTable = menuBar()->addMenu(QStringLiteral("&Table"));
   QTextEdit* edit = RichViewEdit1;
   const auto add = [this, menu](const char* name, const char* caption, auto handler) {
     QAction* action = Action(QString::fromLatin1(name), QString::fromLatin1(caption), QString());
@@ -583,6 +620,26 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::LocalizeDesigner(const TDesignerLanguage& language) {
+  // Text is Unicode throughout, so the fonts need no character set of the language's.
+  const std::pair<QMenu*, int> menus[] = {{mnuFile, 1},      {mnuEdit, 2},   {mnuFormat, 3},
+                                          {mnuFont, 4},      {mnuParagraph, 5}, {mnuInsert, 6},
+                                          {mnuTable, 7}};
+  for (const auto& [menu, entry] : menus) {
+    const std::string caption = language.Message(entry);
+    if (!caption.empty()) menu->setTitle(QString::fromStdString(caption));
+  }
+  if (const std::string exit = language.Message(10); !exit.empty())
+    mitExit->setText(QString::fromStdString(exit));
+  // The two font dialogs tell themselves apart; the captions are built afresh each time.
+  if (!rvActionFontEx1->property("caption").isValid()) {
+    rvActionFontEx1->setProperty("caption", rvActionFontEx1->text());
+    rvActionFonts1->setProperty("caption", rvActionFonts1->text());
+  }
+  rvActionFontEx1->setText(rvActionFontEx1->property("caption").toString() + QStringLiteral(" (Standard)"));
+  rvActionFonts1->setText(rvActionFonts1->property("caption").toString() + QStringLiteral(" (Advanced)"));
 }
 
 // ---- the document and its file

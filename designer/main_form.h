@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QTextCharFormat>
 #include <QTextListFormat>
 
 #include <functional>
@@ -16,6 +17,7 @@
 #include "designer/template_file.h"
 
 class QAction;
+class QMenu;
 class QComboBox;
 class QPrinter;
 class QTextCharFormat;
@@ -23,6 +25,7 @@ class QToolButton;
 class TfrmInsertField;
 class TfrmSearch;
 class TTemplateEdit;
+struct TDesignerLanguage;
 struct TSearchOptions;
 
 struct TDesignerDialogs {
@@ -56,6 +59,10 @@ struct TDesignerDialogs {
   // The size a picture is shown at, starting from size (natural: the picture's own); false
   // when the user cancels.
   std::function<bool(QWidget*, QSizeF& size, const QSizeF& natural)> AskPictureSize;
+  // The simple font dialog, starting from font; false when the user cancels.
+  std::function<bool(QWidget*, QFont& font)> AskFont;
+  // The advanced font dialog, starting from format; false when the user cancels.
+  std::function<bool(QWidget*, QTextCharFormat& format)> AskCharFormat;
   // Lets the user choose and set up the printer; false when the user cancels.
   std::function<bool(QWidget*, QPrinter& printer)> AskPrinter;
 
@@ -89,6 +96,19 @@ class TfrmMain : public QMainWindow {
   QAction* rvActionFindNext1;
   QAction* rvActionReplace1;
   QAction* rvActionPrint1;
+  QAction* rvActionFontEx1;  // the simple font dialog
+  QAction* rvActionFonts1;   // the advanced font dialog
+  QMenu* mnuFile;
+  QMenu* mnuEdit;
+  QMenu* mnuFormat;
+  QMenu* mnuFont;
+  QMenu* mnuParagraph;
+  QMenu* mnuInsert;
+  QMenu* mnuTable;
+
+  // Takes the menu captions from language's message table and marks the two font dialogs
+  // " (Standard)" and " (Advanced)".
+  void LocalizeDesigner(const TDesignerLanguage& language);
 
   // Opens path as the document (after asking to save a modified one); false when it was not.
   bool OpenTemplate(const QString& path);

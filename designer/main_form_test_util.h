@@ -96,6 +96,18 @@ class Designer : public ::testing::Test {
       return true;
     };
     d.OpenLink = [this](const QString& target) { opened_links_.push_back(target.toStdString()); };
+    d.AskFont = [this](QWidget*, QFont& font) {
+      font_asked_ = font;
+      if (font_answer_.family().isEmpty()) return false;
+      font = font_answer_;
+      return true;
+    };
+    d.AskCharFormat = [this](QWidget*, QTextCharFormat& format) {
+      char_format_asked_ = format;
+      if (char_format_answer_.isEmpty()) return false;
+      format = char_format_answer_;
+      return true;
+    };
     d.AskPrinter = [this](QWidget*, QPrinter& printer) {
       printed_title_ = printer.docName().toStdString();
       printer.setOutputFormat(QPrinter::PdfFormat);
@@ -167,6 +179,10 @@ class Designer : public ::testing::Test {
   int background_asked_ = 0;
   QSizeF size_answer_;                    // the picture size asked answers this; empty cancels
   QSizeF size_asked_;
+  QFont font_answer_{QString()};        // the simple font dialog answers this; no family cancels
+  QFont font_asked_;
+  QTextCharFormat char_format_answer_;  // the advanced one answers this; empty cancels
+  QTextCharFormat char_format_asked_;
   QString print_path_;          // where printing goes, as PDF; "" cancels the print dialog
   std::string printed_title_;   // the document name the printer was given
   TfrmMain window_;

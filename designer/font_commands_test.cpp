@@ -1,0 +1,139 @@
+// The menu captions the designer takes from its language, and the two font dialogs.
+#include "designer/main_form_test_util.h"
+
+#include <QCheckBox>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextFragment>
+
+#include "designer/designer_language.h"
+#include "designer/font_dialog.h"
+#include "platform/gui/screenshot_test_util.h"
+
+namespace {
+
+std::vector<std::string> MenuTitles(QMainWindow& window) {
+  std::vector<std::string> titles;
+  for (QAction* action : window.menuBar()->actions()) titles.push_back(action->text().toStdString());
+  return titles;
+}
+
+class FontCommands : public Designer {
+ protected:
+  // The format of the first character of the document.
+  QTextCharFormat FirstFormat() {
+    QTextCursor cursor(window_.RichViewEdit1->document());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    return cursor.charFormat();
+  }
+};
+
+TEST_F(FontCommands, MenusTakeTheirCaptionsFromTheLanguageAndTheFontDialogsTellThemselvesApart) {
+  EXPECT_EQ(MenuTitles(window_), (std::vector<std::string>{"&File", "&Edit", "Fo&nt", "&Paragraph",
+                                                           "F&ormat", "&Insert", "&Table"}));
+  EXPECT_EQ(window_.mitExit->text(), QStringLiteral("E&xit"));
+  EXPECT_EQ(window_.rvActionFontEx1->text(), QStringLiteral("&Font... (Standard)"));
+  EXPECT_EQ(window_.rvActionFonts1->text(), QStringLiteral("F&ont... (Advanced)"));
+  // Another table: its entries replace the captions, missing ones leave them, and the font
+  // dialogs are marked once however often the language changes.
+  TDesignerLanguage other{"Test", {{1, "&Datei"}, {7, "&Tabelle"}, {10, "&Beenden"}}};
+  window_.LocalizeDesigner(other);
+  window_.LocalizeDesigner(other);
+  EXPECT_EQ(MenuTitles(window_), (std::vector<std::string>{"&Datei", "&Edit", "Fo&nt", "&Paragraph",
+                                                           "F&ormat", "&Insert", "&Tabelle"}));
+  EXPECT_EQ(window_.mitExit->text(), QStringLiteral("&Beenden"));
+  EXPECT_EQ(window_.rvActionFontEx1->text(), QStringLiteral("&Font... (Standard)"));
+  EXPECT_EQ(window_.rvActionFonts1->text(), QStringLiteral("F&ont... (Advanced)"));
+}
+
+TEST_F(FontCommands, TheSimpleFontDialogSetsFontSizeAndStylesAndKeepsAServedFacesName) {
+  Type(QStringLiteral("\\CO:LastName\\"));
+  window_.RichViewEdit1->selectAll();
+  font_answer_ = QFont(QStringLiteral("Times New Roman"), 14);
+  font_answer_.setBold(true);
+  font_answer_.setUnderline(true);
+  window_.rvActionFontEx1->trigger();
+  EXPECT_EQ(font_asked_.families(), QStringList{"Arial"});
+  EXPECT_EQ(font_asked_.pointSize(), 8);
+  const auto check = [this](const char* family, const char* when) {
+    const QTextCharFormat format = FirstFormat();
+    EXPECT_EQ(format.fontFamilies().toStringList(), QStringList{QString::fromLatin1(family)}) << when;
+    EXPECT_EQ(format.fontPointSize(), 14) << when;
+    EXPECT_EQ(format.fontWeight(), QFont::Bold) << when;
+    EXPECT_TRUE(format.fontUnderline()) << when;
+    EXPECT_FALSE(format.fontItalic()) << when;
+  };
+  check("Times New Roman", "chosen");
+  SaveAndReopen("Simple.rtf");
+  check("Times New Roman", "reopened");
+  // The desktop's dialog names the face it serves for Arial; the text keeps "Arial".
+  window_.RichViewEdit1->selectAll();
+  font_answer_ = QFont(QFont::substitute(QStringLiteral("Arial")), 14);
+  font_answer_.setBold(true);
+  font_answer_.setUnderline(true);
+  QTextCharFormat arial_text;
+  arial_text.setFontFamilies({QStringLiteral("Arial")});
+  window_.RichViewEdit1->mergeCurrentCharFormat(arial_text);
+  window_.rvActionFontEx1->trigger();
+  check("Arial", "served face");
+  // Cancelling changes nothing.
+  font_answer_ = QFont(QString());
+  window_.rvActionFontEx1->trigger();
+  check("Arial", "cancelled");
+}
+
+TEST_F(FontCommands, TheAdvancedFontDialogSetsEveryKeptFormatAndTheySurviveASave) {
+  Type(QStringLiteral("Total: \\EX:Amount\\"));
+  window_.RichViewEdit1->selectAll();
+  QTextCharFormat answer;
+  answer.setFontFamilies({QStringLiteral("Courier New")});
+  answer.setFontPointSize(11);
+  answer.setFontItalic(true);
+  answer.setFontStrikeOut(true);
+  answer.setFontCapitalization(QFont::AllUppercase);
+  answer.setForeground(QColor(128, 0, 0));
+  answer.setBackground(QColor(255, 255, 0));
+  char_format_answer_ = answer;
+  window_.rvActionFonts1->trigger();
+  EXPECT_EQ(char_format_asked_.fontFamilies().toStringList(), QStringList{"Arial"});
+  const auto check = [this](const char* when) {
+    const QTextCharFormat f = FirstFormat();
+    EXPECT_EQ(f.fontFamilies().toStringList(), QStringList{"Courier New"}) << when;
+    EXPECT_EQ(f.fontPointSize(), 11) << when;
+    EXPECT_TRUE(f.fontItalic()) << when;
+    EXPECT_TRUE(f.fontStrikeOut()) << when;
+    EXPECT_EQ(f.fontCapitalization(), QFont::AllUppercase) << when;
+    EXPECT_EQ(f.foreground().color(), QColor(128, 0, 0)) << when;
+    EXPECT_EQ(f.background().color(), QColor(255, 255, 0)) << when;
+  };
+  check("chosen");
+  SaveAndReopen("Advanced.rtf");
+  check("reopened");
+  EXPECT_EQ(Text(), QStringLiteral("Total: \\EX:Amount\\"));
+}
+
+TEST(FontDialog, ShowsTheFormatAndGivesBackWhatIsTicked) {
+  QTextCharFormat format;
+  format.setFontFamilies({QStringLiteral("Arial")});
+  format.setFontPointSize(10);
+  format.setFontWeight(QFont::Bold);
+  TfrmFont dialog(format, [](const QColor&) { return QColor(0, 128, 0); });
+  EXPECT_EQ(dialog.cmbFont->currentText(), QStringLiteral("Arial"));
+  EXPECT_EQ(dialog.spnSize->value(), 10);
+  EXPECT_TRUE(dialog.chkBold->isChecked());
+  EXPECT_FALSE(dialog.chkAllCaps->isChecked());
+  EXPECT_EQ(dialog.btnColor->text(), QStringLiteral("Automatic"));
+  dialog.chkAllCaps->setChecked(true);
+  dialog.btnColor->click();
+  EXPECT_EQ(dialog.btnColor->text(), QStringLiteral("#008000"));
+  TShotFolder shots;
+  EXPECT_FALSE(shots.Shoot(dialog, "designer_font").isNull());
+  const QTextCharFormat chosen = dialog.Format();
+  EXPECT_EQ(chosen.fontFamilies().toStringList(), QStringList{"Arial"});
+  EXPECT_EQ(chosen.fontCapitalization(), QFont::AllUppercase);
+  EXPECT_EQ(chosen.foreground().color(), QColor(0, 128, 0));
+  EXPECT_FALSE(chosen.hasProperty(QTextFormat::BackgroundBrush));
+}
+
+}  // namespace
