@@ -245,33 +245,35 @@ QImage DrawFramePiece(int Index) {
   }
 }
 
+namespace {
+
+// A plate of Size with a 12-pixel brass frame around a dark inside; the windows lay the
+// user's texture over the inside and keep the frame.
+QImage FramePlate(QSize Size) {
+  QImage image(Size, QImage::Format_RGB32);
+  image.fill(QColor(48, 40, 32));
+  QPainter p(&image);
+  const QRectF outer = QRectF(image.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QLinearGradient brass(0, 0, Size.width(), Size.height());
+  brass.setColorAt(0, QColor(238, 208, 128));
+  brass.setColorAt(0.5, QColor(176, 132, 54));
+  brass.setColorAt(1, QColor(120, 84, 30));
+  QPainterPath ring;
+  ring.addRect(outer);
+  ring.addRect(outer.adjusted(11, 11, -11, -11));
+  p.fillPath(ring, brass);
+  p.setPen(QColor(70, 48, 16));
+  p.drawRect(outer);
+  p.drawRect(outer.adjusted(11, 11, -11, -11));
+  p.setPen(QColor(250, 232, 176));
+  p.drawRect(outer.adjusted(4, 4, -4, -4));
+  return image;
+}
+
+}  // namespace
+
 QImage DrawNamedBitmap(const std::string& Name) {
-  if (Name == "SHUT") {
-    QImage image(240, 240, QImage::Format_RGB32);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.drawTiledPixmap(image.rect(), QPixmap::fromImage(DrawTexture(10)));
-    QRadialGradient g(QPointF(120, 120), 110);
-    g.setColorAt(0, QColor(250, 246, 232));
-    g.setColorAt(0.92, QColor(226, 218, 196));
-    g.setColorAt(1, QColor(120, 90, 40));
-    p.setBrush(g);
-    p.setPen(QPen(QColor(90, 64, 24), 3));
-    p.drawEllipse(QPointF(120, 120), 108, 108);
-    return image;
-  }
-  if (Name == "ABOUT") {
-    QImage image(320, 120, QImage::Format_RGB32);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.drawTiledPixmap(image.rect(), QPixmap::fromImage(DrawTexture(11)));
-    QFont f("DejaVu Serif", 34, QFont::Bold);
-    p.setFont(f);
-    p.setPen(QColor(0, 0, 0, 120));
-    p.drawText(image.rect().translated(2, 2), Qt::AlignCenter, "Kestrum");
-    p.setPen(QColor(236, 204, 120));
-    p.drawText(image.rect(), Qt::AlignCenter, "Kestrum");
-    return image;
-  }
+  if (Name == "SHUT") return FramePlate(QSize(200, 236));
+  if (Name == "ABOUT") return FramePlate(QSize(380, 300));
   return QImage();
 }

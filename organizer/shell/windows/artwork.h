@@ -19,7 +19,8 @@ QImage DrawFramePiece(int Index);
 constexpr int kFramePieceCount = 12;
 
 // The named bitmaps of the resource library other than textures: "SHUT" (the desk clock's
-// face plate) and "ABOUT" (the about box picture). Unknown names give a null image.
+// plate, 200 x 236) and "ABOUT" (the about box's, 380 x 300), each with a 12-pixel frame
+// around an inside that the windows cover with the texture. Unknown names give a null image.
 QImage DrawNamedBitmap(const std::string& Name);
 
 // The resource name of texture Number: "TEXTURE" and the number in two digits.

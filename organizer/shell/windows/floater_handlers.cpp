@@ -11,17 +11,12 @@
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/maker_addresses.h"
 #include "organizer/shell/windows/floater.h"
 #include "organizer/shell/windows/floater_edit_access.h"
 #include "organizer/shell/windows/lock_help.h"
 #include "platform/core/ini_file.h"
 #include "platform/gui/dialog_basics.h"
-
-namespace {
-// The addresses behind "Kestrum Home Page" and "Email Support".
-constexpr const char* kHomePage = "https://kestrum.example.org/";
-constexpr const char* kSupportMail = "mailto:support@kestrum.example.org";
-}  // namespace
 
 void TfrmFloater::BindHandlers() {
   auto& a = AreaLinks;

@@ -13,6 +13,7 @@
 #include "organizer/shell/windows/backup_command.h"
 #include "organizer/shell/windows/categories_edit.h"
 #include "organizer/shell/windows/deleteall_confirm.h"
+#include "organizer/shell/windows/desk_windows.h"
 #include "organizer/shell/windows/floater.h"
 #include "organizer/shell/windows/main_window.h"
 #include "organizer/shell/windows/messages_board_commands.h"
@@ -159,6 +160,7 @@ void InstallCommandWindowSeams() {
   InstallBackupCommand();
   InstallDeleteAllCommand();
   InstallShowAllByCategoryCommand();
+  InstallDeskWindowCommands();
   ShellSeams().CreateCommandWindow = [] {
     if (!frmMain || frmFloater) return;
     TfrmMain* main = frmMain;

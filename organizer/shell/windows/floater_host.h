@@ -17,6 +17,6 @@ void ConnectCommandWindow(TfrmMain& main, TfrmFloater& floater);
 // Installs the shell seam that creates the command window for the main window frmMain (the
 // start-up calls it right after creating the main window). The command window lives as long
 // as that main window. Also installs the category and QuickText commands and editors, the
-// Delete All and Show All By Category commands, and the commands and seams of the My
-// Messages and Where Am I windows.
+// Delete All and Show All By Category commands, the commands and seams of the My Messages and
+// Where Am I windows, and the desk clock, news and about windows.
 void InstallCommandWindowSeams();

@@ -19,6 +19,7 @@
 #include "organizer/shell/windows/main_window.h"
 #include "organizer/shell/windows/organizer_layout.h"
 #include "organizer/shell/windows/shell_seams.h"
+#include "organizer/shell/windows/shut.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/screenshot_test_util.h"
 
@@ -105,7 +106,13 @@ TEST_F(FloaterHostTest, TheActionsEnabledOnEachTabOfTheNotebook) {
   // The filler tab opens the desk clock instead and leaves everything as it was.
   main->nbMain->SetTabIndex(1);
   EXPECT_EQ(main->nbMain->TabIndex(), 7);
-  EXPECT_EQ(shown.back(), "\"Shut\" is not available yet.");
+  EXPECT_FALSE(main->isVisible());
+  TfrmShut* clock = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* c = qobject_cast<TfrmShut*>(w); c && c->isVisible()) clock = c;
+  ASSERT_NE(clock, nullptr);
+  clock->imgCloseClick();
+  EXPECT_TRUE(main->isVisible());
   EXPECT_TRUE(f.mnuExpenses->menuAction()->isVisible());
 }
 
