@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,6 +125,34 @@ TEST_F(WebCopyTest, ACancelledCopyReportsNothingAndWritesNothing) {
   EXPECT_FALSE(copy.Busy());
   QTest::qWait(100);
   EXPECT_TRUE(outcomes.empty());
+  EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_F(WebCopyTest, TheDownloadingBoxCancelsACopyThatHangs) {
+  QTcpServer silent;  // takes the connection and never answers
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  QWidget owner;
+  owner.show();
+  TWebCopy shown(&owner);
+  bool reported = false;
+  shown.OnDone = shown.OnConnectError = shown.OnFileNotFound = shown.OnFileTooLarge = [&] { reported = true; };
+  shown.OnError = [&](int, const std::string&) { reported = true; };
+  shown.AddItem("http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/news/kestrumnews.rtf", Folder());
+  shown.Start();
+  QProgressDialog* box = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    box = owner.findChild<QProgressDialog*>();
+    return box && box->isVisible();
+  }, 20000));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->windowTitle(), "Downloading");
+  EXPECT_EQ(box->labelText(), "kestrumnews.rtf");
+  auto* cancel = box->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  EXPECT_FALSE(shown.Busy());
+  QTest::qWait(50);
+  EXPECT_FALSE(reported);
   EXPECT_TRUE(Files().isEmpty());
 }
 

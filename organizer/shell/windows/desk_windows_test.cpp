@@ -389,6 +389,19 @@ TEST_F(NewsTest, EveryFailureIsToldAndTheWindowStaysOpen) {
   EXPECT_TRUE(messages.Shown().empty()) << "closing without a file says nothing";
 }
 
+TEST_F(NewsTest, TheNewsFileGoesWithTheWindowAlsoWhenItIsNeverClosed) {
+  server.Answer(200, "OK", kNewsRtf);
+  auto other = std::make_unique<TfrmNews>(&main);
+  other->WebCopy.ShowProgress = false;
+  other->show();
+  QTest::mouseClick(other->btnCheck, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !other->memNews->toPlainText().isEmpty(); }, 20000));
+  EXPECT_TRUE(NewsFileExists());
+  other.reset();  // as when the program ends under the window
+  EXPECT_FALSE(NewsFileExists());
+  EXPECT_TRUE(messages.Shown().empty());
+}
+
 TEST_F(NewsTest, AFinishedDownloadWithoutTheFileSaysSo) {
   news.WebCopyDone();
   EXPECT_EQ(messages.Shown(), std::vector<std::string>{"Cannot locate news file, please try again later"});

@@ -57,7 +57,11 @@ TfrmNews::TfrmNews(QWidget* Owner) : QDialog(Owner), WebCopy(this) {
   };
 }
 
-TfrmNews::~TfrmNews() = default;
+TfrmNews::~TfrmNews() {
+  // Also when the window goes without being closed (the program ends under it).
+  WebCopy.Cancel();
+  QFile::remove(QString::fromStdString(NewsFile()));
+}
 
 std::string TfrmNews::NewsFile() const { return Globals.DataDir + NewsFileName; }
 

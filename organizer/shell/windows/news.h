@@ -19,6 +19,7 @@ class TfrmNews : public QDialog {
 
  public:
   explicit TfrmNews(QWidget* Owner = nullptr);
+  // Stops a running download and deletes the news file.
   ~TfrmNews() override;
 
   // "Check Now": clears the text and downloads NewsAddress() + NewsFileName into the data
