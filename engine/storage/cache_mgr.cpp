@@ -178,10 +178,12 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
   if (page != nullptr && page->table_number_ == table_number &&
       page->state_ != TCacheState::Empty) {
     ++hits_;
+    page->used_again_ = true;
     return page;
   }
   ++misses_;
   if (page == nullptr) page = GetNextEmptyPage();
+  page->used_again_ = false;
   if (need_content) {
     // Until the read has succeeded the buffer holds nothing valid.
     SetState(page, TCacheState::Empty);
@@ -199,21 +201,24 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
   return page;
 }
 
-bool TCacheMgr::MissReadsWholePage(uint32_t page_address) {
+bool TCacheMgr::MissReadsWholePage(uint32_t page_address, uint32_t owner) {
   const uint32_t counter = ++miss_counter_;
   auto slot_of = [this](uint32_t address) -> TRecentMiss& {
     return recent_misses_[((address / page_size_) * 2654435761u >> 16) & (kRecentSlots - 1)];
   };
-  auto recent = [&](uint32_t address, uint32_t window, bool read_whole) {
+  auto missed_within = [&](uint32_t address, uint32_t window) {
     const TRecentMiss& slot = slot_of(address);
-    return slot.marked_address == (address | 1) && counter - slot.miss <= window &&
-           (slot.whole || !read_whole);
+    return slot.marked_address == (address | 1) && counter - slot.miss <= window;
   };
-  bool whole = recent(page_address, kRecentWindow, false);
+  bool whole = missed_within(page_address, kRecentWindow);
+  slot_of(page_address) = {page_address | 1, counter};
   for (uint32_t back = 1; !whole && back <= kNeighbourPages && back * page_size_ <= page_address;
-       ++back)
-    whole = recent(page_address - back * page_size_, kNeighbourWindow, true);
-  slot_of(page_address) = {page_address | 1, counter, whole};
+       ++back) {
+    const uint32_t address = page_address - back * page_size_;
+    if (!missed_within(address, kNeighbourWindow)) continue;
+    const TCachePage* before = FindPage(address, owner);
+    whole = before != nullptr && before->used_again_ && before->state_ != TCacheState::Empty;
+  }
   return whole;
 }
 
@@ -224,8 +229,11 @@ void TCacheMgr::ReadCache(void* buffer, uint32_t table_number, uint32_t count, u
   uint32_t offset = address - page_address;
   while (count > 0) {
     const uint32_t n = std::min(page_size_ - offset, count);
-    if (run_read_io_ && n < page_size_ && FindPage(page_address, owner) == nullptr &&
-        !MissReadsWholePage(page_address) &&
+    const TCachePage* cached = run_read_io_ && n < page_size_ ? FindPage(page_address, owner)
+                                                                : nullptr;
+    if (run_read_io_ && n < page_size_ &&
+        (cached == nullptr || cached->state_ == TCacheState::Empty) &&
+        !MissReadsWholePage(page_address, owner) &&
         run_read_io_(out, n, flags, page_address + offset)) {
       ++misses_;
     } else {

@@ -85,6 +85,7 @@ class TCachePage : public THashCollectionItem {
   TCachePage* newer_ = nullptr;
   TCachePage* older_ = nullptr;
   bool listed_ = false;
+  bool used_again_ = false;  // found in the cache since it was read
 };
 
 // The page cache: owns its pages; found by (owner, page address) through the collection's hash.
@@ -96,9 +97,9 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   void SetWriteIO(TPageWriteIO write) { write_io_ = std::move(write); }
   // With a run routine, ReadCache reads a run of less than a page that misses straight from
   // the file and keeps no page for it, unless the page looks wanted again: it missed lately
-  // (a page read twice), or a page shortly before it was read whole lately (pages read in
-  // address order). Rows read in the order of an index then cost the bytes of the row, not
-  // a page each, and leave the cache to the pages that are used again.
+  // (a page read twice), or a page shortly before it missed just before and was used again
+  // since (pages read in address order). Rows read in the order of an index then cost the
+  // bytes of the row, not a page each, and leave the cache to the pages that are used again.
   void SetRunReadIO(TRunReadIO read) { run_read_io_ = std::move(read); }
   // Creates page_count empty pages of page_size bytes. Raises 10065 when a routine is
   // missing. REQUIRES: page_size is a power of two.
@@ -181,7 +182,7 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   TCachePage* LoadPage(uint32_t page_address, uint32_t table_number, uint32_t owner, uint8_t flags,
                        bool need_content);
   // Whether a miss of part of the page at page_address reads the page whole; notes the miss.
-  bool MissReadsWholePage(uint32_t page_address);
+  bool MissReadsWholePage(uint32_t page_address, uint32_t owner);
   // Keys the page under (owner, address) and puts it into the hash.
   void PutInHash(TCachePage* page, uint32_t owner, uint32_t address);
   // Empties the page and takes it out of the hash.
@@ -209,17 +210,17 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   TPageReadIO read_io_;
   TRunReadIO run_read_io_;
   // The pages missed lately, one slot each by a hash of the address: the page address with
-  // bit 0 set (0: none), the miss count when it missed and whether it was read whole.
+  // bit 0 set (0: none) and the miss count when it missed.
   struct TRecentMiss {
     uint32_t marked_address = 0;
     uint32_t miss = 0;
-    bool whole = false;
   };
   static constexpr uint32_t kRecentSlots = 1024;   // a power of two
   static constexpr uint32_t kRecentWindow = 512;   // misses a page counts as recent
-  // A page within this many pages after one read whole in the last kNeighbourWindow misses
-  // is read whole too: a walk in address order (a table's pages come in groups, records and
-  // blob blocks side by side, so a row's record and blob pages are neighbours as well).
+  // A page within this many pages after one that missed in the last kNeighbourWindow misses
+  // and, cached, was used again since, is read whole too: a walk in address order (a table's
+  // pages come in groups, records and blob blocks side by side; a row's record and blob pages
+  // are neighbours as well, hence "used again").
   static constexpr uint32_t kNeighbourPages = 4;
   static constexpr uint32_t kNeighbourWindow = 64;
   std::vector<TRecentMiss> recent_misses_;
