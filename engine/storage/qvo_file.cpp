@@ -106,6 +106,10 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
   if (fd < 0 && !write_access_ && (errno == EACCES || errno == EROFS))
     fd = open(file_name.c_str(), O_RDONLY | O_CLOEXEC | open_flags, 0666);
   if (fd < 0) return -1;
+  // Reads leave the access time alone where this user may ask so (the file's owner): that
+  // spares every read the kernel's look at the clock. Elsewhere the setting just fails.
+  const int status_flags = fcntl(fd, F_GETFL);
+  if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags | O_NOATIME);
   // Another connection's share mode: an exclusive holder keeps everyone out, and an
   // exclusive opener needs the file to itself. A read-only descriptor can only share.
   const bool alone = exclusive_ && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
