@@ -13,6 +13,7 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev
   libcurl4-openssl-dev libxcb1-dev
   libzip-dev
+  libqscintilla2-qt6-dev
 )
 
 missing=()

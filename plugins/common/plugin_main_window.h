@@ -7,6 +7,9 @@
 
 #include <QMainWindow>
 
+#include "platform/core/exception.h"
+#include "platform/gui/dialog_basics.h"
+
 class TPluginMainWindow : public QMainWindow {
  public:
   using QMainWindow::QMainWindow;
@@ -16,6 +19,16 @@ class TPluginMainWindow : public QMainWindow {
   virtual void FormResize() = 0;
 
  protected:
+  // Runs f; an error it raises is said in an error message over the window, which carries on.
+  template <typename F>
+  void ShowingErrors(F&& f) {
+    try {
+      f();
+    } catch (const Exception& e) {
+      MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
+    }
+  }
+
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

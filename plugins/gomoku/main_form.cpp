@@ -73,7 +73,7 @@ TYqGoPlayer PlayerOf(int value, TYqGoPlayer default_player) {
 
 std::string AutosaveFile() { return PluginGlobals.DataDir + UserSectionName("$gomoku$.gmk"); }
 
-TfrmMain::TfrmMain(QWidget* parent) : TPluginMainWindow(parent) {
+TfrmMain::TfrmMain(QWidget* parent) : TPluginMainWindow(parent), actions_(*this) {
   setObjectName("frmMain");
   setWindowTitle("GoMoku");
   setFocusPolicy(Qt::StrongFocus);
@@ -131,25 +131,13 @@ TfrmMain::~TfrmMain() = default;
 
 QAction* TfrmMain::AddAction(const char* name, const char* caption, const char* hint,
                              const QKeySequence& shortcut, int tag) {
-  auto* action = new QAction(caption, this);
-  action->setObjectName(name);
-  action->setToolTip(hint);
-  action->setStatusTip(hint);
-  action->setShortcut(shortcut);
-  // The shortcuts work while the focus is in this window, not anywhere in the organizer.
-  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  action->setData(tag);
-  addAction(action);
+  QAction* action = actions_.Add(name, caption, hint, shortcut, tag);
   // ActionList1Execute runs before every command of the list.
   connect(action, &QAction::triggered, this, [this] { ActionList1Execute(); });
-  actions_[name] = action;
   return action;
 }
 
-QAction* TfrmMain::Action(const std::string& name) const {
-  const auto it = actions_.find(name);
-  return it != actions_.end() ? it->second : nullptr;
-}
+QAction* TfrmMain::Action(const std::string& name) const { return actions_.Find(name); }
 
 void TfrmMain::BuildMenus() {
   const auto on = [this](QAction* action, auto handler) {
@@ -247,30 +235,21 @@ void TfrmMain::BuildMenus() {
 
 // ---- show, close, resize
 
-template <typename F>
-void TfrmMain::WithGameFile(F&& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
-  }
-}
-
 void TfrmMain::FormShow() {
   LoadToolbarPositions(*this, kToolbarPrefix);
   OpenDialog1.InitialDir = PluginGlobals.DataDir;
   SaveDialog1.InitialDir = PluginGlobals.DataDir;
   ReadSettings();
   const std::string autosave = AutosaveFile();
-  if (std::filesystem::exists(autosave)) WithGameFile([&] { board1->LoadGame(autosave); });
+  if (std::filesystem::exists(autosave)) ShowingErrors([&] { board1->LoadGame(autosave); });
   setFocus();
 }
 
 void TfrmMain::FormCloseQuery() {
   // The close always goes ahead: what cannot be saved is said, not kept open for.
-  WithGameFile([this] { SaveToolbarPositions(*this, kToolbarPrefix); });
-  WithGameFile([this] { board1->SaveGame(AutosaveFile()); });
-  WithGameFile([this] { WriteSettings(); });
+  ShowingErrors([this] { SaveToolbarPositions(*this, kToolbarPrefix); });
+  ShowingErrors([this] { board1->SaveGame(AutosaveFile()); });
+  ShowingErrors([this] { WriteSettings(); });
 }
 
 void TfrmMain::FormResize() {
@@ -341,13 +320,13 @@ void TfrmMain::acNewGameExecute() { board1->NewGame(); }
 void TfrmMain::acLoadGameExecute() {
   std::string file_name;
   if (!RunFileDialog(OpenDialog1, file_name, this)) return;
-  WithGameFile([&] { board1->LoadGame(file_name); });
+  ShowingErrors([&] { board1->LoadGame(file_name); });
 }
 
 void TfrmMain::acSaveGameExecute() {
   std::string file_name;
   if (!RunFileDialog(SaveDialog1, file_name, this)) return;
-  WithGameFile([&] { board1->SaveGame(file_name); });
+  ShowingErrors([&] { board1->SaveGame(file_name); });
 }
 
 void TfrmMain::acUndoRedoExecute(int tag) {

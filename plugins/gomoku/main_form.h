@@ -9,10 +9,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "platform/gui/file_dialogs.h"
+#include "plugins/common/plugin_actions.h"
 #include "plugins/common/plugin_main_window.h"
 #include "plugins/gomoku/go_moku.h"
 
@@ -79,11 +79,8 @@ class TfrmMain : public TPluginMainWindow {
   void BuildMenus();
   void ReadSettings();
   void WriteSettings();
-  // Runs what may fail on a game file and shows its error.
-  template <typename F>
-  void WithGameFile(F&& f);
 
-  std::map<std::string, QAction*> actions_;  // ActionList1; owned by the window
+  TPluginActions actions_;  // ActionList1
 };
 
 }  // namespace gomoku
