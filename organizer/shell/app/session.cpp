@@ -161,6 +161,10 @@ void MainFormCloseQuery(bool& CanClose) {
     CanClose = false;
     return;
   }
+  // The user's "Backup when Kestrum closes": the backup runs while everything is still open,
+  // so that its questions can be answered and the settings dialog opened.
+  if (TIniFile(Globals.SettingsFile).ReadBool(UserSectionName("Backups"), "BackupOnClose", false))
+    Call(CommandTargets.BackupNow);
   CanClose = ShutdownSession();
 }
 

@@ -19,7 +19,8 @@ void FinishStartup(std::unique_ptr<QWidget> splash);
 void PromptUnreadMessages();
 
 // The main window's close query: asks "Close Kestrum, are you sure?" when PromptOnExit is
-// set; when the user agrees (or is not asked) runs the shutdown and lets the window close.
+// set; when the user agrees (or is not asked) runs a backup when the user's "Backups" section
+// has "BackupOnClose", then the shutdown, and lets the window close.
 void MainFormCloseQuery(bool& CanClose);
 
 // The shutdown: alarms stopped, the user no longer connected, the session state saved, the

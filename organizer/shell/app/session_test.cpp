@@ -213,3 +213,34 @@ TEST_F(SessionTest, WithoutPromptOnExitTheWindowClosesWithoutAQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Backup when Kestrum closes": the close runs a backup while the database is still open, and
+// none when the box is not ticked (or the key is missing).
+TEST_F(SessionTest, CloseRunsTheBackupOnlyWhenBackupOnCloseIsSet) {
+  struct Case {
+    const char* stored;  // nullptr: no key
+    bool backs_up;
+  };
+  for (const Case& c : {Case{"1", true}, Case{"0", false}, Case{nullptr, false}}) {
+    SCOPED_TRACE(c.stored ? c.stored : "no key");
+    if (!organizer.module.dbMain.Connected()) shell_test::LogOn(organizer, kOtherUser, kOtherPassword);
+    Globals.ResourceID = organizer.other_id;
+    Globals.ShuttingDown = false;
+    Globals.PromptOnExit = false;
+    TIniFile ini = Settings();
+    ini.EraseSection(Section("Backups"));
+    if (c.stored) ini.WriteString(Section("Backups"), "BackupOnClose", c.stored);
+    std::vector<bool> open_at_backup;
+    CommandTargets.BackupNow = [&] { open_at_backup.push_back(organizer.module.dbMain.Connected()); };
+    TfrmMain main(organizer.module);
+    bool can_close = false;
+    MainFormCloseQuery(can_close);
+    EXPECT_TRUE(can_close);
+    EXPECT_EQ(c.backs_up ? std::vector<bool>{true} : std::vector<bool>{}, open_at_backup);
+    EXPECT_FALSE(organizer.module.dbMain.Connected());
+  }
+}
+
+}  // namespace
