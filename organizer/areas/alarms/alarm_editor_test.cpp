@@ -21,6 +21,7 @@
 #include "organizer/areas/alarms/item_alarm_records.h"
 #include "organizer/shell/core/alarm_records.h"
 #include "organizer/shell/core/db_stuff.h"
+#include "organizer/shell/core/edit_popup_test_support.h"
 #include "organizer/shell/core/shell_popups.h"
 #include "platform/gui/gui_test_support.h"
 #include "platform/gui/message_catcher.h"
@@ -484,6 +485,15 @@ TEST_F(AlarmEditorTest, PicturesOfTheEditorsPagesAndTheEmailSettings) {
   const QImage picture = shots.Shoot(settings, "email_settings");
   EXPECT_FALSE(InkOf(picture, settings, *settings.txtPassword).isEmpty());
   EXPECT_EQ(settings.txtPassword->displayText(), "######");
+}
+
+TEST_F(AlarmEditorTest, EmailSettingsFieldsButThePasswordOfferTheSharedEditMenu) {
+  TfrmEmailSettings settings;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(settings, {"txtHost", "txtPort", "txtUsername",
+                                                        "txtPassword", "txtFromName",
+                                                        "txtFromAddress"}),
+            (std::vector<std::string>{"txtHost", "txtPort", "txtUsername", "txtFromName",
+                                      "txtFromAddress"}));
 }
 
 }  // namespace

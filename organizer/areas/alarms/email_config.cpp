@@ -14,6 +14,7 @@
 #include "organizer/areas/alarms/email_password.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/table_use.h"
 #include "platform/core/exception.h"
 #include "platform/core/string_list.h"
@@ -57,6 +58,10 @@ TfrmEmailSettings::TfrmEmailSettings(QWidget* parent) : QDialog(parent) {
   SetPasswordChar(*txtPassword, '#');
   txtFromName = Edit(this, "txtFromName", 100);
   txtFromAddress = Edit(this, "txtFromAddress", 100);
+  // Every field but the password offers the shared edit menu (a password never goes into
+  // the user's quick texts).
+  for (QLineEdit* edit : {txtHost, txtPort, txtUsername, txtFromName, txtFromAddress})
+    AttachEditPopup(edit);
   form->addRow("SMTP Host:", txtHost);
   form->addRow("Port:", txtPort);
   form->addRow("Username:", txtUsername);

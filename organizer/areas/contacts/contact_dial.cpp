@@ -13,6 +13,7 @@
 
 #include "organizer/areas/contacts/contact_dial_settings.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/shell_popups.h"
 #include "platform/core/format.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/string_list.h"
@@ -27,6 +28,8 @@ TfrmContactDial::TfrmContactDial(QWidget* parent) : QDialog(parent) {
   lblName->setFont(bold);
   lblNumber = new QLabel("Number:", this);
   txtNumber = new QLineEdit(this);
+  txtNumber->setObjectName("txtNumber");
+  AttachEditPopup(txtNumber);
   lblNumber->setBuddy(txtNumber);
   btnDial = new QPushButton("Dial", this);
   btnDial->setDefault(true);

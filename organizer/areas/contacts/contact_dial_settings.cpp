@@ -15,6 +15,7 @@
 
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/shared_routines.h"
+#include "organizer/shell/core/shell_popups.h"
 #include "platform/core/exception.h"
 #include "platform/gui/dialog_basics.h"
 
@@ -102,6 +103,8 @@ TfrmContactDialSettings::TfrmContactDialSettings(QWidget* parent) : QDialog(pare
   lblCom->setBuddy(cmbCom);
   lblInit = new QLabel("Init String:", this);
   txtInit = new QLineEdit(this);
+  txtInit->setObjectName("txtInit");
+  AttachEditPopup(txtInit);
   lblInit->setBuddy(txtInit);
   imgModem = PictureLabel(ModemPicture(), this);
   btnOK = new QPushButton("OK", this);

@@ -21,6 +21,7 @@
 
 #include "organizer/areas/contacts/contact_dial_settings.h"
 #include "organizer/areas/contacts/dialer_test_support.h"
+#include "organizer/shell/core/edit_popup_test_support.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/shell_test_support.h"
 #include "platform/core/ini_file.h"
@@ -279,6 +280,15 @@ TEST_F(ContactDialTest, ScreenshotsOfBothWindows) {
   Shoot(shots, settings, "connection_settings_modem", *settings.cmbCom);
   ClickRadio(settings.rbTapi);
   Shoot(shots, settings, "connection_settings_tapi", *settings.rbTapi);
+}
+
+TEST_F(ContactDialTest, NumberAndInitStringOfferTheSharedEditMenu) {
+  TfrmContactDial dialog;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(dialog, {"txtNumber"}),
+            std::vector<std::string>{"txtNumber"});
+  TfrmContactDialSettings settings;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(settings, {"txtInit"}),
+            std::vector<std::string>{"txtInit"});
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "organizer/controls/contacts_table.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/table_use.h"
 #include "platform/core/ini_file.h"
 #include "platform/gui/dialog_basics.h"
@@ -50,6 +51,8 @@ TfrmContactSearch::TfrmContactSearch(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Search");
   lblSearch = new QLabel("Search Pattern:", this);
   txtSearch = new QLineEdit(this);
+  txtSearch->setObjectName("txtSearch");
+  AttachEditPopup(txtSearch);
   lblSearch->setBuddy(txtSearch);
   chkCase = new QCheckBox("Case sensitive", this);
   btnFind = new QPushButton("Find", this);

@@ -24,6 +24,7 @@
 #include "organizer/areas/contacts/contacts_show_all.h"
 #include "organizer/areas/contacts/contacts_test_support.h"
 #include "organizer/controls/ct_buttons_bar.h"
+#include "organizer/shell/core/edit_popup_test_support.h"
 #include "organizer/shell/core/table_use.h"
 #include "platform/core/ini_file.h"
 #include "platform/gui/check_list_edit.h"
@@ -489,6 +490,13 @@ TEST_F(ContactWindowsTest, SearchMovesFromMatchToMatchInCardOrder) {
   EXPECT_EQ(again.txtSearch->text(), "\"open");
   EXPECT_TRUE(again.chkCase->isChecked());
   frmContactsShowAll = nullptr;
+}
+
+TEST_F(ContactWindowsTest, SearchPatternOffersTheSharedEditMenu) {
+  TfrmContactsShowAll window;
+  TfrmContactSearch search(&window);
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(search, {"txtSearch"}),
+            std::vector<std::string>{"txtSearch"});
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "organizer/areas/planner/year_planner.h"
 #include "organizer/controls/edit_align.h"
 #include "organizer/shell/core/area_links.h"
+#include "organizer/shell/core/edit_popup_test_support.h"
 #include "platform/gui/check_list_edit.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
@@ -294,6 +295,12 @@ TEST_F(PlannerDialogsTest, PicturesOfTheFilterAndLegendDialogs) {
   QTest::keyClicks(form.txtEdit, "Website relaunch");
   const QImage picture = shots.Shoot(form, "planner_legend_dialog");
   EXPECT_GT(picture.width(), 300);
+}
+
+TEST_F(PlannerDialogsTest, TheLegendEditorsCaptionEditOffersTheSharedEditMenu) {
+  TfrmPlannerLegend form;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(form, {"txtEdit"}),
+            std::vector<std::string>{"txtEdit"});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "organizer/areas/planner/year_planner.h"
 #include "organizer/controls/edit_align.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/shell_popups.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/dialog_basics.h"
 
@@ -39,6 +40,7 @@ TfrmPlannerLegend::TfrmPlannerLegend(QWidget* parent) : QDialog(parent) {
   }
   txtEdit = new TEditAlign(this);
   txtEdit->setObjectName("txtEdit");
+  AttachEditPopup(txtEdit);
   txtEdit->SetAlignment(TEditAlign::TAlignment::taCenter);
   txtEdit->setMaxLength(32);
   txtEdit->setFrame(false);

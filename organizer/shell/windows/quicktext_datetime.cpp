@@ -1,5 +1,6 @@
 // The date/time entry dialog.
 #include "organizer/shell/windows/quicktext_datetime.h"
+#include "organizer/shell/core/shell_popups.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -73,6 +74,7 @@ TfrmEditQuickTextDateTime::TfrmEditQuickTextDateTime(QWidget* parent, TNowFuncti
   lblFormat = new QLabel("Format:", this);
   txtFormat = new QLineEdit(this);
   txtFormat->setObjectName("txtFormat");
+  AttachEditPopup(txtFormat);
   txtFormat->setMaxLength(255);
   lblPreviewCaption = new QLabel("Preview:", this);
   lblPreview = new QLabel(this);

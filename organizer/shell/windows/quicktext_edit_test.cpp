@@ -20,6 +20,7 @@
 #include "organizer/controls/tab_notebook.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/data_module_test_support.h"
+#include "organizer/shell/core/edit_popup_test_support.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/quick_texts.h"
 #include "organizer/shell/windows/floater.h"
@@ -367,6 +368,12 @@ TEST_F(QuickTextMenuTest, TheEditorRunFromTheMenuRebuildsIt) {
   CommandTargets.BuildQuickTextMenu();
   EXPECT_EQ(MenuItems(),
             (std::vector<Item>{{"-", 0, "", false}, {"Configure QuickText", -9999, "", true}}));
+}
+
+TEST_F(QuickTextTest, TheDateTimeFormatOffersTheSharedEditMenu) {
+  TfrmEditQuickTextDateTime d(&main_, [this] { return now_; });
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(d, {"txtFormat"}),
+            std::vector<std::string>{"txtFormat"});
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/backup_log.h"
 #include "organizer/shell/core/command_targets.h"
+#include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/windows/main_window.h"
 #include "organizer/shell/windows/hide_show_hotkey.h"
 #include "organizer/shell/windows/shell_seams.h"
@@ -267,6 +268,8 @@ QWidget* TfrmSettings::BuildTabs() {
   form->addRow("Sound:", chkTabSound);
   auto* sound = new QHBoxLayout;
   txtTabSound = new QLineEdit;
+  txtTabSound->setObjectName("txtTabSound");
+  AttachEditPopup(txtTabSound);
   btnTabSound = new QToolButton;
   btnTabSound->setText("...");
   sound->addWidget(txtTabSound, 1);
@@ -364,6 +367,7 @@ QWidget* TfrmSettings::BuildBackups() {
   auto* dir = new QHBoxLayout;
   txtBackupDir = new QLineEdit;
   txtBackupDir->setObjectName("txtBackupDir");
+  AttachEditPopup(txtBackupDir);
   btnBackupDir = new QToolButton;
   btnBackupDir->setText("...");
   dir->addWidget(txtBackupDir, 1);

@@ -26,6 +26,7 @@
 
 #include "organizer/shell/core/backup_log.h"
 #include "organizer/shell/core/command_targets.h"
+#include "organizer/shell/core/edit_popup_test_support.h"
 #include "organizer/shell/core/shell_test_support.h"
 #include "organizer/shell/windows/shell_seams.h"
 #include "platform/core/ini_file.h"
@@ -288,6 +289,12 @@ TEST_F(SettingsDialogTest, ScreenshotsOfThePagesWithRealData) {
     EXPECT_FALSE(shot.isNull());
   }
   EXPECT_EQ(d->pnlHotkey->text(), "Ctrl+Alt+K");
+}
+
+TEST_F(SettingsDialogTest, TypedFieldsOfferTheSharedEditMenu) {
+  auto d = Open();
+  const std::vector<std::string> fields = {"txtTabSound", "txtBackupDir"};
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(*d, fields), fields);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The tool editor.
 #include "organizer/shell/windows/tool_editor.h"
+#include "organizer/shell/core/shell_popups.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -44,6 +45,7 @@ TfrmTool::TfrmTool(const QString& caption, QWidget* owner) : QDialog(owner) {
     auto* label = new QLabel(caption);
     edit = new QLineEdit;
     edit->setObjectName(name);
+    AttachEditPopup(edit);
     grid->addWidget(label, r, 0);
     grid->addWidget(edit, r, 1);
     if (r > 0) applicationPart_ << label << edit;

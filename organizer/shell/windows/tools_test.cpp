@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "organizer/controls/tabs_design.h"
+#include "organizer/shell/core/edit_popup_test_support.h"
 #include "organizer/shell/core/shell_test_support.h"
 #include "organizer/shell/core/tool_entries.h"
 #include "organizer/shell/windows/hide_show_hotkey.h"
@@ -266,6 +267,13 @@ TEST_F(ToolsPageTest, PreviewShowsOnlyOnTheTabsPageWithItsButtonDown) {
   EXPECT_FALSE(d->btnPreview->isChecked());
   d->reject();
   EXPECT_EQ(d->Preview(), nullptr);
+}
+
+TEST_F(ToolsPageTest, ToolEditorFieldsOfferTheSharedEditMenu) {
+  TfrmTool editor("New Tool");
+  const std::vector<std::string> fields = {"txtTitle", "txtApplication", "txtWork",
+                                           "txtParameters"};
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(editor, fields), fields);
 }
 
 }  // namespace
