@@ -2,19 +2,16 @@
 #include "organizer/areas/anniversaries/anniversary_filter.h"
 
 #include <QCheckBox>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <string>
 
 #include "organizer/areas/anniversaries/anniversary_records.h"
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/filter_dialog_layout.h"
 #include "organizer/shell/core/globals.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
@@ -23,33 +20,12 @@ TfrmAnniversaryFilter::TfrmAnniversaryFilter(QWidget* parent) : QDialog(parent) 
   setWindowTitle("Anniversary Filter");
   chkDisplayAllAnniversaries = new QCheckBox("Display all anniversaries", this);
   chkDisplayAllAnniversaries->setObjectName("chkDisplayAllAnniversaries");
-  auto* frame = new QFrame(this);
-  frame->setObjectName("Panel1");
-  frame->setFrameShape(QFrame::StyledPanel);
-  Panel1 = frame;
+  Panel1 = NewFilterPanel(*this);
   lblCategories = new QLabel("Categories:", Panel1);
   CreateCategoryFields(Panel1, txtCategories, btnCategories);
-  btnOK = new QPushButton("OK", this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
-  btnCancel->setObjectName("btnCancel");
-
-  auto* panel = new QVBoxLayout(Panel1);
-  panel->addWidget(lblCategories);
-  auto* categories = new QHBoxLayout;
-  categories->addWidget(txtCategories, 1);
-  categories->addWidget(btnCategories);
-  panel->addLayout(categories);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(chkDisplayAllAnniversaries);
-  layout->addWidget(Panel1);
-  layout->addStretch(1);
-  layout->addLayout(buttons);
+  NewFilterButtons(*this, btnOK, btnCancel);
+  LayOutFilterDialog(*this, chkDisplayAllAnniversaries, Panel1,
+                     {CategoriesLine(lblCategories, txtCategories, btnCategories, true)}, btnOK, btnCancel);
   resize(340, 170);
 
   connect(chkDisplayAllAnniversaries, &QCheckBox::clicked, this, [this] { chkDisplayAllAnniversariesClick(); });

@@ -2,19 +2,16 @@
 #include "organizer/areas/calendar/event_filter.h"
 
 #include <QCheckBox>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <string>
 
 #include "organizer/areas/calendar/appointment_records.h"
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/filter_dialog_layout.h"
 #include "organizer/shell/core/globals.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
@@ -22,30 +19,12 @@
 TfrmEventFilter::TfrmEventFilter(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Event Filter");
   chkDisplayAllEvents = new QCheckBox("Display all events", this);
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName("Panel1");
-  static_cast<QFrame*>(Panel1)->setFrameShape(QFrame::StyledPanel);
+  Panel1 = NewFilterPanel(*this);
   lblCategories = new QLabel("Show only events of these categories:", Panel1);
   CreateCategoryFields(Panel1, txtCategories, btnCategories);
-  btnOK = new QPushButton("OK", this);
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
-
-  auto* panel = new QVBoxLayout(Panel1);
-  panel->addWidget(lblCategories);
-  auto* categories = new QHBoxLayout;
-  categories->addWidget(txtCategories, 1);
-  categories->addWidget(btnCategories);
-  panel->addLayout(categories);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(chkDisplayAllEvents);
-  layout->addWidget(Panel1);
-  layout->addStretch(1);
-  layout->addLayout(buttons);
+  NewFilterButtons(*this, btnOK, btnCancel);
+  LayOutFilterDialog(*this, chkDisplayAllEvents, Panel1,
+                     {CategoriesLine(lblCategories, txtCategories, btnCategories, true)}, btnOK, btnCancel);
   resize(340, 170);
 
   connect(chkDisplayAllEvents, &QCheckBox::clicked, this, [this] { chkDisplayAllEventsClick(); });

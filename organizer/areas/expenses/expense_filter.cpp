@@ -5,64 +5,34 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "organizer/areas/expenses/expense_records.h"
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/filter_dialog_layout.h"
 #include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/image_list.h"
 #include "organizer/shell/core/shared_routines.h"
 #include "organizer/shell/core/show_date_picker.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
 #include "platform/gui/qt_dates.h"
 
-namespace {
-
-QDateEdit* DateEdit(QWidget* parent, const char* name) {
-  auto* edit = new QDateEdit(parent);
-  edit->setObjectName(name);
-  edit->setDisplayFormat("dd/MM/yyyy");
-  edit->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
-  return edit;
-}
-
-QToolButton* DateButton(QWidget* parent, const char* name) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setIcon(ImageList1().Icon(TImageIndex::Calendar));
-  button->setToolTip("Select date");
-  button->setAutoRaise(true);
-  button->setFocusPolicy(Qt::NoFocus);
-  return button;
-}
-
-}  // namespace
-
 TfrmExpenseFilter::TfrmExpenseFilter(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Expense Filter");
   chkDisplayAllExpenses = new QCheckBox("Display all expenses", this);
   chkDisplayAllExpenses->setObjectName("chkDisplayAllExpenses");
-  auto* panel = new QFrame(this);
-  panel->setFrameShape(QFrame::StyledPanel);
-  Panel1 = panel;
-  Panel1->setObjectName("Panel1");
+  Panel1 = NewFilterPanel(*this);
   lblFrom = new QLabel("From:", Panel1);
-  dtFrom = DateEdit(Panel1, "dtFrom");
-  imgDateFrom = DateButton(Panel1, "imgDateFrom");
+  dtFrom = DateField(Panel1, "dtFrom");
+  imgDateFrom = SelectDateButton(Panel1, "imgDateFrom");
   lblTo = new QLabel("To:", Panel1);
-  dtTo = DateEdit(Panel1, "dtTo");
-  imgDateTo = DateButton(Panel1, "imgDateTo");
+  dtTo = DateField(Panel1, "dtTo");
+  imgDateTo = SelectDateButton(Panel1, "imgDateTo");
   lblAmount = new QLabel("Amount:", Panel1);
   cmbAmount = new QComboBox(Panel1);
   cmbAmount->setObjectName("cmbAmount");
@@ -76,19 +46,14 @@ TfrmExpenseFilter::TfrmExpenseFilter(QWidget* parent) : QDialog(parent) {
   floatAmount->setAlignment(Qt::AlignRight);
   floatAmount->setMinimumWidth(120);
   lblCategories = new QLabel("Categories:", Panel1);
-  txtCategories = new QLineEdit(Panel1);
-  txtCategories->setObjectName("txtCategories");
-  txtCategories->setReadOnly(true);
-  btnCategories = new TDropDownButton(Panel1);
-  btnCategories->setObjectName("btnCategories");
-  btnCategories->setIcon(ImageList1().Icon(TImageIndex::Categories));
-  btnCategories->setToolTip("Categories");
-  btnOK = new QPushButton("OK", this);
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
+  CreateCategoryFields(Panel1, txtCategories, btnCategories);
+  NewFilterButtons(*this, btnOK, btnCancel);
   LayOutFilterDialog(*this, chkDisplayAllExpenses, Panel1,
-                     {{lblFrom, {dtFrom, imgDateFrom}}, {lblTo, {dtTo, imgDateTo}}, {lblAmount, {cmbAmount, floatAmount}}},
-                     lblCategories, txtCategories, btnCategories, btnOK, btnCancel);
+                     {{lblFrom, {dtFrom, imgDateFrom}},
+                      {lblTo, {dtTo, imgDateTo}},
+                      {lblAmount, {cmbAmount, floatAmount}},
+                      CategoriesLine(lblCategories, txtCategories, btnCategories)},
+                     btnOK, btnCancel);
   resize(400, 250);
 
   connect(chkDisplayAllExpenses, &QCheckBox::clicked, this, [this] { chkDisplayAllExpensesClick(); });

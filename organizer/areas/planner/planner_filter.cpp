@@ -2,14 +2,9 @@
 #include "organizer/areas/planner/planner_filter.h"
 
 #include <QCheckBox>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <string>
 
@@ -17,6 +12,7 @@
 #include "organizer/areas/planner/planner_records.h"
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/filter_dialog_layout.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/shared_routines.h"
 #include "platform/gui/dialog_basics.h"
@@ -26,37 +22,17 @@ TfrmPlannerFilter::TfrmPlannerFilter(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Planner Filter");
   chkDisplayAllPlanners = new QCheckBox("Display all events", this);
   chkDisplayAllPlanners->setObjectName("chkDisplayAllPlanners");
-  auto* frame = new QFrame(this);
-  frame->setFrameShape(QFrame::StyledPanel);
-  Panel1 = frame;
-  Panel1->setObjectName("Panel1");
+  Panel1 = NewFilterPanel(*this);
   lblCategories = new QLabel("Categories:", Panel1);
   CreateCategoryFields(Panel1, txtCategories, btnCategories);
   lblEvent = new QLabel("Event:", Panel1);
   cmbPlannerTaskFilter = new TPlannerLegendCombo(true, 18, Panel1);
   cmbPlannerTaskFilter->setObjectName("cmbPlannerTaskFilter");
-  btnOK = new QPushButton("OK", this);
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
-
-  auto* panel = new QGridLayout(Panel1);
-  panel->addWidget(lblCategories, 0, 0);
-  auto* categories = new QHBoxLayout;
-  categories->addWidget(txtCategories, 1);
-  categories->addWidget(btnCategories);
-  panel->addLayout(categories, 0, 1);
-  panel->addWidget(lblEvent, 1, 0);
-  panel->addWidget(cmbPlannerTaskFilter, 1, 1);
-  panel->setColumnStretch(1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(chkDisplayAllPlanners);
-  layout->addWidget(Panel1);
-  layout->addStretch(1);
-  layout->addLayout(buttons);
+  NewFilterButtons(*this, btnOK, btnCancel);
+  LayOutFilterDialog(*this, chkDisplayAllPlanners, Panel1,
+                     {CategoriesLine(lblCategories, txtCategories, btnCategories),
+                      {lblEvent, {cmbPlannerTaskFilter}, true}},
+                     btnOK, btnCancel);
   resize(340, 190);
 
   connect(chkDisplayAllPlanners, &QCheckBox::clicked, this, [this] { chkDisplayAllPlannersClick(); });

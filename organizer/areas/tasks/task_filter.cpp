@@ -4,16 +4,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "organizer/areas/calendar/appointment_records.h"
 #include "organizer/areas/tasks/task_records.h"
@@ -31,10 +27,7 @@ TfrmTaskFilter::TfrmTaskFilter(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Task Filter");
   chkDisplayAllTasks = new QCheckBox("Display all active tasks", this);
   chkDisplayAllTasks->setObjectName("chkDisplayAllTasks");
-  auto* frame = new QFrame(this);
-  frame->setObjectName("Panel1");
-  frame->setFrameShape(QFrame::StyledPanel);
-  Panel1 = frame;
+  Panel1 = NewFilterPanel(*this);
   lblFrom = new QLabel("Due From:", Panel1);
   dtFrom = DateField(Panel1, "dtFrom");
   imgDateFrom = SelectDateButton(Panel1, "imgDateFrom");
@@ -55,13 +48,14 @@ TfrmTaskFilter::TfrmTaskFilter(QWidget* parent) : QDialog(parent) {
   lblPriorityNote = new QLabel("( 0 displays all priorities )", Panel1);
   lblCategories = new QLabel("Categories:", Panel1);
   CreateCategoryFields(Panel1, txtCategories, btnCategories);
-  btnOK = new QPushButton("OK", this);
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
+  NewFilterButtons(*this, btnOK, btnCancel);
   LayOutFilterDialog(*this, chkDisplayAllTasks, Panel1,
-                     {{lblFrom, {dtFrom, imgDateFrom}}, {lblTo, {dtTo, imgDateTo}}, {lblPercent, {cmbPercent, spinPercent}},
-                      {lblPriority, {spinPriority, lblPriorityNote}}},
-                     lblCategories, txtCategories, btnCategories, btnOK, btnCancel);
+                     {{lblFrom, {dtFrom, imgDateFrom}},
+                      {lblTo, {dtTo, imgDateTo}},
+                      {lblPercent, {cmbPercent, spinPercent}},
+                      {lblPriority, {spinPriority, lblPriorityNote}},
+                      CategoriesLine(lblCategories, txtCategories, btnCategories)},
+                     btnOK, btnCancel);
   resize(400, 250);
 
   connect(chkDisplayAllTasks, &QCheckBox::clicked, this, [this] { chkDisplayAllTasksClick(); });

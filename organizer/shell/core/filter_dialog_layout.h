@@ -1,10 +1,14 @@
-// The shape the areas' filter dialogs share: the "display all" check box on top, a panel with
-// one line per filter field (its label right-aligned, its fields packed to the left), the
-// categories line last, and OK and Cancel at the bottom right.
+// The shape the areas' filter dialogs share: the "display all" check box on top, a framed panel
+// "Panel1" with one line per filter field, and OK and Cancel at the bottom right.
+//
+// A line's label stands right-aligned beside its fields, which are packed to the left; a line
+// may instead let its first field take the spare width (a categories edit, a list), or put its
+// label on a row of its own above the fields.
 #pragma once
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,28 +20,51 @@
 struct TFilterLine {
   QLabel* label;
   std::vector<QWidget*> fields;
+  bool fill = false;         // the first field takes the spare width
+  bool label_above = false;  // the label on its own row above the fields
 };
 
+// The categories line: the edit takes the width, its button beside it.
+inline TFilterLine CategoriesLine(QLabel* label, QWidget* edit, QWidget* button,
+                                  bool label_above = false) {
+  return {label, {edit, button}, true, label_above};
+}
+
+// The framed panel "Panel1" that holds a filter dialog's fields.
+inline QFrame* NewFilterPanel(QDialog& dialog) {
+  auto* panel = new QFrame(&dialog);
+  panel->setObjectName("Panel1");
+  panel->setFrameShape(QFrame::StyledPanel);
+  return panel;
+}
+
+// "OK" (the default button) and "Cancel" of a filter dialog.
+inline void NewFilterButtons(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel) {
+  ok = new QPushButton("OK", &dialog);
+  ok->setObjectName("btnOK");
+  ok->setDefault(true);
+  cancel = new QPushButton("Cancel", &dialog);
+  cancel->setObjectName("btnCancel");
+}
+
 inline void LayOutFilterDialog(QDialog& dialog, QCheckBox* display_all, QWidget* panel,
-                               const std::vector<TFilterLine>& lines, QLabel* lblCategories,
-                               QWidget* txtCategories, QWidget* btnCategories, QPushButton* ok,
+                               const std::vector<TFilterLine>& lines, QPushButton* ok,
                                QPushButton* cancel) {
   auto* grid = new QGridLayout(panel);
   int at = 0;
   for (const TFilterLine& line : lines) {
+    auto* box = new QHBoxLayout;
+    for (QWidget* field : line.fields) box->addWidget(field, line.fill && field == line.fields.front() ? 1 : 0);
+    if (!line.fill) box->addStretch(1);
+    if (line.label_above) {
+      grid->addWidget(line.label, at++, 0, 1, 2);
+      grid->addLayout(box, at++, 0, 1, 2);
+      continue;
+    }
     line.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(line.label, at, 0);
-    auto* box = new QHBoxLayout;
-    for (QWidget* field : line.fields) box->addWidget(field);
-    box->addStretch(1);
     grid->addLayout(box, at++, 1);
   }
-  lblCategories->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  grid->addWidget(lblCategories, at, 0);
-  auto* categories = new QHBoxLayout;
-  categories->addWidget(txtCategories, 1);
-  categories->addWidget(btnCategories);
-  grid->addLayout(categories, at, 1);
   grid->setColumnStretch(1, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
