@@ -38,24 +38,17 @@ class PlannerDialogsTest : public PlannerDatabaseTest {
  protected:
   PlannerDialogsTest() : saved_links_(AreaLinks) {
     AreaLinks = TAreaLinks();
-    saved_messages_ = SetMessageDlgHandler([this](const std::string& text, TMsgDlgType, int) {
-      messages.push_back(text);
-      return int(mrOk);
-    });
     page.window.show();
     PlannerStartUp();
   }
-  ~PlannerDialogsTest() override {
-    SetMessageDlgHandler(saved_messages_);
-    AreaLinks = saved_links_;
-  }
+  ~PlannerDialogsTest() override { AreaLinks = saved_links_; }
 
   TTestPlannerPage page{2026};
-  std::vector<std::string> messages;
+  TMessages message_boxes;
+  std::vector<std::string>& messages = message_boxes.texts;
 
  private:
   TAreaLinks saved_links_;
-  TMessageDlgHandler saved_messages_;
 };
 
 TEST_F(PlannerDialogsTest, TheEventDialogWantsATypeAndNoEndBeforeTheStart) {

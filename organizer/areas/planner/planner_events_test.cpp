@@ -42,25 +42,18 @@ class PlannerEventsTest : public PlannerDatabaseTest {
  protected:
   PlannerEventsTest() : saved_links_(AreaLinks) {
     AreaLinks = TAreaLinks();
-    saved_messages_ = SetMessageDlgHandler([this](const std::string& text, TMsgDlgType, int) {
-      messages.push_back(text);
-      return int(answer);
-    });
     page.window.show();
     PlannerStartUp();
   }
-  ~PlannerEventsTest() override {
-    SetMessageDlgHandler(saved_messages_);
-    AreaLinks = saved_links_;
-  }
+  ~PlannerEventsTest() override { AreaLinks = saved_links_; }
 
   TTestPlannerPage page{2026};
-  std::vector<std::string> messages;
-  TModalResult answer = mrOk;
+  TMessages message_boxes;
+  std::vector<std::string>& messages = message_boxes.texts;
+  int& answer = message_boxes.answer;
 
  private:
   TAreaLinks saved_links_;
-  TMessageDlgHandler saved_messages_;
 };
 
 TEST_F(PlannerEventsTest, ANewYearlyEventWritesItsOwnBlockAndOneForEachOfTenYears) {

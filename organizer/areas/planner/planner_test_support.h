@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "organizer/areas/area_test_support.h"
 #include "organizer/areas/planner/planner_legends.h"
 #include "organizer/areas/planner/planner_records.h"
 #include "organizer/areas/recurrence/recurrence_rule.h"
@@ -28,11 +29,11 @@
 
 namespace planner_test {
 
-constexpr int kUser = 7;
-constexpr int kOtherUser = 8;
-
-inline TDateTime Day(int year, int month, int day) { return EncodeDate(year, month, day); }
-inline std::string DayText(TDateTime day) { return FormatDateTime("yyyy-mm-dd", day); }
+using area_test::Day;
+using area_test::DayText;
+using area_test::kOtherUser;
+using area_test::kUser;
+using area_test::TMessages;
 
 // The middle of the day cell of month and day on grid.
 inline QPoint PlannerCellCentre(TYearPlanner& grid, int month, int day) {
@@ -110,16 +111,15 @@ struct TTestPlannerPage {
 };
 
 // An organizer database for kUser with the planner clock at now and the type colours set.
-class PlannerDatabaseTest : public ::testing::Test {
+class PlannerDatabaseTest : public area_test::AreaDatabaseTest {
  protected:
-  PlannerDatabaseTest() : saved_clock_(SetPlannerClock([this] { return now; })) {
+  PlannerDatabaseTest()
+      : AreaDatabaseTest(4, &TdbMod::tblPlannerMaster), saved_clock_(SetPlannerClock([this] { return now; })) {
     InitPlannerColours();
     Globals.PlannerHighlightMasterID = -1;
     Globals.PlannerHighlightDate = 0;
   }
   ~PlannerDatabaseTest() override { SetPlannerClock(saved_clock_); }
-
-  TdbMod& M() { return db.module; }
 
   // An event master of user with its first block First..Last and, with a rule, the rule; its
   // ID. More blocks: AddBlock.
@@ -133,50 +133,13 @@ class PlannerDatabaseTest : public ::testing::Test {
                                {"Notes", Variant(notes)},
                                {"Repeating", Variant(rule != nullptr && rule->Repeating)},
                                {"AlarmID", Variant(alarm_id)}});
-    if (rule) {
-      TTableUse master(M().tblPlannerMaster);
-      EXPECT_TRUE(master.Find("ID", Variant(id)));
-      master->Edit();
-      WriteRecurrenceFields(*rule, *master);
-      master->Post();
-    }
+    if (rule) WriteRule(id, *rule);
     WritePlannerEventBlock(id, first, last);
     return id;
   }
   void AddBlock(int master, TDateTime first, TDateTime last) {
     WritePlannerEventBlock(master, first, last);
   }
-  // A weekly rule on Weekday (1 Sunday .. 7 Saturday) from From until Until (or without end).
-  static TRecurrenceFields WeeklyRule(TDateTime from, int weekday, TDateTime until = 0) {
-    TRecurrenceFields rule;
-    rule.Repeating = rule.RepeatTypeWeekly = true;
-    rule.RepeatTypeWeeklyEvery = 1;
-    rule.RepeatTypeWeeklyDay[weekday - 1] = true;
-    rule.RepeatDurationFrom = from;
-    rule.RepeatDurationNoEnd = until == 0;
-    rule.RepeatDurationUntil = until != 0;
-    rule.RepeatDurationUntilDate = until;
-    return rule;
-  }
-  // An Alarms row of user for entity type 4; its ID.
-  int AddAlarm(const std::string& message, int user = kUser) {
-    return shell_test::AddRow(M().tblAlarms, {{"ResourceID", Variant(user)},
-                                              {"EntityTypeID", Variant(4)},
-                                              {"AlarmEnabled", Variant(true)},
-                                              {"TypeMessageEnabled", Variant(true)},
-                                              {"TypeMessageMessage", Variant(message)}});
-  }
-  int AddCategory(const std::string& name, int user = kUser) {
-    return shell_test::AddRow(M().tblCategories,
-                              {{"ResourceID", Variant(user)}, {"CategoryName", Variant(name)}});
-  }
-  void Link(int entity, int category, int user = kUser) {
-    shell_test::AddRow(M().tblCategoriesLookup, {{"EntityTypeID", Variant(4)},
-                                                 {"ResourceID", Variant(user)},
-                                                 {"EntityID", Variant(entity)},
-                                                 {"CategoryID", Variant(category)}});
-  }
-
   // The occurrences of master as "first..last" of their first-day rows, ascending.
   std::vector<std::string> Blocks(int master) {
     std::vector<std::string> blocks;
@@ -213,28 +176,8 @@ class PlannerDatabaseTest : public ::testing::Test {
   }
   // The ID of master's day row on day; -1 when none.
   int DetailOn(int master, TDateTime day) {
-    TTableUse detail(M().tblPlannerDetail);
-    for (detail->First(); !detail->Eof(); detail->Next())
-      if (detail->FieldByName("PlannerMasterID").AsInteger() == master &&
-          detail->FieldByName("EventDate").AsDateTime() == day)
-        return detail->FieldByName("ID").AsInteger();
-    return -1;
+    return DetailRowOn(M().tblPlannerDetail, "PlannerMasterID", "EventDate", master, day);
   }
-  std::vector<int> IDs(TQvoTable& table) { return shell_test::IDs(table); }
-  int RowCount(TQvoTable& table) { return shell_test::RowCount(table); }
-  // (entity, category) of every planner link, sorted.
-  std::vector<std::pair<int, int>> Links() { return shell_test::CategoryLinks(M(), 4); }
-  TRecurrenceFields Rule(int master) {
-    TTableUse row(M().tblPlannerMaster);
-    EXPECT_TRUE(row.Find("ID", Variant(master)));
-    return ReadRecurrenceFields(*row);
-  }
-  Variant MasterValue(int master, const std::string& field) {
-    return shell_test::RowValue(M().tblPlannerMaster, master, field);
-  }
-
-  TDateTime now = Day(2026, 3, 4) + EncodeTime(10, 58, 0, 0);
-  shell_test::TOrganizerDatabase db{kUser};
 
  private:
   TNowFunction saved_clock_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "organizer/areas/area_test_support.h"
 #include "organizer/areas/recurrence/recurrence_rule.h"
 #include "organizer/shell/core/data_module_test_support.h"
 #include "organizer/shell/core/table_use.h"
@@ -16,30 +17,14 @@
 
 namespace recurrence_test {
 
-constexpr int kUser = 7;
-
-inline TDateTime Day(int year, int month, int day) { return EncodeDate(year, month, day); }
+using area_test::Day;
+using area_test::kUser;
 
 using gui_test::ClickRadio;
 using gui_test::OnNextModal;
 
 // Message boxes answered with OK and recorded, for the length of a scope.
-class TMessageLog {
- public:
-  TMessageLog()
-      : previous_(SetMessageDlgHandler([this](const std::string& text, TMsgDlgType, int) {
-          texts.push_back(text);
-          return static_cast<int>(mrOk);
-        })) {}
-  ~TMessageLog() { SetMessageDlgHandler(previous_); }
-  TMessageLog(const TMessageLog&) = delete;
-  TMessageLog& operator=(const TMessageLog&) = delete;
-
-  std::vector<std::string> texts;
-
- private:
-  TMessageDlgHandler previous_;
-};
+using TMessageLog = area_test::TMessages;
 
 // An empty organizer database with the data module for kUser.
 class RecurrenceDatabaseTest : public testing::Test {
