@@ -6,16 +6,9 @@
 #pragma once
 
 #include "organizer/areas/calendar/item_rows.h"
+#include "organizer/areas/recurrence/item_break.h"
 
-// The outcome of a break.
-enum class TBreakResult {
-  NotFound,          // no such occurrence: nothing is said or done
-  SingleOccurrence,  // refused: the series has one occurrence
-  FirstOccurrence,   // refused: the chosen one is the series' first
-  Cancelled,         // the user did not confirm
-  Failed,            // a step found its row missing; every change rolled back
-  Broken,
-};
+using TBreakResult = TItemBreakResult;
 
 // An area whose items repeat through master and detail rows (appointments, expenses): its
 // rows and the noun of its messages ("event", "expense").

@@ -67,14 +67,14 @@ TPlannerBreakResult BreakPlannerEvent(int DetailID) {
   const int master = PlannerMasterOfDetail(DetailID);
   if (master == -1) return TPlannerBreakResult::NotFound;
   if (PlannerOccurrenceCount(DetailID) == 1)
-    return RefuseItemBreak(TPlannerBreakResult::SingleOccurrence);
+    return RefuseItemBreak(TPlannerBreakResult::SingleOccurrence, "event");
   TDateTime start = 0, end = 0;
   PlannerOccurrenceOfDetail(DetailID, start, end);
   // Once the first occurrences were deleted, the earliest one left counts as the first: the
   // old event must keep at least one.
   if (IsFirstPlannerOccurrence(DetailID, master) ||
       (start != 0 && !HasPlannerOccurrenceBefore(master, start)))
-    return RefuseItemBreak(TPlannerBreakResult::FirstOccurrence);
-  if (start == 0 || end == 0) return FailItemBreak();
-  return RunItemBreak(start, [&] { return SplitEvent(master, start, end); });
+    return RefuseItemBreak(TPlannerBreakResult::FirstOccurrence, "event");
+  if (start == 0 || end == 0) return FailItemBreak("event");
+  return RunItemBreak(start, [&] { return SplitEvent(master, start, end); }, "event");
 }

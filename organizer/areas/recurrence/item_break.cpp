@@ -7,24 +7,26 @@
 #include "platform/core/format.h"
 #include "platform/gui/dialog_basics.h"
 
-TItemBreakResult RefuseItemBreak(TItemBreakResult Why) {
+TItemBreakResult RefuseItemBreak(TItemBreakResult Why, const std::string& Noun) {
   const std::string reason = Why == TItemBreakResult::SingleOccurrence
-                                 ? "There is only one instance of this repeating event, "
-                                   "two or more instances are required for a break"
-                                 : "This is the first instance of the repeating event";
-  MessageDlg("Cannot break this repeating event\n\n" + reason, TMsgDlgType::mtInformation, mbOK);
+                                 ? "There is only one instance of this repeating " + Noun +
+                                       ", two or more instances are required for a break"
+                                 : "This is the first instance of the repeating " + Noun;
+  MessageDlg("Cannot break this repeating " + Noun + "\n\n" + reason, TMsgDlgType::mtInformation,
+             mbOK);
   return Why;
 }
 
-TItemBreakResult FailItemBreak() {
-  MessageDlg("An unexpected error has occurred, break of repeating event has failed",
+TItemBreakResult FailItemBreak(const std::string& Noun) {
+  MessageDlg("An unexpected error has occurred, break of repeating " + Noun + " has failed",
              TMsgDlgType::mtError, mbOK);
   return TItemBreakResult::Failed;
 }
 
-TItemBreakResult RunItemBreak(TDateTime NewStart, const std::function<bool()>& Split) {
-  const std::string question = "Break this repeating event?\n\nThe newly created repeating "
-                               "event will begin on " +
+TItemBreakResult RunItemBreak(TDateTime NewStart, const std::function<bool()>& Split,
+                              const std::string& Noun) {
+  const std::string question = "Break this repeating " + Noun + "?\n\nThe newly created repeating " +
+                               Noun + " will begin on " +
                                FormatDateTime(EnglishFormatSettings().ShortDateFormat, NewStart);
   if (MessageDlg(question, TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk)
     return TItemBreakResult::Cancelled;
@@ -38,11 +40,11 @@ TItemBreakResult RunItemBreak(TDateTime NewStart, const std::function<bool()>& S
     throw;
   }
   if (!split) {
-    FailItemBreak();
+    FailItemBreak(Noun);
     database.Rollback();
     return TItemBreakResult::Failed;
   }
   database.Commit();
-  MessageDlg("Repeating event has been broken successfully", TMsgDlgType::mtInformation, mbOK);
+  MessageDlg("Repeating " + Noun + " has been broken successfully", TMsgDlgType::mtInformation, mbOK);
   return TItemBreakResult::Broken;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/core/date_time.h"
 
@@ -18,13 +19,16 @@ enum class TItemBreakResult {
   Broken,
 };
 
+// Noun is what the messages call the item: "event" (appointments, planner events), "expense".
+
 // Tells the user why the item cannot be broken and returns Why.
 // REQUIRES: Why is SingleOccurrence or FirstOccurrence.
-TItemBreakResult RefuseItemBreak(TItemBreakResult Why);
+TItemBreakResult RefuseItemBreak(TItemBreakResult Why, const std::string& Noun);
 // Tells the user that the break failed; returns Failed.
-TItemBreakResult FailItemBreak();
+TItemBreakResult FailItemBreak(const std::string& Noun);
 // Asks whether to break so that the new item begins on NewStart; on OK runs Split inside one
 // transaction of the organizer's database. When Split returns true the transaction is
 // committed and the success told; when it returns false the failure is told and everything
 // rolled back; an exception rolls back and reaches the caller.
-TItemBreakResult RunItemBreak(TDateTime NewStart, const std::function<bool()>& Split);
+TItemBreakResult RunItemBreak(TDateTime NewStart, const std::function<bool()>& Split,
+                              const std::string& Noun);
