@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -225,6 +226,57 @@ TEST_F(Designer, ATemplateWithAPictureIsNeverOverwrittenWithoutIt) {
   window_.rvActionOpen1->trigger();
   EXPECT_EQ(messages_.back(), "Cannot open " + plain.toStdString() + ": The file is not an RTF document.");
   EXPECT_EQ(window_.windowTitle(), QStringLiteral("Copy.rtf - Kestrum Report Designer"));
+}
+
+TEST_F(Designer, TemplateWithAPictureMergedCellsAndABulletedScanIsMergedByTheReportComponent) {
+  Type(QStringLiteral("Phone list"));
+  Enter();
+  QImage logo(24, 12, QImage::Format_RGB32);
+  logo.fill(Qt::darkBlue);
+  picture_path_ = dir_.filePath(QStringLiteral("logo.png"));
+  ASSERT_TRUE(logo.save(picture_path_));
+  Command("rvActionInsertPicture1")->trigger();
+  Enter();
+  Command("rvActionInsertTable1")->trigger();  // 1 x 2, the caret in its first cell
+  Type(QStringLiteral("Name and phone"));
+  QTextCursor cursor = window_.RichViewEdit1->textCursor();
+  QTextTable* table = cursor.currentTable();
+  ASSERT_NE(table, nullptr);
+  cursor.setPosition(table->cellAt(0, 1).lastPosition(), QTextCursor::KeepAnchor);
+  window_.RichViewEdit1->setTextCursor(cursor);
+  Command("rvActionTableMergeCells1")->trigger();
+  window_.RichViewEdit1->moveCursor(QTextCursor::End);
+  window_.btnInsertDatabaseField->click();
+  ChooseCategory("Contacts");
+  SelectAndInsert("* Scan");
+  Enter();
+  Command("rvActionParaBullets1")->trigger();
+  DoubleClick("LastName");
+  Type(QStringLiteral(": "));
+  DoubleClick("Phone1");
+  Enter();
+  Command("rvActionParaBullets1")->trigger();
+  DoubleClick("* Endscan");
+  save_path_ = dir_.filePath(QStringLiteral("PhoneList.rtf"));
+  ASSERT_TRUE(window_.SaveAs());
+
+  TTestDataSet co;
+  co.SetName("CO");
+  co.defs = {TFieldDef("LastName", ftString, 30, false), TFieldDef("Phone1", ftString, 30, false)};
+  co.Open();
+  AddRow(co, {{"LastName", "Byron"}, {"Phone1", "555-0101"}});
+  AddRow(co, {{"LastName", "Ode"}, {"Phone1", "555-0199"}});
+  TTestRTF report;
+  report.SetInFile(save_path_.toStdString());
+  TMemoryStream out;
+  report.ExecuteToStream({&co}, out);
+  const TRtfReading read = ReadRtf(std::string(out.Bytes().begin(), out.Bytes().end()));
+  EXPECT_EQ(read.Error, "");
+  EXPECT_EQ(read.Pictures, 1);
+  // The picture's paragraph, the empty one the table was inserted at, the merged heading and
+  // one bullet per contact, each with its marker as text.
+  EXPECT_EQ(read.Text, "Phone list\n\n\nName and phone||\n\xE2\x80\xA2\tByron: 555-0101\n"
+                       "\xE2\x80\xA2\tOde: 555-0199\n");
 }
 
 TEST_F(Designer, Screenshots) {
