@@ -137,3 +137,38 @@ TEST(FontDialog, ShowsTheFormatAndGivesBackWhatIsTicked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FontCommands, ColourPickersDropUnderTheirToolbarButtonsWhichStayPressedMeanwhile) {
+  Type(QStringLiteral("\\CO:LastName\\"));
+  window_.RichViewEdit1->selectAll();
+  const struct {
+    QToolButton* button;
+    QColor color;
+    const char* under;
+  } cases[] = {
+      {window_.ToolButton36, QColor(128, 0, 0), "ToolButton36 down"},
+      {window_.ToolButton38, QColor(255, 255, 0), "ToolButton38 down"},
+      {window_.ToolButton39, QColor(224, 224, 255), "ToolButton39 down"},
+  };
+  for (const auto& c : cases) {
+    picked_color_ = c.color;
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    EXPECT_EQ(picker_under_, c.under);
+    EXPECT_FALSE(c.button->isDown()) << c.under;
+  }
+  const QTextCharFormat text = FirstFormat();
+  EXPECT_EQ(text.foreground().color(), QColor(128, 0, 0));
+  EXPECT_EQ(text.background().color(), QColor(255, 255, 0));
+  EXPECT_EQ(window_.RichViewEdit1->document()->firstBlock().blockFormat().background().color(),
+            QColor(224, 224, 255));
+  // The menu's command drops its picker under the same button; the page's background colour
+  // has no button.
+  Command("rvActionFontColor1")->trigger();
+  EXPECT_EQ(picker_under_, "ToolButton36 down");
+  Command("rvActionBackgroundColor1")->trigger();
+  EXPECT_EQ(picker_under_, "");
+}
+
+}  // namespace

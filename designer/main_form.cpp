@@ -72,7 +72,17 @@ TDesignerDialogs TDesignerDialogs::Standard() {
     QMessageBox::warning(parent, QStringLiteral("Kestrum Report Designer"), text);
   };
   d.PickColor = [](QWidget* parent, const QColor& initial) {
-    return QColorDialog::getColor(initial, parent);
+    // Sixteen greys from white to black are offered as the custom colours.
+    for (int i = 0; i < 16; ++i) {
+      const int grey = 255 - i * 17;
+      QColorDialog::setCustomColor(i, QColor(grey, grey, grey));
+    }
+    auto* button = qobject_cast<QToolButton*>(parent);
+    if (button == nullptr) return QColorDialog::getColor(initial, parent);
+    // A toolbar button's picker drops down under it.
+    QColorDialog dialog(initial, button->window());
+    dialog.move(button->mapToGlobal(QPoint(0, button->height())));
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
   };
   d.Beep = [] { QApplication::beep(); };
   d.AskTableSize = [](QWidget* parent, int& rows, int& columns) {
@@ -400,7 +410,7 @@ void TfrmMain::CreateMenusAndToolbars() {
   QAction* paraColor = add(para, QStringLiteral("rvActionParaColor1"),
                            QStringLiteral("Paragraph &Background Color..."), QKeySequence(), [this] {
                              QTextBlockFormat format = RichViewEdit1->textCursor().blockFormat();
-                             const QColor picked = dialogs_.PickColor(this, format.background().color());
+                             const QColor picked = PickColorUnder(ToolButton39, format.background().color());
                              if (!picked.isValid()) return;
                              QTextBlockFormat change;
                              change.setBackground(picked);
@@ -532,6 +542,15 @@ void TfrmMain::CreateMenusAndToolbars() {
   indentDec->setIconText(QStringLiteral("<<"));
   indentInc->setIconText(QStringLiteral(">>"));
   paraColor->setIconText(QStringLiteral("Para"));
+  // The buttons whose colour pickers drop down under them.
+  const auto button_of = [formatting](QAction* action, const char* name) {
+    auto* button = qobject_cast<QToolButton*>(formatting->widgetForAction(action));
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+  };
+  ToolButton36 = button_of(color, "ToolButton36");
+  ToolButton38 = button_of(background, "ToolButton38");
+  ToolButton39 = button_of(paraColor, "ToolButton39");
 
   connect(cmbFont, &QComboBox::activated, this, &TfrmMain::cmbFontClick);
   connect(cmbFontSize, &QComboBox::activated, this, &TfrmMain::cmbFontSizeClick);
@@ -733,10 +752,20 @@ void TfrmMain::MergeFormat(const QTextCharFormat& format) {
   RichViewEdit1->setFocus();
 }
 
+QColor TfrmMain::PickColorUnder(QToolButton* button, const QColor& initial) {
+  if (button == nullptr || !button->isVisible()) return dialogs_.PickColor(this, initial);
+  // The button stays pressed while its picker is open.
+  button->setDown(true);
+  const QColor picked = dialogs_.PickColor(button, initial);
+  button->setDown(false);
+  return picked;
+}
+
 void TfrmMain::ColorAction(bool background) {
   const QTextCharFormat current = RichViewEdit1->currentCharFormat();
-  const QColor picked = dialogs_.PickColor(
-      this, background ? current.background().color() : current.foreground().color());
+  const QColor picked =
+      PickColorUnder(background ? ToolButton38 : ToolButton36,
+                     background ? current.background().color() : current.foreground().color());
   if (!picked.isValid()) return;
   QTextCharFormat format;
   if (background) format.setBackground(picked); else format.setForeground(picked);

@@ -37,7 +37,8 @@ struct TDesignerDialogs {
   std::function<QMessageBox::StandardButton(QWidget*, const QString& text)> AskSave;
   // Shows an error or a warning.
   std::function<void(QWidget*, const QString& text)> ShowMessage;
-  // A colour for the selection, starting from initial; invalid when the user cancels.
+  // A colour for the selection, starting from initial; invalid when the user cancels. A
+  // toolbar button as parent is the one that opened the picker.
   std::function<QColor(QWidget*, const QColor& initial)> PickColor;
   std::function<void()> Beep;
   // Rows and columns of a new table; false when the user cancels.
@@ -82,6 +83,9 @@ class TfrmMain : public QMainWindow {
   QComboBox* cmbFont;
   QComboBox* cmbFontSize;
   QToolButton* btnInsertDatabaseField;
+  QToolButton* ToolButton36;  // text colour
+  QToolButton* ToolButton38;  // text background colour
+  QToolButton* ToolButton39;  // paragraph background colour
   TfrmInsertField* frmInsertField() const { return insert_field_.get(); }
   TfrmSearch* frmSearch() const { return search_.get(); }
   const TTemplateFile& File() const { return file_; }
@@ -142,6 +146,9 @@ class TfrmMain : public QMainWindow {
   void InsertTag(const QString& tag);
   void MergeFormat(const QTextCharFormat& format);
   void ColorAction(bool background);
+  // A colour from the picker, which drops down under button (pressed meanwhile) when the
+  // button is shown; invalid when the user cancels.
+  QColor PickColorUnder(QToolButton* button, const QColor& initial);
   void Find(bool replace);
   void FindNext();
   void FindNextWith(const TSearchOptions& options);

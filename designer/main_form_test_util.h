@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPrinter>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,8 +56,11 @@ class Designer : public ::testing::Test {
       return answer_;
     };
     d.ShowMessage = [this](QWidget*, const QString& text) { messages_.push_back(text.toStdString()); };
-    d.PickColor = [this](QWidget*, const QColor& initial) {
+    d.PickColor = [this](QWidget* parent, const QColor& initial) {
       picked_from_ = initial.name().toStdString();
+      auto* button = qobject_cast<QToolButton*>(parent);
+      picker_under_ = button == nullptr ? "" : button->objectName().toStdString() +
+                                                   (button->isDown() ? " down" : " up");
       return picked_color_;
     };
     d.AskBackground = [this](QWidget*, TBackground& background) {
@@ -175,6 +179,7 @@ class Designer : public ::testing::Test {
   std::vector<std::string> opened_links_;
   QColor picked_color_{0, 0, 160};        // the colour picker answers this; invalid cancels
   std::string picked_from_;               // the colour it started from
+  std::string picker_under_;              // the button it dropped under, "down" or "up" then
   TBackground background_answer_;         // the Background dialog answers this
   int background_asked_ = 0;
   QSizeF size_answer_;                    // the picture size asked answers this; empty cancels
