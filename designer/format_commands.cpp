@@ -1,6 +1,8 @@
 // Backgrounds, fill colours and picture sizes.
 #include "designer/format_commands.h"
 
+#include "designer/table_cells.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -16,35 +18,20 @@ QColor FillColor(const QTextCursor& cursor) {
 }
 
 void SetFillColor(QTextCursor& cursor, const QColor& color) {
+  const auto fill = [&color](auto& format) {
+    if (color.isValid()) format.setBackground(color); else format.clearBackground();
+  };
+  if (ChangeCellFormats(cursor, fill)) return;
   cursor.beginEditBlock();
-  if (QTextTable* table = cursor.currentTable()) {
-    int first_row = -1, rows = 1, first_column = -1, columns = 1;
-    cursor.selectedTableCells(&first_row, &rows, &first_column, &columns);
-    if (first_row < 0) {
-      const QTextTableCell cell = table->cellAt(cursor);
-      first_row = cell.row();
-      first_column = cell.column();
-      rows = columns = 1;
-    }
-    for (int r = first_row; r < first_row + rows; ++r) {
-      for (int c = first_column; c < first_column + columns; ++c) {
-        QTextTableCell cell = table->cellAt(r, c);
-        QTextCharFormat format = cell.format();
-        if (color.isValid()) format.setBackground(color); else format.clearBackground();
-        cell.setFormat(format);
-      }
-    }
-  } else {
-    QTextDocument* document = cursor.document();
-    const QTextBlock last = document->findBlock(cursor.selectionEnd());
-    for (QTextBlock block = document->findBlock(cursor.selectionStart()); block.isValid();
-         block = block.next()) {
-      QTextCursor at(block);
-      QTextBlockFormat format = at.blockFormat();
-      if (color.isValid()) format.setBackground(color); else format.clearBackground();
-      at.setBlockFormat(format);
-      if (block == last) break;
-    }
+  QTextDocument* document = cursor.document();
+  const QTextBlock last = document->findBlock(cursor.selectionEnd());
+  for (QTextBlock block = document->findBlock(cursor.selectionStart()); block.isValid();
+       block = block.next()) {
+    QTextCursor at(block);
+    QTextBlockFormat format = at.blockFormat();
+    fill(format);
+    at.setBlockFormat(format);
+    if (block == last) break;
   }
   cursor.endEditBlock();
 }

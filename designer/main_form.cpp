@@ -36,6 +36,7 @@
 #include "designer/insert_objects.h"
 #include "designer/list_format.h"
 #include "designer/search_dialog.h"
+#include "designer/table_cells.h"
 #include "designer/template_edit.h"
 #include "designer/text_search.h"
 #include "platform/gui/rtf_document.h"
@@ -602,6 +603,51 @@ void TfrmMain::CreateTableMenu() {
   add("rvActionTableDeleteTable1", "Delete &Table", [here] {
     here([](QTextTable& t, const QTextTableCell&) { t.removeRows(0, t.rows()); });
   });
+  menu->addSeparator();
+  // The Select and Align Cell Contents submenus work on the selected cells or the caret's.
+  const auto sub_add = [this](QMenu* sub, const char* name, const char* caption,
+                              const QKeySequence& keys, auto handler) {
+    QAction* action = Action(QString::fromLatin1(name), QString::fromLatin1(caption), QString(), keys);
+    connect(action, &QAction::triggered, this, handler);
+    sub->addAction(action);
+  };
+  const auto select = [this, edit](auto range_of) {
+    QTextCursor cursor = edit->textCursor();
+    QTextTable* table = cursor.currentTable();
+    if (table == nullptr) {
+      dialogs_.Beep();
+      return;
+    }
+    edit->setTextCursor(SelectCells(*table, range_of(*table, SelectedCells(cursor))));
+  };
+  QMenu* select_menu = menu->addMenu(QStringLiteral("&Select"));
+  sub_add(select_menu, "rvActionTableSelectTable1", "Select &Table", QKeySequence(Qt::ALT | Qt::Key_Clear),
+          [select] { select([](QTextTable& t, TCellRange) { return TCellRange{0, t.rows(), 0, t.columns()}; }); });
+  sub_add(select_menu, "rvActionTableSelectCols1", "Select &Columns", QKeySequence(), [select] {
+    select([](QTextTable& t, TCellRange r) { return TCellRange{0, t.rows(), r.Column, r.Columns}; });
+  });
+  sub_add(select_menu, "rvActionTableSelectRows1", "Select &Rows", QKeySequence(), [select] {
+    select([](QTextTable& t, TCellRange r) { return TCellRange{r.Row, r.Rows, 0, t.columns()}; });
+  });
+  sub_add(select_menu, "rvActionTableSelectCell1", "Select C&ell", QKeySequence(), [select, edit] {
+    select([edit](QTextTable& t, TCellRange) {
+      const QTextTableCell cell = t.cellAt(edit->textCursor());
+      return TCellRange{cell.row(), cell.rowSpan(), cell.column(), cell.columnSpan()};
+    });
+  });
+  QMenu* align_menu = menu->addMenu(QStringLiteral("&Align Cell Contents"));
+  const std::pair<const char*, QTextCharFormat::VerticalAlignment> alignments[] = {
+      {"rvActionTableCellVAlignTop1", QTextCharFormat::AlignTop},
+      {"rvActionTableCellVAlignMiddle1", QTextCharFormat::AlignMiddle},
+      {"rvActionTableCellVAlignBottom1", QTextCharFormat::AlignBottom}};
+  const char* align_captions[] = {"&Top", "&Center", "&Bottom"};
+  for (int i = 0; i < 3; ++i) {
+    const QTextCharFormat::VerticalAlignment alignment = alignments[i].second;
+    sub_add(align_menu, alignments[i].first, align_captions[i], QKeySequence(), [this, edit, alignment] {
+      QTextCursor cursor = edit->textCursor();
+      if (cursor.currentTable() == nullptr) dialogs_.Beep(); else SetCellAlignment(cursor, alignment);
+    });
+  }
   menu->addSeparator();
   // Merging needs cells selected; splitting needs a merged cell at the caret.
   add("rvActionTableMergeCells1", "&Merge Cells", [this, edit] {

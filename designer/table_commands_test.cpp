@@ -68,3 +68,47 @@ TEST_F(TableCommands, MergedCellsSurviveASaveAndSplitBackIntoSingleCells) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableCommands, SelectCommandsTakeRowsColumnsCellOrTableAndCellAlignmentSurvivesASave) {
+  Command("rvActionTableSelectTable1")->trigger();  // no table yet
+  EXPECT_EQ(beeps_, 1);
+  Command("rvActionInsertTable1")->trigger();  // 1 x 2
+  table_ = Table();
+  ASSERT_NE(table_, nullptr);
+  table_->appendRows(1);
+  table_->appendColumns(1);
+  const char* texts[2][3] = {{"Name", "Phone", "Mail"}, {"\\CO:LastName\\", "\\CO:Phone1\\", "\\CO:Email1\\"}};
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) Fill(r, c, QString::fromLatin1(texts[r][c]));
+  const auto selected = [this] {
+    int row = -1, rows = 0, column = -1, columns = 0;
+    window_.RichViewEdit1->textCursor().selectedTableCells(&row, &rows, &column, &columns);
+    return std::to_string(row) + "," + std::to_string(rows) + "," + std::to_string(column) + "," +
+           std::to_string(columns);
+  };
+  window_.RichViewEdit1->setTextCursor(table_->cellAt(1, 1).firstCursorPosition());
+  Command("rvActionTableSelectRows1")->trigger();
+  EXPECT_EQ(selected(), "1,1,0,3");
+  window_.RichViewEdit1->setTextCursor(table_->cellAt(1, 1).firstCursorPosition());
+  Command("rvActionTableSelectCols1")->trigger();
+  EXPECT_EQ(selected(), "0,2,1,1");
+  // Centre the column's contents; the caret's cell alone goes to the bottom.
+  Command("rvActionTableCellVAlignMiddle1")->trigger();
+  window_.RichViewEdit1->setTextCursor(table_->cellAt(1, 1).firstCursorPosition());
+  Command("rvActionTableSelectCell1")->trigger();
+  EXPECT_EQ(window_.RichViewEdit1->textCursor().selectedText(), QStringLiteral("\\CO:Phone1\\"));
+  window_.RichViewEdit1->setTextCursor(table_->cellAt(0, 0).firstCursorPosition());
+  Command("rvActionTableCellVAlignBottom1")->trigger();
+  QTest::keyClick(window_.RichViewEdit1, Qt::Key_Clear, Qt::AltModifier);
+  EXPECT_EQ(selected(), "0,2,0,3");
+
+  const std::string expected =
+      "Name@bottom|Phone@middle|Mail|\n\\CO:LastName\\|\\CO:Phone1\\@middle|\\CO:Email1\\|\n";
+  EXPECT_EQ(TableCells(*window_.RichViewEdit1->document()), expected);
+  SaveAndReopen("Aligned.rtf");
+  EXPECT_EQ(TableCells(*window_.RichViewEdit1->document()), expected);
+}
+
+}  // namespace

@@ -378,6 +378,9 @@ class Reader {
     if (word == "clvmgf") { next_cell_.merge |= kMergeFirstDown; return; }
     if (word == "clvmrg") { next_cell_.merge |= kMergeNextDown; return; }
     if (word == "clcbpat") { next_cell_.background = ColorAt(param); return; }
+    if (word == "clvertalt") { next_cell_.alignment = QTextCharFormat::AlignTop; return; }
+    if (word == "clvertalc") { next_cell_.alignment = QTextCharFormat::AlignMiddle; return; }
+    if (word == "clvertalb") { next_cell_.alignment = QTextCharFormat::AlignBottom; return; }
     if (word == "nesttableprops" || word == "nestcell" || word == "nestrow") {
       dropped_.insert("tables inside tables");
       return;
@@ -644,7 +647,7 @@ class Reader {
     }
   }
 
-  // Gives the cells of the table just read their backgrounds and merges the cells the row
+  // Gives the cells of the table just read their backgrounds and alignments and merges the cells the row
   // definitions merged: a first cell with the ones after it (\clmrg) and below it (\clvmrg).
   void FinishTable() {
     const auto at = [this](size_t r, size_t c) {
@@ -653,10 +656,11 @@ class Reader {
     for (size_t r = 0; r < table_cells_.size() && r < static_cast<size_t>(table_->rows()); ++r) {
       for (size_t c = 0; c < table_cells_[r].size() && c < static_cast<size_t>(table_->columns()); ++c) {
         const CellDefinition cell = at(r, c);
-        if (cell.background.isValid()) {
+        if (cell.background.isValid() || cell.alignment != QTextCharFormat::AlignNormal) {
           QTextTableCell table_cell = table_->cellAt(static_cast<int>(r), static_cast<int>(c));
           QTextCharFormat format = table_cell.format();
-          format.setBackground(cell.background);
+          if (cell.background.isValid()) format.setBackground(cell.background);
+          if (cell.alignment != QTextCharFormat::AlignNormal) format.setVerticalAlignment(cell.alignment);
           table_cell.setFormat(format);
         }
       }
@@ -797,6 +801,7 @@ class Reader {
   struct CellDefinition {
     int merge = 0;
     QColor background;
+    QTextCharFormat::VerticalAlignment alignment = QTextCharFormat::AlignNormal;
   };
   CellDefinition next_cell_;                           // words read before the next \cellx
   std::vector<CellDefinition> row_cells_;              // of the last row definition
@@ -951,6 +956,12 @@ class Writer {
         if (cell.columnSpan() > 1) text += cell.column() == c ? "\\clmgf" : "\\clmrg";
         if (cell.format().hasProperty(QTextFormat::BackgroundBrush))
           text += "\\clcbpat" + std::to_string(ColorIndex(cell.format().background().color()));
+        switch (cell.format().verticalAlignment()) {
+          case QTextCharFormat::AlignTop: text += "\\clvertalt"; break;
+          case QTextCharFormat::AlignMiddle: text += "\\clvertalc"; break;
+          case QTextCharFormat::AlignBottom: text += "\\clvertalb"; break;
+          default: break;
+        }
         text += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
                 std::to_string(rights[c]);
       }

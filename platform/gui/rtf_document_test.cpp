@@ -292,16 +292,17 @@ TEST(RtfDocument, PictureAWordProcessorWroteTwiceIsReadOnceAndNeverDroppedSilent
   }
 }
 
-TEST(RtfDocument, MergedAndColouredCellsAreReadAndWrittenBack) {
-  // Row 1: a heading over two columns on green; rows 2 and 3: a first column merged downwards.
+TEST(RtfDocument, MergedColouredAndAlignedCellsAreReadAndWrittenBack) {
+  // Row 1: a heading over two columns on green; rows 2 and 3: a first column merged downwards,
+  // its contents in the middle, beside a cell whose contents sit at the bottom.
   const std::string rtf =
       "{\\rtf1{\\colortbl ;\\red0\\green128\\blue0;}"
       "\\trowd\\clmgf\\clcbpat1\\cellx3000\\clmrg\\cellx6000\\pard\\intbl Phones\\cell\\cell\\row "
-      "\\trowd\\clvmgf\\cellx3000\\cellx6000\\pard\\intbl \\\\CO:LastName\\\\\\cell \\\\CO:Phone1\\\\\\cell\\row "
+      "\\trowd\\clvmgf\\clvertalc\\cellx3000\\clvertalb\\cellx6000\\pard\\intbl \\\\CO:LastName\\\\\\cell \\\\CO:Phone1\\\\\\cell\\row "
       "\\trowd\\clvmrg\\cellx3000\\cellx6000\\pard\\intbl \\cell \\\\CO:Phone2\\\\\\cell\\row "
       "\\pard End\\par}";
   const std::string expected =
-      "Phones(1x2)#008000|-|\n\\CO:LastName\\(2x1)|\\CO:Phone1\\|\n-|\\CO:Phone2\\|\n";
+      "Phones(1x2)#008000|-|\n\\CO:LastName\\(2x1)@middle|\\CO:Phone1\\@bottom|\n-|\\CO:Phone2\\|\n";
   QTextDocument first;
   const TRtfLoad load = ReadRtfDocument(rtf, first);
   EXPECT_EQ(load.Error, "");

@@ -8,8 +8,8 @@
 #include <string>
 
 // The first table's cells row by row: "text" for a cell, "text(rows x columns)" for a merged
-// one, followed by its background colour when it has one; "-" where a merged cell covers the
-// position.
+// one, followed by its background colour and its contents' alignment ("@middle") when it has
+// them; "-" where a merged cell covers the position.
 inline std::string TableCells(const QTextDocument& document) {
   QTextTable* table = nullptr;
   for (auto it = document.rootFrame()->begin(); !it.atEnd() && table == nullptr; ++it)
@@ -30,6 +30,12 @@ inline std::string TableCells(const QTextDocument& document) {
         out += "(" + std::to_string(cell.rowSpan()) + "x" + std::to_string(cell.columnSpan()) + ")";
       if (cell.format().hasProperty(QTextFormat::BackgroundBrush))
         out += cell.format().background().color().name().toStdString();
+      switch (cell.format().verticalAlignment()) {
+        case QTextCharFormat::AlignTop: out += "@top"; break;
+        case QTextCharFormat::AlignMiddle: out += "@middle"; break;
+        case QTextCharFormat::AlignBottom: out += "@bottom"; break;
+        default: break;
+      }
       out += "|";
     }
     out += "\n";
