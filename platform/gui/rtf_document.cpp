@@ -93,6 +93,9 @@ char16_t BulletOf(QTextListFormat::Style style) {
 // and its marker hangs one step to the left of the text.
 constexpr double kListStep = 24;  // pixels; 360 twips
 
+// The largest side a picture is shown at, in pixels.
+constexpr double kLargestPicture = 10000;
+
 struct State {
   Destination dest = Destination::Text;
   QTextCharFormat chr;
@@ -423,8 +426,14 @@ class Reader {
       }
     } else if (picture_.kind == PictureData::kPng || picture_.kind == PictureData::kJpeg) {
       Place();
-      const double width = picture_.width_twips * picture_.scale_x / 100.0 / 15.0;
-      const double height = picture_.height_twips * picture_.scale_y / 100.0 / 15.0;
+      // A size no page holds (or none) leaves the picture at its own size.
+      const auto pixels = [](long twips, long scale) {
+        const double size = static_cast<double>(twips) * static_cast<double>(scale) / 100.0 / 15.0;
+        return size > 0 && size <= kLargestPicture ? size : 0.0;
+      };
+      double width = pixels(picture_.width_twips, picture_.scale_x);
+      double height = pixels(picture_.height_twips, picture_.scale_y);
+      if (width == 0 || height == 0) width = height = 0;
       error = InsertPicture(cursor_, bytes, width, height);
     }
     if (!error.empty()) dropped_.insert("pictures");

@@ -314,3 +314,49 @@ TEST(RtfDocument, MergedColouredAndAlignedCellsAreReadAndWrittenBack) {
   EXPECT_EQ(TableCells(second), expected) << written;
   EXPECT_EQ(WriteRtfDocument(second), written);
 }
+
+TEST(RtfDocument, DamagedTablesListsAndPictureSizesKeepTheirTextAndNeverCrash) {
+  // Merges that overlap, run off the table or point nowhere; a list number no definition
+  // has; picture sizes no page holds.
+  QImage image(4, 2, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  const std::string hex = png.toHex().toStdString();
+  const struct {
+    std::string rtf;
+    std::string text;
+  } cases[] = {
+      {"{\\rtf1\\trowd\\clmgf\\clvmgf\\cellx100\\clmrg\\clvmgf\\cellx200\\clmrg\\cellx300"
+       "\\pard\\intbl a\\cell b\\cell c\\cell\\row"
+       "\\trowd\\clvmrg\\clmgf\\cellx100\\clvmrg\\clmrg\\cellx200\\clvmrg\\cellx300"
+       "\\pard\\intbl d\\cell e\\cell f\\cell\\row\\pard g\\par}",
+       "g"},
+      {"{\\rtf1\\trowd\\clmrg\\clvmrg\\cellx100\\clmgf\\cellx200\\pard\\intbl a\\cell b\\cell\\row"
+       "\\trowd\\clvmgf\\cellx100\\pard\\intbl c\\cell d\\cell\\row\\pard e\\par}",
+       "e"},
+      {"{\\rtf1\\pard\\ls7\\ilvl99 one\\par\\pard\\ls-3 two\\par}", "one\ntwo"},
+      {"{\\rtf1 x{\\pict\\pngblip\\picwgoal999999999\\pichgoal-5\\picscalex99999 " + hex + "}y\\par}",
+       "x\xEF\xBF\xBCy"},
+  };
+  for (const auto& c : cases) {
+    QTextDocument document;
+    const TRtfLoad load = ReadRtfDocument(c.rtf, document);
+    EXPECT_EQ(load.Error, "") << c.rtf;
+    EXPECT_TRUE(document.toPlainText().toStdString().find(c.text) != std::string::npos)
+        << c.rtf << "\n" << document.toPlainText().toStdString();
+    // What was read writes and reads again.
+    QTextDocument again;
+    EXPECT_EQ(ReadRtfDocument(WriteRtfDocument(document), again).Error, "") << c.rtf;
+    EXPECT_EQ(again.toPlainText(), document.toPlainText()) << c.rtf;
+  }
+  QTextDocument picture;
+  ReadRtfDocument(cases[3].rtf, picture);
+  for (auto it = picture.firstBlock().begin(); !it.atEnd(); ++it) {
+    if (!it.fragment().charFormat().isImageFormat()) continue;
+    EXPECT_EQ(it.fragment().charFormat().toImageFormat().width(), 4);  // its own size
+    EXPECT_EQ(it.fragment().charFormat().toImageFormat().height(), 2);
+  }
+}
