@@ -80,12 +80,17 @@ namespace {
 class TMemoBuffer : public TTextBuffer {
  public:
   explicit TMemoBuffer(QsciScintilla& memo) : memo_(memo) {}
-  std::string Text() const override { return memo_.text().toStdString(); }
+  // The text by its length: a zero byte in it does not end it.
+  std::string Text() const override {
+    const QByteArray bytes = memo_.bytes(0, memo_.length());  // ends with a terminating zero
+    return std::string(bytes.constData(), static_cast<size_t>(memo_.length()));
+  }
   void SetText(const std::string& text, TLineBreak line_break) override {
     memo_.setEolMode(line_break == TLineBreak::lbCRLF ? QsciScintilla::EolWindows
                      : line_break == TLineBreak::lbCR ? QsciScintilla::EolMac
                                                       : QsciScintilla::EolUnix);
-    memo_.setText(QString::fromStdString(text));
+    memo_.SendScintilla(Sci::SCI_CLEARALL);
+    memo_.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
     memo_.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
   }
   bool Modified() const override { return memo_.isModified(); }
@@ -520,10 +525,10 @@ void TfrmMain::acFindExecute() {
 void TfrmMain::acFindNextExecute() { FindDialog1Find(); }
 
 void TfrmMain::FindDialog1Find() {
-  const QByteArray text = pmMain->text().toUtf8();
+  const std::string text = buffer_->Text();
   const auto start = static_cast<size_t>(pmMain->SendScintilla(Sci::SCI_GETSELECTIONSTART));
   const auto end = static_cast<size_t>(pmMain->SendScintilla(Sci::SCI_GETSELECTIONEND));
-  const TTextMatch match = FindInText(text.toStdString(), FindDialog1->FindText(), start, end,
+  const TTextMatch match = FindInText(text, FindDialog1->FindText(), start, end,
                                       FindDialog1->Options());
   if (match.Found()) {
     FoundOnce = true;
@@ -604,7 +609,7 @@ void TfrmMain::acPrintExecute() {
 
 TStyledText TfrmMain::StyledText() const {
   TStyledText styled;
-  styled.Text = pmMain->text().toStdString();
+  styled.Text = buffer_->Text();
   styled.FontName = font_.family().toStdString();
   styled.FontSize = font_.pointSize() > 0 ? font_.pointSize() : 10;
   QsciLexer* lexer = pmMain->lexer();

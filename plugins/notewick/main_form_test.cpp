@@ -284,6 +284,23 @@ TEST_F(NotewickWindowTest, OpeningWhileModifiedAsksFirstAndCancelKeepsTheText) {
   EXPECT_EQ(Bytes(Path("other.txt")), "other text");
 }
 
+TEST_F(NotewickWindowTest, AZeroByteInAFileDoesNotCutItShortOnSaving) {
+  const std::string bytes("head\0tail\r\n\xE9nd", 14);
+  std::ofstream(Path("zero.dat"), std::ios::binary) << bytes;
+  Open();
+  form->LoadFile(Path("zero.dat"));
+  EXPECT_EQ(form->pmMain->length(), 15);  // the Latin-1 letter takes two bytes
+  form->pmMain->setCursorPosition(0, 0);
+  Type("A");
+  Run("acSave");
+  EXPECT_EQ(Bytes(Path("zero.dat")), "A" + bytes);
+  // Search finds text behind the zero byte.
+  Run("acFind");
+  form->FindDialog1->SetFindText("tail");
+  QTest::mouseClick(form->FindDialog1->btnFindNext, Qt::LeftButton);
+  EXPECT_EQ(form->pmMain->SendScintilla(Sci::SCI_GETSELECTIONSTART), 6);
+}
+
 TEST_F(NotewickWindowTest, FindSelectsTheTextAndFindNextRepeatsIt) {
   Open();
   form->pmMain->setText("The cat sat.\nA catalog of cats; one Cat.\n");

@@ -85,7 +85,8 @@ TTextFile DecodeText(const std::string& bytes) {
   if (StartsWith(bytes, kUtf8Bom, 3)) {
     file.Encoding = TTextEncoding::teUtf8Bom;
     file.Text = QString::fromUtf8(bytes.data() + 3, static_cast<qsizetype>(bytes.size() - 3)).toStdString();
-  } else if (StartsWith(bytes, "\xFF\xFE", 2) || StartsWith(bytes, "\xFE\xFF", 2)) {
+  } else if ((StartsWith(bytes, "\xFF\xFE", 2) || StartsWith(bytes, "\xFE\xFF", 2)) &&
+             bytes.size() % 2 == 0) {
     const bool little_endian = bytes[0] == '\xFF';
     file.Encoding = little_endian ? TTextEncoding::teUtf16LE : TTextEncoding::teUtf16BE;
     file.Text = Utf16Text(bytes, little_endian).toStdString();

@@ -1,6 +1,7 @@
 // Text files as the editor reads and writes them: the bytes of a file become UTF-8 text and
 // go back to the same bytes. A file's encoding (UTF-8 with or without a byte-order mark,
-// UTF-16 with its mark, or 8-bit Latin-1 for anything that is not valid UTF-8) and its kind of
+// UTF-16 with its mark and an even length, or 8-bit Latin-1 for anything that is not valid
+// UTF-8) and its kind of
 // line break are found when it is read and used again when it is written, so that opening and
 // saving a file unchanged gives back the file byte for byte.
 #pragma once

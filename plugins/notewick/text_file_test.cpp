@@ -45,6 +45,10 @@ TEST(TextFileTest, FilesComeBackByteForByteInTheirEncoding) {
        TTextEncoding::teUtf16LE, TLineBreak::lbLF},
       {"utf16 be", std::string("\xFE\xFF\0A\x20\xAC", 6), "A\xE2\x82\xAC",
        TTextEncoding::teUtf16BE, TLineBreak::lbLF},
+      {"odd length is no utf16", std::string("\xFF\xFE" "A", 3), "\xC3\xBF\xC3\xBE" "A",
+       TTextEncoding::teLatin1, TLineBreak::lbLF},
+      {"zero bytes stay", std::string("a\0b\n", 4), std::string("a\0b\n", 4), TTextEncoding::teUtf8,
+       TLineBreak::lbLF},
       {"utf16 surrogates", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80",
        TTextEncoding::teUtf16LE, TLineBreak::lbLF},
   };
