@@ -279,8 +279,9 @@ void TfrmMain::BuildMenusAndToolbars() {
   mnuReopen->setObjectName("mnuReopen");
   connect(mnuReopen, &QMenu::aboutToShow, this, [this] { RebuildReopenMenu(); });
   fill(mnuFile, {"acSave", "acSaveAs", "", "acExportRTF", "acExportHTML", "", "acPrint"});
-  // The menu says "Print...": it opens the print dialog.
-  mnuFile->actions().last()->setText("Print...");
+  // The menu says "Print...", as it opens the print dialog; the toolbar says "Print".
+  actions_["acPrint"]->setText("Print...");
+  actions_["acPrint"]->setIconText("Print");
 
   mnuEdit = bar->addMenu("&Edit");
   mnuEdit->setObjectName("mnuEdit");

@@ -152,6 +152,9 @@ TEST_F(NotewickWindowTest, ANewDocumentShowsItsCaretAndTheCommandsItAllows) {
     EXPECT_EQ(form->Action(c.name)->toolTip().toStdString(), c.hint);
     EXPECT_EQ(form->Action(c.name)->shortcut(), QKeySequence(c.shortcut));
   }
+  EXPECT_EQ(form->Action("acPrint")->iconText(), "Print");  // on the toolbar
+  EXPECT_EQ(form->mnuFile->actions().last()->text(), "Print...");
+  EXPECT_EQ(form->Action("acPrint")->shortcut(), QKeySequence("Ctrl+P"));
   EXPECT_EQ(form->tbEdit->windowTitle(), "Edit");
   EXPECT_EQ(form->tbSyntax->windowTitle(), "Syntax Highlight");
   EXPECT_EQ(form->TBSubmenuItem7->toolTip(), "Syntax highlighting");
@@ -311,6 +314,8 @@ TEST_F(NotewickWindowTest, FindSelectsTheTextAndFindNextRepeatsIt) {
   Run("acFind");
   ASSERT_TRUE(form->FindDialog1->isVisible());
   EXPECT_EQ(form->FindDialog1->FindText(), "cat");
+  TShotFolder shots;
+  shots.Shoot(*form->FindDialog1, "notewick_find");
   form->pmMain->setCursorPosition(0, 0);
   form->FindDialog1->cbWholeWord->setChecked(true);
   QTest::mouseClick(form->FindDialog1->btnFindNext, Qt::LeftButton);
