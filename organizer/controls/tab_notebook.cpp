@@ -289,6 +289,14 @@ void TTabNoteBook::SetCover(const TCoverData& Cover) {
 
 void TTabNoteBook::SetPagesTabs(const TPagesTabsData& PagesTabs) {
   pagesTabs_ = PagesTabs;
+  // A new number of tab rows: tabs scrolled out of view come back as far as the rows allow
+  // (with room for all there are no scroll buttons to do it by hand), and the current tab
+  // stays in view.
+  const int rows = Geometry().TabsVisible;
+  if (rows > 0) {
+    firstTab_ = std::max(1, std::min(firstTab_, PageCount() - rows));
+    if (tabIndex_ > 0) firstTab_ = FirstTabFor(firstTab_, tabIndex_, rows);
+  }
   Rebuild();
 }
 

@@ -251,6 +251,32 @@ TEST_F(TNoteBookFixture, FirstTabWithFourRows) {
   EXPECT_EQ(nb.FirstTab(), 2);
 }
 
+// Tabs scrolled out of view while few rows were shown come back when more rows are set: with
+// room for every tab there are no scroll buttons to bring them back by hand.
+TEST_F(TNoteBookFixture, MoreTabRowsBringBackTabsScrolledOutOfView) {
+  nb.PagesTabsList().Add("Expenses");  // eight pages
+  struct Case {
+    int rows_before, current, rows_after, first_tab;
+  } cases[] = {
+      {4, 7, 7, 1},  // every tab fits: the tab window starts at the first page
+      {4, 7, 5, 3},  // as far back as the rows allow, the current tab still in view
+      {4, 7, 4, 4},  // rows unchanged: nothing moves
+      {7, 2, 3, 1},  // fewer rows: the current tab is still in view
+      {7, 7, 3, 5},  // fewer rows: the tab window moves on to keep the current tab in view
+  };
+  for (const Case& c : cases) {
+    TPagesTabsData tabs = nb.PagesTabs();
+    tabs.TabsVisible = c.rows_before;
+    nb.SetPagesTabs(tabs);
+    nb.SetTabIndex(1);
+    nb.SetTabIndex(c.current);
+    tabs.TabsVisible = c.rows_after;
+    nb.SetPagesTabs(tabs);
+    EXPECT_EQ(nb.FirstTab(), c.first_tab) << c.rows_before << " rows, page " << c.current << ", then " << c.rows_after;
+    EXPECT_EQ(nb.TabIndex(), c.current);
+  }
+}
+
 TEST_F(TNoteBookFixture, WhichSoundPlaysWhen) {
   const std::string tab = nb.PagesTabs().TabsSoundFileName;
   const std::string paper = nb.PagesTabs().PagesSoundFileName;
