@@ -35,6 +35,7 @@
 #include "designer/insert_dialogs.h"
 #include "designer/insert_objects.h"
 #include "designer/list_format.h"
+#include "designer/paragraph_dialog.h"
 #include "designer/search_dialog.h"
 #include "designer/table_cells.h"
 #include "designer/template_edit.h"
@@ -150,6 +151,12 @@ TDesignerDialogs TDesignerDialogs::Standard() {
   d.AskCharFormat = [](QWidget* parent, QTextCharFormat& format) {
     TfrmFont dialog(format, [parent](const QColor& initial) { return QColorDialog::getColor(initial, parent); },
                     parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    format = dialog.Format();
+    return true;
+  };
+  d.AskParagraph = [](QWidget* parent, QTextBlockFormat& format) {
+    TfrmParagraph dialog(format, parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     format = dialog.Format();
     return true;
@@ -364,6 +371,14 @@ void TfrmMain::CreateMenusAndToolbars() {
                             [this] { ColorAction(true); });
 
   QMenu* para = mnuParagraph = menuBar()->addMenu(QStringLiteral("&Paragraph"));
+  add(para, QStringLiteral("rvActionParagraph1"), QStringLiteral("&Paragraph..."), QKeySequence(),
+      [this, edit] {
+        QTextCursor cursor = edit->textCursor();
+        QTextBlockFormat format = cursor.blockFormat();
+        if (!dialogs_.AskParagraph(this, format)) return;
+        cursor.mergeBlockFormat(format);  // every selected paragraph
+      });
+  para->addSeparator();
   QList<QAction*> aligns;
   const std::pair<const char*, Qt::Alignment> alignments[] = {
       {"Align &Left", Qt::AlignLeft}, {"Align &Center", Qt::AlignHCenter},

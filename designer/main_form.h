@@ -64,6 +64,8 @@ struct TDesignerDialogs {
   std::function<bool(QWidget*, QFont& font)> AskFont;
   // The advanced font dialog, starting from format; false when the user cancels.
   std::function<bool(QWidget*, QTextCharFormat& format)> AskCharFormat;
+  // The paragraph dialog, starting from format; false when the user cancels.
+  std::function<bool(QWidget*, QTextBlockFormat& format)> AskParagraph;
   // Lets the user choose and set up the printer; false when the user cancels.
   std::function<bool(QWidget*, QPrinter& printer)> AskPrinter;
 

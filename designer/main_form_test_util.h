@@ -112,6 +112,12 @@ class Designer : public ::testing::Test {
       format = char_format_answer_;
       return true;
     };
+    d.AskParagraph = [this](QWidget*, QTextBlockFormat& format) {
+      paragraph_asked_ = format;
+      if (paragraph_answer_.isEmpty()) return false;
+      format = paragraph_answer_;
+      return true;
+    };
     d.AskPrinter = [this](QWidget*, QPrinter& printer) {
       printed_title_ = printer.docName().toStdString();
       printer.setOutputFormat(QPrinter::PdfFormat);
@@ -188,6 +194,8 @@ class Designer : public ::testing::Test {
   QFont font_asked_;
   QTextCharFormat char_format_answer_;  // the advanced one answers this; empty cancels
   QTextCharFormat char_format_asked_;
+  QTextBlockFormat paragraph_answer_;   // the paragraph dialog answers this; empty cancels
+  QTextBlockFormat paragraph_asked_;
   QString print_path_;          // where printing goes, as PDF; "" cancels the print dialog
   std::string printed_title_;   // the document name the printer was given
   TfrmMain window_;

@@ -1,11 +1,14 @@
 // Bullets and numbering in the designer's window and its "Bullets and Numbering" dialog.
 #include "designer/main_form_test_util.h"
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextList>
 
 #include "designer/list_format.h"
+#include "designer/paragraph_dialog.h"
 #include "platform/gui/list_lines_test_util.h"
 #include "platform/gui/screenshot_test_util.h"
 
@@ -95,6 +98,78 @@ TEST(ListFormatDialog, ShowsAndGivesBackEveryLook) {
   EXPECT_EQ(dialog.Format().indent(), 2);
   TShotFolder shots;
   EXPECT_FALSE(shots.Shoot(dialog, "designer_list_format").isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ParagraphCommands, TheParagraphDialogSetsAlignmentIndentsAndSpacingOfTheSelectedParagraphs) {
+  Type(QStringLiteral("Dear \\CO:FirstName\\,"));
+  Enter();
+  Type(QStringLiteral("Your order \\EX:Reference\\ has shipped."));
+  Enter();
+  Type(QStringLiteral("Regards"));
+  SelectParagraphs(0, 1);
+  QTextBlockFormat answer;
+  answer.setAlignment(Qt::AlignJustify);
+  answer.setLeftMargin(48);
+  answer.setRightMargin(24);
+  answer.setTextIndent(-12);
+  answer.setTopMargin(8);
+  answer.setBottomMargin(16);
+  answer.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+  paragraph_answer_ = answer;
+  Command("rvActionParagraph1")->trigger();
+  const auto looks = [this] {
+    std::vector<std::string> out;
+    for (QTextBlock b = window_.RichViewEdit1->document()->begin(); b.isValid(); b = b.next()) {
+      const QTextBlockFormat f = b.blockFormat();
+      out.push_back(std::string((f.alignment() & Qt::AlignJustify) ? "justify" : "left") + " " +
+                    std::to_string(std::lround(f.leftMargin())) + "/" +
+                    std::to_string(std::lround(f.rightMargin())) + "/" +
+                    std::to_string(std::lround(f.textIndent())) + " " +
+                    std::to_string(std::lround(f.topMargin())) + "/" +
+                    std::to_string(std::lround(f.bottomMargin())) + " " +
+                    (f.lineHeightType() == QTextBlockFormat::ProportionalHeight
+                         ? std::to_string(std::lround(f.lineHeight()))
+                         : std::string("100")));
+    }
+    return out;
+  };
+  const Lines expected{"justify 48/24/-12 8/16 150", "justify 48/24/-12 8/16 150", "left 0/0/0 0/0 100"};
+  EXPECT_EQ(looks(), expected);
+  SaveAndReopen("Letter.rtf");
+  EXPECT_EQ(looks(), expected);
+  // The dialog starts from the paragraph at the caret; cancelling changes nothing.
+  paragraph_answer_ = QTextBlockFormat();
+  window_.RichViewEdit1->moveCursor(QTextCursor::Start);
+  Command("rvActionParagraph1")->trigger();
+  EXPECT_EQ(paragraph_asked_.leftMargin(), 48);
+  EXPECT_EQ(looks(), expected);
+}
+
+TEST(ParagraphDialog, ShowsTheFormatInPointsAndGivesItBackInPixels) {
+  QTextBlockFormat format;
+  format.setAlignment(Qt::AlignHCenter);
+  format.setLeftMargin(48);   // 36 pt
+  format.setTextIndent(-16);  // -12 pt
+  format.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+  TfrmParagraph dialog(format);
+  EXPECT_EQ(dialog.cmbAlignment->currentText(), QStringLiteral("Center"));
+  EXPECT_EQ(dialog.spnLeft->value(), 36);
+  EXPECT_EQ(dialog.spnFirstLine->value(), -12);
+  EXPECT_EQ(dialog.cmbLineSpacing->currentText(), QStringLiteral("Double"));
+  dialog.spnAfter->setValue(6);
+  dialog.cmbAlignment->setCurrentIndex(2);
+  const QTextBlockFormat chosen = dialog.Format();
+  EXPECT_EQ(chosen.alignment(), Qt::AlignRight);
+  EXPECT_EQ(chosen.leftMargin(), 48);
+  EXPECT_EQ(chosen.textIndent(), -16);
+  EXPECT_EQ(chosen.bottomMargin(), 8);
+  EXPECT_EQ(chosen.lineHeight(), 200);
+  TShotFolder shots;
+  EXPECT_FALSE(shots.Shoot(dialog, "designer_paragraph").isNull());
 }
 
 }  // namespace
