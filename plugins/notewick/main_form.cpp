@@ -51,7 +51,7 @@ using Sci = QsciScintillaBase;
 
 // The editor control; reports each key it handled (the Insert key switches overwrite mode)
 // and each caret move by key or mouse at once, not only when the control is next painted.
-class TPlusMemo : public QsciScintilla {
+class TEditorControl : public QsciScintilla {
  public:
   using QsciScintilla::QsciScintilla;
   std::function<void(int key)> OnKeyDown;
@@ -110,7 +110,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TPluginMainWindow(parent), actions_(*this)
   setObjectName("frmMain");
   setWindowTitle("TEXT Editor");
 
-  auto* memo = new TPlusMemo(this);
+  auto* memo = new TEditorControl(this);
   pmMain = memo;
   pmMain->setObjectName("pmMain");
   pmMain->setUtf8(true);

@@ -37,9 +37,6 @@ class TFindDialog;
 
 namespace notewick {
 
-// The editor control: QScintilla that tells its window about keys it handled.
-class TPlusMemo;
-
 class TfrmMain : public TPluginMainWindow {
  public:
   explicit TfrmMain(QWidget* parent = nullptr);
