@@ -23,7 +23,7 @@ TfrmAnniversaryFilter::TfrmAnniversaryFilter(QWidget* parent) : QDialog(parent) 
   Panel1 = NewFilterPanel(*this);
   lblCategories = new QLabel("Categories:", Panel1);
   CreateCategoryFields(Panel1, txtCategories, btnCategories);
-  NewFilterButtons(*this, btnOK, btnCancel);
+  NewOKCancel(this, btnOK, btnCancel);
   LayOutFilterDialog(*this, chkDisplayAllAnniversaries, Panel1,
                      {CategoriesLine(lblCategories, txtCategories, btnCategories, true)}, btnOK, btnCancel);
   resize(340, 170);

@@ -13,6 +13,7 @@
 #include "organizer/areas/calendar/appointment_form.h"
 #include "organizer/areas/calendar/calendar_entries.h"
 #include "organizer/areas/calendar/event_filter.h"
+#include "organizer/areas/calendar/item_edit.h"
 #include "organizer/areas/recurrence/delete_repeating.h"
 #include "organizer/areas/recurrence/item_recurrence.h"
 #include "organizer/controls/kw_calendar.h"
@@ -82,12 +83,6 @@ TDateTime NewAppointmentStart() {
   return start;
 }
 
-// Stores the item's occurrences: its own date, and the dates of its rule when it repeats.
-void SaveAppointmentOccurrences(TfrmAppointment& form, int master, TDateTime date) {
-  form.Recurrence().SaveOccurrences(dbMod->tblEventMaster, master, date,
-                                    [master](TDateTime day) { AppendEventDetail(master, day); });
-}
-
 void RefreshEvents() { RefreshCalendar(false, true, false, false, false, false); }
 
 }  // namespace
@@ -126,69 +121,33 @@ void NewAppointment() {
   values.Date = CalendarPage.appointList1 ? DateOf(CalendarPage.appointList1->CurrentDate())
                                           : DateOf(CalendarNow());
   values.StartTime = NewAppointmentStart();
-  form.setWindowTitle("New Appointment");
-  form.EditMode = false;
-  form.lblRepeating->hide();
-  form.Recurrence().StartNew(values.Date);
-  form.SetValues(values);
-  if (form.exec() != QDialog::Accepted) return;
-  TWaitCursor wait;
-  values = form.Values();
-  const int master = AppendAppointment(values, form.Recurrence().Repeating());
-  SaveAppointmentOccurrences(form, master, values.Date);
-  SaveRecordCategories(etAppointment, master, false);
-  RefreshEvents();
+  if (NewRepeatingItem(form, EventRows(), "New Appointment", values, AppendAppointment) != -1)
+    RefreshEvents();
 }
 
 void EditAppointment(int DetailID) {
   const int master = EventMasterIDOfDetail(DetailID);
   if (master == -1) return;
-  TfrmAppointment form(Globals.MainWindowHandle, Globals.MainWindowHandle);
   TAppointmentValues values;
   bool repeating = false;
   int alarm_id = -1;
   if (!ReadAppointment(master, values, repeating, alarm_id)) return;
-  form.SetAlarmGlyph(alarm_id != -1);
-  form.SetValues(values);
-  form.Recurrence().StartExisting(dbMod->tblEventMaster, master, repeating, values.Date);
-  LoadRecordCategories(etAppointment, master);
-  form.setWindowTitle("Edit Event");
-  form.EditMode = true;
-  form.lblRepeating->setVisible(repeating);
-  form.MasterID = master;
-  const TDateTime shown_date = DateOf(values.Date);
-  if (form.exec() != QDialog::Accepted) return;
-  TWaitCursor wait;
-  values = form.Values();
-  if (!WriteAppointment(master, values, form.Recurrence().Repeating())) return;
-  if (form.Recurrence().Confirmed() || DateOf(values.Date) != shown_date) {
-    // A new rule or a new date: the occurrences are built anew.
-    DeleteEventDetails(master);
-    SaveAppointmentOccurrences(form, master, values.Date);
-  }
-  SaveRecordCategories(etAppointment, master, true);
-  RefreshEvents();
+  TfrmAppointment form(Globals.MainWindowHandle, Globals.MainWindowHandle);
+  const auto write = [master](const TAppointmentValues& edited, bool repeats) {
+    return WriteAppointment(master, edited, repeats);
+  };
+  if (EditRepeatingItem(form, EventRows(), "Edit Event", master, values, repeating, alarm_id, write))
+    RefreshEvents();
 }
 
 void DeleteAppointment(int DetailID) {
   const int master = EventMasterIDOfDetail(DetailID);
   if (master == -1) return;
-  if (IsEventRepeating(master)) {
-    TQvoQuery& entries = dbMod->qryEventEntries;
-    entries.Close();
-    entries.ParamByName("parm1").SetAsInteger(master);
-    if (!RunDeleteRepeating("Delete Repeating Event", etAppointment, entries, "EventDate")) return;
-    if (EventDetailCount(master) == 0) DeleteAppointmentMaster(master);
+  TQvoQuery& entries = dbMod->qryEventEntries;
+  entries.Close();
+  entries.ParamByName("parm1").SetAsInteger(master);
+  if (DeleteRepeatingItem(EventRows(), master, "Delete Repeating Event", entries, "event"))
     RefreshEvents();
-    return;
-  }
-  std::string description;
-  EventDescription(master, description);
-  if (MessageDlg(description + "\n\nDelete this event?", TMsgDlgType::mtConfirmation,
-                 mbOK | mbCancel) != mrOk)
-    return;
-  DeleteSingleAppointment(master);
-  RefreshEvents();
 }
 
 void RefreshCalendar(bool ClearAll, bool Events, bool Expenses, bool Anniversaries, bool Planner,

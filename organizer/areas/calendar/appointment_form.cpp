@@ -22,6 +22,7 @@
 #include "organizer/areas/alarms/alarm_time.h"
 #include "organizer/areas/alarms/item_alarm.h"
 #include "organizer/areas/calendar/time_panel_form.h"
+#include "organizer/areas/recurrence/item_dialog_layout.h"
 #include "organizer/areas/recurrence/item_recurrence.h"
 #include "organizer/controls/time_panel.h"
 #include "organizer/shell/core/alarm_button.h"
@@ -85,11 +86,8 @@ TfrmAppointment::TfrmAppointment(QWidget* parent, QWidget* recur_owner)
     : QDialog(parent), recurrence_(std::make_unique<TItemRecurrence>(recur_owner)) {
   setWindowTitle("New Appointment");
   auto* lblDate = new QLabel("Date:", this);
-  cmbDate = new QDateEdit(this);
-  cmbDate->setObjectName("cmbDate");
-  cmbDate->setDisplayFormat("dd/MM/yyyy");
-  cmbDate->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
-  imgDate = ImageButton(this, "imgDate", ImageList1().Icon(TImageIndex::Calendar), "Select date");
+  cmbDate = DateField(this, "cmbDate");
+  imgDate = SelectDateButton(this, "imgDate");
   auto* lblFrom = new QLabel("Start:", this);
   tmFrom = new QTimeEdit(this);
   tmFrom->setObjectName("tmFrom");
@@ -116,13 +114,10 @@ TfrmAppointment::TfrmAppointment(QWidget* parent, QWidget* recur_owner)
   memNotes->setObjectName("memNotes");
   auto* lblCategories = new QLabel("Categories:", this);
   CreateCategoryFields(this, txtCategories, btnCategories);
-  lblRepeating = new QLabel("Repeating", this);
-  lblRepeating->setStyleSheet("color: #b00000; font-weight: bold;");
-  btnRepeat = new QPushButton("Repeat", this);
+  lblRepeating = NewRepeatingMark(this);
+  btnRepeat = NewRepeatButton(this);
   CreateAlarmFields(this, btnAlarm, imgAlarmOn, imgAlarmOff);
-  btnOK = new QPushButton("OK", this);
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
+  NewOKCancel(this, btnOK, btnCancel);
   for (QLabel* label : {lblDate, lblFrom, lblDuration, lblDescription, lblNotes, lblCategories})
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -148,24 +143,8 @@ TfrmAppointment::TfrmAppointment(QWidget* parent, QWidget* recur_owner)
   grid->addLayout(time, 1, 1);
   grid->addWidget(lblDescription, 2, 0);
   grid->addWidget(txtDescription, 2, 1);
-  grid->addWidget(lblNotes, 3, 0, Qt::AlignTop | Qt::AlignRight);
-  grid->addWidget(memNotes, 3, 1);
-  grid->addWidget(lblCategories, 4, 0);
-  auto* categories = new QHBoxLayout;
-  categories->addWidget(txtCategories, 1);
-  categories->addWidget(btnCategories);
-  grid->addLayout(categories, 4, 1);
-  grid->setColumnStretch(1, 1);
-  grid->setRowStretch(3, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(btnRepeat);
-  buttons->addWidget(btnAlarm);
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(grid, 1);
-  layout->addLayout(buttons);
+  LayOutItemDialog(*this, grid, 3, lblNotes, memNotes, lblCategories, txtCategories, btnCategories,
+                   btnRepeat, btnAlarm, btnOK, btnCancel);
   resize(470, 340);
 
   connect(imgDate, &QToolButton::clicked, this, [this] { imgDateClick(); });

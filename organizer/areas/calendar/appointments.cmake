@@ -1,7 +1,9 @@
-# Appointments, their occurrences and the calendar list's entries; breaking a series.
+# Appointments, their occurrences and the calendar list's entries; new, edit, delete and break
+# of a series.
 target_sources(kestrum_area_calendar PRIVATE
   appointment_records.cpp appointment_records.h
   item_rows.cpp item_rows.h
+  item_edit.cpp item_edit.h
   calendar_entries.cpp calendar_entries.h
   event_break.cpp event_break.h)
 

@@ -22,7 +22,7 @@ TfrmEventFilter::TfrmEventFilter(QWidget* parent) : QDialog(parent) {
   Panel1 = NewFilterPanel(*this);
   lblCategories = new QLabel("Show only events of these categories:", Panel1);
   CreateCategoryFields(Panel1, txtCategories, btnCategories);
-  NewFilterButtons(*this, btnOK, btnCancel);
+  NewOKCancel(this, btnOK, btnCancel);
   LayOutFilterDialog(*this, chkDisplayAllEvents, Panel1,
                      {CategoriesLine(lblCategories, txtCategories, btnCategories, true)}, btnOK, btnCancel);
   resize(340, 170);

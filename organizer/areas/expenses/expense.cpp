@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "organizer/areas/calendar/appointment.h"
+#include "organizer/areas/calendar/item_edit.h"
 #include "organizer/areas/expenses/expense_filter.h"
 #include "organizer/areas/expenses/expense_form.h"
 #include "organizer/areas/expenses/expense_list.h"
@@ -46,12 +47,6 @@ std::vector<std::string> VendorList() {
   std::vector<std::string> vendors;
   for (int i = 0; i < list.Count(); ++i) vendors.push_back(list[i]);
   return vendors;
-}
-
-// Stores the expense's occurrences: its own date, and the dates of its rule when it repeats.
-void SaveExpenseOccurrences(TfrmExpenses& form, int master, TDateTime date) {
-  form.Recurrence().SaveOccurrences(dbMod->tblExpenseMaster, master, date,
-                                    [master](TDateTime day) { AppendExpenseDetail(master, day); });
 }
 
 QChartView* ChartView() {
@@ -139,19 +134,8 @@ void NewExpense() {
   TfrmExpenses form(Globals.MainWindowHandle, Globals.MainWindowHandle);
   TExpenseValues values;
   values.Date = DateOf(ExpensesNow());
-  form.setWindowTitle("New Expense");
-  form.EditMode = false;
-  form.lblRepeating->hide();
-  form.Recurrence().StartNew(values.Date);
   form.SetVendors(VendorList());
-  form.SetValues(values);
-  if (form.exec() != QDialog::Accepted) return;
-  TWaitCursor wait;
-  values = form.Values();
-  const int master = AppendExpense(values, form.Recurrence().Repeating());
-  SaveExpenseOccurrences(form, master, values.Date);
-  SaveRecordCategories(etExpense, master, false);
-  LoadExpenses();
+  if (NewRepeatingItem(form, ExpenseRows(), "New Expense", values, AppendExpense) != -1) LoadExpenses();
 }
 
 void EditExpense(int DetailID) {
@@ -163,47 +147,21 @@ void EditExpense(int DetailID) {
   if (!ReadExpense(master, values, repeating, alarm_id)) return;
   TfrmExpenses form(Globals.MainWindowHandle, Globals.MainWindowHandle);
   form.SetVendors(VendorList());
-  form.SetAlarmGlyph(alarm_id != -1);
-  form.SetValues(values);
-  form.Recurrence().StartExisting(dbMod->tblExpenseMaster, master, repeating, values.Date);
-  LoadRecordCategories(etExpense, master);
-  form.setWindowTitle("Edit Expense");
-  form.EditMode = true;
-  form.lblRepeating->setVisible(repeating);
-  form.MasterID = master;
-  const TDateTime shown_date = DateOf(values.Date);
-  if (form.exec() != QDialog::Accepted) return;
-  TWaitCursor wait;
-  values = form.Values();
-  if (!WriteExpense(master, values, form.Recurrence().Repeating())) return;
-  if (form.Recurrence().Confirmed() || DateOf(values.Date) != shown_date) {
-    // A new rule or a new date: the occurrences are built anew.
-    DeleteExpenseDetails(master);
-    SaveExpenseOccurrences(form, master, values.Date);
-  }
-  SaveRecordCategories(etExpense, master, true);
-  LoadExpenses();
+  const auto write = [master](const TExpenseValues& edited, bool repeats) {
+    return WriteExpense(master, edited, repeats);
+  };
+  if (EditRepeatingItem(form, ExpenseRows(), "Edit Expense", master, values, repeating, alarm_id, write))
+    LoadExpenses();
 }
 
 void DeleteExpense(int DetailID) {
   const int master = ExpenseMasterIDOfDetail(DetailOrSelected(DetailID));
   if (master == -1) return;
-  if (IsExpenseRepeating(master)) {
-    TQvoQuery& entries = dbMod->qryExpenseEntries;
-    entries.Close();
-    entries.ParamByName("parm1").SetAsInteger(master);
-    if (!RunDeleteRepeating("Delete Repeating Expense", etExpense, entries, "ExpenseDate")) return;
-    if (ExpenseDetailCount(master) == 0) DeleteExpenseMaster(master);
+  TQvoQuery& entries = dbMod->qryExpenseEntries;
+  entries.Close();
+  entries.ParamByName("parm1").SetAsInteger(master);
+  if (DeleteRepeatingItem(ExpenseRows(), master, "Delete Repeating Expense", entries, "expense"))
     LoadExpenses();
-    return;
-  }
-  std::string description;
-  ExpenseDescription(master, description);
-  if (MessageDlg(description + "\n\nDelete this expense?", TMsgDlgType::mtConfirmation,
-                 mbOK | mbCancel) != mrOk)
-    return;
-  DeleteSingleExpense(master);
-  LoadExpenses();
 }
 
 int SelectedExpenseID() {

@@ -47,7 +47,7 @@ TfrmExpenseFilter::TfrmExpenseFilter(QWidget* parent) : QDialog(parent) {
   floatAmount->setMinimumWidth(120);
   lblCategories = new QLabel("Categories:", Panel1);
   CreateCategoryFields(Panel1, txtCategories, btnCategories);
-  NewFilterButtons(*this, btnOK, btnCancel);
+  NewOKCancel(this, btnOK, btnCancel);
   LayOutFilterDialog(*this, chkDisplayAllExpenses, Panel1,
                      {{lblFrom, {dtFrom, imgDateFrom}},
                       {lblTo, {dtTo, imgDateTo}},

@@ -17,12 +17,13 @@
 #include <algorithm>
 
 #include "organizer/areas/alarms/item_alarm.h"
+#include "organizer/areas/recurrence/item_dialog_layout.h"
 #include "organizer/areas/recurrence/item_recurrence.h"
+#include "organizer/shell/core/alarm_button.h"
 #include "organizer/shell/core/alarm_records.h"
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/image_list.h"
 #include "organizer/shell/core/organizer_schema.h"
 #include "organizer/shell/core/shared_routines.h"
 #include "organizer/shell/core/shell_popups.h"
@@ -41,16 +42,8 @@ TfrmExpenses::TfrmExpenses(QWidget* parent, QWidget* recur_owner)
     : QDialog(parent), recurrence_(std::make_unique<TItemRecurrence>(recur_owner)) {
   setWindowTitle("New Expense");
   auto* lblDate = new QLabel("Date:", this);
-  cmbDate = new QDateEdit(this);
-  cmbDate->setObjectName("cmbDate");
-  cmbDate->setDisplayFormat("dd/MM/yyyy");
-  cmbDate->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
-  imgDate = new QToolButton(this);
-  imgDate->setObjectName("imgDate");
-  imgDate->setIcon(ImageList1().Icon(TImageIndex::Calendar));
-  imgDate->setToolTip("Select date");
-  imgDate->setAutoRaise(true);
-  imgDate->setFocusPolicy(Qt::NoFocus);
+  cmbDate = DateField(this, "cmbDate");
+  imgDate = SelectDateButton(this, "imgDate");
   auto* lblDescription = new QLabel("Description:", this);
   txtDescription = new QLineEdit(this);
   txtDescription->setObjectName("txtDescription");
@@ -79,26 +72,11 @@ TfrmExpenses::TfrmExpenses(QWidget* parent, QWidget* recur_owner)
   memNotes = new QPlainTextEdit(this);
   memNotes->setObjectName("memNotes");
   auto* lblCategories = new QLabel("Categories:", this);
-  txtCategories = new QLineEdit(this);
-  txtCategories->setObjectName("txtCategories");
-  txtCategories->setReadOnly(true);
-  btnCategories = new TDropDownButton(this);
-  btnCategories->setObjectName("btnCategories");
-  btnCategories->setIcon(ImageList1().Icon(TImageIndex::Categories));
-  btnCategories->setToolTip("Categories");
-  lblRepeating = new QLabel("Repeating", this);
-  lblRepeating->setStyleSheet("color: #b00000; font-weight: bold;");
-  btnRepeat = new QPushButton("Repeat", this);
-  btnAlarm = new QPushButton("Alarm", this);
-  btnOK = new QPushButton("OK", this);
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
-  imgAlarmOn = new QLabel(this);
-  imgAlarmOn->setPixmap(ImageList1().Pixmap(TImageIndex::Alarms));
-  imgAlarmOn->hide();
-  imgAlarmOff = new QLabel(this);
-  imgAlarmOff->setPixmap(ImageList1().Icon(TImageIndex::Alarms).pixmap(16, 16, QIcon::Disabled));
-  imgAlarmOff->hide();
+  CreateCategoryFields(this, txtCategories, btnCategories);
+  lblRepeating = NewRepeatingMark(this);
+  btnRepeat = NewRepeatButton(this);
+  CreateAlarmFields(this, btnAlarm, imgAlarmOn, imgAlarmOff);
+  NewOKCancel(this, btnOK, btnCancel);
   for (QLabel* label :
        {lblDate, lblDescription, lblVendor, lblAmount, lblReference, lblNotes, lblCategories})
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -122,24 +100,8 @@ TfrmExpenses::TfrmExpenses(QWidget* parent, QWidget* recur_owner)
   amount->addWidget(lblReference);
   amount->addWidget(txtReference, 1);
   grid->addLayout(amount, 3, 1);
-  grid->addWidget(lblNotes, 4, 0, Qt::AlignTop | Qt::AlignRight);
-  grid->addWidget(memNotes, 4, 1);
-  grid->addWidget(lblCategories, 5, 0);
-  auto* categories = new QHBoxLayout;
-  categories->addWidget(txtCategories, 1);
-  categories->addWidget(btnCategories);
-  grid->addLayout(categories, 5, 1);
-  grid->setColumnStretch(1, 1);
-  grid->setRowStretch(4, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(btnRepeat);
-  buttons->addWidget(btnAlarm);
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(grid, 1);
-  layout->addLayout(buttons);
+  LayOutItemDialog(*this, grid, 4, lblNotes, memNotes, lblCategories, txtCategories, btnCategories,
+                   btnRepeat, btnAlarm, btnOK, btnCancel);
   resize(470, 360);
 
   connect(imgDate, &QToolButton::clicked, this, [this] { imgDateClick(); });

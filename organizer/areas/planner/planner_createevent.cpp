@@ -15,6 +15,7 @@
 
 #include "organizer/areas/alarms/item_alarm.h"
 #include "organizer/areas/planner/planner_legend_list.h"
+#include "organizer/areas/recurrence/item_dialog_layout.h"
 #include "organizer/areas/recurrence/item_recurrence.h"
 #include "organizer/shell/core/alarm_button.h"
 #include "organizer/shell/core/alarm_records.h"
@@ -51,13 +52,10 @@ TfrmCreatePlannerEvent::TfrmCreatePlannerEvent(QWidget* parent, QWidget* recur_o
   memNotes->setObjectName("memNotes");
   auto* lblCategories = new QLabel("Categories:", this);
   CreateCategoryFields(this, txtCategories, btnCategories);
-  lblRepeating = new QLabel("Repeating", this);
-  lblRepeating->setStyleSheet("color: #b00000; font-weight: bold;");
-  btnRepeat = new QPushButton("Repeat", this);
+  lblRepeating = NewRepeatingMark(this);
+  btnRepeat = NewRepeatButton(this);
   CreateAlarmFields(this, btnAlarm, imgAlarmOn, imgAlarmOff);
-  btnOK = new QPushButton("OK", this);
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
+  NewOKCancel(this, btnOK, btnCancel);
   for (QLabel* label : {lblType, lblFrom, lblNotes, lblCategories})
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -83,24 +81,8 @@ TfrmCreatePlannerEvent::TfrmCreatePlannerEvent(QWidget* parent, QWidget* recur_o
   days->addWidget(spinDays);
   days->addStretch(1);
   grid->addLayout(days, 2, 1);
-  grid->addWidget(lblNotes, 3, 0, Qt::AlignTop | Qt::AlignRight);
-  grid->addWidget(memNotes, 3, 1);
-  grid->addWidget(lblCategories, 4, 0);
-  auto* categories = new QHBoxLayout;
-  categories->addWidget(txtCategories, 1);
-  categories->addWidget(btnCategories);
-  grid->addLayout(categories, 4, 1);
-  grid->setColumnStretch(1, 1);
-  grid->setRowStretch(3, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(btnRepeat);
-  buttons->addWidget(btnAlarm);
-  buttons->addStretch(1);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(grid, 1);
-  layout->addLayout(buttons);
+  LayOutItemDialog(*this, grid, 3, lblNotes, memNotes, lblCategories, txtCategories, btnCategories,
+                   btnRepeat, btnAlarm, btnOK, btnCancel);
   resize(440, 320);
 
   connect(dtFrom, &QDateEdit::dateChanged, this, [this] { dtFromChange(); });

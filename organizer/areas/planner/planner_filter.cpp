@@ -28,7 +28,7 @@ TfrmPlannerFilter::TfrmPlannerFilter(QWidget* parent) : QDialog(parent) {
   lblEvent = new QLabel("Event:", Panel1);
   cmbPlannerTaskFilter = new TPlannerLegendCombo(true, 18, Panel1);
   cmbPlannerTaskFilter->setObjectName("cmbPlannerTaskFilter");
-  NewFilterButtons(*this, btnOK, btnCancel);
+  NewOKCancel(this, btnOK, btnCancel);
   LayOutFilterDialog(*this, chkDisplayAllPlanners, Panel1,
                      {CategoriesLine(lblCategories, txtCategories, btnCategories),
                       {lblEvent, {cmbPlannerTaskFilter}, true}},

@@ -2,6 +2,7 @@
 target_sources(kestrum_area_recurrence PRIVATE
   item_recurrence.cpp
   item_recurrence.h
+  item_dialog_layout.h
   preview.cpp
   preview.h
   recur.cpp

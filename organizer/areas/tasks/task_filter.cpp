@@ -48,7 +48,7 @@ TfrmTaskFilter::TfrmTaskFilter(QWidget* parent) : QDialog(parent) {
   lblPriorityNote = new QLabel("( 0 displays all priorities )", Panel1);
   lblCategories = new QLabel("Categories:", Panel1);
   CreateCategoryFields(Panel1, txtCategories, btnCategories);
-  NewFilterButtons(*this, btnOK, btnCancel);
+  NewOKCancel(this, btnOK, btnCancel);
   LayOutFilterDialog(*this, chkDisplayAllTasks, Panel1,
                      {{lblFrom, {dtFrom, imgDateFrom}},
                       {lblTo, {dtTo, imgDateTo}},

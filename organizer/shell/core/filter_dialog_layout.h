@@ -17,6 +17,8 @@
 
 #include <vector>
 
+#include "organizer/shell/core/dialog_buttons.h"
+
 struct TFilterLine {
   QLabel* label;
   std::vector<QWidget*> fields;
@@ -36,15 +38,6 @@ inline QFrame* NewFilterPanel(QDialog& dialog) {
   panel->setObjectName("Panel1");
   panel->setFrameShape(QFrame::StyledPanel);
   return panel;
-}
-
-// "OK" (the default button) and "Cancel" of a filter dialog.
-inline void NewFilterButtons(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel) {
-  ok = new QPushButton("OK", &dialog);
-  ok->setObjectName("btnOK");
-  ok->setDefault(true);
-  cancel = new QPushButton("Cancel", &dialog);
-  cancel->setObjectName("btnCancel");
 }
 
 inline void LayOutFilterDialog(QDialog& dialog, QCheckBox* display_all, QWidget* panel,

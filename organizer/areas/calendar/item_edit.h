@@ -1,0 +1,79 @@
+// New, Edit and Delete of an item that repeats through a master row and one detail row per
+// occurrence (an appointment, an expense), the same in both areas. TItemRows names the
+// area's rows. The dialog (Form) offers Recurrence(), SetValues, Values, SetAlarmGlyph,
+// EditMode, MasterID and lblRepeating; its values (Values) carry the item's Date. Reloading
+// the page is the caller's.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+
+#include <string>
+
+#include "engine/storage/qvo_table.h"
+#include "organizer/areas/calendar/item_rows.h"
+#include "organizer/areas/recurrence/item_recurrence.h"
+#include "organizer/shell/core/categories.h"
+#include "platform/core/date_time.h"
+#include "platform/gui/cursors.h"
+
+// Stores the item's occurrences: its own day, and the days of its rule when it repeats.
+void SaveItemOccurrences(TItemRecurrence& Recurrence, const TItemRows& Rows, int MasterID,
+                         TDateTime Day);
+
+// A new item: the dialog, titled Caption, shows Proposed with a rule that does not repeat. On
+// OK Append(values, repeating) writes the master row and returns its ID; then the occurrences
+// and the category links are stored. The new ID, or -1 when the dialog was cancelled.
+template <typename Form, typename Values, typename Append>
+int NewRepeatingItem(Form& form, const TItemRows& Rows, const char* Caption, const Values& Proposed,
+                     Append append) {
+  form.setWindowTitle(Caption);
+  form.EditMode = false;
+  form.lblRepeating->hide();
+  form.Recurrence().StartNew(Proposed.Date);
+  form.SetValues(Proposed);
+  if (form.exec() != QDialog::Accepted) return -1;
+  TWaitCursor wait;
+  const Values values = form.Values();
+  const int master = append(values, form.Recurrence().Repeating());
+  SaveItemOccurrences(form.Recurrence(), Rows, master, values.Date);
+  SaveRecordCategories(Rows.EntityType, master, false);
+  return master;
+}
+
+// Editing the item MasterID, whose row holds Stored, Repeating and AlarmID: the dialog, titled
+// Caption, shows it with its rule and its categories. On OK Write(values, repeating) writes
+// the master row (false when it is gone: nothing more is done); the occurrences are built
+// anew when the rule was confirmed in the Repeat dialog or the date changed, else they stay as
+// they are; the category links are replaced. True when the item was written.
+template <typename Form, typename Values, typename Write>
+bool EditRepeatingItem(Form& form, const TItemRows& Rows, const char* Caption, int MasterID,
+                       const Values& Stored, bool Repeating, int AlarmID, Write write) {
+  form.SetAlarmGlyph(AlarmID != -1);
+  form.SetValues(Stored);
+  form.Recurrence().StartExisting(*Rows.Master, MasterID, Repeating, Stored.Date);
+  LoadRecordCategories(Rows.EntityType, MasterID);
+  form.setWindowTitle(Caption);
+  form.EditMode = true;
+  form.lblRepeating->setVisible(Repeating);
+  form.MasterID = MasterID;
+  if (form.exec() != QDialog::Accepted) return false;
+  TWaitCursor wait;
+  const Values values = form.Values();
+  if (!write(values, form.Recurrence().Repeating())) return false;
+  if (form.Recurrence().Confirmed() || DateOf(values.Date) != DateOf(Stored.Date)) {
+    // A new rule or a new date: the occurrences are built anew.
+    DeleteItemDetails(Rows, MasterID);
+    SaveItemOccurrences(form.Recurrence(), Rows, MasterID, values.Date);
+  }
+  SaveRecordCategories(Rows.EntityType, MasterID, true);
+  return true;
+}
+
+// Deleting the item MasterID. A repeating one: the occurrence dialog titled Caption over the
+// occurrences Entries yields (its ID and DateField); once none is left the master row and its
+// category links go too. One that does not repeat: after the user confirmed its description
+// and "Delete this <Noun>?", the item goes whole. True when the user went ahead (the page is
+// to be reloaded).
+bool DeleteRepeatingItem(const TItemRows& Rows, int MasterID, const std::string& Caption,
+                         TDataSet& Entries, const std::string& Noun);
