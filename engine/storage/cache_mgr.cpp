@@ -177,8 +177,7 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
   TCachePage* page = FindPage(page_address, owner);
   if (page != nullptr && page->table_number_ == table_number &&
       page->state_ != TCacheState::Empty) {
-    ++hits_;
-    page->used_again_ = true;
+    Hit(page);
     return page;
   }
   ++misses_;
@@ -229,15 +228,20 @@ void TCacheMgr::ReadCache(void* buffer, uint32_t table_number, uint32_t count, u
   uint32_t offset = address - page_address;
   while (count > 0) {
     const uint32_t n = std::min(page_size_ - offset, count);
-    const TCachePage* cached = run_read_io_ && n < page_size_ ? FindPage(page_address, owner)
-                                                                : nullptr;
-    if (run_read_io_ && n < page_size_ &&
-        (cached == nullptr || cached->state_ == TCacheState::Empty) &&
-        !MissReadsWholePage(page_address, owner) &&
-        run_read_io_(out, n, flags, page_address + offset)) {
+    TCachePage* page = FindPage(page_address, owner);
+    if (page != nullptr && page->table_number_ == table_number &&
+        page->state_ != TCacheState::Empty) {
+      Hit(page);
+    } else if (run_read_io_ && n < page_size_ &&
+               (page == nullptr || page->state_ == TCacheState::Empty) &&
+               !MissReadsWholePage(page_address, owner) &&
+               run_read_io_(out, n, flags, page_address + offset)) {
       ++misses_;
+      page = nullptr;
     } else {
-      TCachePage* page = LoadPage(page_address, table_number, owner, flags, true);
+      page = LoadPage(page_address, table_number, owner, flags, true);
+    }
+    if (page != nullptr) {
       std::memcpy(out, page->Buffer() + offset, n);
       Touch(page);
     }

@@ -181,6 +181,11 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // The page for (page address, table, owner), read when it is not a hit and need_content.
   TCachePage* LoadPage(uint32_t page_address, uint32_t table_number, uint32_t owner, uint8_t flags,
                        bool need_content);
+  // Counts a use of a valid cached page.
+  void Hit(TCachePage* page) {
+    ++hits_;
+    page->used_again_ = true;
+  }
   // Whether a miss of part of the page at page_address reads the page whole; notes the miss.
   bool MissReadsWholePage(uint32_t page_address, uint32_t owner);
   // Keys the page under (owner, address) and puts it into the hash.
