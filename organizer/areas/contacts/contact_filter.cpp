@@ -13,6 +13,7 @@
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/table_use.h"
 #include "platform/gui/button_row.h"
 #include "platform/gui/dialog_basics.h"
@@ -27,7 +28,9 @@ TfrmContactFilter::TfrmContactFilter(QWidget* parent) : QDialog(parent) {
   rbBoth = new QRadioButton("Business and Personal", pnlCriteria);
   lblCategories = new QLabel("Categories:", pnlCriteria);
   txtCategories = new QLineEdit(pnlCriteria);
+  txtCategories->setObjectName("txtCategories");
   txtCategories->setReadOnly(true);
+  AttachEditPopup(txtCategories);
   lblCategories->setBuddy(txtCategories);
   auto* categories = new TDropDownButton(pnlCriteria);
   categories->setText("...");

@@ -499,4 +499,10 @@ TEST_F(ContactWindowsTest, SearchPatternOffersTheSharedEditMenu) {
             std::vector<std::string>{"txtSearch"});
 }
 
+TEST_F(ContactWindowsTest, FilterCategoriesFieldOffersTheSharedEditMenu) {
+  TfrmContactFilter dialog;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(dialog, {"txtCategories"}),
+            std::vector<std::string>{"txtCategories"});
+}
+
 }  // namespace

@@ -34,6 +34,7 @@
 #include "organizer/controls/scrollbar_list_view.h"
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/command_targets.h"
+#include "organizer/shell/core/edit_popup_test_support.h"
 #include "organizer/shell/core/expenses_page.h"
 #include "organizer/shell/core/globals.h"
 #include "platform/gui/check_list_edit.h"
@@ -468,6 +469,12 @@ TEST_F(ExpenseTest, PicturesOfTheDialogsAndThePageWithRealData) {
   EXPECT_EQ(page.Rows().size(), 10u);
   EXPECT_EQ(page.Bars(), (std::vector<std::string>{"Jan 750", "Feb 862", "Mar 1179", "Apr 846", "May 750"}));
   EXPECT_GT(picture.width(), 600);
+}
+
+TEST_F(ExpenseTest, FilterCategoriesFieldOffersTheSharedEditMenu) {
+  TfrmExpenseFilter form;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(form, {"txtCategories"}),
+            std::vector<std::string>{"txtCategories"});
 }
 
 }  // namespace
