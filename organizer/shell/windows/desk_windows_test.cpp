@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <functional>
 #include <random>
 
 #include "organizer/shell/core/area_links.h"
@@ -515,43 +517,95 @@ TEST_F(DeskWindowsTest, EscClosesTheAboutBoxAndPictureOfIt) {
 
 // ---- in the running shell
 
-TEST(DeskClockRoadTest, ShutLeavesOnlyTheDeskClockAndReturnBringsTheOrganizerBack) {
-  using namespace board_test;
-  shell_test::TOrganizerDatabase db{kAnn};
-  AddUsers(db.module);
-  MessageCatcher messages;
-  const TShellSeams saved_seams = ShellSeams();
-  const TCommandTargets saved_targets = CommandTargets;
-  Globals.ResourceLibrary = KESTRUM_RESOURCE_LIBRARY;
-  auto main = road_test::CreateWindows(db.module, [] { return kNow; });
-  ASSERT_NE(frmFloater, nullptr);
-  frmFloater->show();
-  frmFloater->Action("acViewMyMessages")->trigger();
-  ASSERT_NE(MyMessagesWindow(), nullptr);
-  ASSERT_TRUE(MyMessagesWindow()->isVisible());
+// The running shell over an organizer database, with My Messages on screen.
+class DeskClockRoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board_test::AddUsers(db.module);
+    Globals.ResourceLibrary = KESTRUM_RESOURCE_LIBRARY;
+    main = road_test::CreateWindows(db.module, [] { return kNow; });
+    ASSERT_NE(frmFloater, nullptr);
+    frmFloater->show();
+    frmFloater->Action("acViewMyMessages")->trigger();
+    ASSERT_NE(MyMessagesWindow(), nullptr);
+    ASSERT_TRUE(MyMessagesWindow()->isVisible());
+  }
+  void TearDown() override {
+    main.reset();
+    AreaLinks = TAreaLinks();
+    ShellSeams() = saved_seams_;
+    CommandTargets = saved_targets_;
+  }
+  // "Shut" from the command window; the one desk clock then on screen.
+  static QPointer<TfrmShut> Shut() {
+    frmFloater->Action("acViewShut")->trigger();
+    std::vector<TfrmShut*> clocks;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* c = qobject_cast<TfrmShut*>(w); c && c->isVisible()) clocks.push_back(c);
+    EXPECT_EQ(clocks.size(), 1u);
+    return clocks.size() == 1 ? clocks.front() : nullptr;
+  }
+  // The organizer's windows are back as they were before "Shut".
+  void ExpectOrganizerBack() const {
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->isMinimized());
+    EXPECT_TRUE(frmFloater->isVisible());
+    EXPECT_TRUE(MyMessagesWindow()->isVisible());
+  }
 
-  frmFloater->Action("acViewShut")->trigger();
-  std::vector<TfrmShut*> clocks;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* c = qobject_cast<TfrmShut*>(w); c && c->isVisible()) clocks.push_back(c);
-  ASSERT_EQ(clocks.size(), 1u);
+  shell_test::TOrganizerDatabase db{board_test::kAnn};
+  MessageCatcher messages;
+  std::unique_ptr<TfrmMain> main;
+
+ private:
+  const TShellSeams saved_seams_ = ShellSeams();
+  const TCommandTargets saved_targets_ = CommandTargets;
+};
+
+TEST_F(DeskClockRoadTest, ShutLeavesOnlyTheDeskClockAndReturnBringsTheOrganizerBack) {
+  QPointer<TfrmShut> clock = Shut();
+  ASSERT_FALSE(clock.isNull());
   std::vector<std::string> on_screen;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible()) on_screen.push_back(w->objectName().toStdString());
   EXPECT_EQ(on_screen, std::vector<std::string>{"frmShut"});
 
-  QPointer<TfrmShut> clock(clocks.front());
   QTest::mouseClick(clock, Qt::LeftButton, {}, clock->imgClose->geometry().center());
   EXPECT_TRUE(QTest::qWaitFor([&] { return clock.isNull(); }, 5000));
-  EXPECT_TRUE(main->isVisible());
-  EXPECT_TRUE(frmFloater->isVisible());
-  EXPECT_TRUE(MyMessagesWindow()->isVisible());
+  ExpectOrganizerBack();
   EXPECT_TRUE(messages.Shown().empty()) << "no command says it is not available";
+}
 
-  main.reset();
-  AreaLinks = TAreaLinks();
-  ShellSeams() = saved_seams;
-  CommandTargets = saved_targets;
+TEST_F(DeskClockRoadTest, TrayIconAndHotKeyReturnFromTheDeskClockInsteadOfShowingTheOrganizerBehindIt) {
+  main->show();
+  struct Way {
+    const char* name;
+    std::function<void()> use;
+  };
+  const std::vector<Way> ways{
+      {"tray menu Restore", [this] { main->mnuRestore->trigger(); }},
+      {"tray icon double click",
+       [this] { emit main->trayIcon->activated(QSystemTrayIcon::DoubleClick); }},
+      {"hide/show hot key", [] { frmFloater->hkeyManagerHotKey(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    QPointer<TfrmShut> clock = Shut();
+    ASSERT_FALSE(clock.isNull());
+    clock->move(140, 90);
+    ASSERT_FALSE(main->isVisible());
+
+    way.use();
+    EXPECT_FALSE(clock && clock->isVisible()) << "the desk clock closes";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clock.isNull(); }, 5000));
+    ExpectOrganizerBack();
+    // As with "Return to Kestrum", the clock's place is kept for the next time.
+    EXPECT_EQ(TIniFile(Globals.SettingsFile).ReadInteger(UserSectionName("Shut"), "Left", -1), 140);
+  }
+  // Without a desk clock the hot key minimises the organizer as before.
+  frmFloater->hkeyManagerHotKey();
+  EXPECT_TRUE(main->isMinimized());
+  EXPECT_TRUE(messages.Shown().empty());
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "organizer/shell/windows/floater_actions.h"
 #include "organizer/shell/windows/floater_edit_access.h"
 #include "organizer/shell/windows/shell_seams.h"
+#include "organizer/shell/windows/shut.h"
 #include "platform/core/format.h"
 #include "platform/core/ini_file.h"
 #include "platform/gui/analog_clock.h"
@@ -914,6 +915,7 @@ void TfrmFloater::clock1Second(TDateTime now) {
 }
 
 void TfrmFloater::hkeyManagerHotKey() {
+  if (ReturnFromDeskClock()) return;
   QWidget* main = host_.MainWindow;
   const bool minimized = main ? main->isMinimized() : isMinimized();
   if (minimized) {

@@ -35,6 +35,7 @@
 #include "organizer/shell/windows/date_picker.h"
 #include "organizer/shell/windows/organizer_layout.h"
 #include "organizer/shell/windows/shell_seams.h"
+#include "organizer/shell/windows/shut.h"
 #include "platform/core/ini_file.h"
 
 TfrmMain* frmMain = nullptr;
@@ -590,6 +591,7 @@ void TfrmMain::tmrAlarmsTimer() {
 }
 
 void TfrmMain::trayIconRestore() {
+  if (ReturnFromDeskClock()) return;
   showNormal();
   raise();
   activateWindow();

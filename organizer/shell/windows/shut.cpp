@@ -2,6 +2,7 @@
 // it, two small pictures, dragging by the whole window, and hiding and showing the organizer.
 #include "organizer/shell/windows/shut.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -230,4 +231,14 @@ void ShowDeskClock(TNowFunction Now) {
   if (QWidget* main = Globals.MainWindowHandle)
     QObject::connect(main, &QObject::destroyed, clock, [clock] { delete clock; });
   clock->Open();
+}
+
+bool ReturnFromDeskClock() {
+  bool returned = false;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* clock = qobject_cast<TfrmShut*>(window); clock && clock->isVisible()) {
+      clock->imgCloseClick();
+      returned = true;
+    }
+  return returned;
 }

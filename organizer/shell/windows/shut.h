@@ -65,3 +65,8 @@ class TfrmShut : public QWidget {
 // The command window's "Shut": opens a new desk clock (it frees itself when it closes; it
 // goes with the main window at the latest).
 void ShowDeskClock(TNowFunction Now = nullptr);
+// While a desk clock is open, closes it the way "Return to Kestrum" does, which shows the
+// organizer's windows it hid, and answers true; false when no desk clock is open. The tray
+// icon and the hide/show hot key go through it, so they never show the organizer behind the
+// desk clock's back.
+bool ReturnFromDeskClock();
