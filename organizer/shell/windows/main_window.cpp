@@ -214,9 +214,7 @@ void TfrmMain::BuildAlarmWindowLinks() {
     // has gone to the notification area meanwhile.
     if (!trayIcon->isVisible()) {
       trayIcon->show();
-      QTimer::singleShot(timeout, this, [this] {
-        if (!isHidden()) trayIcon->hide();
-      });
+      QTimer::singleShot(timeout, this, [this] { ApplyMinimizeToTray(); });
     }
     trayIcon->showMessage(QString::fromStdString(title), QString::fromStdString(text),
                           QSystemTrayIcon::Information, timeout);
@@ -274,7 +272,7 @@ void TfrmMain::FormCreate() {
   Globals.MainWindowHandle = this;
   magnet->SetActive(Globals.Magnetic);
   Globals.ShuttingDown = false;
-  if (Globals.MinimizeToTaskTray && QSystemTrayIcon::isSystemTrayAvailable()) trayIcon->show();
+  ApplyMinimizeToTray();
   frame_ = TFrameBitmaps::Build(LoadTextureBitmap());
 
   // Window position and size from the user's settings.
@@ -534,7 +532,7 @@ void TfrmMain::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // Minimised to the notification area: the window leaves the task bar until restored.
   if (event->type() == QEvent::WindowStateChange && isMinimized() && Globals.MinimizeToTaskTray &&
-      QSystemTrayIcon::isSystemTrayAvailable()) {
+      TrayAvailable()) {
     trayIcon->show();
     QTimer::singleShot(0, this, &QWidget::hide);
   }
@@ -595,6 +593,14 @@ void TfrmMain::trayIconRestore() {
   showNormal();
   raise();
   activateWindow();
+  ApplyMinimizeToTray();
+}
+
+void TfrmMain::ApplyMinimizeToTray() {
+  if (Globals.MinimizeToTaskTray && TrayAvailable())
+    trayIcon->show();
+  else if (!isHidden())
+    trayIcon->hide();
 }
 
 // ---- Calendar --------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // border areas of FrameHitTest start a system resize, every other free spot a system move.
 #pragma once
 
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,7 +36,6 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
-class QSystemTrayIcon;
 class QToolButton;
 class TIniFile;
 class TdbMod;
@@ -116,6 +116,12 @@ class TfrmMain : public QWidget {
   void planner1MouseDown(Qt::MouseButton Button, int X, int Y);
   void btnAnniversaryPrevYearClick(int Step);
   void trayIconRestore();
+  // The tray icon follows Globals.MinimizeToTaskTray: shown while minimising goes to the
+  // notification area (and the desktop has one), hidden otherwise, except while the window
+  // sits hidden there, when it stays until the window is restored.
+  void ApplyMinimizeToTray();
+  // Whether the desktop has a notification area (tests stand in for the desktop).
+  std::function<bool()> TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
   // The id in the hidden last column of a list's selected row, -1 without a selection.
   static int SelectedRowID(const TScrollbarListView* List);
 

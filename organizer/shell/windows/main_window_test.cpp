@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QPushButton>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include <cmath>
@@ -21,6 +23,7 @@
 #include "organizer/shell/core/data_module_test_support.h"
 #include "organizer/shell/windows/artwork.h"
 #include "organizer/shell/windows/organizer_layout.h"
+#include "organizer/shell/windows/settings.h"
 #include "organizer/shell/windows/shell_seams.h"
 #include "organizer/shell/windows/splash_window.h"
 #include "platform/core/ini_file.h"
@@ -167,6 +170,53 @@ TEST_F(MainWindowFixture, TheFillerTabOpensTheDeskClockAndKeepsThePage) {
   form->nbMain->SetTabIndex(1);
   EXPECT_EQ(form->nbMain->TabIndex(), 3);
   EXPECT_EQ(actions, std::vector<std::string>{"acViewShut"});
+}
+
+TEST_F(MainWindowFixture, TheTrayIconFollowsMinimizeToTrayWhenTheSettingsDialogAppliesIt) {
+  Globals.DataDir = database.folder.Path() + "/";
+  Globals.PluginsDir = Globals.DataDir;
+  Globals.MinimizeToTaskTray = false;
+  Create();
+  bool tray_available = true;
+  form->TrayAvailable = [&] { return tray_available; };
+  ASSERT_FALSE(form->trayIcon->isVisible());
+  // The settings dialog, "Minimize to task tray" set as given, then OK.
+  auto apply = [&](bool minimize_to_tray) {
+    TfrmSettings dialog(form.get());
+    dialog.AutostartDir = database.folder.Path() + "/autostart";
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* box = dialog.findChild<QCheckBox*>("chkMinimizeToTray");
+    ASSERT_NE(box, nullptr);
+    box->setChecked(minimize_to_tray);
+    dialog.btnOK->click();
+    EXPECT_EQ(Globals.MinimizeToTaskTray, minimize_to_tray);
+  };
+  struct Case {
+    bool tray_available, minimize_to_tray, icon_shown;
+  };
+  for (const Case& c : std::vector<Case>{{true, true, true},
+                                         {true, false, false},
+                                         {true, true, true},
+                                         {false, true, false},
+                                         {true, true, true},
+                                         {true, false, false}}) {
+    SCOPED_TRACE(std::to_string(c.tray_available) + std::to_string(c.minimize_to_tray));
+    tray_available = c.tray_available;
+    apply(c.minimize_to_tray);
+    EXPECT_EQ(form->trayIcon->isVisible(), c.icon_shown);
+  }
+
+  // Turned off while the window sits in the notification area, the icon stays as the way
+  // back until the window is restored from it.
+  apply(true);
+  form->showMinimized();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 5000));
+  apply(false);
+  EXPECT_TRUE(form->trayIcon->isVisible());
+  form->mnuRestore->trigger();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(form->trayIcon->isVisible());
 }
 
 TEST_F(MainWindowFixture, TabChangesTellTheCommandWindowWhatIsEnabled) {

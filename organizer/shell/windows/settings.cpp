@@ -791,6 +791,7 @@ void TfrmSettings::SaveGeneral(TIniFile& ini) {
   if (seams.EnableCaptionClock) seams.EnableCaptionClock(Globals.ShowDateTimeInCaption);
   if (!Globals.ShowDateTimeInCaption && seams.CommandWindow && seams.CommandWindow())
     seams.CommandWindow()->setWindowTitle("Kestrum");
+  if (frmMain) frmMain->ApplyMinimizeToTray();
   SetAutostart(AutostartDir, chkAutoStart->isChecked(),
                QCoreApplication::applicationFilePath().toStdString());
 }
