@@ -137,3 +137,22 @@ TfrmPictureSize::TfrmPictureSize(const QSizeF& size, const QSizeF& natural, QWid
 }
 
 QSizeF TfrmPictureSize::Size() const { return QSizeF(spnWidth->value(), spnHeight->value()); }
+
+TfrmTableProperties::TfrmTableProperties(int border, int padding, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmTableProperties"));
+  setWindowTitle(tr("Table Properties"));
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+  spnBorder = new QSpinBox(this);
+  spnBorder->setRange(0, 10);
+  spnBorder->setSpecialValueText(tr("None"));
+  spnBorder->setValue(border);
+  spnPadding = new QSpinBox(this);
+  spnPadding->setRange(0, 20);
+  spnPadding->setValue(padding);
+  for (QSpinBox* spin : {spnBorder, spnPadding}) spin->setSuffix(tr(" pixels"));
+  form->addRow(tr("&Borders:"), spnBorder);
+  form->addRow(tr("Cell &padding:"), spnPadding);
+  layout->addLayout(form);
+  layout->addWidget(OkCancelButtons(this));
+}

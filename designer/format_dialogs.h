@@ -1,5 +1,6 @@
 // The Format menu's dialogs: "Background" (a colour and a picture under the text) and
-// "Picture Properties" (the size a picture is shown at).
+// "Picture Properties" (the size a picture is shown at); and the Table menu's "Table
+// Properties" (the width of the cells' borders and the space inside them).
 #pragma once
 
 #include <QDialog>
@@ -56,4 +57,15 @@ class TfrmPictureSize : public QDialog {
  private:
   QSizeF natural_;
   bool adjusting_ = false;  // one spin box is being set from the other
+};
+
+class TfrmTableProperties : public QDialog {
+  Q_OBJECT
+
+ public:
+  // border and padding in pixels.
+  TfrmTableProperties(int border, int padding, QWidget* parent = nullptr);
+
+  QSpinBox* spnBorder;
+  QSpinBox* spnPadding;
 };

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -159,6 +160,13 @@ TDesignerDialogs TDesignerDialogs::Standard() {
     TfrmParagraph dialog(format, parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     format = dialog.Format();
+    return true;
+  };
+  d.AskTableProperties = [](QWidget* parent, int& border, int& padding) {
+    TfrmTableProperties dialog(border, padding, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    border = dialog.spnBorder->value();
+    padding = dialog.spnPadding->value();
     return true;
   };
   d.AskPrinter = [](QWidget* parent, QPrinter& printer) {
@@ -686,6 +694,21 @@ void TfrmMain::CreateTableMenu() {
       return;
     }
     table->splitCell(cell.row(), cell.column(), 1, 1);
+  });
+  menu->addSeparator();
+  add("rvActionTableProperties1", "Table P&roperties...", [this, edit] {
+    QTextTable* table = edit->textCursor().currentTable();
+    if (table == nullptr) {
+      dialogs_.Beep();
+      return;
+    }
+    QTextTableFormat format = table->format();
+    int border = static_cast<int>(std::lround(format.border()));
+    int padding = static_cast<int>(std::lround(format.cellPadding()));
+    if (!dialogs_.AskTableProperties(this, border, padding)) return;
+    format.setBorder(border);
+    format.setCellPadding(padding);
+    table->setFormat(format);
   });
 }
 

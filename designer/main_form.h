@@ -66,6 +66,8 @@ struct TDesignerDialogs {
   std::function<bool(QWidget*, QTextCharFormat& format)> AskCharFormat;
   // The paragraph dialog, starting from format; false when the user cancels.
   std::function<bool(QWidget*, QTextBlockFormat& format)> AskParagraph;
+  // A table's border width and cell padding in pixels; false when the user cancels.
+  std::function<bool(QWidget*, int& border, int& padding)> AskTableProperties;
   // Lets the user choose and set up the printer; false when the user cancels.
   std::function<bool(QWidget*, QPrinter& printer)> AskPrinter;
 

@@ -118,6 +118,13 @@ class Designer : public ::testing::Test {
       format = paragraph_answer_;
       return true;
     };
+    d.AskTableProperties = [this](QWidget*, int& border, int& padding) {
+      table_asked_ = {border, padding};
+      if (table_answer_.first < 0) return false;
+      border = table_answer_.first;
+      padding = table_answer_.second;
+      return true;
+    };
     d.AskPrinter = [this](QWidget*, QPrinter& printer) {
       printed_title_ = printer.docName().toStdString();
       printer.setOutputFormat(QPrinter::PdfFormat);
@@ -196,6 +203,8 @@ class Designer : public ::testing::Test {
   QTextCharFormat char_format_asked_;
   QTextBlockFormat paragraph_answer_;   // the paragraph dialog answers this; empty cancels
   QTextBlockFormat paragraph_asked_;
+  std::pair<int, int> table_answer_{-1, -1};  // border and padding; a negative border cancels
+  std::pair<int, int> table_asked_{-1, -1};
   QString print_path_;          // where printing goes, as PDF; "" cancels the print dialog
   std::string printed_title_;   // the document name the printer was given
   TfrmMain window_;

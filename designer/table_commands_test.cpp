@@ -112,3 +112,74 @@ TEST_F(TableCommands, SelectCommandsTakeRowsColumnsCellOrTableAndCellAlignmentSu
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableCommands, TablePropertiesSetBordersAndPaddingAndASaveKeepsThem) {
+  Command("rvActionTableProperties1")->trigger();  // no table
+  EXPECT_EQ(beeps_, 1);
+  Command("rvActionInsertTable1")->trigger();  // 1 x 2
+  table_ = Table();
+  ASSERT_NE(table_, nullptr);
+  Fill(0, 0, QStringLiteral("\\CO:LastName\\"));
+  Fill(0, 1, QStringLiteral("\\CO:Phone1\\"));
+  const auto looks = [this] {
+    QTextTable* table = nullptr;
+    for (auto it = window_.RichViewEdit1->document()->rootFrame()->begin(); !it.atEnd(); ++it)
+      if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) table = t;
+    return table == nullptr ? std::pair<int, int>{-1, -1}
+                            : std::pair<int, int>{static_cast<int>(table->format().border()),
+                                                  static_cast<int>(table->format().cellPadding())};
+  };
+  EXPECT_EQ(looks(), (std::pair<int, int>{1, 2}));
+  const std::pair<int, int> cases[] = {{3, 6}, {0, 4}, {1, 2}};
+  for (const auto& [border, padding] : cases) {
+    table_answer_ = {border, padding};
+    Command("rvActionTableProperties1")->trigger();
+    EXPECT_EQ(looks(), table_answer_);
+    if (border == 0) {
+      TShotFolder shots;
+      EXPECT_FALSE(shots.Shoot(window_, "designer_table_without_borders").isNull());
+    }
+    SaveAndReopen("Properties.rtf");
+    EXPECT_EQ(looks(), table_answer_) << border << " " << padding;
+    EXPECT_EQ(TableCells(*window_.RichViewEdit1->document()), "\\CO:LastName\\|\\CO:Phone1\\|\n");
+    // The caret into the reopened table.
+    for (auto it = window_.RichViewEdit1->document()->rootFrame()->begin(); !it.atEnd(); ++it)
+      if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) table_ = table;
+    window_.RichViewEdit1->setTextCursor(table_->cellAt(0, 0).firstCursorPosition());
+  }
+  // The dialog starts from the table's own values; cancelling changes nothing.
+  table_answer_ = {-1, -1};
+  Command("rvActionTableProperties1")->trigger();
+  EXPECT_EQ(table_asked_, (std::pair<int, int>{1, 2}));
+  EXPECT_EQ(looks(), (std::pair<int, int>{1, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableCommands, TextTypedIntoACellIsSavedInTheSizeItIsShownIn) {
+  Command("rvActionInsertTable1")->trigger();
+  table_ = Table();
+  ASSERT_NE(table_, nullptr);
+  Fill(0, 0, QStringLiteral("\\CO:LastName\\"));
+  // Nothing gave this text a size of its own: it shows in the editor's 8 points.
+  QTextCursor cell = table_->cellAt(0, 0).firstCursorPosition();
+  cell.movePosition(QTextCursor::NextCharacter);
+  const double shown = cell.charFormat().fontPointSize() > 0
+                           ? cell.charFormat().fontPointSize()
+                           : window_.RichViewEdit1->document()->defaultFont().pointSizeF();
+  EXPECT_EQ(shown, 8);
+  SaveAndReopen("Sizes.rtf");
+  QTextTable* reopened = nullptr;
+  for (auto it = window_.RichViewEdit1->document()->rootFrame()->begin(); !it.atEnd(); ++it)
+    if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) reopened = table;
+  ASSERT_NE(reopened, nullptr);
+  cell = reopened->cellAt(0, 0).firstCursorPosition();
+  cell.movePosition(QTextCursor::NextCharacter);
+  EXPECT_EQ(cell.charFormat().fontPointSize(), 8);
+}
+
+}  // namespace

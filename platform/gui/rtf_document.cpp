@@ -369,8 +369,26 @@ class Reader {
     if (word == "page") { PageBreak(); return; }
     if (word == "cell") { EndCell(); return; }
     if (word == "row") { EndRow(); return; }
-    if (word == "trowd") { cellx_.clear(); row_cells_.clear(); next_cell_ = CellDefinition(); return; }
+    if (word == "trowd") {
+      cellx_.clear();
+      row_cells_.clear();
+      next_cell_ = CellDefinition();
+      row_padding_ = -1;
+      row_border_ = -1;
+      in_cell_border_ = false;
+      return;
+    }
+    // The row's cell padding and the width of its cells' borders (none: 0).
+    if (word == "trgaph") { row_padding_ = std::clamp(param, 0L, 300L); return; }
+    if (word == "clbrdrt" || word == "clbrdrl" || word == "clbrdrb" || word == "clbrdrr") {
+      in_cell_border_ = true;
+      if (row_border_ < 0) row_border_ = 15;  // a border of no stated width is a thin one
+      return;
+    }
+    if (in_cell_border_ && word == "brdrw") { row_border_ = std::clamp(param, 1L, 150L); return; }
+    if (in_cell_border_ && word == "brdrnone") { row_border_ = 0; return; }
     if (word == "cellx") {
+      in_cell_border_ = false;
       cellx_.push_back(param);
       row_cells_.push_back(next_cell_);
       next_cell_ = CellDefinition();
@@ -637,8 +655,10 @@ class Reader {
           widths << QTextLength(QTextLength::FixedLength, std::max(1L, right - left) / 15.0);
           left = right;
         }
-        table_ = cursor_.insertTable(1, std::max<int>(1, static_cast<int>(cellx_.size())),
-                                     TemplateTableFormat(widths));
+        QTextTableFormat format = TemplateTableFormat(widths);
+        if (row_padding_ >= 0) format.setCellPadding(std::round(row_padding_ / 15.0));
+        if (row_border_ >= 0) format.setBorder(std::round(row_border_ / 15.0));
+        table_ = cursor_.insertTable(1, std::max<int>(1, static_cast<int>(cellx_.size())), format);
         row_ = col_ = 0;
         cell_placed_ = false;
       }
@@ -804,6 +824,9 @@ class Reader {
   // Tables: the cell boundaries of the last row definition, the table being read and the
   // cell the next text goes into.
   std::vector<long> cellx_;
+  long row_padding_ = -1;        // \trgaph in twips; -1: not stated
+  long row_border_ = -1;         // the cells' border width in twips; 0: none; -1: not stated
+  bool in_cell_border_ = false;  // the words read describe a cell's border
   // What a row definition says of each cell: merged with the one before it or above it, and
   // its background.
   enum { kMergeFirst = 1, kMergeNext = 2, kMergeFirstDown = 4, kMergeNextDown = 8 };
@@ -956,9 +979,13 @@ class Writer {
       right += fixed ? std::lround(widths[c].rawValue() * 15) : 9000 / table.columns();
       rights.push_back(right);
     }
+    // Every cell has the table's border on its four sides.
+    const double border = table.format().border();
+    const std::string side = border > 0 ? "\\brdrs\\brdrw" + Twips(border) : std::string("\\brdrnone");
+    const std::string borders = "\\clbrdrt" + side + "\\clbrdrl" + side + "\\clbrdrb" + side + "\\clbrdrr" + side;
     std::string text;
     for (int r = 0; r < table.rows(); ++r) {
-      text += "\\trowd\\trgaph30";
+      text += "\\trowd\\trgaph" + Twips(table.format().cellPadding());
       for (int c = 0; c < table.columns(); ++c) {
         const QTextTableCell cell = table.cellAt(r, c);
         if (cell.rowSpan() > 1) text += cell.row() == r ? "\\clvmgf" : "\\clvmrg";
@@ -971,7 +998,7 @@ class Writer {
           case QTextCharFormat::AlignBottom: text += "\\clvertalb"; break;
           default: break;
         }
-        text += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
+        text += borders + "\\cellx" +
                 std::to_string(rights[c]);
       }
       text += "\r\n";
@@ -1024,7 +1051,9 @@ class Writer {
 
   std::string CharacterWords(const QTextCharFormat& f) {
     std::string words = "\\f" + std::to_string(FontIndex(Family(f)));
-    const double size = f.fontPointSize() > 0 ? f.fontPointSize() : 12;
+    // Text without a size of its own is shown in the document's default size; it is written so.
+    const double fallback = document_.defaultFont().pointSizeF() > 0 ? document_.defaultFont().pointSizeF() : 12;
+    const double size = f.fontPointSize() > 0 ? f.fontPointSize() : fallback;
     words += "\\fs" + std::to_string(static_cast<long>(size * 2 + 0.5));
     if (f.fontWeight() >= QFont::Bold) words += "\\b";
     if (f.fontItalic()) words += "\\i";

@@ -176,6 +176,7 @@ TEST(RtfDocument, DamagedFilesAreRefused) {
 
 TEST(RtfDocument, ListsOfEveryLookKeepTheirLevelsAndStaySeparateAfterWritingAndReading) {
   QTextDocument first;
+  first.setDefaultFont(QFont(QStringLiteral("Arial"), 12));
   QTextCursor cursor(&first);
   const auto list = [&cursor](QTextListFormat::Style style, int indent, std::initializer_list<const char*> items) {
     QTextListFormat format;
