@@ -1,9 +1,10 @@
 // The organizer's everyday work on one table of events, beside SQLite, at 10,000, 100,000 and
 // 1,000,000 rows. A row is an appointment: id, date, time, a 40-character subject, a category
 // and a 200-byte memo; the table has its primary key and an index on the date, about 1,000
-// rows a day. Our table is made by SQL as the organizer's are. Durability: ours runs with
-// FlushToDisk off (the rollback journal is written, nothing is flushed), SQLite with
-// synchronous=OFF and journal_mode=MEMORY (no journal file).
+// rows a day. Our table is made by SQL as the organizer's are. Durability, the same on both
+// sides: every commit goes through a rollback journal file that is emptied at the commit
+// point, and nothing is flushed. Ours runs with FlushToDisk off, SQLite with
+// journal_mode=TRUNCATE and synchronous=OFF.
 //
 // Steps, each on a connection opened for it (not timed), both sides reading and checking
 // every field of every row they read against the row's generator:
@@ -319,7 +320,7 @@ class TPeer {
  public:
   TPeer(const std::string& folder, bool create = false) {
     sqlite3_open((folder + "/" + kPeerFile).c_str(), &db_);
-    Exec("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;");
+    Exec("PRAGMA synchronous=OFF; PRAGMA journal_mode=TRUNCATE;");
     if (create)
       Exec(
           "CREATE TABLE events(id INTEGER PRIMARY KEY, event_date REAL, start_time REAL, "
