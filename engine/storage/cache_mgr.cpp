@@ -47,6 +47,7 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
          kUnit);
   page_mask_ = ~(page_size - 1);
   Clear();
+  spare_old_.clear();
   empty_ = used_ = TPageList();
   for (uint32_t i = 0; i < page_count; ++i) AddPage();
   hits_ = misses_ = 0;
@@ -56,6 +57,7 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
 
 void TCacheMgr::Close() {
   Clear();
+  spare_old_.clear();
   empty_ = used_ = TPageList();
   in_transaction_ = false;
 }
@@ -152,7 +154,38 @@ void TCacheMgr::PutInHash(TCachePage* page, uint32_t owner, uint32_t address) {
   page->SetKey(owner, address);  // marks it hashed only once it is
 }
 
+void TCacheMgr::KeepOldContent(TCachePage* page) {
+  if (spare_old_.empty()) {
+    page->old_.assign(page->buffer_.begin(), page->buffer_.end());
+  } else {
+    page->old_ = std::move(spare_old_.back());
+    spare_old_.pop_back();
+    std::memcpy(page->old_.data(), page->buffer_.data(), page_size_);
+  }
+  page->old_flags_ = page->flags_;
+}
+
+void TCacheMgr::DropOldContent(TCachePage* page) {
+  if (page->old_.empty()) return;
+  // A few spare buffers serve the next transaction; the rest go back to the heap.
+  constexpr size_t kSpareBuffers = 256;
+  if (spare_old_.size() < kSpareBuffers && page->old_.size() == page_size_)
+    spare_old_.push_back(std::move(page->old_));
+  page->old_.clear();
+  page->old_.shrink_to_fit();
+}
+
+const uint8_t* TCacheMgr::OldContent(uint32_t address, uint32_t owner, uint32_t& table_number,
+                                     uint8_t& flags) const {
+  const TCachePage* page = FindPage(PageStart(address), owner);
+  if (page == nullptr || page->state_ != TCacheState::Dirty || page->old_.empty()) return nullptr;
+  table_number = page->table_number_;
+  flags = page->old_flags_;
+  return page->old_.data();
+}
+
 void TCacheMgr::Forget(TCachePage* page) {
+  DropOldContent(page);
   if (page->Hashed()) RemoveFromHash(page);
   SetState(page, TCacheState::Empty);
   page->table_number_ = 0;
@@ -173,10 +206,12 @@ TCachePage* TCacheMgr::GetNextEmptyPage() {
 }
 
 TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, uint32_t owner,
-                                uint8_t flags, bool need_content) {
+                                uint8_t flags, bool need_content, bool* hit) {
   TCachePage* page = FindPage(page_address, owner);
-  if (page != nullptr && page->table_number_ == table_number &&
-      page->state_ != TCacheState::Empty) {
+  const bool found = page != nullptr && page->table_number_ == table_number &&
+                     page->state_ != TCacheState::Empty;
+  if (hit != nullptr) *hit = found;
+  if (found) {
     Hit(page);
     return page;
   }
@@ -280,7 +315,11 @@ void TCacheMgr::WriteCache(const void* buffer, uint32_t table_number, uint32_t c
   while (count > 0) {
     const uint32_t n = std::min(page_size_ - offset, count);
     // A whole-page write needs no old content.
-    TCachePage* page = LoadPage(page_address, table_number, owner, flags, n < page_size_);
+    bool hit = false;
+    TCachePage* page = LoadPage(page_address, table_number, owner, flags, n < page_size_, &hit);
+    // A Clean page found in the cache, or read just now, holds what the disk holds.
+    if (in_transaction_ && page->state_ == TCacheState::Clean && (hit || n < page_size_))
+      KeepOldContent(page);
     std::memcpy(page->Buffer() + offset, in, n);
     Changed(page, table_number, owner, page_address, flags);
     count -= n;
@@ -344,6 +383,7 @@ void TCacheMgr::Commit() {
     for (TCachePage* page : dirty) {
       write_io_(page->Buffer(), page->table_number_, page->flags_, page->address_, page->owner_);
       SetState(page, TCacheState::Clean);
+      DropOldContent(page);
     }
   } catch (...) {
     // What was written may be undone by the file; nothing of the transaction stays cached.

@@ -7,7 +7,9 @@
 // after which it shrinks back to its size. Clean pages are replaced inside a transaction too
 // once the cache is full, so that a long read keeps to the cache's size. Finding a page, using
 // it and choosing the one to replace take constant time: Empty pages wait on a list of their
-// own, and Clean pages on a list in order of use beside the hash.
+// own, and Clean pages on a list in order of use beside the hash. A Clean page that a write
+// inside a transaction changes for the first time keeps a copy of its content from before
+// (OldContent), so that the commit's journal need not read the page back from the disk.
 //
 // TCacheBlockMgr exists only inside a transaction: it buffers raw byte runs (header and
 // definition blocks) until Commit and forgets them at Rollback. Runs may overlap in any way:
@@ -73,6 +75,10 @@ class TCachePage : public THashCollectionItem {
  private:
   friend class TCacheMgr;
   std::vector<uint8_t> buffer_;  // one page, deciphered
+  // While Dirty: the page as it was before the transaction changed it (deciphered, as read
+  // with old_flags_), when the cache held it then; else empty.
+  std::vector<uint8_t> old_;
+  uint8_t old_flags_ = 0;
   uint32_t address_ = 0;         // page address
   uint32_t table_number_ = 0;    // table the page was read or written for (weak-key salt)
   uint32_t page_size_ = 0;
@@ -116,7 +122,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   void WriteCache(const void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
                   uint32_t address, uint8_t flags);
   // The bytes at address inside their cached page, for reading or changing in place; valid
-  // until the next use of the cache. REQUIRES: the run lies within one page.
+  // until the next use of the cache. REQUIRES: the run lies within one page; a change made
+  // through the reference is reported with WriteCacheByRef before the page is written else.
   uint8_t* ReadCacheByRef(uint32_t table_number, uint8_t flags, uint32_t count, uint32_t owner,
                           uint32_t address);
   // Reports the page holding address as changed after ReadCacheByRef.
@@ -133,6 +140,12 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   void InvalidateClean();
   // Appends the addresses of the Dirty pages, in collection order.
   void DirtyPages(std::vector<uint32_t>& addresses) const;
+  // The content the Dirty page at address had before the running transaction first changed
+  // it, deciphered, with its table number and the flags it was read or written with; null
+  // when the page is not Dirty or its old content was not at hand at that change (a page
+  // written whole unread, or changed through ReadCacheByRef).
+  const uint8_t* OldContent(uint32_t address, uint32_t owner, uint32_t& table_number,
+                            uint8_t& flags) const;
 
   void StartTransaction() { in_transaction_ = true; }
   // Writes every Dirty page in collection order. Raises 10257 without a transaction. When a
@@ -178,9 +191,10 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   void Link(TPageList& list, TCachePage* page);  // as the newest
   void Unlink(TCachePage* page);
   TPageList& ListOf(TCacheState state) { return state == TCacheState::Empty ? empty_ : used_; }
-  // The page for (page address, table, owner), read when it is not a hit and need_content.
+  // The page for (page address, table, owner), read when it is not a hit and need_content;
+  // hit tells whether the cache held it with valid content for that table.
   TCachePage* LoadPage(uint32_t page_address, uint32_t table_number, uint32_t owner, uint8_t flags,
-                       bool need_content);
+                       bool need_content, bool* hit = nullptr);
   // Counts a use of a valid cached page.
   void Hit(TCachePage* page) {
     ++hits_;
@@ -188,6 +202,10 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   }
   // Whether a miss of part of the page at page_address reads the page whole; notes the miss.
   bool MissReadsWholePage(uint32_t page_address, uint32_t owner);
+  // Before a Clean page's first change inside a transaction: keeps its content as OldContent.
+  void KeepOldContent(TCachePage* page);
+  // Gives the page's kept content back to the spare buffers.
+  void DropOldContent(TCachePage* page);
   // Keys the page under (owner, address) and puts it into the hash.
   void PutInHash(TCachePage* page, uint32_t owner, uint32_t address);
   // Empties the page and takes it out of the hash.
@@ -211,6 +229,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   mutable int last_found_id_ = -1;
   TPageList empty_;  // the Empty pages
   TPageList used_;   // the Clean pages by their last use
+  // Buffers of kept old content given back, for the next transaction's pages.
+  std::vector<std::vector<uint8_t>> spare_old_;
   TPageWriteIO write_io_;
   TPageReadIO read_io_;
   TRunReadIO run_read_io_;

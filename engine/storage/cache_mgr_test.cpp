@@ -306,6 +306,49 @@ TEST_F(CacheMgrTest, FailedWriteThroughForgetsThePage) {
   EXPECT_EQ(ReadByte(6 * kPage), 7) << "the cache does not claim what never reached the disk";
 }
 
+// The commit's journal takes a changed page's old bytes from the cache when it held them
+// before the change: only a page read (or written) before its first change in the
+// transaction has them, and they are those from before, however often it changed since.
+TEST_F(CacheMgrTest, ChangedPageKeepsItsContentFromBeforeTheTransaction) {
+  uint32_t table = 0;
+  uint8_t flags = 0;
+  auto old_byte = [&](uint32_t page) -> int {
+    const uint8_t* old = cache_.OldContent(page * kPage, 0, table, flags);
+    return old ? old[100] : -1;
+  };
+  ReadByte(3 * kPage, 7);
+  WritePage(5, 0x55);  // written through: cached with what the disk now holds
+  cache_.StartTransaction();
+  EXPECT_EQ(old_byte(3), -1) << "not changed";
+  const uint8_t b = 0x33;
+  cache_.WriteCache(&b, 7, 1, 0, 3 * kPage + 100, 3);
+  cache_.WriteCache(&b, 7, 1, 0, 3 * kPage + 101, 3);
+  WritePage(5, 0x66);
+  WritePage(5, 0x77);
+  WritePage(9, 0x99);                        // never read: written whole, unread
+  cache_.WriteCache(&b, 1, 1, 0, 11 * kPage, 1);  // read for the change itself
+  EXPECT_EQ(old_byte(3), 4);
+  EXPECT_EQ(table, 7u);
+  EXPECT_EQ(flags, 1) << "the flags the page was read with";
+  EXPECT_EQ(old_byte(5), 0x55);
+  EXPECT_EQ(old_byte(9), -1);
+  EXPECT_EQ(old_byte(11), 12);
+  cache_.Commit();
+  EXPECT_EQ(old_byte(3), -1);
+  EXPECT_EQ(old_byte(5), -1);
+
+  cache_.StartTransaction();
+  WritePage(5, 0x88);
+  EXPECT_EQ(old_byte(5), 0x77) << "the last commit's content";
+  cache_.Rollback();
+  EXPECT_EQ(old_byte(5), -1);
+  EXPECT_EQ(ReadByte(5 * kPage + 100), 0x77);
+  cache_.StartTransaction();
+  WritePage(5, 0x89);
+  EXPECT_EQ(old_byte(5), 0x77) << "the rolled back change is forgotten";
+  cache_.Commit();
+}
+
 TEST_F(CacheMgrTest, ByRefChangesInPlace) {
   uint8_t* bytes = cache_.ReadCacheByRef(1, 1, 8, 0, 3 * kPage + 8);
   bytes[0] = 0x5A;

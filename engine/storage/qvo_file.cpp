@@ -473,6 +473,10 @@ void TQvoFile::WriteCommit() {
   std::vector<uint8_t> old(page_size_);
   for (uint32_t page : pages) {
     if (!journal_.Covers(page)) break;  // this one and the rest lie beyond the old end
+    if (const uint8_t* kept = OldPageImage(page, old.data())) {
+      journal_.AddPage(page, kept);
+      continue;
+    }
     errno = 0;
     const size_t n = ReadFullyAt(handle_, old.data(), page_size_, page);
     if (n < page_size_) {
@@ -501,6 +505,20 @@ void TQvoFile::WriteCommit() {
     errno = cause;
     throw;
   }
+}
+
+const uint8_t* TQvoFile::OldPageImage(uint32_t address, uint8_t* scratch) {
+  uint32_t table_number = 0;
+  uint8_t flags = 0;
+  const uint8_t* content = page_cache_->OldContent(address, 0, table_number, flags);
+  if (content == nullptr) return nullptr;
+  if ((flags & kPageWeak) != 0) {
+    // The scrambler is cheap: the stored form is made again from the kept content.
+    CryptPage(true, content, page_size_, table_number, flags, scratch);
+    return scratch;
+  }
+  // The strong cipher costs more than reading the page back.
+  return (flags & kPageStrong) != 0 ? nullptr : content;
 }
 
 bool TQvoFile::PlayBackJournal() {

@@ -189,6 +189,10 @@ class TQvoFile : public TErrorSender {
   // The journaled commit of the running transaction's pages and runs; raises after putting
   // the file back.
   void WriteCommit();
+  // The bytes on disk of the page at address before the running transaction, made from the
+  // page cache's kept content (into scratch when they must be enciphered); null when the
+  // cache kept none or enciphering would cost more than reading the page back.
+  const uint8_t* OldPageImage(uint32_t address, uint8_t* scratch);
   // Plays back a journal found while holding the journal lock; true when there was one.
   bool PlayBackJournal();
   void EndTransaction() {

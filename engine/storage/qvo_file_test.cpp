@@ -585,6 +585,39 @@ TEST_F(QvoFileTest, FailedCommitThatCannotUndoItselfLeavesAJournalPlayedBackLate
   EXPECT_FALSE(FileHasContent(file->JournalFileName()));
 }
 
+// The journal keeps each page's bytes as they were on disk, also where they come from the
+// page cache's copy of a page read before it changed: plain, scrambled and enciphered pages
+// all return byte for byte when a commit fails after writing part of the file.
+TEST_F(QvoFileTest, FailedCommitPutsBackPagesOfEveryCipherByteForByte) {
+  for (const uint8_t flags : {uint8_t{1}, uint8_t{3}, uint8_t{5}}) {
+    SCOPED_TRACE("flags " + std::to_string(flags));
+    MakeFile(path_, 10);
+    auto file = OpenFile(path_);
+    file->SetFlushToDisk(false);
+    for (uint32_t p = 1; p < 8; ++p) {
+      const std::vector<uint8_t> page = Pattern(p);
+      file->WriteData(page.data(), p * kPage, flags, 2, kPage);  // written through
+    }
+    const std::vector<uint8_t> before = FileBytes(path_);
+    std::vector<uint8_t> bytes(100);
+    file->ReadData(bytes.data(), 2 * kPage, flags, 2, 100);  // cached before the change
+    file->StartTransaction();
+    const std::vector<uint8_t> change = Pattern(40);
+    file->WriteData(change.data(), 2 * kPage + 50, flags, 2, 300);
+    file->WriteData(change.data(), 2 * kPage + 3000, flags, 2, 300);
+    file->WriteData(change.data(), 4 * kPage + 10, flags, 2, 20);  // read for the change
+    file->WriteData(change.data(), 6 * kPage, flags, 2, kPage);    // written whole, unread
+    file->SeekAndAppendQvoFile(change.data(), kPage, flags, 2);
+    file->Writer().FailAfter(5, 1);  // the journal (4) and one page, then the next page
+    EXPECT_THROW(file->Commit(), EQvoDatabaseError);
+    file->Writer().ClearFaults();
+    EXPECT_FALSE(FileHasContent(file->JournalFileName()));
+    EXPECT_EQ(before, FileBytes(path_));
+    file->ReadData(bytes.data(), 2 * kPage, flags, 2, 100);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), Pattern(2).begin()));
+  }
+}
+
 // A journal that a living program's commit holds is no hot journal: the look for one waits
 // until that commit has ended (and removed it) and then finds nothing to play back.
 TEST_F(QvoFileTest, JournalOfACommitUnderWayIsNotPlayedBack) {
