@@ -33,6 +33,7 @@ TNode::TNode(TBaseIOInterface* io, int node_size, int key_size)
 void TNode::Load(uint32_t address, bool force) {
   if (!force && address != 0 && address == address_) return;
   address_ = 0;
+  MarkUnchanged();
   io_->ReadBlock(address, static_cast<uint32_t>(node_size_), buffer_.data());
   const uint32_t kind = GetKeyDWord(buffer_.data() + kNodeKindOffset);
   const int used = Used();
@@ -43,37 +44,69 @@ void TNode::Load(uint32_t address, bool force) {
 
 void TNode::Write() {
   Assert(address_ != 0, "Node has no block address", kUnit);
-  io_->WriteBlock(address_, static_cast<uint32_t>(node_size_), buffer_.data());
+  const auto size = static_cast<uint32_t>(node_size_);
+  const int changed = changed_to_ - changed_from_;
+  if (changed > node_size_ / 2) {
+    io_->WriteBlock(address_, size, buffer_.data());
+  } else {
+    // A key removed or rewritten changes a few entries of a 4 KB block: only those go into
+    // the page, which saves copying the block on every change of the index.
+    if (header_changed_)
+      io_->WriteBlockPart(address_, size, 0, kNodeHeaderSize, buffer_.data());
+    if (changed > 0)
+      io_->WriteBlockPart(address_, size, static_cast<uint32_t>(changed_from_),
+                          static_cast<uint32_t>(changed), buffer_.data() + changed_from_);
+  }
+  MarkUnchanged();
 }
 
-void TNode::WriteEntry(int slot) {
-  Assert(address_ != 0, "Node has no block address", kUnit);
-  io_->WriteBlockPart(address_, static_cast<uint32_t>(node_size_),
-                      static_cast<uint32_t>(kNodeHeaderSize + slot * key_size_),
-                      static_cast<uint32_t>(key_size_), Entry(slot));
+void TNode::MarkChanged(int from, int to, bool header) {
+  header_changed_ = header_changed_ || header;
+  from = std::max(from, kNodeHeaderSize);
+  to = std::min(to, node_size_);
+  if (from >= to) return;
+  if (changed_from_ == changed_to_) {
+    changed_from_ = from;
+    changed_to_ = to;
+  } else {
+    changed_from_ = std::min(changed_from_, from);
+    changed_to_ = std::max(changed_to_, to);
+  }
 }
 
 void TNode::Clear(uint32_t address, bool leaf) {
   std::fill(buffer_.begin(), buffer_.end(), 0);
   address_ = address;
   SetLeaf(leaf);
+  MarkChanged(0, node_size_);
+}
+
+void TNode::CopyContentFrom(const TNode& other) {
+  std::memcpy(buffer_.data(), other.buffer_.data(), static_cast<size_t>(node_size_));
+  MarkChanged(0, node_size_);
 }
 
 bool TNode::IsLeaf() const { return GetKeyDWord(buffer_.data() + kNodeKindOffset) == 1; }
-void TNode::SetLeaf(bool leaf) { PutKeyDWord(buffer_.data() + kNodeKindOffset, leaf ? 1 : 0); }
+void TNode::SetLeaf(bool leaf) {
+  PutKeyDWord(buffer_.data() + kNodeKindOffset, leaf ? 1 : 0);
+  header_changed_ = true;
+}
 int TNode::Used() const {
   return static_cast<int>(GetKeyDWord(buffer_.data() + kNodeUsedOffset));
 }
 void TNode::SetUsed(int used) {
   PutKeyDWord(buffer_.data() + kNodeUsedOffset, static_cast<uint32_t>(used));
+  header_changed_ = true;
 }
 uint32_t TNode::NextLeaf() const { return GetKeyDWord(buffer_.data() + kNodeNextOffset); }
 uint32_t TNode::PriorLeaf() const { return GetKeyDWord(buffer_.data() + kNodePriorOffset); }
 void TNode::SetNextLeaf(uint32_t address) {
   PutKeyDWord(buffer_.data() + kNodeNextOffset, address);
+  header_changed_ = true;
 }
 void TNode::SetPriorLeaf(uint32_t address) {
   PutKeyDWord(buffer_.data() + kNodePriorOffset, address);
+  header_changed_ = true;
 }
 
 void TNode::CheckSlot(int slot, const char* context) const {
@@ -81,9 +114,11 @@ void TNode::CheckSlot(int slot, const char* context) const {
     RaiseEngineError(8581, context, "Node cursor out of range");
 }
 
-uint8_t* TNode::Entry(int slot) {
+uint8_t* TNode::MutableEntry(int slot) {
   CheckSlot(slot, "TNode.GetCurrentKey");
-  return buffer_.data() + kNodeHeaderSize + slot * key_size_;
+  const int at = kNodeHeaderSize + slot * key_size_;
+  MarkChanged(at, at + key_size_, false);
+  return buffer_.data() + at;
 }
 
 const uint8_t* TNode::Entry(int slot) const {
@@ -109,10 +144,11 @@ void TNode::InsertEntry(int slot, const uint8_t* entry) {
   std::memmove(at + key_size_, at, static_cast<size_t>(used - slot * key_size_));
   std::memcpy(at, entry, static_cast<size_t>(key_size_));
   SetUsed(used + key_size_);
+  MarkChanged(kNodeHeaderSize + slot * key_size_, kNodeHeaderSize + used + key_size_);
 }
 
 void TNode::DeleteEntry(int slot) {
-  uint8_t* at = Entry(slot);
+  uint8_t* at = MutableEntry(slot);
   const int length = GetKeyWord(at + kKeyLengthOffset);
   if (length == 0 || length > key_size_)
     RaiseEngineErrorFmt(8581, "TNode.DeleteKey", nullptr, "Invalid key size in Delete key: %d",
@@ -123,6 +159,7 @@ void TNode::DeleteEntry(int slot) {
   std::memset(buffer_.data() + kNodeHeaderSize + used - key_size_, 0,
               static_cast<size_t>(key_size_));
   SetUsed(used - key_size_);
+  MarkChanged(kNodeHeaderSize + slot * key_size_, kNodeHeaderSize + used);
 }
 
 void TNode::CheckRoom(int bytes) const {
@@ -140,10 +177,12 @@ void TNode::MoveHeadTo(int count, TNode& other) {
   uint8_t* from = buffer_.data() + kNodeHeaderSize;
   std::memcpy(other.buffer_.data() + kNodeHeaderSize + other.Used(), from,
               static_cast<size_t>(bytes));
+  other.MarkChanged(kNodeHeaderSize + other.Used(), kNodeHeaderSize + other.Used() + bytes);
   other.SetUsed(other.Used() + bytes);
   std::memmove(from, from + bytes, static_cast<size_t>(used - bytes));
   std::memset(from + used - bytes, 0, static_cast<size_t>(bytes));
   SetUsed(used - bytes);
+  MarkChanged(kNodeHeaderSize, kNodeHeaderSize + used);
 }
 
 void TNode::MoveTailToFront(int count, TNode& other) {
@@ -155,8 +194,10 @@ void TNode::MoveTailToFront(int count, TNode& other) {
   uint8_t* tail = buffer_.data() + kNodeHeaderSize + used - bytes;
   std::memcpy(to, tail, static_cast<size_t>(bytes));
   other.SetUsed(other.Used() + bytes);
+  other.MarkChanged(kNodeHeaderSize, kNodeHeaderSize + other.Used());
   std::memset(tail, 0, static_cast<size_t>(bytes));
   SetUsed(used - bytes);
+  MarkChanged(kNodeHeaderSize + used - bytes, kNodeHeaderSize + used);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -548,7 +589,7 @@ const uint8_t* TBTree::GetCurrentKeyBuf() const {
 // Insertion
 
 void TBTree::RewriteParentEntry(TNode& parent, int slot, const TNode& child) {
-  uint8_t* entry = parent.Entry(slot);
+  uint8_t* entry = parent.MutableEntry(slot);
   std::memcpy(entry + kKeyHeaderSize, child.Entry(0) + kKeyHeaderSize,
               static_cast<size_t>(key_size_ - kKeyHeaderSize));
   PutKeyWord(entry + kKeyLengthOffset, static_cast<uint16_t>(key_size_));
@@ -596,7 +637,7 @@ void TBTree::InsertKey() {
                          *path_[static_cast<size_t>(level) + 1]);
     if (!has_pending) {
       // Above the levels that took an entry only the child's entry changed.
-      node.WriteEntry(positions_[static_cast<size_t>(level)]);
+      node.Write();
       continue;
     }
     node.InsertEntry(slot, pending);
@@ -742,7 +783,7 @@ void TBTree::DeleteKey() {
     }
     const uint32_t child = GetKeyDWord(root.Entry(0) + kKeyAddressOffset);
     spare_->Load(child, true);
-    std::memcpy(root.Buffer(), spare_->Buffer(), static_cast<size_t>(node_size_));
+    root.CopyContentFrom(*spare_);
     if (root.IsLeaf()) {
       root.SetNextLeaf(0);
       root.SetPriorLeaf(0);

@@ -42,7 +42,8 @@ enum TSeekType : int {
 
 class TBTree;
 
-// One node block in memory. Owns its buffer; the I/O interface is the tree's.
+// One node block in memory. Owns its buffer; the I/O interface is the tree's. The node knows
+// which of its bytes changed since it was loaded or last written: Write writes only those.
 class TNode {
  public:
   TNode(TBaseIOInterface* io, int node_size, int key_size);
@@ -51,18 +52,23 @@ class TNode {
 
   // Reads the block at address unless this node already holds it (force: read anyway).
   void Load(uint32_t address, bool force = false);
-  // Writes the whole node to its address.
+  // Writes the bytes changed since the block was loaded or last written (the whole node when
+  // most of it changed) to its address.
   void Write();
-  // Writes only the entry at slot (the rest of the block is as stored).
-  void WriteEntry(int slot);
   // Forgets the block held, so the next Load reads again.
-  void Forget() { address_ = 0; }
+  void Forget() {
+    address_ = 0;
+    MarkUnchanged();
+  }
   // Makes this an empty node of the given kind at address (nothing written yet).
   void Clear(uint32_t address, bool leaf);
 
   uint32_t Address() const { return address_; }
-  // Takes address as the block held (the buffer was just written there).
-  void SetAddress(uint32_t address) { address_ = address; }
+  // Takes address as the block held (the buffer was just written there whole).
+  void SetAddress(uint32_t address) {
+    address_ = address;
+    MarkUnchanged();
+  }
   bool IsLeaf() const;
   void SetLeaf(bool leaf);
   int Used() const;
@@ -72,8 +78,9 @@ class TNode {
   void SetNextLeaf(uint32_t address);
   void SetPriorLeaf(uint32_t address);
   // REQUIRES: 0 <= slot < Count() (engine error 8581 "Node cursor out of range").
-  uint8_t* Entry(int slot);
   const uint8_t* Entry(int slot) const;
+  // The entry at slot for changing it in place; it counts as changed.
+  uint8_t* MutableEntry(int slot);
   // The entry at slot without the range check. REQUIRES: 0 <= slot < Count().
   const uint8_t* EntryUnchecked(int slot) const {
     return buffer_.data() + kNodeHeaderSize + slot * key_size_;
@@ -91,11 +98,18 @@ class TNode {
   // Moves the last count entries to the front of other.
   void MoveTailToFront(int count, TNode& other);
 
-  uint8_t* Buffer() { return buffer_.data(); }
   const uint8_t* Buffer() const { return buffer_.data(); }
+  // Takes the content of other's block (kind, links and entries), all of it changed.
+  void CopyContentFrom(const TNode& other);
 
  private:
   void SetUsed(int used);
+  // Counts the bytes [from, to) of the entry area as changed; the header too when header.
+  void MarkChanged(int from, int to, bool header = true);
+  void MarkUnchanged() {
+    header_changed_ = false;
+    changed_from_ = changed_to_ = 0;
+  }
   // Raises engine error 8581 when bytes more would not fit.
   void CheckRoom(int bytes) const;
   void CheckSlot(int slot, const char* context) const;
@@ -105,6 +119,11 @@ class TNode {
   int key_size_;                 // K
   std::vector<uint8_t> buffer_;  // the node block
   uint32_t address_ = 0;         // block held, 0 = none
+  // Changed since loaded or written: the header, and the bytes [changed_from_, changed_to_)
+  // of the block (within the entry area; empty when equal).
+  bool header_changed_ = false;
+  int changed_from_ = 0;
+  int changed_to_ = 0;
 };
 
 // The B-tree of one index.

@@ -275,6 +275,55 @@ TEST(BTreeOnDisk, SameAnswersAfterClosingAndReopeningTheFile) {
   CheckAgainstModel(index, model);
 }
 
+// Deleting most keys in a scattered order shrinks nodes below half and so moves entries
+// between siblings, merges them and collapses levels; what reaches the file is the tree the
+// index holds in memory, seen by a connection that reads every node afresh.
+TEST(BTreeOnDisk, DeletingMostKeysKeepsTheStoredTree) {
+  const uint64_t seed = 7121;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  TTempFolder folder;
+  const std::string file = folder.File("index.qvo");
+  for (const int text_size : {10, 100}) {
+    SCOPED_TRACE("text size " + std::to_string(text_size));
+    IndexTable table(text_size);
+    RandomSource random(seed + static_cast<uint64_t>(text_size));
+    Model model;
+    uint32_t root = 0, depth = 0;
+    {
+      TDiskBlockStore store(file, true);
+      Index index(table, store.IO());
+      index.Create();
+      for (uint32_t recno = 1; recno <= 6000; ++recno) {
+        const int number = static_cast<int>(random.Below(2000));
+        const std::string name = RandomName(random, 6);
+        ASSERT_TRUE(index.Add(number, name, recno, 0x1000 + recno * 8));
+        model.emplace(std::make_pair(number, name), std::make_pair(recno, 0x1000 + recno * 8));
+      }
+      for (int step = 0; model.size() > 200; ++step) {
+        auto it = model.begin();
+        std::advance(it, random.Below(static_cast<uint32_t>(model.size())));
+        ASSERT_TRUE(index.Remove(it->first.first, it->first.second, it->second.first,
+                                 it->second.second))
+            << "step " << step;
+        model.erase(it);
+        if (step % 1000 == 0) {
+          const TreeShape shape = CheckTree(store.IO(), index.tree, index.root, index.depth);
+          ASSERT_TRUE(shape.fault.empty()) << shape.fault;
+          ASSERT_EQ(shape.entries, model.size());
+        }
+      }
+      root = index.root;
+      depth = index.depth;
+    }
+    TDiskBlockStore store(file, false);
+    Index index(table, store.IO());
+    index.Open(root, depth);
+    const TreeShape shape = CheckTree(store.IO(), index.tree, index.root, index.depth);
+    ASSERT_TRUE(shape.fault.empty()) << shape.fault;
+    CheckAgainstModel(index, model);
+  }
+}
+
 // An index on Number alone (plus the hidden record number), searched by Number with a
 // modifier, so equal numbers are duplicates under the partial key.
 class SeekTypeTest : public ::testing::Test {
