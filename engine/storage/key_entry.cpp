@@ -19,23 +19,28 @@ namespace {
 
 bool IsText(const TKeyFieldItem& field) { return field.DataType == ftString; }
 
-// Stored length and bytes of key field i inside an entry at offset pos; checks that the
-// value lies inside limit bytes. Returns the bytes the value takes (length word included).
-int EntryValue(const TKeyFieldItem& field, const uint8_t* entry, int pos, int limit,
-               const char* context, const uint8_t** value, int* length) {
+// Stored length and bytes of a key value inside an entry at offset pos (a text, or a value
+// of fixed_size bytes); checks that the value lies inside limit bytes. Returns the bytes the
+// value takes (length word included).
+inline int EntryValue(bool text, int fixed_size, const uint8_t* entry, int pos, int limit,
+                      const char* context, const uint8_t** value, int* length) {
   int taken;
-  if (IsText(field)) {
+  if (text) {
     if (pos + 2 > limit) KeySizeError(context);
     *length = GetKeyWord(entry + pos);
     *value = entry + pos + 2;
     taken = 2 + *length;
   } else {
-    *length = field.FieldSize;
+    *length = fixed_size;
     *value = entry + pos;
-    taken = field.FieldSize;
+    taken = fixed_size;
   }
   if (pos + taken > limit || *length < 0) KeySizeError(context);
   return taken;
+}
+int EntryValue(const TKeyFieldItem& field, const uint8_t* entry, int pos, int limit,
+               const char* context, const uint8_t** value, int* length) {
+  return EntryValue(IsText(field), field.FieldSize, entry, pos, limit, context, value, length);
 }
 
 template <class T>
@@ -209,8 +214,12 @@ void TOptimizedSearchKey::BuildFromKey(const TKeyFields& fields, const uint8_t* 
   for (int i = 0; i < fields.Count(); ++i) {
     Slot& slot = slots_[static_cast<size_t>(i)];
     if (i < static_cast<int>(modes.size())) slot.mode = modes[static_cast<size_t>(i)] & 0x7F;
-    if (!KeyFieldPresent(key, i)) continue;
     const TKeyFieldItem& field = *fields.GetItem(i);
+    slot.type = field.DataType;
+    slot.field_size = field.FieldSize;
+    slot.descending = field.Descending;
+    slot.case_insensitive = field.CaseInsensitive;
+    if (!KeyFieldPresent(key, i)) continue;
     const uint8_t* value;
     pos += EntryValue(field, key, pos, limit, "TBTree.CompareKeys", &value, &slot.length);
     slot.present = true;
@@ -239,26 +248,27 @@ int TOptimizedSearchKey::Compare(const TKeyFields& fields, int key_size, const u
     RaiseEngineErrorFmt(8581, context, nullptr, "Invalid key size: %d", length);
   }
   const int count = std::min<int>(n <= 0 ? fields.Count() : n, static_cast<int>(slots_.size()));
+  const int modes_given = entry_modes ? static_cast<int>(entry_modes->size()) : 0;
   int pos = kKeyHeaderSize + fields.NullBitmapSize();
   for (int i = 0; i < count; ++i) {
     const Slot& s = slots_[static_cast<size_t>(i)];
-    const TKeyFieldItem& field = *fields.GetItem(i);
-    int entry_mode = kModeCompare;
-    if (entry_modes && i < static_cast<int>(entry_modes->size()))
-      entry_mode = (*entry_modes)[static_cast<size_t>(i)] & 0x7F;
+    const int entry_mode =
+        i < modes_given ? (*entry_modes)[static_cast<size_t>(i)] & 0x7F : kModeCompare;
     if (s.mode != entry_mode) return s.mode - entry_mode;
 
     const bool e_present = KeyFieldPresent(entry, i);
     const uint8_t* e_value = nullptr;
     int e_length = 0, taken = 0;
-    if (e_present) taken = EntryValue(field, entry, pos, length, context, &e_value, &e_length);
+    if (e_present)
+      taken = EntryValue(s.type == ftString, s.field_size, entry, pos, length, context, &e_value,
+                         &e_length);
     int r;
     if (!s.present || !e_present) {
       r = static_cast<int>(s.present) - static_cast<int>(e_present);
     } else {
-      switch (field.DataType) {
+      switch (s.type) {
         case ftString:
-          r = collation(s.text, e_value, s.length, e_length, field.CaseInsensitive, false);
+          r = collation(s.text, e_value, s.length, e_length, s.case_insensitive, false);
           break;
         case ftSmallint:
           r = CompareAs<int16_t>(s.value, e_value);
@@ -284,10 +294,10 @@ int TOptimizedSearchKey::Compare(const TKeyFields& fields, int key_size, const u
           RaiseEngineError(8581, context,
                            (full_comparison ? "Field type not found: "
                                             : "Field type not found in KeyBufCompare: ") +
-                               FieldTypeName(field.DataType));
+                               FieldTypeName(s.type));
       }
     }
-    if (field.Descending) r = -r;
+    if (s.descending) r = -r;
     if (r != 0) return r;
     pos += taken;
   }

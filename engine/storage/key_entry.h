@@ -102,6 +102,11 @@ class TOptimizedSearchKey {
     int length = 0;                 // value length
     int mode = kModeCompare;        // compare mode, low 7 bits
     bool present = false;
+    // The key field's description, taken once, since every probe of a search needs it.
+    TFieldType type = ftUnknown;
+    int field_size = 0;
+    bool descending = false;
+    bool case_insensitive = false;
   };
   std::vector<Slot> slots_;                // one per key field, at most 32
   std::vector<std::string> full_texts_;    // owned texts of over-long values
