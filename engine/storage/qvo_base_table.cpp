@@ -525,6 +525,11 @@ void TQvoBaseTable::InternalPost() {
     throw;
   }
   UpdateState(active) = 0;
+  MarkBlobsStored();
+  // The post left the record it wrote loaded, with the cursor of the current index on it
+  // (also a record appended where its key sorts, not after the last): the resync that
+  // follows takes it as it is, or finds it again where a filter or range may move it.
+  pending_move_ = RecordState() == 1 && !RangeActive() && !FilterActive() ? 1 : 0;
   if (lock_taken) ReleaseLockAtResync();
 }
 
@@ -563,6 +568,9 @@ void TQvoBaseTable::InternalDelete() {
     throw;
   }
   UpdateState(ActiveBuffer()) = 3;
+  // The deletion left the record after it loaded, with the cursor on it: the resync that
+  // follows takes it as it is, unless a filter or range may still move it.
+  if (RecordState() == 1 && !RangeActive() && !FilterActive()) pending_move_ = 1;
   if (lock_taken) ReleaseLockAtResync();
 }
 

@@ -241,6 +241,10 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   void SetPendingBlob(const uint8_t* buffer, int i, TStream* stream);
   void SetPendingBlob(const uint8_t* buffer, int i, const void* content, size_t count);
   void ClearPendingBlobs() { pending_blobs_.Clear(); }
+  // After a post has reached the file: the blobs it staged belong to the stored record now
+  // (reading the record again does the same). A post whose commit failed keeps them staged,
+  // so that posting again writes them.
+  void MarkBlobsStored();
   const TBlobCache& PendingBlobs() const { return pending_blobs_; }
 
   // ---- locking (record_operations.cpp). Memory tables take no lock.

@@ -54,6 +54,37 @@ TEST_F(MemoryTableTest, WalkCountsAndRecordNumbersFollowTheCurrentIndex) {
   EXPECT_EQ("ByCity", table.GetIndexName());
 }
 
+// Regression: a record appended under an index where it does not sort last was followed by
+// the last record of the index; the cursor stays on what was written, also after an edit
+// that moves a record and after a delete (the record after it).
+TEST_F(MemoryTableTest, PostLeavesTheCursorOnTheRecordWrittenWhereverItsKeySorts) {
+  AddTen();
+  table.SetIndexName("ByCity");  // C0: 3 6 9, C1: 1 4 7 10, C2: 2 5 8
+  const struct {
+    const char* city;
+    int number, recno;
+  } cases[] = {{"C0", 71, 4}, {"C1", 72, 9}, {"A", 73, 1}, {"C9", 74, 14}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.city);
+    AddContact(table, Variant("New"), Variant("F"), Variant(c.city), c.number);
+    EXPECT_EQ(c.number, table.FieldByName("Int").AsInteger());
+    EXPECT_EQ(c.recno, table.RecNo());
+  }
+  table.FindKey({Variant("C2")});
+  table.Edit();
+  table.FieldByName("City").SetValue(Variant("C0"));
+  table.Post();
+  EXPECT_EQ(2, table.FieldByName("Int").AsInteger());
+  EXPECT_EQ(2, table.RecNo()) << "after A and before 3: equal cities keep the record order";
+  table.FindKey({Variant("C2")});
+  table.Delete();
+  EXPECT_EQ(8, table.FieldByName("Int").AsInteger());
+  table.Delete();
+  EXPECT_EQ(74, table.FieldByName("Int").AsInteger());
+  table.Delete();  // the last one: the record before it
+  EXPECT_EQ(72, table.FieldByName("Int").AsInteger());
+}
+
 TEST_F(MemoryTableTest, RangePositionsCountsAndRecordNumbers) {
   AddTen();
   table.SetRange({Variant(5)}, {Variant(9)});

@@ -418,6 +418,12 @@ int TQvoDataSet::DeleteRecord(const uint8_t* compare_buffer) {
   try {
     for (int i = 0; i < index_manager_->Count(); ++i) {
       TIndexItem& index = *index_manager_->GetItem(i);
+      // An index whose cursor stands on the record's entry (the seek that found the record)
+      // is there already: under the lock taken, a table changed since has its cursors reset.
+      const TBTree& tree = index.Tree();
+      if (tree.OnEntry() &&
+          KeyEntryMatchesRecord(tree.KeyFields(), tree.MaxKeySize(), tree.GetCurrentKeyBuf(), record))
+        continue;
       if (!SeekRecordKey(index, record)) {
         RaiseEngineErrorFmt(8708, "TQvoDataSet.DeleteRecord", this, "Index %s",
                             index.IndexName.c_str());
@@ -500,9 +506,13 @@ void TQvoDataSet::WriteBlobsToInterface(bool deleting) {
   }
 }
 
+void TQvoDataSet::MarkBlobsStored() { record_mgr_->Blobs().ResetStates(); }
+
 void TQvoDataSet::RefreshDataSetIndex(uint32_t address) {
   CheckOpen();
   TIndexItem& index = *index_manager_->CurrentIndex();
+  // The key just inserted leaves the cursor on its entry unless its leaf split.
+  if (index.Tree().OnEntry() && index.CurrentRecAddr() == address) return;
   if (!SeekRecordKey(index, RecordBuffer()))
     RaiseEngineError(8708, "TQvoDataSet.RefreshDataSetIndex", "", this);
   if (index.CurrentRecAddr() != address) DBLogger().AddLog(table_name_, "RefreshDataSetIndex failed");
