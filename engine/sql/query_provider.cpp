@@ -102,6 +102,10 @@ bool TQvoQueryProvider::Bind() {
   return !items_.empty() && items_.front()->Bind();
 }
 
+void TQvoQueryProvider::ReleaseTables() {
+  for (const auto& item : items_) item->ReleaseTables();
+}
+
 void TQvoQueryProvider::NewResultName() {
   TQvoQueryProviderItem& item = *items_.front();
   item.result_name_ = item.MakeResultName();
@@ -512,6 +516,13 @@ void TQvoQueryProviderItem::BindOuterReferences(TQvoExpr& expr) {
     node->SetOperator(coCONST2);
     node->SetValue(value);
   }
+}
+
+void TQvoQueryProviderItem::ReleaseTables() {
+  provider_mgr_->Clear();
+  planned_ = false;
+  // A SELECT's result set is its own memory table, which the query component shows.
+  if (result_set_ && StatementKind() != skSelect) result_set_->CloseDataSet();
 }
 
 void TQvoQueryProviderItem::PlanSelect() {

@@ -82,6 +82,9 @@ class TQvoQueryProviderItem {
   bool WhereOnly() const { return where_only_; }
   // Plans the SELECT again (bound copy of the WHERE, analysis, provider tree).
   void PlanSelect();
+  // Closes the tables the last run opened: the provider tree (planned again at the next
+  // Bind) and a change's target table.
+  void ReleaseTables();
 
  private:
   friend class TQvoQueryProvider;
@@ -210,6 +213,10 @@ class TQvoQueryProvider {
   void NewResultName();
   bool Execute();
   void SetLiveBridge(TQvoDatasetBridge& bridge);
+  // Closes every table the items opened for their last run, so that a statement kept for
+  // another run holds no table in use (ALTER TABLE and DROP TABLE refuse a table in use).
+  // The parse stays; the next Bind plans again.
+  void ReleaseTables();
 
   // The table items' existence in the database: each found one gets its memory flag; missing
   // ones make the result false and, with report, add "Table not found - <name>".

@@ -159,9 +159,11 @@ void TQvoQuery::ExecSQL() {
   } catch (...) {
     succeeded_ = false;
     InternalDisconnect();
+    provider_->ReleaseTables();
     throw;
   }
   InternalDisconnect();
+  provider_->ReleaseTables();
 }
 
 void TQvoQuery::SetMasterParams() {
@@ -247,12 +249,15 @@ void TQvoQuery::InternalOpen() {
   } catch (...) {
     succeeded_ = false;
     InternalDisconnect();
+    provider_->ReleaseTables();
     throw;
   }
   InternalDisconnect();
 }
 
 void TQvoQuery::InternalClose() {
+  // The parse may serve the next open; the tables are free meanwhile.
+  provider_->ReleaseTables();
   Unprepare();
   TQvoBaseTable::InternalClose();
 }

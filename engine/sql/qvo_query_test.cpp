@@ -599,12 +599,75 @@ TEST_F(QvoQueryTest, ReopenedQueryTakesNewParametersAndTheTablesNewStructure) {
   };
   EXPECT_EQ(open_with(1), "ID,d,x,s:2,1,20,b");
   EXPECT_EQ(open_with(2), "ID,d,x,s:3,2,30,c");
-  // The closed query keeps its table in use until the connection ends.
-  disk.db.Close();
   query.SetSQL("ALTER TABLE t ADD n INTEGER");
   ASSERT_NO_THROW(query.ExecSQL());
   disk.Exec({"UPDATE t SET n = 7 WHERE d = 2"});
   EXPECT_EQ(open_with(2), "ID,d,x,s,n:3,2,30,c,7");
+}
+
+// A closed query leaves its tables free for ALTER TABLE and DROP TABLE on the same
+// connection, whatever the shape of its statement, and opens again over the new structure.
+TEST_F(QvoQueryTest, ClosedQueryDoesNotHoldItsTablesInUse) {
+  disk.Exec({"CREATE TABLE u (k INTEGER, w INTEGER)", "INSERT INTO u (k, w) VALUES (1, 5)",
+             "INSERT INTO u (k, w) VALUES (2, 6)"});
+  struct Case {
+    const char* sql;  // reads t
+    bool live;
+    bool all_of_t;    // shows every column of t
+  };
+  const Case cases[] = {
+      {"select * from t where d = :d", false, true},
+      {"select * from t where d = :d", true, true},
+      {"select t.* from t, u where t.d = u.k and t.d = :d", false, true},
+      {"select * from t where x > (select min(w) from u where u.k = t.d) and d = :d", false, true},
+      {"select * from t where d in (select k from u where k = :d)", false, true},
+      {"select d, count(*) from t where d = :d group by d", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    TQvoQuery other;
+    other.SetDataBase(&disk.db);
+    other.SetRequestLive(c.live);
+    other.SetSQL(c.sql);
+    other.ParamByName("d").SetAsInteger(2);
+    // Twice: a query opened again over its earlier parse frees its tables on close too.
+    for (int run = 0; run < 2; ++run) {
+      other.Open();
+      EXPECT_EQ(other.RecordCount(), 1);
+      other.Close();
+    }
+    query.SetSQL("ALTER TABLE t ADD n INTEGER");
+    ASSERT_NO_THROW(query.ExecSQL());
+    disk.Exec({"UPDATE t SET n = 7 WHERE d = 2"});
+    other.Open();
+    ASSERT_EQ(other.RecordCount(), 1);
+    if (c.all_of_t) EXPECT_EQ(other.FieldByName("n").AsInteger(), 7);
+    other.Close();
+    query.SetSQL("DROP TABLE t");
+    ASSERT_NO_THROW(query.ExecSQL());
+    // The same name again with a structure of its own.
+    disk.Exec({"CREATE TABLE t (ID AUTOINC, d INTEGER, x INTEGER, s VARCHAR(10), q INTEGER, "
+               "PRIMARY KEY (ID))",
+               "INSERT INTO t (d, x, s, q) VALUES (2, 40, 'e', 3)"});
+    other.Open();
+    ASSERT_EQ(other.RecordCount(), 1);
+    if (c.all_of_t) EXPECT_EQ(FieldNames(other), "ID,d,x,s,q");
+    other.Close();
+    // A statement run with ExecSQL and kept leaves its target free as well.
+    TQvoQuery change;
+    change.SetDataBase(&disk.db);
+    change.SetSQL("UPDATE t SET x = x + 1 WHERE d = 2");
+    change.ExecSQL();
+    EXPECT_EQ(change.RowsAffected(), 1);
+    // Back to the fixture's table for the next case.
+    query.SetSQL("DROP TABLE t");
+    ASSERT_NO_THROW(query.ExecSQL());
+    disk.Exec({"CREATE TABLE t (ID AUTOINC, d INTEGER, x INTEGER, s VARCHAR(10), "
+               "PRIMARY KEY (ID))",
+               "INSERT INTO t (d, x, s) VALUES (1, 10, 'a')",
+               "INSERT INTO t (d, x, s) VALUES (1, 20, 'b')",
+               "INSERT INTO t (d, x, s) VALUES (2, 30, 'c')"});
+  }
 }
 
 TEST_F(QvoQueryTest, CreateAndDropTable) {
