@@ -109,6 +109,46 @@ TEST_F(CorrelatedConditionsTest, UpdateWithCorrelatedConditionChangesOnlyTheMatc
   EXPECT_EQ(Rows("SELECT id, a FROM t1"), (Rowset{"1,0", "2,5"}));
 }
 
+// A sub-query in HAVING runs once per group and reads the group's values of the outer
+// columns it names.
+TEST_F(CorrelatedConditionsTest, CorrelatedSubqueryInHavingReadsTheGroupsValues) {
+  ASSERT_TRUE(Exec("INSERT INTO t1 (id, k, a, s) VALUES (3, 8, 6, 'x')"));
+  ASSERT_TRUE(Exec("INSERT INTO t2 (id, k) VALUES (6, 8)"));
+  ASSERT_TRUE(Exec("INSERT INTO t2 (id, k) VALUES (7, 8)"));
+  struct Case {
+    const char* sql;
+    Rowset rows;
+  } cases[] = {
+      {"SELECT k, COUNT(*) FROM t1 GROUP BY k HAVING EXISTS (SELECT id FROM t2 WHERE t2.k = "
+       "t1.k AND t2.id > 5)",
+       {"8,2"}},
+      {"SELECT k FROM t1 GROUP BY k HAVING COUNT(*) = (SELECT COUNT(*) FROM t2 WHERE t2.k = t1.k)",
+       {"7", "8"}},
+      {"SELECT k FROM t1 GROUP BY k HAVING COUNT(*) = (SELECT COUNT(*) FROM t2 WHERE t2.k = t1.k "
+       "AND t2.id > 5)",
+       {"8"}},
+      {"SELECT k FROM t1 GROUP BY k HAVING COUNT(*) < (SELECT COUNT(*) FROM t2 WHERE t2.k = t1.k)",
+       {}},
+      {"SELECT x.k, SUM(x.a) FROM t1 x GROUP BY x.k HAVING x.k IN (SELECT k FROM t2 WHERE "
+       "t2.id = 5 OR t2.k <> x.k)",
+       {"7,1"}},
+      {"SELECT k, a FROM t1 GROUP BY k, a HAVING a > (SELECT MIN(id) FROM t2 WHERE t2.k = t1.k) "
+       "- 1",
+       {"8,6"}},
+      // The condition's own part beside the sub-query's.
+      {"SELECT k FROM t1 GROUP BY k HAVING SUM(a) > 5 AND NOT EXISTS (SELECT id FROM t2 WHERE "
+       "t2.k = t1.k AND t2.id = 9)",
+       {"8"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Rows(c.sql), c.rows) << c.sql;
+  // A column the result rows lack has no one value per group to read.
+  ProviderRunner run(memory.db);
+  EXPECT_FALSE(run.Exec("SELECT k FROM t1 GROUP BY k HAVING EXISTS (SELECT id FROM t2 WHERE "
+                        "t2.id = t1.a)"));
+  EXPECT_NE(run.Error().find("Column name in having clause not found: t1.a"), std::string::npos)
+      << run.Error();
+}
+
 // Random statements over three tables without NULLs; each condition of ours has its
 // SQLite form (ANY and ALL become EXISTS, SUBSTRING substr), the rest is the same text.
 class ConditionGenerator {
@@ -242,6 +282,88 @@ class ConditionGenerator {
   RandomSource& random_;
 };
 
+// Three random tables t1, t2, t3 without NULLs, the same in both databases; every other seed
+// answers conditions on k from an index that k leads.
+void FillRandomTables(uint64_t seed, RandomSource& random, OurDatabase& ours, SqliteRows& peer) {
+  const char* texts[] = {"ab", "abc", "b", "bc", "a"};
+  const char* tables[] = {"t1", "t2", "t3"};
+  const int sizes[] = {8, 6, 6};
+  for (int t = 0; t < 3; ++t) {
+    ours.Exec(Format("CREATE TABLE %s (id INTEGER, k INTEGER, a INTEGER, b INTEGER, "
+                     "n INTEGER, s VARCHAR(4)%s)",
+                     tables[t], seed % 2 == 1 ? ", PRIMARY KEY (k, id)" : ""));
+    peer.Exec(Format("CREATE TABLE %s (id INTEGER, k INTEGER, a INTEGER, b INTEGER, "
+                     "n INTEGER, s TEXT)",
+                     tables[t]));
+    for (int i = 1; i <= sizes[t]; ++i) {
+      const std::string insert = Format(
+          "INSERT INTO %s (id, k, a, b, n, s) VALUES (%d, %d, %d, %d, %d, '%s')", tables[t], i,
+          static_cast<int>(random.Below(6)), static_cast<int>(random.Below(6)),
+          static_cast<int>(random.Below(6)), static_cast<int>(random.Below(4)),
+          texts[random.Below(5)]);
+      ours.Exec(insert);
+      peer.Exec(insert);
+    }
+  }
+}
+
+// Random grouped statements over t1 whose HAVING holds a sub-query over t3 correlated with
+// the grouping columns, beside a condition on the group's aggregates.
+class HavingGenerator {
+ public:
+  explicit HavingGenerator(RandomSource& random) : random_(random) {}
+
+  ConditionGenerator::Sql Statement() {
+    const bool two = Below(2) == 0;
+    const std::string select = two ? "SELECT t1.k, t1.a, SUM(t1.b) FROM t1"
+                                   : "SELECT t1.k, COUNT(*) FROM t1";
+    const std::string where =
+        Below(2) ? Format(" WHERE t1.b %s %d", Below(2) ? "<" : ">", static_cast<int>(Below(6)))
+                 : "";
+    const std::string group = two ? " GROUP BY t1.k, t1.a HAVING " : " GROUP BY t1.k HAVING ";
+    auto grouped = [&] { return std::string(two && Below(2) ? "t1.a" : "t1.k"); };
+    static const char* const kOps[] = {"=", "<>", "<", ">", "<=", ">="};
+    const std::string inner = Format("t3.%s %s %s", Below(2) ? "k" : "b", kOps[Below(4)],
+                                     grouped().c_str()) +
+                              (Below(2) ? Format(" AND t3.a > %d", static_cast<int>(Below(4)))
+                                        : "");
+    ConditionGenerator::Sql sub;
+    switch (Below(5)) {
+      case 0:
+        sub.ours = sub.peer = "EXISTS (SELECT t3.b FROM t3 WHERE " + inner + ")";
+        break;
+      case 1:
+        sub.ours = sub.peer = "NOT EXISTS (SELECT t3.b FROM t3 WHERE " + inner + ")";
+        break;
+      case 2:
+        sub.ours = sub.peer = grouped() + (Below(2) ? " IN" : " NOT IN") +
+                              " (SELECT t3.b FROM t3 WHERE " + inner + ")";
+        break;
+      case 3:
+        sub.ours = sub.peer = std::string(two ? "SUM(t1.b)" : "COUNT(*)") + " " +
+                              kOps[Below(6)] + " (SELECT COUNT(*) FROM t3 WHERE " + inner + ")";
+        break;
+      default:
+        // t3.id is unique: one row or none.
+        sub.ours = sub.peer = grouped() + " " + kOps[Below(6)] +
+                              " (SELECT t3.b FROM t3 WHERE t3.id = " + grouped() + ")";
+        break;
+    }
+    const std::string own = Format("%s %s %d", two ? "SUM(t1.b)" : "COUNT(*)",
+                                   kOps[Below(6)], static_cast<int>(Below(5)));
+    const ConditionGenerator::Sql condition =
+        Below(3) == 0 ? sub
+                      : ConditionGenerator::Combine({own, own}, sub, Below(3) ? "AND" : "OR",
+                                                    Below(4) == 0);
+    const std::string head = select + where + group;
+    return {head + condition.ours, head + condition.peer};
+  }
+
+ private:
+  uint32_t Below(uint32_t bound) { return random_.Below(bound); }
+  RandomSource& random_;
+};
+
 class CorrelatedConditionsSqlite : public ::testing::TestWithParam<bool> {};
 
 TEST_P(CorrelatedConditionsSqlite, RandomCorrelatedAndCrossTableConditionsGiveTheSameRows) {
@@ -251,27 +373,7 @@ TEST_P(CorrelatedConditionsSqlite, RandomCorrelatedAndCrossTableConditionsGiveTh
     RandomSource random(seed);
     OurDatabase ours(GetParam());
     SqliteRows peer;
-    const char* texts[] = {"ab", "abc", "b", "bc", "a"};
-    const char* tables[] = {"t1", "t2", "t3"};
-    const int sizes[] = {8, 6, 6};
-    for (int t = 0; t < 3; ++t) {
-      // Every other seed answers the conditions on k from an index that k leads.
-      ours.Exec(Format("CREATE TABLE %s (id INTEGER, k INTEGER, a INTEGER, b INTEGER, "
-                       "n INTEGER, s VARCHAR(4)%s)",
-                       tables[t], seed % 2 == 1 ? ", PRIMARY KEY (k, id)" : ""));
-      peer.Exec(Format("CREATE TABLE %s (id INTEGER, k INTEGER, a INTEGER, b INTEGER, "
-                       "n INTEGER, s TEXT)",
-                       tables[t]));
-      for (int i = 1; i <= sizes[t]; ++i) {
-        const std::string insert = Format(
-            "INSERT INTO %s (id, k, a, b, n, s) VALUES (%d, %d, %d, %d, %d, '%s')", tables[t], i,
-            static_cast<int>(random.Below(6)), static_cast<int>(random.Below(6)),
-            static_cast<int>(random.Below(6)), static_cast<int>(random.Below(4)),
-            texts[random.Below(5)]);
-        ours.Exec(insert);
-        peer.Exec(insert);
-      }
-    }
+    FillRandomTables(seed, random, ours, peer);
     ConditionGenerator generator(random);
     for (int i = 0; i < 25; ++i) {
       const ConditionGenerator::Sql sql = generator.Statement();
@@ -283,6 +385,27 @@ TEST_P(CorrelatedConditionsSqlite, RandomCorrelatedAndCrossTableConditionsGiveTh
     }
   }
   EXPECT_GT(compared, 200u);
+}
+
+TEST_P(CorrelatedConditionsSqlite, RandomCorrelatedSubqueriesInHavingGiveTheSameGroups) {
+  size_t compared = 0;  // rows SQLite delivered, all statements and seeds
+  for (uint64_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomSource random(seed);
+    OurDatabase ours(GetParam());
+    SqliteRows peer;
+    FillRandomTables(seed, random, ours, peer);
+    HavingGenerator generator(random);
+    for (int i = 0; i < 25; ++i) {
+      const ConditionGenerator::Sql sql = generator.Statement();
+      ProviderRunner run(ours.db);
+      const std::vector<std::string> expected = Sorted(peer.Rows(sql.peer));
+      EXPECT_EQ(Sorted(NormalizedRows(run.Rows(sql.ours))), expected)
+          << "seed " << seed << ": " << sql.ours << "\nSQLite: " << sql.peer;
+      compared += expected.size();
+    }
+  }
+  EXPECT_GT(compared, 100u);
 }
 
 INSTANTIATE_TEST_SUITE_P(MemoryAndDisk, CorrelatedConditionsSqlite,

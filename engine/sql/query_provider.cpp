@@ -489,6 +489,7 @@ bool TQvoQueryProviderItem::OuterValue(const TTableNameItem& table, const TQvoEx
       return true;
     }
   }
+  if (testing_having_) return GroupValue(table, VarToStr(node.Value()), value);
   // The providers stand on the row being tested: a table provider's selection, a join's
   // condition and the conditions on whole rows all read the row they test.
   TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
@@ -501,6 +502,35 @@ bool TQvoQueryProviderItem::OuterValue(const TTableNameItem& table, const TQvoEx
   if (field == nullptr) return false;
   source->GetFieldValue(field->FieldNo, value);
   return true;
+}
+
+bool TQvoQueryProviderItem::GroupValue(const TTableNameItem& table, const std::string& name,
+                                       Variant& value) {
+  TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
+  const std::string& key = table.Alias.empty() ? table.TableName : table.Alias;
+  if (root == nullptr || (root->FindSource(key) == nullptr &&
+                          root->FindSource(table.TableName) == nullptr))
+    return false;
+  auto names_table = [&](const TTableNameItem* source) {
+    return source != nullptr &&
+           (SameText(source->Alias.empty() ? source->TableName : source->Alias, key) ||
+            SameText(source->TableName, table.TableName));
+  };
+  for (int i = 0; i < result_fields_.Count(); ++i) {
+    const TResultSetField& field = *result_fields_.GetItem(i);
+    const TSelectFieldItem* select = field.SelectField;
+    if (select == nullptr || select->Aggregate || !names_table(select->Table)) continue;
+    const std::string& source = select->SourceField.empty() ? select->FieldName
+                                                            : select->SourceField;
+    if (!SameText(source, name)) continue;
+    const TInternalFieldItem* column = result_set_->GetInternalFields().FindField(field.FieldName);
+    if (column == nullptr) break;
+    result_set_->DataSetGetFieldDataAsVariant(column->FieldIndex, value);
+    return true;
+  }
+  // Only the result's columns hold one value per group.
+  RaiseEngineErrorFmt(9645, "TQvoQueryProviderItem", nullptr,
+                      "Column name in having clause not found: %s.%s", key.c_str(), name.c_str());
 }
 
 void TQvoQueryProviderItem::BindOuterReferences(TQvoExpr& expr) {

@@ -108,8 +108,12 @@ class TQvoQueryProviderItem {
   // Every parameter node of expr becomes a constant holding the parameter's value.
   void BindParameters(TQvoExpr& expr);
   void BindOuterReferences(TQvoExpr& expr);
-  // The current value of field name of table (by alias or name) in this item's rows.
+  // The current value of field name of table (by alias or name) in this item's rows; while
+  // HAVING is tested, the value in the group's result row.
   bool OuterValue(const TTableNameItem& table, const TQvoExprNode& node, Variant& value);
+  // The group's value of field name of table: the result column taken from it, in the result
+  // row HAVING tests. False when table is not one of this statement's.
+  bool GroupValue(const TTableNameItem& table, const std::string& name, Variant& value);
   void BuildResultFields();
   void BuildResultIndexes();
   // Copies HAVING with its parameters bound and gives each aggregate in it that the select
@@ -163,6 +167,7 @@ class TQvoQueryProviderItem {
   std::vector<int> live_map_;  // see LiveFieldMap
   bool result_created_ = false;
   bool planned_ = false;
+  bool testing_having_ = false;  // the result set stands on the group row HAVING tests
 };
 
 class TQvoQueryProvider {

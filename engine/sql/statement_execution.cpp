@@ -285,7 +285,15 @@ bool TQvoQueryProviderItem::CreateResultSet() {
     if (result_fields_.HasAggregate() || !engine_->GroupByItems().empty()) {
       result.FillAggregates(result_fields_, !engine_->GroupByItems().empty());
       RewriteHaving();
-      result.ApplyHaving(bound_having_ ? bound_having_->Head() : nullptr);
+      // Sub-queries of HAVING read the outer columns from the group row being tested.
+      testing_having_ = true;
+      try {
+        result.ApplyHaving(bound_having_ ? bound_having_->Head() : nullptr);
+      } catch (...) {
+        testing_having_ = false;
+        throw;
+      }
+      testing_having_ = false;
     } else {
       result.FillRows(result_fields_, engine_->SelectParser().Distinct());
     }
