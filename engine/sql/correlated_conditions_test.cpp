@@ -364,48 +364,38 @@ class HavingGenerator {
   RandomSource& random_;
 };
 
+// Runs 25 statements of a Generator on each of three seeds' random tables, here (on disk or
+// in memory) and on SQLite, and compares their rows. Returns how many rows SQLite delivered.
+template <typename Generator>
+size_t CompareRandomStatements(bool disk) {
+  size_t compared = 0;
+  for (uint64_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomSource random(seed);
+    OurDatabase ours(disk);
+    SqliteRows peer;
+    FillRandomTables(seed, random, ours, peer);
+    Generator generator(random);
+    for (int i = 0; i < 25; ++i) {
+      const ConditionGenerator::Sql sql = generator.Statement();
+      ProviderRunner run(ours.db);
+      const std::vector<std::string> expected = Sorted(peer.Rows(sql.peer));
+      EXPECT_EQ(Sorted(NormalizedRows(run.Rows(sql.ours))), expected)
+          << "seed " << seed << ": " << sql.ours << "\nSQLite: " << sql.peer;
+      compared += expected.size();
+    }
+  }
+  return compared;
+}
+
 class CorrelatedConditionsSqlite : public ::testing::TestWithParam<bool> {};
 
 TEST_P(CorrelatedConditionsSqlite, RandomCorrelatedAndCrossTableConditionsGiveTheSameRows) {
-  size_t compared = 0;  // rows SQLite delivered, all statements and seeds
-  for (uint64_t seed = 1; seed <= 3; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    RandomSource random(seed);
-    OurDatabase ours(GetParam());
-    SqliteRows peer;
-    FillRandomTables(seed, random, ours, peer);
-    ConditionGenerator generator(random);
-    for (int i = 0; i < 25; ++i) {
-      const ConditionGenerator::Sql sql = generator.Statement();
-      ProviderRunner run(ours.db);
-      const std::vector<std::string> expected = Sorted(peer.Rows(sql.peer));
-      EXPECT_EQ(Sorted(NormalizedRows(run.Rows(sql.ours))), expected)
-          << "seed " << seed << ": " << sql.ours << "\nSQLite: " << sql.peer;
-      compared += expected.size();
-    }
-  }
-  EXPECT_GT(compared, 200u);
+  EXPECT_GT(CompareRandomStatements<ConditionGenerator>(GetParam()), 200u);
 }
 
 TEST_P(CorrelatedConditionsSqlite, RandomCorrelatedSubqueriesInHavingGiveTheSameGroups) {
-  size_t compared = 0;  // rows SQLite delivered, all statements and seeds
-  for (uint64_t seed = 1; seed <= 3; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    RandomSource random(seed);
-    OurDatabase ours(GetParam());
-    SqliteRows peer;
-    FillRandomTables(seed, random, ours, peer);
-    HavingGenerator generator(random);
-    for (int i = 0; i < 25; ++i) {
-      const ConditionGenerator::Sql sql = generator.Statement();
-      ProviderRunner run(ours.db);
-      const std::vector<std::string> expected = Sorted(peer.Rows(sql.peer));
-      EXPECT_EQ(Sorted(NormalizedRows(run.Rows(sql.ours))), expected)
-          << "seed " << seed << ": " << sql.ours << "\nSQLite: " << sql.peer;
-      compared += expected.size();
-    }
-  }
-  EXPECT_GT(compared, 100u);
+  EXPECT_GT(CompareRandomStatements<HavingGenerator>(GetParam()), 100u);
 }
 
 INSTANTIATE_TEST_SUITE_P(MemoryAndDisk, CorrelatedConditionsSqlite,
