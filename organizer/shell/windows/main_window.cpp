@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QWindow>
@@ -538,6 +539,11 @@ void TfrmMain::changeEvent(QEvent* event) {
   }
 }
 
+void TfrmMain::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ApplyMinimizeToTray();
+}
+
 void TfrmMain::keyPressEvent(QKeyEvent* event) {
   FormKeyDown(event->key(), event->modifiers());
   QWidget::keyPressEvent(event);
@@ -593,7 +599,6 @@ void TfrmMain::trayIconRestore() {
   showNormal();
   raise();
   activateWindow();
-  ApplyMinimizeToTray();
 }
 
 void TfrmMain::ApplyMinimizeToTray() {

@@ -118,7 +118,7 @@ class TfrmMain : public QWidget {
   void trayIconRestore();
   // The tray icon follows Globals.MinimizeToTaskTray: shown while minimising goes to the
   // notification area (and the desktop has one), hidden otherwise, except while the window
-  // sits hidden there, when it stays until the window is restored.
+  // sits hidden there, when it stays until the window shows again.
   void ApplyMinimizeToTray();
   // Whether the desktop has a notification area (tests stand in for the desktop).
   std::function<bool()> TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
@@ -252,6 +252,8 @@ class TfrmMain : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // Back on screen, by whatever way, the tray icon follows the setting again.
+  void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -15,6 +15,7 @@
 #include <QTreeWidgetItem>
 
 #include <cmath>
+#include <functional>
 
 #include "organizer/areas/contacts/contact.h"
 #include "organizer/shell/core/alarm_queue.h"
@@ -208,15 +209,23 @@ TEST_F(MainWindowFixture, TheTrayIconFollowsMinimizeToTrayWhenTheSettingsDialogA
   }
 
   // Turned off while the window sits in the notification area, the icon stays as the way
-  // back until the window is restored from it.
-  apply(true);
-  form->showMinimized();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 5000));
-  apply(false);
-  EXPECT_TRUE(form->trayIcon->isVisible());
-  form->mnuRestore->trigger();
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_FALSE(form->trayIcon->isVisible());
+  // back until the window shows again: from the tray menu or any other way (the hot key).
+  struct Way {
+    const char* name;
+    std::function<void()> restore;
+  };
+  for (const Way& way : std::vector<Way>{{"tray menu Restore", [&] { form->mnuRestore->trigger(); }},
+                                         {"shown again", [&] { form->showNormal(); }}}) {
+    SCOPED_TRACE(way.name);
+    apply(true);
+    form->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 5000));
+    apply(false);
+    EXPECT_TRUE(form->trayIcon->isVisible());
+    way.restore();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->trayIcon->isVisible());
+  }
 }
 
 TEST_F(MainWindowFixture, TabChangesTellTheCommandWindowWhatIsEnabled) {
