@@ -146,4 +146,32 @@ TEST_F(EditCommands, PageBreaksAreMarkedSavedPrintedAndRemoved) {
   EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("*.pdf")}).size(), 2);
 }
 
+TEST_F(EditCommands, RightClickDropsTheSelectionAndPutsTheCaretWhereItLands) {
+  Type(QStringLiteral("\\CO:FirstName\\ \\CO:LastName\\"));
+  TTemplateEdit* edit = window_.RichViewEdit1;
+  window_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  struct Case {
+    const char* what;
+    int from, to;   // the selection before the click
+    int click_at;   // the caret position clicked on
+  } cases[] = {{"the selection itself", 0, 14, 5}, {"beyond the selection", 0, 5, 20},
+               {"backwards over the text", 28, 15, 2}};
+  for (const Case& c : cases) {
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(c.from);
+    cursor.setPosition(c.to, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    ASSERT_TRUE(edit->textCursor().hasSelection()) << c.what;
+    QTextCursor target(edit->document());
+    target.setPosition(c.click_at);
+    const QPoint at = edit->cursorRect(target).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, edit->viewport()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &press);
+    EXPECT_FALSE(edit->textCursor().hasSelection()) << c.what;
+    EXPECT_EQ(edit->textCursor().position(), c.click_at) << c.what;
+  }
+}
+
 }  // namespace

@@ -41,6 +41,16 @@ void TTemplateEdit::paintEvent(QPaintEvent* event) {
   }
 }
 
+void TTemplateEdit::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    // A right click puts the caret where it lands and leaves nothing selected.
+    setTextCursor(cursorForPosition(event->position().toPoint()));
+    event->accept();
+    return;
+  }
+  QTextEdit::mousePressEvent(event);
+}
+
 void TTemplateEdit::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
     const QString target = anchorAt(event->position().toPoint());

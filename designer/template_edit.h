@@ -1,5 +1,5 @@
 // The designer's text editor: a rich-text edit that marks where a page break begins a new
-// page, follows links on Ctrl+click and adds the window's commands to its context menu.
+// page, follows links on Ctrl+click, drops the selection on a right click and adds the window's commands to its context menu.
 #pragma once
 
 #include <QList>
@@ -25,6 +25,7 @@ class TTemplateEdit : public QTextEdit {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
