@@ -106,6 +106,7 @@ class TfrmMain : public QMainWindow {
   QAction* rvActionPrint1;
   QAction* rvActionFontEx1;  // the simple font dialog
   QAction* rvActionFonts1;   // the advanced font dialog
+  QAction* rvActionParaWordWrap1;  // checked while the caret's paragraph wraps
   QMenu* mnuFile;
   QMenu* mnuEdit;
   QMenu* mnuFormat;

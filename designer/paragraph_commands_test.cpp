@@ -1,6 +1,7 @@
 // Bullets and numbering in the designer's window and its "Bullets and Numbering" dialog.
 #include "designer/main_form_test_util.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
@@ -147,6 +148,43 @@ TEST_F(ParagraphCommands, TheParagraphDialogSetsAlignmentIndentsAndSpacingOfTheS
   Command("rvActionParagraph1")->trigger();
   EXPECT_EQ(paragraph_asked_.leftMargin(), 48);
   EXPECT_EQ(looks(), expected);
+}
+
+TEST_F(ParagraphCommands, WordWrapTurnsOffAndOnForTheSelectedParagraphsAndSurvivesASave) {
+  const QString longLine = QStringLiteral("\\CO:FirstName\\ \\CO:LastName\\ ").repeated(30);
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) Enter();
+    Type(longLine);
+  }
+  window_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  QTextDocument* document = window_.RichViewEdit1->document();
+  // Whether each paragraph wraps, from the format and from how it is laid out.
+  const auto wraps = [document] {
+    document->documentLayout()->documentSize();  // lays the text out
+    std::vector<std::string> out;
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+      out.push_back(std::string(b.blockFormat().nonBreakableLines() ? "whole" : "wraps") + " " +
+                    (b.layout()->lineCount() > 1 ? "many lines" : "one line"));
+    return out;
+  };
+  QAction* wordWrap = Command("rvActionParaWordWrap1");
+  EXPECT_TRUE(wordWrap->isChecked());
+  SelectParagraphs(1, 2);
+  wordWrap->trigger();
+  const Lines kept{"wraps many lines", "whole one line", "whole one line"};
+  EXPECT_EQ(wraps(), kept);
+  SaveAndReopen("Wide.rtf");
+  document = window_.RichViewEdit1->document();
+  EXPECT_EQ(wraps(), kept);
+  // The command shows the caret's paragraph and turns wrapping back on there.
+  struct Case { int paragraph; bool checked; } cases[] = {{0, true}, {2, false}, {1, false}};
+  for (const Case& c : cases) {
+    window_.RichViewEdit1->setTextCursor(QTextCursor(document->findBlockByNumber(c.paragraph)));
+    EXPECT_EQ(wordWrap->isChecked(), c.checked) << c.paragraph;
+  }
+  wordWrap->trigger();
+  EXPECT_EQ(wraps(), (Lines{"wraps many lines", "wraps many lines", "whole one line"}));
 }
 
 TEST(ParagraphDialog, ShowsTheFormatInPointsAndGivesItBackInPixels) {

@@ -581,6 +581,8 @@ class Reader {
     } else if (word == "cbpat") {
       const QColor color = ColorAt(param);
       if (color.isValid()) p.setBackground(color);
+    } else if (word == "nowordwrap") {
+      p.setNonBreakableLines(true);
     } else if (word == "intbl") {
       in_table_ = true;
     } else if (word == "brdrb") {
@@ -1045,6 +1047,8 @@ class Writer {
       words += "\\sl" + std::to_string(static_cast<long>(p.lineHeight() * 240 / 100)) + "\\slmult1";
     if (p.hasProperty(QTextFormat::BackgroundBrush))
       words += "\\cbpat" + std::to_string(ColorIndex(p.background().color()));
+    // Our own word for a paragraph whose lines never wrap; other readers skip it.
+    if (p.nonBreakableLines()) words += "\\nowordwrap";
     if (IsHorizontalLine(p)) words += "\\brdrb\\brdrs\\brdrw15\\brsp20";
     return words;
   }
