@@ -416,6 +416,18 @@ void TfrmMain::CreateMenusAndToolbars() {
                              QTextCursor cursor = edit->textCursor();
                              ToggleList(cursor, QTextListFormat::ListDecimal);
                            });
+  // Word Wrap is on for a paragraph unless it was set to keep each line whole.
+  rvActionParaWordWrap1 = add(para, QStringLiteral("rvActionParaWordWrap1"), QStringLiteral("&Word Wrap"),
+                              QKeySequence(), [edit](bool wrap) {
+                                QTextBlockFormat change;
+                                change.setNonBreakableLines(!wrap);
+                                edit->textCursor().mergeBlockFormat(change);  // every selected paragraph
+                              });
+  rvActionParaWordWrap1->setCheckable(true);
+  rvActionParaWordWrap1->setChecked(true);
+  connect(edit, &QTextEdit::cursorPositionChanged, this, [this, edit] {
+    rvActionParaWordWrap1->setChecked(!edit->textCursor().blockFormat().nonBreakableLines());
+  });
   para->addSeparator();
   QAction* indentDec = add(para, QStringLiteral("rvActionIndentDec1"),
                            QStringLiteral("&Decrease Indent"), QKeySequence(),
@@ -576,6 +588,30 @@ void TfrmMain::CreateMenusAndToolbars() {
   ToolButton38 = button_of(background, "ToolButton38");
   ToolButton39 = button_of(paraColor, "ToolButton39");
 
+  // The Table menu's commands on buttons, in the menu's order.
+  addToolBarBreak();
+  auto* tables = addToolBar(QStringLiteral("Table"));
+  tables->setObjectName(QStringLiteral("Table"));
+  const std::pair<const char*, const char*> table_buttons[] = {
+      {"rvActionInsertTable1", nullptr},       {nullptr, nullptr},
+      {"rvActionTableInsertRowsAbove1", "Row+ Above"}, {"rvActionTableInsertRowsBelow1", "Row+ Below"},
+      {"rvActionTableInsertColLeft1", "Col+ Left"},    {"rvActionTableInsertColRight1", "Col+ Right"},
+      {nullptr, nullptr},
+      {"rvActionTableDeleteRows1", "Row-"},    {"rvActionTableDeleteCols1", "Col-"},
+      {"rvActionTableDeleteTable1", "Table-"}, {nullptr, nullptr},
+      {"rvActionTableMergeCells1", "Merge"},   {"rvActionTableSplitCells1", "Split"},
+      {nullptr, nullptr},
+      {"rvActionTableGrid1", "Grid"},          {"rvActionTableProperties1", "Props"}};
+  for (const auto& [name, text] : table_buttons) {
+    if (name == nullptr) {
+      tables->addSeparator();
+      continue;
+    }
+    QAction* action = findChild<QAction*>(QString::fromLatin1(name));
+    if (text != nullptr) action->setIconText(QString::fromLatin1(text));
+    tables->addAction(action);
+  }
+
   connect(cmbFont, &QComboBox::activated, this, &TfrmMain::cmbFontClick);
   connect(cmbFontSize, &QComboBox::activated, this, &TfrmMain::cmbFontSizeClick);
 }
@@ -696,6 +732,11 @@ void TfrmMain::CreateTableMenu() {
     table->splitCell(cell.row(), cell.column(), 1, 1);
   });
   menu->addSeparator();
+  QAction* grid = Action(QStringLiteral("rvActionTableGrid1"), QStringLiteral("Show &Grid Lines"), QString());
+  grid->setCheckable(true);
+  grid->setChecked(RichViewEdit1->ShowGridLines());
+  connect(grid, &QAction::toggled, RichViewEdit1, &TTemplateEdit::SetShowGridLines);
+  menu->addAction(grid);
   add("rvActionTableProperties1", "Table P&roperties...", [this, edit] {
     QTextTable* table = edit->textCursor().currentTable();
     if (table == nullptr) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QTextCharFormat>
+#include <QList>
+#include <QRectF>
 #include <QTextCursor>
 
 #include <functional>
@@ -28,3 +30,7 @@ bool ChangeCellFormats(QTextCursor& cursor, const std::function<void(QTextCharFo
 // Sets the cells of cursor's selection (or the caret's cell) to show their contents at the
 // top, middle or bottom; nothing outside a table.
 void SetCellAlignment(QTextCursor& cursor, QTextCharFormat::VerticalAlignment alignment);
+
+// The outline of every cell of the document's tables that draw no border, as laid out (document
+// coordinates), for the editor's grid lines.
+QList<QRectF> BorderlessCellRects(QTextDocument& document);

@@ -1,7 +1,12 @@
 // Merging and splitting table cells in the designer's window, kept through a save.
 #include "designer/main_form_test_util.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextTable>
+#include <QToolBar>
+
+#include "designer/table_cells.h"
+#include "designer/template_edit.h"
 
 #include "platform/gui/table_cells_test_util.h"
 #include "platform/gui/screenshot_test_util.h"
@@ -159,6 +164,84 @@ TEST_F(TableCommands, TablePropertiesSetBordersAndPaddingAndASaveKeepsThem) {
 }  // namespace
 
 namespace {
+
+TEST_F(TableCommands, GridLinesOutlineTheCellsOfTablesWithoutBordersUntilTurnedOff) {
+  Command("rvActionInsertTable1")->trigger();  // 1 x 2
+  table_ = Table();
+  ASSERT_NE(table_, nullptr);
+  Fill(0, 0, QStringLiteral("\\CO:LastName\\"));
+  Fill(0, 1, QStringLiteral("\\CO:Phone1\\"));
+  window_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  TTemplateEdit* edit = window_.RichViewEdit1;
+  QTextDocument* document = edit->document();
+  const auto outlined = [&](int border) {
+    table_answer_ = {border, 2};
+    Command("rvActionTableProperties1")->trigger();
+    document->documentLayout()->documentSize();
+    return BorderlessCellRects(*document);
+  };
+  EXPECT_TRUE(outlined(1).isEmpty());  // a table with borders needs no grid
+  const QList<QRectF> cells = outlined(0);
+  ASSERT_EQ(cells.size(), 2);
+  // Side by side, one row high, each around its own text.
+  EXPECT_EQ(cells[0].top(), cells[1].top());
+  EXPECT_EQ(cells[0].bottom(), cells[1].bottom());
+  EXPECT_LE(cells[0].right(), cells[1].left() + 1);
+  for (int c = 0; c < 2; ++c) {
+    QTextCursor text = table_->cellAt(0, c).firstCursorPosition();
+    text.movePosition(QTextCursor::Right);
+    const QRectF caret = document->documentLayout()->blockBoundingRect(text.block());
+    EXPECT_TRUE(cells[c].contains(caret.center())) << c;
+  }
+  // The lines are drawn while the command is checked, and only then.
+  QAction* grid = Command("rvActionTableGrid1");
+  ASSERT_TRUE(grid->isChecked());
+  TShotFolder shots;
+  EXPECT_FALSE(shots.Shoot(window_, "designer_grid_lines").isNull());
+  const QImage with = edit->viewport()->grab().toImage();
+  grid->trigger();
+  EXPECT_FALSE(edit->ShowGridLines());
+  EXPECT_NE(edit->viewport()->grab().toImage(), with);
+  grid->trigger();
+  EXPECT_EQ(edit->viewport()->grab().toImage(), with);
+}
+
+TEST_F(TableCommands, TheTableToolbarRunsTheTableMenusCommands) {
+  auto* bar = window_.findChild<QToolBar*>(QStringLiteral("Table"));
+  ASSERT_NE(bar, nullptr);
+  window_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  const auto table_of = [this]() -> QTextTable* {
+    for (QTextFrame* frame : window_.RichViewEdit1->document()->rootFrame()->childFrames())
+      if (auto* table = qobject_cast<QTextTable*>(frame)) return table;
+    return nullptr;
+  };
+  const auto shape = [&table_of] {
+    QTextTable* table = table_of();
+    return table == nullptr ? std::string("no table")
+                            : std::to_string(table->rows()) + "x" + std::to_string(table->columns());
+  };
+  struct Case {
+    const char* command;
+    const char* after;
+  } cases[] = {{"rvActionInsertTable1", "1x2"},         {"rvActionTableInsertRowsBelow1", "2x2"},
+               {"rvActionTableInsertColRight1", "2x3"}, {"rvActionTableInsertColLeft1", "2x4"},
+               {"rvActionTableDeleteRows1", "1x4"},     {"rvActionTableDeleteCols1", "1x3"},
+               {"rvActionTableDeleteTable1", "no table"}};
+  for (const Case& c : cases) {
+    if (QTextTable* table = table_of())  // each command works at the first cell
+      window_.RichViewEdit1->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    QWidget* button = bar->widgetForAction(Command(c.command));
+    ASSERT_NE(button, nullptr) << c.command;
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(shape(), c.after) << c.command;
+  }
+  // The grid button is the menu's check item.
+  QTest::mouseClick(bar->widgetForAction(Command("rvActionTableGrid1")), Qt::LeftButton);
+  EXPECT_FALSE(window_.RichViewEdit1->ShowGridLines());
+  EXPECT_FALSE(Command("rvActionTableGrid1")->isChecked());
+}
 
 TEST_F(TableCommands, TextTypedIntoACellIsSavedInTheSizeItIsShownIn) {
   Command("rvActionInsertTable1")->trigger();

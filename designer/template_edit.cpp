@@ -9,8 +9,15 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "designer/table_cells.h"
+
 TTemplateEdit::TTemplateEdit(QWidget* parent) : QTextEdit(parent) {
   viewport()->setMouseTracking(true);
+}
+
+void TTemplateEdit::SetShowGridLines(bool show) {
+  show_grid_lines_ = show;
+  viewport()->update();
 }
 
 QString TTemplateEdit::LinkAt(const QPoint& point) const { return anchorAt(point); }
@@ -26,6 +33,11 @@ void TTemplateEdit::paintEvent(QPaintEvent* event) {
   painter.setFont(small);
   const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
   QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  if (show_grid_lines_) {
+    painter.setPen(QPen(Qt::lightGray, 1, Qt::DotLine));
+    for (const QRectF& cell : BorderlessCellRects(*document())) painter.drawRect(cell.translated(-scroll));
+    painter.setPen(pen);
+  }
   for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
     if (!(block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) continue;
     const QRectF rect = layout->blockBoundingRect(block).translated(-scroll);

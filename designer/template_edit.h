@@ -1,5 +1,5 @@
 // The designer's text editor: a rich-text edit that marks where a page break begins a new
-// page, follows links on Ctrl+click, drops the selection on a right click and adds the window's commands to its context menu.
+// page, outlines borderless tables' cells, follows links on Ctrl+click, drops the selection on a right click and adds the window's commands to its context menu.
 #pragma once
 
 #include <QList>
@@ -15,6 +15,11 @@ class TTemplateEdit : public QTextEdit {
 
   // Commands listed below the standard editing entries of the context menu.
   void SetMenuActions(const QList<QAction*>& actions) { menu_actions_ = actions; }
+
+  // Dotted lines around the cells of tables that draw no border; on at first. They are only
+  // shown, never saved.
+  void SetShowGridLines(bool show);
+  bool ShowGridLines() const { return show_grid_lines_; }
 
   // The link target at point (viewport coordinates); "" when no link is there.
   QString LinkAt(const QPoint& point) const;
@@ -32,4 +37,5 @@ class TTemplateEdit : public QTextEdit {
 
  private:
   QList<QAction*> menu_actions_;  // owned by the window
+  bool show_grid_lines_ = true;
 };
