@@ -83,6 +83,49 @@ TEST_F(FontCommands, TheSimpleFontDialogSetsFontSizeAndStylesAndKeepsAServedFace
   check("Arial", "cancelled");
 }
 
+// A style command shows the style at the caret, however the text got it: pressed on styled
+// text it takes the style off, and in plain text it shows released.
+TEST_F(FontCommands, StyleCommandsFollowTheCaretSoPressingThemOnStyledTextTakesTheStyleOff) {
+  const struct {
+    const char* action;
+    void (*set)(QTextCharFormat&);
+    bool (*on)(const QTextCharFormat&);
+  } styles[] = {
+      {"rvActionFontBold1", [](QTextCharFormat& f) { f.setFontWeight(QFont::Bold); },
+       [](const QTextCharFormat& f) { return f.fontWeight() > QFont::Normal; }},
+      {"rvActionFontItalic1", [](QTextCharFormat& f) { f.setFontItalic(true); },
+       [](const QTextCharFormat& f) { return f.fontItalic(); }},
+      {"rvActionFontUnderline1", [](QTextCharFormat& f) { f.setFontUnderline(true); },
+       [](const QTextCharFormat& f) { return f.fontUnderline(); }},
+      {"rvActionFontStrikeout1", [](QTextCharFormat& f) { f.setFontStrikeOut(true); },
+       [](const QTextCharFormat& f) { return f.fontStrikeOut(); }},
+  };
+  Type(QStringLiteral("styled plain"));
+  for (const auto& style : styles) {
+    QAction* action = window_.findChild<QAction*>(QString::fromLatin1(style.action));
+    ASSERT_NE(action, nullptr) << style.action;
+    const auto caret_at = [this](int position, int anchor = -1) {
+      QTextCursor cursor = window_.RichViewEdit1->textCursor();
+      cursor.setPosition(anchor < 0 ? position : anchor);
+      if (anchor >= 0) cursor.setPosition(position, QTextCursor::KeepAnchor);
+      window_.RichViewEdit1->setTextCursor(cursor);
+    };
+    // "styled" gets the style the way a template read from a file has it.
+    QTextCursor word(window_.RichViewEdit1->document());
+    word.setPosition(6, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    style.set(format);
+    word.mergeCharFormat(format);
+    caret_at(3);
+    EXPECT_TRUE(action->isChecked()) << style.action << " in styled text";
+    caret_at(10);
+    EXPECT_FALSE(action->isChecked()) << style.action << " in plain text";
+    caret_at(6, 0);
+    action->trigger();
+    EXPECT_FALSE(style.on(FirstFormat())) << style.action << " pressed on styled text";
+  }
+}
+
 TEST_F(FontCommands, TheAdvancedFontDialogSetsEveryKeptFormatAndTheySurviveASave) {
   Type(QStringLiteral("Total: \\EX:Amount\\"));
   window_.RichViewEdit1->selectAll();

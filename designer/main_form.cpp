@@ -1052,6 +1052,16 @@ void TfrmMain::RichViewEdit1CurTextStyleChanged() {
   const double size = format.fontPointSize() > 0 ? format.fontPointSize() : 8;
   cmbFontSize->setEditText(QString::number(size));
   updating_combos_ = false;
+  // The style commands show the style at the caret, so each one switches off a style that
+  // is on there instead of setting it again.
+  const std::pair<const char*, bool> styles[] = {
+      {"rvActionFontBold1", format.fontWeight() > QFont::Normal},
+      {"rvActionFontItalic1", format.fontItalic()},
+      {"rvActionFontUnderline1", format.fontUnderline()},
+      {"rvActionFontStrikeout1", format.fontStrikeOut()},
+      {"rvActionFontAllCaps1", format.fontCapitalization() == QFont::AllUppercase}};
+  for (const auto& [name, on] : styles)
+    if (QAction* action = findChild<QAction*>(QString::fromLatin1(name))) action->setChecked(on);
 }
 
 void TfrmMain::cmbFontClick() {
