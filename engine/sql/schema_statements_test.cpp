@@ -219,4 +219,30 @@ TEST_F(FileSchemaStatementsTest, TableMadeBySqlKeepsMemosInBlocksOf256Bytes) {
   table.Close();
 }
 
+// Definitions kept for a statement's run never outlive a change of structure: a table
+// altered, or dropped and made again under its name, opens with its new fields.
+TEST_F(FileSchemaStatementsTest, KeptTableDefinitionsGiveWayToAChangedStructure) {
+  auto field_names = [&](const char* table) {
+    TQvoDatasetBridge open_table;
+    open_table.SetDataBase(&db);
+    open_table.SetTableName(table);
+    open_table.DataSetOpen();
+    std::string names;
+    const TInternalFields& fields = open_table.GetInternalFields();
+    for (int i = 0; i < fields.Count(); ++i) names += (i ? "," : "") + fields.GetItem(i)->FieldName;
+    open_table.CloseDataSet();
+    return names;
+  };
+  TTableDefCacheScope outer(db);
+  EXPECT_EQ(field_names("d"), "k,v");
+  EXPECT_EQ(field_names("other"), "k");
+  ASSERT_TRUE(RunSql(db, "ALTER TABLE d ADD n INTEGER").ok);
+  EXPECT_EQ(field_names("d"), "k,v,n");
+  ASSERT_TRUE(RunSql(db, "DROP TABLE other").ok);
+  ASSERT_TRUE(RunSql(db, "CREATE TABLE other (a VARCHAR(3), b INTEGER)").ok);
+  EXPECT_EQ(field_names("other"), "a,b");
+  EXPECT_EQ(Rows(db, "SELECT k, n FROM d WHERE k IN (SELECT k FROM d x WHERE x.k = d.k)"),
+            (Rowset{"1,NULL", "2,NULL"}));
+}
+
 }  // namespace

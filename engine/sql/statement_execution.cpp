@@ -217,6 +217,9 @@ bool TQvoQueryProvider::ExecuteSelect() {
     items_.resize(1);
     item.nested_items_.clear();
   };
+  // Correlated sub-queries open their tables again for every outer row: their stored
+  // definitions are read once per run.
+  TTableDefCacheScope cache(*database_);
   bool ok = false;
   try {
     ok = item.CreateResultSet();
@@ -228,7 +231,11 @@ bool TQvoQueryProvider::ExecuteSelect() {
   return ok;
 }
 
-bool TQvoQueryProvider::Execute() { return !items_.empty() && items_.front()->Execute(); }
+bool TQvoQueryProvider::Execute() {
+  if (items_.empty()) return false;
+  TTableDefCacheScope cache(*database_);
+  return items_.front()->Execute();
+}
 
 int TQvoQueryProvider::RowsAffected() {
   if (items_.empty()) return 0;

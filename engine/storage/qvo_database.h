@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +257,13 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   // table, and when it disconnects: what was read of the disk tables' structure at an equal
   // count still holds (other programs change structure only with the file to themselves).
   uint64_t StructureChanges() const { return structure_changes_; }
+  // While at least one of these is open, each stored definition of a disk table read is kept
+  // (read and checked) and copied from memory again until StructureChanges moves; the last End
+  // forgets them all.
+  // For one statement's run, whose correlated sub-queries open the same tables again for
+  // every outer row.
+  void BeginTableDefCache() { ++table_def_cache_users_; }
+  void EndTableDefCache();
   // Appends the user tables' names in case-insensitive order (memory: the memory tables).
   void GetTableNames(TStringList& list, bool memory);
   // The object id of a table; 0 for "ALL" and unknown names.
@@ -347,10 +355,29 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   TDatabaseVersion version_;              // parsed from the header's version text
   bool query_in_progress_ = false;
   uint64_t structure_changes_ = 0;        // see StructureChanges
+  int table_def_cache_users_ = 0;         // open BeginTableDefCache calls
+  // Stored definitions kept for BeginTableDefCache, by "<internal flag><upper name>", read at
+  // StructureChanges table_def_cache_structure_.
+  std::map<std::string, std::unique_ptr<TTableDef>> table_def_cache_;
+  uint64_t table_def_cache_structure_ = 0;
   bool refreshing_clients_ = false;       // Rollback is refreshing the client datasets
   TNowFunction now_;                      // clock of new headers
   std::unique_ptr<TSystemTables> system_tables_;  // owned; open while connected to a file
   std::unique_ptr<TSecurityManager> security_manager_;  // owned; created with the database
   std::unique_ptr<TPrivileges> privileges_;             // owned; the logged-on group's rights
   std::string default_admin_password_ = "secret";       // never logged or shown
+};
+
+// Keeps stored table definitions for its life (TQvoDataBase::BeginTableDefCache).
+class TTableDefCacheScope {
+ public:
+  explicit TTableDefCacheScope(TQvoDataBase& database) : database_(database) {
+    database_.BeginTableDefCache();
+  }
+  ~TTableDefCacheScope() { database_.EndTableDefCache(); }
+  TTableDefCacheScope(const TTableDefCacheScope&) = delete;
+  TTableDefCacheScope& operator=(const TTableDefCacheScope&) = delete;
+
+ private:
+  TQvoDataBase& database_;
 };

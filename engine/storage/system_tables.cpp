@@ -484,6 +484,14 @@ void TQvoDataBase::InternalUpdateTableDef(const std::string& new_name, TTableDef
   }
 }
 
+// Every stored property of from into to (Assign leaves some of them out).
+static void CopyStoredTableDef(const TTableDef& from, TTableDef& to) {
+  to.Assign(from);
+  to.SetOwnerFlag(from.OwnerFlag());
+  to.SetLastModDate(from.LastModDate());
+  to.SetSecurityLevel(from.SecurityLevel());
+}
+
 int TQvoDataBase::InternalGetTableDef(const std::string& name, TTableDef& def) {
   static const char kContext[] = "TQvoDataBase.InternalGetTableDef";
   if (def.Memory()) {
@@ -492,9 +500,25 @@ int TQvoDataBase::InternalGetTableDef(const std::string& name, TTableDef& def) {
     return 0;
   }
   if (!def.InternalTable()) def.SetInternalTable(!name.empty() && name[0] == '$');
+  const bool internal = def.InternalTable();
+  std::string cache_key;
+  if (table_def_cache_users_ > 0) {
+    if (table_def_cache_structure_ != structure_changes_) {
+      table_def_cache_.clear();
+      table_def_cache_structure_ = structure_changes_;
+    }
+    cache_key = (internal ? "1" : "0") + UpperCase(name);
+    const auto cached = table_def_cache_.find(cache_key);
+    if (cached != table_def_cache_.end()) {
+      // What reading the text again would give, without parsing and checking it again.
+      def.Clear();
+      CopyStoredTableDef(*cached->second, def);
+      def.SetInternalTable(internal);
+      return 0;
+    }
+  }
   TQvoTable* master = GetMasterTable(def);
   if (!master || !SeekExact(*master, "", {Variant(name)})) RaiseEngineError(10024, kContext, name, this);
-  const bool internal = def.InternalTable();
   std::string text;
   try {
     text = master->FieldByName("TableDef").AsString();
@@ -511,7 +535,16 @@ int TQvoDataBase::InternalGetTableDef(const std::string& name, TTableDef& def) {
   def.SetInternalTable(internal);
   def.SetMemory(false);
   CheckStoredTableDef(def);
+  if (!cache_key.empty()) {
+    auto kept = std::make_unique<TTableDef>();
+    CopyStoredTableDef(def, *kept);
+    table_def_cache_[cache_key] = std::move(kept);
+  }
   return 0;
+}
+
+void TQvoDataBase::EndTableDefCache() {
+  if (table_def_cache_users_ > 0 && --table_def_cache_users_ == 0) table_def_cache_.clear();
 }
 
 void TQvoDataBase::GetTableDef(const std::string& name, bool memory, TTableDef& def) {
