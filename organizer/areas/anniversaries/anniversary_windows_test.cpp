@@ -28,6 +28,7 @@
 #include "organizer/controls/scrollbar_list_view.h"
 #include "organizer/shell/core/anniversary_page.h"
 #include "organizer/shell/core/area_links.h"
+#include "organizer/shell/core/edit_popup_test_support.h"
 #include "organizer/shell/core/globals.h"
 #include "platform/gui/check_list_edit.h"
 #include "platform/gui/drop_down_button.h"
@@ -415,6 +416,18 @@ TEST_F(AnniversaryWindowsTest, PicturesOfBothDialogsWithRealData) {
     EXPECT_TRUE(DrawnIn(picture, AreaOf(form, *form.txtCategories)));
   });
   ShowAnniversaryFilter();
+}
+
+TEST_F(AnniversaryWindowsTest, TheFiltersCategoriesFieldOffersTheSharedEditMenu) {
+  TfrmAnniversaryFilter form;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(form, {"txtCategories"}),
+            std::vector<std::string>{"txtCategories"});
+}
+
+TEST_F(AnniversaryWindowsTest, TheDialogsCategoriesFieldOffersTheSharedEditMenu) {
+  TfrmAnniversary form;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(form, {"txtCategories"}),
+            std::vector<std::string>{"txtCategories"});
 }
 
 }  // namespace

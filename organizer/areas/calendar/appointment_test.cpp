@@ -31,6 +31,7 @@
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/calendar_page.h"
 #include "organizer/shell/core/command_targets.h"
+#include "organizer/shell/core/edit_popup_test_support.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/shell_popups.h"
 #include "platform/gui/check_list_edit.h"
@@ -509,6 +510,12 @@ TEST_F(AppointmentTest, PictureOfTheAppointmentDialogWithRealData) {
     form.btnCancel->click();
   });
   EditAppointment(DetailOn(master, Day(2026, 3, 3)));
+}
+
+TEST_F(AppointmentTest, TheDialogsCategoriesFieldOffersTheSharedEditMenu) {
+  TfrmAppointment form;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(form, {"txtCategories"}),
+            std::vector<std::string>{"txtCategories"});
 }
 
 }  // namespace

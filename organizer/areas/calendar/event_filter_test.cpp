@@ -12,6 +12,7 @@
 #include "organizer/areas/calendar/appointment.h"
 #include "organizer/areas/calendar/calendar_test_support.h"
 #include "organizer/shell/core/calendar_page.h"
+#include "organizer/shell/core/edit_popup_test_support.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/image_list.h"
 #include "platform/gui/appointment_list.h"
@@ -123,6 +124,12 @@ TEST_F(EventFilterTest, PictureOfTheFilterDialogWithRealData) {
   TShotFolder shots;
   const QImage picture = shots.Shoot(form, "event_filter_dialog");
   EXPECT_GT(picture.width(), 200);
+}
+
+TEST_F(EventFilterTest, CategoriesFieldOffersTheSharedEditMenu) {
+  TfrmEventFilter form;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(form, {"txtCategories"}),
+            std::vector<std::string>{"txtCategories"});
 }
 
 }  // namespace

@@ -505,4 +505,10 @@ TEST_F(ContactWindowsTest, FilterCategoriesFieldOffersTheSharedEditMenu) {
             std::vector<std::string>{"txtCategories"});
 }
 
+TEST_F(ContactWindowsTest, EditDialogCategoriesFieldOffersTheSharedEditMenu) {
+  TfrmContacts form;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(form, {"txtCategories"}),
+            std::vector<std::string>{"txtCategories"});
+}
+
 }  // namespace

@@ -203,7 +203,9 @@ TfrmContacts::TfrmContacts(QWidget* parent) : QDialog(parent) {
   memNotes->setObjectName("Notes");
   AttachEditPopup(memNotes);
   txtCategories = new QLineEdit(more);
+  txtCategories->setObjectName("txtCategories");
   txtCategories->setReadOnly(true);
+  AttachEditPopup(txtCategories);
   auto* categories = new TDropDownButton(more);
   categories->setText("...");
   categories->setToolTip("Edit the categories; the arrow chooses them");

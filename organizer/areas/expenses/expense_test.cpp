@@ -477,4 +477,10 @@ TEST_F(ExpenseTest, FilterCategoriesFieldOffersTheSharedEditMenu) {
             std::vector<std::string>{"txtCategories"});
 }
 
+TEST_F(ExpenseTest, DialogCategoriesFieldOffersTheSharedEditMenu) {
+  TfrmExpenses form;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(form, {"txtCategories"}),
+            std::vector<std::string>{"txtCategories"});
+}
+
 }  // namespace

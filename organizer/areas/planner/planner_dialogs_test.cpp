@@ -296,4 +296,16 @@ TEST_F(PlannerDialogsTest, TheLegendEditorsCaptionEditOffersTheSharedEditMenu) {
             std::vector<std::string>{"txtEdit"});
 }
 
+TEST_F(PlannerDialogsTest, TheFiltersCategoriesFieldOffersTheSharedEditMenu) {
+  TfrmPlannerFilter form;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(form, {"txtCategories"}),
+            std::vector<std::string>{"txtCategories"});
+}
+
+TEST_F(PlannerDialogsTest, TheEventDialogsCategoriesFieldOffersTheSharedEditMenu) {
+  TfrmCreatePlannerEvent form;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(form, {"txtCategories"}),
+            std::vector<std::string>{"txtCategories"});
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "organizer/areas/tasks/task.h"
 #include "organizer/areas/tasks/tasks_test_support.h"
 #include "organizer/controls/scrollbar_list_view.h"
+#include "organizer/shell/core/edit_popup_test_support.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/image_list.h"
 #include "organizer/shell/core/tasks_page.h"
@@ -200,6 +201,12 @@ TEST_F(TaskFilterTest, PictureOfTheTaskFilterWithRealData) {
   for (const QWidget* painted : std::initializer_list<const QWidget*>{
            form.lblPriorityNote, form.cmbPercent, form.txtCategories, form.imgDateFrom})
     EXPECT_TRUE(DrawnIn(picture, AreaOf(form, *painted))) << painted->objectName().toStdString();
+}
+
+TEST_F(TaskFilterTest, CategoriesFieldOffersTheSharedEditMenu) {
+  TfrmTaskFilter form;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(form, {"txtCategories"}),
+            std::vector<std::string>{"txtCategories"});
 }
 
 }  // namespace

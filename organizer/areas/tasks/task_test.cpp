@@ -25,6 +25,7 @@
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/calendar_page.h"
 #include "organizer/shell/core/command_targets.h"
+#include "organizer/shell/core/edit_popup_test_support.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/show_date_picker.h"
 #include "organizer/shell/core/tasks_page.h"
@@ -491,6 +492,12 @@ TEST_F(TaskTest, PictureOfTheTaskDialogWithRealData) {
     form.btnCancel->click();
   });
   EditTask(taxes, false);
+}
+
+TEST_F(TaskTest, TheDialogsCategoriesFieldOffersTheSharedEditMenu) {
+  TfrmTasks form;
+  EXPECT_EQ(shell_test::EditsWithSharedPopup(form, {"txtCategories"}),
+            std::vector<std::string>{"txtCategories"});
 }
 
 }  // namespace
