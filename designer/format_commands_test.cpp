@@ -77,7 +77,7 @@ TEST_F(FormatCommands, BackgroundAndFillColoursSurviveASave) {
   EXPECT_EQ(picked_from_, "#ffffff");  // the picker starts from white when there is none
 
   const auto check = [this](const char* when) {
-    EXPECT_EQ(ParagraphFills(Document()), (std::vector<std::string>{"#ffffc0", "#ffffc0", "", ""})) << when;
+    EXPECT_EQ(ParagraphFills(Document()), (std::vector<std::string>{"#ffffc0", "#ffffc0", ""})) << when;
     EXPECT_EQ(TableCells(Document()), "\\CO:LastName\\#c0e0ff|#c0e0ff|\n") << when;
     EXPECT_EQ(DocumentBackground(Document()).Color, QColor(240, 240, 240)) << when;
     EXPECT_TRUE(DocumentBackground(Document()).Picture.isEmpty()) << when;

@@ -2,6 +2,7 @@
 #include "designer/main_form.h"
 
 #include <QAction>
+#include <algorithm>
 #include <cmath>
 #include <QApplication>
 #include <QCloseEvent>
@@ -636,7 +637,22 @@ void TfrmMain::CreateTableMenu() {
     for (int c = 0; c < columns; ++c)
       widths << QTextLength(QTextLength::FixedLength, 9000.0 / columns / 15.0);
     QTextCursor cursor = edit->textCursor();
+    cursor.beginEditBlock();
+    const QTextBlock at = cursor.block();
+    // At the start of a paragraph (an empty one too) the table goes before it: inserting splits
+    // the paragraph, and the empty part left above the table would show as a blank line. That
+    // part is joined to the paragraph before it when that one is in the same frame (the
+    // document's first paragraph and a cell's first one have none).
+    const bool join_above = cursor.atBlockStart() && !cursor.hasSelection() && at.previous().isValid() &&
+                            QTextCursor(at.previous()).currentFrame() == cursor.currentFrame();
+    const int joint = at.position() - 1;
     cursor.insertTable(rows, columns, TemplateTableFormat(widths));  // the caret goes into the first cell
+    if (join_above) {
+      QTextCursor join(edit->document());
+      join.setPosition(joint);
+      join.deleteChar();
+    }
+    cursor.endEditBlock();
     edit->setTextCursor(cursor);
   });
   menu->addSeparator();
@@ -653,12 +669,35 @@ void TfrmMain::CreateTableMenu() {
     here([](QTextTable& t, const QTextTableCell& c) { t.insertColumns(c.column() + 1, 1); });
   });
   menu->addSeparator();
-  add("rvActionTableDeleteRows1", "Delete R&ows", [here] {
-    here([](QTextTable& t, const QTextTableCell& c) { t.removeRows(c.row(), 1); });
-  });
-  add("rvActionTableDeleteCols1", "Delete &Columns", [here] {
-    here([](QTextTable& t, const QTextTableCell& c) { t.removeColumns(c.column(), 1); });
-  });
+  // Deletes the selected rows or columns (or the caret's). The caret stays in the table, in the
+  // row or column that took their place (the last one when they were at the end), so the next
+  // table command still finds it; deleting them all deletes the table.
+  const auto remove = [edit](bool rows) {
+    QTextCursor cursor = edit->textCursor();
+    QTextTable* table = cursor.currentTable();
+    if (table == nullptr) return;
+    const TCellRange range = SelectedCells(cursor);
+    int row = range.Row, column = range.Column;
+    if (rows) {
+      if (range.Rows >= table->rows()) {
+        table->removeRows(0, table->rows());
+        return;
+      }
+      table->removeRows(range.Row, range.Rows);
+      row = std::min(range.Row, table->rows() - 1);
+    } else {
+      if (range.Columns >= table->columns()) {
+        table->removeRows(0, table->rows());
+        return;
+      }
+      table->removeColumns(range.Column, range.Columns);
+      column = std::min(range.Column, table->columns() - 1);
+    }
+    edit->setTextCursor(table->cellAt(std::min(row, table->rows() - 1),
+                                      std::min(column, table->columns() - 1)).firstCursorPosition());
+  };
+  add("rvActionTableDeleteRows1", "Delete R&ows", [remove] { remove(true); });
+  add("rvActionTableDeleteCols1", "Delete &Columns", [remove] { remove(false); });
   add("rvActionTableDeleteTable1", "Delete &Table", [here] {
     here([](QTextTable& t, const QTextTableCell&) { t.removeRows(0, t.rows()); });
   });

@@ -273,9 +273,9 @@ TEST_F(Designer, TemplateWithAPictureMergedCellsAndABulletedScanIsMergedByTheRep
   const TRtfReading read = ReadRtf(std::string(out.Bytes().begin(), out.Bytes().end()));
   EXPECT_EQ(read.Error, "");
   EXPECT_EQ(read.Pictures, 1);
-  // The picture's paragraph, the empty one the table was inserted at, the merged heading and
-  // one bullet per contact, each with its marker as text.
-  EXPECT_EQ(read.Text, "Phone list\n\n\nName and phone||\n\xE2\x80\xA2\tByron: 555-0101\n"
+  // The picture's paragraph, the merged heading (in place of the empty paragraph the table was
+  // inserted at, so no blank line) and one bullet per contact, each with its marker as text.
+  EXPECT_EQ(read.Text, "Phone list\n\nName and phone||\n\xE2\x80\xA2\tByron: 555-0101\n"
                        "\xE2\x80\xA2\tOde: 555-0199\n");
 }
 

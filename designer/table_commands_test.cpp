@@ -266,3 +266,117 @@ TEST_F(TableCommands, TextTypedIntoACellIsSavedInTheSizeItIsShownIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text of the cell the caret is in, or "outside" when it is in no table.
+std::string CaretCell(const QTextEdit& edit) {
+  const QTextCursor caret = edit.textCursor();
+  QTextTable* table = caret.currentTable();
+  if (table == nullptr) return "outside";
+  const QTextTableCell cell = table->cellAt(caret);
+  QTextCursor text = cell.firstCursorPosition();
+  text.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+  return text.selectedText().toStdString();
+}
+
+TEST_F(TableCommands, DeletingRowsOrColumnsKeepsTheCaretInTheTableForTheNextCommand) {
+  struct Case {
+    const char* command;
+    int row1, column1, row2, column2;  // the caret's cell, or the selected block of cells
+    const char* shape;                 // after deleting
+    const char* caret;                 // the cell the caret is in afterwards
+  } cases[] = {
+      {"rvActionTableDeleteRows1", 2, 1, 2, 1, "2x3", "1,1"},  // the last row: the one above
+      {"rvActionTableDeleteRows1", 1, 2, 1, 2, "2x3", "2,2"},  // the row that took its place
+      {"rvActionTableDeleteRows1", 1, 0, 2, 2, "1x3", "0,0"},  // selected rows: their first column
+      {"rvActionTableDeleteCols1", 1, 2, 1, 2, "3x2", "1,1"},  // the last column: the one left
+      {"rvActionTableDeleteCols1", 0, 0, 0, 0, "3x2", "0,1"},
+      {"rvActionTableDeleteCols1", 0, 1, 2, 2, "3x1", "0,0"},  // selected columns
+  };
+  for (const Case& c : cases) {
+    answer_ = QMessageBox::No;
+    Command("rvActionNew1")->trigger();
+    Command("rvActionInsertTable1")->trigger();  // 1 x 2
+    table_ = Table();
+    ASSERT_NE(table_, nullptr);
+    table_->appendRows(2);
+    table_->appendColumns(1);
+    for (int r = 0; r < 3; ++r)
+      for (int col = 0; col < 3; ++col) Fill(r, col, QStringLiteral("%1,%2").arg(r).arg(col));
+    Select(c.row1, c.column1, c.row2, c.column2);
+    Command(c.command)->trigger();
+    const auto shape = [this] { return std::to_string(table_->rows()) + "x" + std::to_string(table_->columns()); };
+    EXPECT_EQ(shape(), c.shape) << c.command << " " << c.row1 << "," << c.column1;
+    EXPECT_EQ(CaretCell(*window_.RichViewEdit1), c.caret) << c.command << " " << c.row1 << "," << c.column1;
+    // The next table command works on the table still.
+    const int rows = table_->rows();
+    Command("rvActionTableInsertRowsBelow1")->trigger();
+    EXPECT_EQ(table_->rows(), rows + 1) << c.command << " " << c.row1 << "," << c.column1;
+  }
+  // Deleting every row, or every column, deletes the table.
+  for (const char* command : {"rvActionTableDeleteRows1", "rvActionTableDeleteCols1"}) {
+    answer_ = QMessageBox::No;
+    Command("rvActionNew1")->trigger();
+    Command("rvActionInsertTable1")->trigger();
+    table_ = Table();
+    ASSERT_NE(table_, nullptr);
+    table_->appendRows(1);
+    Select(0, 0, 1, 1);
+    Command(command)->trigger();
+    EXPECT_EQ(window_.RichViewEdit1->document()->rootFrame()->childFrames().size(), 0) << command;
+    EXPECT_EQ(CaretCell(*window_.RichViewEdit1), "outside") << command;
+  }
+}
+
+// The document's paragraphs and tables in order: "[table]" for a table, a paragraph's text
+// otherwise, each followed by "|".
+std::string Layout(const QTextDocument& document) {
+  std::string text;
+  for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it)
+    text += (it.currentFrame() != nullptr ? std::string("[table]") : it.currentBlock().text().toStdString()) + "|";
+  return text;
+}
+
+TEST_F(TableCommands, InsertTableTakesThePlaceOfAnEmptyParagraphSoNoBlankLineStaysAboveIt) {
+  struct Case {
+    std::vector<const char*> typed;  // paragraphs typed, "" for an empty one
+    int up;                          // paragraphs the caret goes up from the last
+    const char* layout;              // after inserting the table
+  } cases[] = {
+      {{"Contacts", ""}, 0, "Contacts|[table]||"},
+      {{"Contacts", "", "Notes"}, 1, "Contacts|[table]||Notes|"},
+      {{"Contacts", "", ""}, 0, "Contacts||[table]||"},        // only the caret's paragraph goes
+      {{"Contacts", "Notes"}, 0, "Contacts|[table]|Notes|"},  // at a paragraph's start: before it
+      {{""}, 0, "|[table]||"},  // the document's first paragraph stays
+  };
+  TTemplateEdit* edit = window_.RichViewEdit1;
+  for (const Case& c : cases) {
+    answer_ = QMessageBox::No;
+    Command("rvActionNew1")->trigger();
+    for (size_t i = 0; i < c.typed.size(); ++i) {
+      if (i > 0) Enter();
+      Type(QString::fromLatin1(c.typed[i]));
+    }
+    QTextCursor caret = edit->textCursor();
+    caret.movePosition(QTextCursor::PreviousBlock, QTextCursor::MoveAnchor, c.up);
+    caret.movePosition(QTextCursor::StartOfBlock);
+    edit->setTextCursor(caret);
+    const std::string before = Layout(*edit->document());
+    Command("rvActionInsertTable1")->trigger();
+    EXPECT_EQ(Layout(*edit->document()), c.layout) << before;
+    EXPECT_NE(Table(), nullptr) << before;  // the caret is in the new table
+    SaveAndReopen("Placed.rtf");
+    EXPECT_EQ(Layout(*edit->document()), c.layout) << before;
+  }
+  // One undo brings the empty paragraph back.
+  answer_ = QMessageBox::No;
+  Command("rvActionNew1")->trigger();
+  Type(QStringLiteral("Contacts"));
+  Enter();
+  Command("rvActionInsertTable1")->trigger();
+  edit->undo();
+  EXPECT_EQ(Layout(*edit->document()), "Contacts||");
+}
+
+}  // namespace
