@@ -44,7 +44,17 @@ struct TArea {
   void (*Fill)(TDataSet& row, TShowAllRow& shown);
 };
 
-std::string Text(TDataSet& row, const char* field) { return row.FieldByName(field).AsString(); }
+// A field's display text: dates in the short date form the rest of the organizer shows
+// (with the time when it is not midnight), a time alone in the long time form.
+std::string Text(TDataSet& row, const char* field) {
+  TField& f = row.FieldByName(field);
+  const TFieldType type = f.DataType();
+  if (f.IsNull() || (type != ftDate && type != ftDateTime)) return f.AsString();
+  const TDateTime value = f.AsDateTime();
+  if (type == ftDateTime && static_cast<int64_t>(value) == 0)
+    return FormatDateTime(EnglishFormatSettings().LongTimeFormat, value);
+  return FormatDateTime("c", value);
+}
 
 const TArea kAreas[] = {
     {etContact, " Con", TImageIndex::Contacts,

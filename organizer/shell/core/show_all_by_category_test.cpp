@@ -113,12 +113,12 @@ TEST_F(ShowAllByCategoryTest, TheUsersItemsOfTheChosenCategoriesAreaByAreaEachOn
                 {" Con", "75", "", "Ada Byron", "Company - Engines, Job Position - ", " -"},
                 {" Con", "75", "", "Bob Stone", "", " -"},
                 {" Con", "75", "", "Dee Fox", "Company - Acme, Job Position - Boss", " -"},
-                {" Ann", "77", "1990-03-06", "Birthday", "",
+                {" Ann", "77", "06/03/1990", "Birthday", "",
                  "Yearly ( From: " + from + " To: No end date )"},
-                {" Cal", "37", "2026-03-02", "Dentist", "Start Time - 09:00:00, Duration - 30", "None"},
-                {" Exp", "79", "2026-03-01", "Rent", "Reference - R1, Vendor - Landlord", "None"},
-                {" Pla", "72", "2026-03-04", "Trip", "End Date - 2026-03-05", "None"},
-                {" Tas", "76", "2026-03-01", "Taxes", "Due date - 2026-03-20, Priority - 1", " -"},
+                {" Cal", "37", "02/03/2026", "Dentist", "Start Time - 09:00:00, Duration - 30", "None"},
+                {" Exp", "79", "01/03/2026", "Rent", "Reference - R1, Vendor - Landlord", "None"},
+                {" Pla", "72", "04/03/2026", "Trip", "End Date - 05/03/2026", "None"},
+                {" Tas", "76", "01/03/2026", "Taxes", "Due date - 20/03/2026, Priority - 1", " -"},
             }));
 }
 
@@ -176,8 +176,8 @@ TEST_F(ShowAllByCategoryTest, SortsByAreaDateAndTextsInEitherDirectionWithUndate
   }
   TShowAllRow lower, upper;
   SortListRows(rows, TListSort(1, true), &CompareShowAllRows);
-  EXPECT_EQ(column(1), (std::vector<std::string>{"2026-03-04", "2026-03-02", "2026-03-01",
-                                                 "2026-03-01", "1990-03-06", "", "", ""}));
+  EXPECT_EQ(column(1), (std::vector<std::string>{"04/03/2026", "02/03/2026", "01/03/2026",
+                                                 "01/03/2026", "06/03/1990", "", "", ""}));
 
   lower.Other = "apple";
   upper.Other = "Banana";

@@ -255,7 +255,7 @@ TEST_F(DeleteAllShowAllRoadTest, ShowAllByCategoryListsTheTickedCategoriesItemsS
                       QPoint(window.lvShowAll->header()->sectionViewportPosition(1) + 20, 5));
     EXPECT_EQ(window.Sort().Column, 1);
     EXPECT_TRUE(window.Sort().Reverse);
-    EXPECT_EQ(lines(1), (std::vector<std::string>{"2026-03-04", "2026-03-02", "2026-03-01", "2026-03-01", ""}));
+    EXPECT_EQ(lines(1), (std::vector<std::string>{"04/03/2026", "02/03/2026", "01/03/2026", "01/03/2026", ""}));
     EXPECT_FALSE(window.lvShowAll->headerItem()->icon(1).isNull());
     EXPECT_TRUE(window.lvShowAll->headerItem()->icon(0).isNull());
     window.lvShowAll->setColumnWidth(2, 180);
