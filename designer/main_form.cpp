@@ -275,10 +275,13 @@ void TfrmMain::CreateMenusAndToolbars() {
     menu->addAction(action);
     return action;
   };
+  // A style command: apply sets or clears the style in a format, shown tells whether a
+  // format has it (the command's check mark follows the text at the caret).
   const auto toggle = [this](QMenu* menu, const QString& name, const QString& caption,
-                             const QKeySequence& keys, auto apply) {
+                             const QKeySequence& keys, auto apply, auto shown) {
     QAction* action = Action(name, caption, QString(), keys);
     action->setCheckable(true);
+    style_commands_.push_back({action, shown});
     connect(action, &QAction::triggered, this, [this, apply](bool on) {
       QTextCharFormat format;
       apply(format, on);
@@ -347,20 +350,25 @@ void TfrmMain::CreateMenusAndToolbars() {
   QAction* bold = toggle(style, QStringLiteral("rvActionFontBold1"), QStringLiteral("&Bold"),
                          QKeySequence(Qt::CTRL | Qt::Key_B), [](QTextCharFormat& f, bool on) {
                            f.setFontWeight(on ? QFont::Bold : QFont::Normal);
-                         });
+                         },
+                         [](const QTextCharFormat& f) { return f.fontWeight() > QFont::Normal; });
   QAction* italic = toggle(style, QStringLiteral("rvActionFontItalic1"), QStringLiteral("&Italic"),
                            QKeySequence(Qt::CTRL | Qt::Key_I),
-                           [](QTextCharFormat& f, bool on) { f.setFontItalic(on); });
+                           [](QTextCharFormat& f, bool on) { f.setFontItalic(on); },
+                           [](const QTextCharFormat& f) { return f.fontItalic(); });
   QAction* underline = toggle(style, QStringLiteral("rvActionFontUnderline1"),
                               QStringLiteral("&Underline"), QKeySequence(Qt::CTRL | Qt::Key_U),
-                              [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); });
+                              [](QTextCharFormat& f, bool on) { f.setFontUnderline(on); },
+                              [](const QTextCharFormat& f) { return f.fontUnderline(); });
   QAction* strike = toggle(style, QStringLiteral("rvActionFontStrikeout1"),
                            QStringLiteral("&Strikeout"), QKeySequence(),
-                           [](QTextCharFormat& f, bool on) { f.setFontStrikeOut(on); });
+                           [](QTextCharFormat& f, bool on) { f.setFontStrikeOut(on); },
+                           [](const QTextCharFormat& f) { return f.fontStrikeOut(); });
   toggle(style, QStringLiteral("rvActionFontAllCaps1"), QStringLiteral("&All Capitals"),
          QKeySequence(), [](QTextCharFormat& f, bool on) {
            f.setFontCapitalization(on ? QFont::AllUppercase : QFont::MixedCase);
-         });
+         },
+         [](const QTextCharFormat& f) { return f.fontCapitalization() == QFont::AllUppercase; });
   QMenu* size = font->addMenu(QStringLiteral("Si&ze"));
   add(size, QStringLiteral("rvActionFontShrink1"), QStringLiteral("&Shrink"), QKeySequence(),
       [this] { ChangeSize(0.8, true); });
@@ -1093,14 +1101,7 @@ void TfrmMain::RichViewEdit1CurTextStyleChanged() {
   updating_combos_ = false;
   // The style commands show the style at the caret, so each one switches off a style that
   // is on there instead of setting it again.
-  const std::pair<const char*, bool> styles[] = {
-      {"rvActionFontBold1", format.fontWeight() > QFont::Normal},
-      {"rvActionFontItalic1", format.fontItalic()},
-      {"rvActionFontUnderline1", format.fontUnderline()},
-      {"rvActionFontStrikeout1", format.fontStrikeOut()},
-      {"rvActionFontAllCaps1", format.fontCapitalization() == QFont::AllUppercase}};
-  for (const auto& [name, on] : styles)
-    if (QAction* action = findChild<QAction*>(QString::fromLatin1(name))) action->setChecked(on);
+  for (const TStyleCommand& command : style_commands_) command.Action->setChecked(command.Shown(format));
 }
 
 void TfrmMain::cmbFontClick() {

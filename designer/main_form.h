@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "designer/format_commands.h"
 #include "designer/template_file.h"
@@ -180,4 +181,9 @@ class TfrmMain : public QMainWindow {
   bool searched_ = false;                          // Find Next has a search to repeat
   QString print_title_;
   bool updating_combos_ = false;  // the combo boxes are being set from the editor
+  struct TStyleCommand {
+    QAction* Action;
+    std::function<bool(const QTextCharFormat&)> Shown;  // whether a format has the style
+  };
+  std::vector<TStyleCommand> style_commands_;  // bold, italic, ...: checked as at the caret
 };

@@ -13,7 +13,6 @@
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/filter_dialog_layout.h"
 #include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/shell_popups.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
 
@@ -24,7 +23,6 @@ TfrmAnniversaryFilter::TfrmAnniversaryFilter(QWidget* parent) : QDialog(parent) 
   Panel1 = NewFilterPanel(*this);
   lblCategories = new QLabel("Categories:", Panel1);
   CreateCategoryFields(Panel1, txtCategories, btnCategories);
-  AttachEditPopup(txtCategories);
   NewOKCancel(this, btnOK, btnCancel);
   LayOutFilterDialog(*this, chkDisplayAllAnniversaries, Panel1,
                      {CategoriesLine(lblCategories, txtCategories, btnCategories, true)}, btnOK, btnCancel);

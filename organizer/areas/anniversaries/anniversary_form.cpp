@@ -49,7 +49,6 @@ TfrmAnniversary::TfrmAnniversary(QWidget* parent) : QDialog(parent) {
   chkCalculateAge->setObjectName("chkCalculateAge");
   auto* lblCategories = new QLabel("Categories:", this);
   CreateCategoryFields(this, txtCategories, btnCategories);
-  AttachEditPopup(txtCategories);
 
   auto* duration = new QGroupBox("Duration:", this);
   duration->setObjectName("grpDuration");

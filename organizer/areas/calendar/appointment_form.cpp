@@ -114,7 +114,6 @@ TfrmAppointment::TfrmAppointment(QWidget* parent, QWidget* recur_owner)
   memNotes->setObjectName("memNotes");
   auto* lblCategories = new QLabel("Categories:", this);
   CreateCategoryFields(this, txtCategories, btnCategories);
-  AttachEditPopup(txtCategories);
   lblRepeating = NewRepeatingMark(this);
   btnRepeat = NewRepeatButton(this);
   CreateAlarmFields(this, btnAlarm, imgAlarmOn, imgAlarmOff);

@@ -13,7 +13,6 @@
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/filter_dialog_layout.h"
 #include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/shell_popups.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
 
@@ -23,7 +22,6 @@ TfrmEventFilter::TfrmEventFilter(QWidget* parent) : QDialog(parent) {
   Panel1 = NewFilterPanel(*this);
   lblCategories = new QLabel("Show only events of these categories:", Panel1);
   CreateCategoryFields(Panel1, txtCategories, btnCategories);
-  AttachEditPopup(txtCategories);
   NewOKCancel(this, btnOK, btnCancel);
   LayOutFilterDialog(*this, chkDisplayAllEvents, Panel1,
                      {CategoriesLine(lblCategories, txtCategories, btnCategories, true)}, btnOK, btnCancel);

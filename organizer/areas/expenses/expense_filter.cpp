@@ -17,7 +17,6 @@
 #include "organizer/shell/core/filter_dialog_layout.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/shared_routines.h"
-#include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/show_date_picker.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
@@ -48,7 +47,6 @@ TfrmExpenseFilter::TfrmExpenseFilter(QWidget* parent) : QDialog(parent) {
   floatAmount->setMinimumWidth(120);
   lblCategories = new QLabel("Categories:", Panel1);
   CreateCategoryFields(Panel1, txtCategories, btnCategories);
-  AttachEditPopup(txtCategories);
   NewOKCancel(this, btnOK, btnCancel);
   LayOutFilterDialog(*this, chkDisplayAllExpenses, Panel1,
                      {{lblFrom, {dtFrom, imgDateFrom}},

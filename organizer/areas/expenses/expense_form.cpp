@@ -73,7 +73,6 @@ TfrmExpenses::TfrmExpenses(QWidget* parent, QWidget* recur_owner)
   memNotes->setObjectName("memNotes");
   auto* lblCategories = new QLabel("Categories:", this);
   CreateCategoryFields(this, txtCategories, btnCategories);
-  AttachEditPopup(txtCategories);
   lblRepeating = NewRepeatingMark(this);
   btnRepeat = NewRepeatButton(this);
   CreateAlarmFields(this, btnAlarm, imgAlarmOn, imgAlarmOff);

@@ -52,7 +52,6 @@ TfrmCreatePlannerEvent::TfrmCreatePlannerEvent(QWidget* parent, QWidget* recur_o
   memNotes->setObjectName("memNotes");
   auto* lblCategories = new QLabel("Categories:", this);
   CreateCategoryFields(this, txtCategories, btnCategories);
-  AttachEditPopup(txtCategories);
   lblRepeating = NewRepeatingMark(this);
   btnRepeat = NewRepeatButton(this);
   CreateAlarmFields(this, btnAlarm, imgAlarmOn, imgAlarmOff);

@@ -15,7 +15,6 @@
 #include "organizer/shell/core/filter_dialog_layout.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/shared_routines.h"
-#include "organizer/shell/core/shell_popups.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
 
@@ -26,7 +25,6 @@ TfrmPlannerFilter::TfrmPlannerFilter(QWidget* parent) : QDialog(parent) {
   Panel1 = NewFilterPanel(*this);
   lblCategories = new QLabel("Categories:", Panel1);
   CreateCategoryFields(Panel1, txtCategories, btnCategories);
-  AttachEditPopup(txtCategories);
   lblEvent = new QLabel("Event:", Panel1);
   cmbPlannerTaskFilter = new TPlannerLegendCombo(true, 18, Panel1);
   cmbPlannerTaskFilter->setObjectName("cmbPlannerTaskFilter");

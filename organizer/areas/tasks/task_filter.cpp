@@ -18,7 +18,6 @@
 #include "organizer/shell/core/filter_dialog_layout.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/shared_routines.h"
-#include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/show_date_picker.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
@@ -49,7 +48,6 @@ TfrmTaskFilter::TfrmTaskFilter(QWidget* parent) : QDialog(parent) {
   lblPriorityNote = new QLabel("( 0 displays all priorities )", Panel1);
   lblCategories = new QLabel("Categories:", Panel1);
   CreateCategoryFields(Panel1, txtCategories, btnCategories);
-  AttachEditPopup(txtCategories);
   NewOKCancel(this, btnOK, btnCancel);
   LayOutFilterDialog(*this, chkDisplayAllTasks, Panel1,
                      {{lblFrom, {dtFrom, imgDateFrom}},

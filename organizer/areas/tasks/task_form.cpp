@@ -71,7 +71,6 @@ TfrmTasks::TfrmTasks(QWidget* parent) : QDialog(parent) {
   memNotes->setObjectName("memNotes");
   auto* lblCategories = new QLabel("Categories:", this);
   CreateCategoryFields(this, txtCategories, btnCategories);
-  AttachEditPopup(txtCategories);
   CreateAlarmFields(this, btnAlarm, imgAlarmOn, imgAlarmOff);
   btnAlarm->setToolTip("Manage alarms for this record");
   btnOK = new QPushButton("OK", this);

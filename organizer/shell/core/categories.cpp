@@ -10,6 +10,7 @@
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/image_list.h"
+#include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/table_use.h"
 #include "platform/core/date_time.h"
 #include "platform/core/exception.h"
@@ -125,10 +126,12 @@ void DeleteCategory(int id) {
 // ---------------------------------------------------------------------------------------
 // The chooser
 
-void CreateCategoryFields(QWidget* parent, QLineEdit*& edit, TDropDownButton*& button) {
+void CreateCategoryFields(QWidget* parent, QLineEdit*& edit, TDropDownButton*& button,
+                          bool edit_menu) {
   edit = new QLineEdit(parent);
   edit->setObjectName("txtCategories");
   edit->setReadOnly(true);
+  if (edit_menu) AttachEditPopup(edit);
   button = new TDropDownButton(parent);
   button->setObjectName("btnCategories");
   button->setIcon(ImageList1().Icon(TImageIndex::Categories));

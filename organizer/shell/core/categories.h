@@ -39,8 +39,10 @@ void DeleteCategory(int id);
 // ---- The chooser ----
 // Makes the category fields of a dialog, both belonging to parent: the read-only edit
 // "txtCategories" and its button "btnCategories" with the categories picture, whose arrow
-// drops the chooser down once AttachCategoryDropDown has joined them.
-void CreateCategoryFields(QWidget* parent, QLineEdit*& edit, TDropDownButton*& button);
+// drops the chooser down once AttachCategoryDropDown has joined them. The edit opens the
+// shared edit menu with its QuickText submenu unless edit_menu is false.
+void CreateCategoryFields(QWidget* parent, QLineEdit*& edit, TDropDownButton*& button,
+                          bool edit_menu = true);
 // Puts a new chooser into edit for the dialog being created: zero wide at the edit's top left
 // (only its list is seen, 200 x 175), listing the user's categories; the edit shows the names
 // of the ticked ones, separated by ",". The button's click runs EditCategories; when the

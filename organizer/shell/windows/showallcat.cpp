@@ -38,7 +38,7 @@ TfrmShowAllByCategory::TfrmShowAllByCategory(QWidget* parent) : QDialog(parent) 
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
   auto* label = new QLabel("Categories:", this);
-  CreateCategoryFields(this, txtCategories, btnCategories);
+  CreateCategoryFields(this, txtCategories, btnCategories, false);
   btnCategories->setToolTip("Edit categories / Select categories");
   label->setBuddy(txtCategories);
 
