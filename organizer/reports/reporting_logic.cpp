@@ -17,6 +17,7 @@
 #include "organizer/reports/udf.h"
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
+#include "organizer/shell/core/field_text.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/table_use.h"
 #include "platform/core/exception.h"
@@ -189,7 +190,7 @@ std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
   for (query.First(); !query.Eof(); query.Next()) {
     if (!ReportingRecordPasses(Area.Entity, filter, query)) continue;
     TReportingRow row;
-    for (int i = 0; i < query.Fields().Count(); ++i) row.Texts.push_back(query.Fields()[i].AsString());
+    for (int i = 0; i < query.Fields().Count(); ++i) row.Texts.push_back(FieldDisplayText(query.Fields()[i]));
     rows.push_back(std::move(row));
   }
   return rows;

@@ -73,7 +73,8 @@ std::vector<std::string> ListReportTemplates(const std::string& Folder);
 // category query (OpenCategoryFilterQuery) is open when the filter has categories.
 bool ReportingRecordPasses(int Entity, const TReportingFilter& Filter, TDataSet& Record);
 
-// One row of the record list: the texts of the query's fields in field order.
+// One row of the record list: the display texts of the query's fields in field order (dates in
+// the organizer's short date form, FieldDisplayText).
 struct TReportingRow {
   std::vector<std::string> Texts;
   // The last column read as an integer; -1 when it is none.

@@ -196,6 +196,23 @@ TEST_F(ReportingLogicTest, CalendarCategoriesAreTestedOnTheMasterOfEachOccurrenc
   EXPECT_EQ(LoadReportingRows(ReportingArea(1), columns).size(), 3u);
 }
 
+TEST_F(ReportingLogicTest, RecordListShowsDatesInTheShortDateFormAndSortsThemAsDates) {
+  AddAppointment("Dentist", {Day(2026, 3, 4)}, nullptr, kUser, EncodeTime(14, 30, 0, 0));
+  AddAppointment("Review", {Day(2025, 11, 15)});
+  AddAppointment("Lunch", {Day(2026, 3, 2)}, nullptr, kUser, EncodeTime(12, 0, 0, 0));
+  std::vector<std::string> columns;
+  const std::vector<TReportingRow> rows = LoadReportingRows(ReportingArea(1), columns);
+  ASSERT_EQ(columns[0], "EventDate");
+  ASSERT_EQ(columns[1], "StartTime");
+  EXPECT_EQ(Column(rows, 0), (std::vector<std::string>{"15/11/2025", "02/03/2026", "04/03/2026"}));
+  EXPECT_EQ(Column(rows, 1), (std::vector<std::string>{"09:00:00", "12:00:00", "14:30:00"}));
+  EXPECT_EQ(Column(rows, 2), (std::vector<std::string>{"60", "60", "60"}));
+  // By date, not by text: 15 November 2025 comes before 2 March 2026.
+  EXPECT_LT(CompareReportingTexts("EventDate", rows[0].Texts[0], rows[1].Texts[0]), 0);
+  EXPECT_LT(CompareReportingTexts("EventDate", rows[1].Texts[0], rows[2].Texts[0]), 0);
+  EXPECT_GT(CompareReportingTexts("StartTime", rows[2].Texts[1], rows[1].Texts[1]), 0);
+}
+
 TEST_F(ReportingLogicTest, SortOrderIsKeptPerUserAndAreaAndBecomesTheOrderByLine) {
   TIniFile ini = Ini();
   EXPECT_EQ(ReportingOrderBy(ini, 1), "");  // no section

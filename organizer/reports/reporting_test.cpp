@@ -196,6 +196,28 @@ TEST_F(ReportingWindowTest, HeaderClicksSortTheListAndTheSortIsKept) {
   EXPECT_EQ(again.lvPreview->columnWidth(3), 180);
 }
 
+TEST_F(ReportingWindowTest, ListShowsDatesInTheShortDateFormAndSortsThemAsDates) {
+  AddAppointments();
+  const int review = AddAppointment("Review", {Day(2025, 11, 15)});
+  TfrmReporting window(1, DetailOn(review, Day(2025, 11, 15)));
+  window.show();
+  ASSERT_EQ(window.lvPreview->headerItem()->text(0), "EventDate");
+  EXPECT_EQ(Column(window.lvPreview, 0),
+            (std::vector<std::string>{"15/11/2025", "02/03/2026", "03/03/2026", "05/03/2026", "09/03/2026"}));
+  EXPECT_EQ(Column(window.lvPreview, 1),
+            (std::vector<std::string>{"09:00:00", "09:00:00", "14:30:00", "12:00:00", "09:00:00"}));
+  // The date column sorts by date, the other way round on a second click.
+  window.lvPreviewColumnClick(0);
+  EXPECT_EQ(Column(window.lvPreview, 0),
+            (std::vector<std::string>{"09/03/2026", "05/03/2026", "03/03/2026", "02/03/2026", "15/11/2025"}));
+  window.lvPreviewColumnClick(1);
+  EXPECT_EQ(Column(window.lvPreview, 1),
+            (std::vector<std::string>{"09:00:00", "09:00:00", "09:00:00", "12:00:00", "14:30:00"}));
+  // The preselected record is found by its id, whatever the texts.
+  ASSERT_EQ(window.lvPreview->selectedItems().size(), 1);
+  EXPECT_EQ(window.lvPreview->selectedItems()[0]->text(3), "Review");
+}
+
 TEST_F(ReportingWindowTest, FilterSetFromTheWindowIsUndoneWhenItCloses) {
   AddAppointments();
   const int work = AddCategory("Work");

@@ -7,6 +7,7 @@
 #include "organizer/shell/core/category_ids.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/describe_recurrence.h"
+#include "organizer/shell/core/field_text.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/image_list.h"
 #include "organizer/shell/core/organizer_schema.h"
@@ -44,17 +45,7 @@ struct TArea {
   void (*Fill)(TDataSet& row, TShowAllRow& shown);
 };
 
-// A field's display text: dates in the short date form the rest of the organizer shows
-// (with the time when it is not midnight), a time alone in the long time form.
-std::string Text(TDataSet& row, const char* field) {
-  TField& f = row.FieldByName(field);
-  const TFieldType type = f.DataType();
-  if (f.IsNull() || (type != ftDate && type != ftDateTime)) return f.AsString();
-  const TDateTime value = f.AsDateTime();
-  if (type == ftDateTime && static_cast<int64_t>(value) == 0)
-    return FormatDateTime(EnglishFormatSettings().LongTimeFormat, value);
-  return FormatDateTime("c", value);
-}
+std::string Text(TDataSet& row, const char* field) { return FieldDisplayText(row.FieldByName(field)); }
 
 const TArea kAreas[] = {
     {etContact, " Con", TImageIndex::Contacts,
