@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 #include "organizer/areas/alarms/alarm_editor.h"
@@ -33,6 +34,7 @@
 #include "platform/gui/check_list_edit.h"
 #include "platform/gui/drop_down_button.h"
 #include "platform/gui/gui_test_support.h"
+#include "platform/gui/qt_dates.h"
 #include "platform/gui/screenshot_test_util.h"
 
 namespace {
@@ -203,6 +205,59 @@ TEST_F(AnniversaryWindowsTest, OKChecksTheTitleAndTheDatesAndWritesNothingUntilB
   const std::vector<int> masters = IDs(M().tblAnniversaryMaster);
   ASSERT_EQ(masters.size(), 1u);
   EXPECT_EQ(Dates(masters[0]), std::vector<std::string>{"2024-07-02"});
+}
+
+TEST_F(AnniversaryWindowsTest, DatesBefore1900AreEnteredAndStoredAsChosen) {
+  struct TCase {
+    const char* title;
+    QDate from;
+    QDate until;  // invalid: no end date
+    std::vector<std::string> first_dates;
+    std::vector<std::string> july_2024;
+  };
+  const TCase cases[] = {
+      {"Grandpa's birthday", QDate(1889, 7, 14), QDate(), {"1889-07-14", "1890-07-14"},
+       {"Grandpa's birthday - 14/07/2024 (135 yrs)"}},
+      // Its last day lies long before the shown year: the list keeps only the birthday.
+      {"Old bridge opened", QDate(1850, 7, 1), QDate(1851, 7, 1), {"1850-07-01", "1851-07-01"},
+       {"Grandpa's birthday - 14/07/2024 (135 yrs)"}},
+  };
+  TShotFolder shots;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::vector<int> before = IDs(M().tblAnniversaryMaster);
+    OnNextModal<TfrmAnniversary>([&](TfrmAnniversary& form) {
+      Type(form.txtTitle, c.title);
+      ClickIndicator(form.chkCalculateAge);
+      form.cmbDurationDateFrom->setDate(c.from);
+      EXPECT_EQ(form.cmbDurationDateFrom->date(), c.from);
+      if (c.until.isValid()) {
+        ClickRadio(form.rbDurationUntil);
+        form.cmbDurationDateTo->setDate(c.until);
+        EXPECT_EQ(form.cmbDurationDateTo->date(), c.until);
+      }
+      const QImage picture = shots.Shoot(form, "anniversary_dialog_before_1900");
+      EXPECT_TRUE(DrawnIn(picture, AreaOf(form, *form.cmbDurationDateFrom)));
+      form.btnOK->click();
+    });
+    NewAnniversary(7, 2024);
+    std::vector<int> masters;
+    for (int id : IDs(M().tblAnniversaryMaster))
+      if (std::find(before.begin(), before.end(), id) == before.end()) masters.push_back(id);
+    ASSERT_EQ(masters.size(), 1u);
+    EXPECT_EQ(ToQDate(MasterValue(masters[0], "StartDate").AsDateTime()), c.from);
+    const std::vector<std::string> dates = Dates(masters[0]);
+    ASSERT_GE(dates.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(dates.begin(), dates.begin() + 2), c.first_dates);
+    EXPECT_EQ(page.Rows(7), c.july_2024);
+    // Opened again, the dialog shows the stored days.
+    OnNextModal<TfrmAnniversary>([&](TfrmAnniversary& form) {
+      EXPECT_EQ(form.cmbDurationDateFrom->date(), c.from);
+      if (c.until.isValid()) EXPECT_EQ(form.cmbDurationDateTo->date(), c.until);
+      form.btnCancel->click();
+    });
+    EditAnniversary(masters[0]);
+  }
 }
 
 TEST_F(AnniversaryWindowsTest, EditingFromTheListLoadsTheFieldsAndRegeneratesTheDates) {
