@@ -3,41 +3,14 @@
 // AnniversaryFilter row.
 #pragma once
 
-#include <QDialog>
+#include "organizer/shell/core/category_filter_dialog.h"
 
 class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QWidget;
-class TDropDownButton;
 
-class TfrmAnniversaryFilter : public QDialog {
+class TfrmAnniversaryFilter : public TCategoryFilterDialog {
  public:
   // Builds the dialog and runs FormCreate: the category chooser, then the user's filter row.
   explicit TfrmAnniversaryFilter(QWidget* parent = nullptr);
 
-  // The dialog was opened by the reporting window, over which it then centres.
-  bool FromReporting = false;
-  QWidget* ReportingWindow = nullptr;  // not owned
-
-  // Handlers and methods.
-  void FormCreate();
-  void FormShow();
-  void FormKeyDown(QKeyEvent* event);
-  void chkDisplayAllAnniversariesClick();
-  void btnOKClick();
-  void EnableControls(bool enabled);
-
-  QCheckBox* chkDisplayAllAnniversaries;
-  QWidget* Panel1;
-  QLabel* lblCategories;
-  QLineEdit* txtCategories;
-  TDropDownButton* btnCategories;
-  QPushButton* btnOK;
-  QPushButton* btnCancel;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  QCheckBox* const chkDisplayAllAnniversaries = DisplayAll();
 };
