@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,14 +14,11 @@
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/filter_dialog_layout.h"
-#include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/shared_routines.h"
 #include "organizer/shell/core/show_date_picker.h"
-#include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
 #include "platform/gui/qt_dates.h"
 
-TfrmExpenseFilter::TfrmExpenseFilter(QWidget* parent) : QDialog(parent) {
+TfrmExpenseFilter::TfrmExpenseFilter(QWidget* parent) : TAreaFilterDialog(parent) {
   setWindowTitle("Expense Filter");
   chkDisplayAllExpenses = new QCheckBox("Display all expenses", this);
   chkDisplayAllExpenses->setObjectName("chkDisplayAllExpenses");
@@ -61,6 +57,7 @@ TfrmExpenseFilter::TfrmExpenseFilter(QWidget* parent) : QDialog(parent) {
   connect(imgDateTo, &QToolButton::clicked, this, [this] { imgDateToClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  SetEscapeList(cmbAmount);
   FormCreate();
 }
 
@@ -122,24 +119,4 @@ void TfrmExpenseFilter::imgDateToClick() { ShowDatePicker(*dtTo); }
 void TfrmExpenseFilter::btnOKClick() {
   SaveExpenseFilterData();
   accept();
-}
-
-void TfrmExpenseFilter::FormShow() {
-  CentreOverOwner(*this, FromReporting ? ReportingWindow : Globals.MainWindowHandle);
-}
-
-void TfrmExpenseFilter::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  FormShow();
-}
-
-void TfrmExpenseFilter::FormKeyDown(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && !IsComboDroppedDown(*cmbAmount)) reject();
-}
-
-void TfrmExpenseFilter::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape)
-    FormKeyDown(event);
-  else
-    QDialog::keyPressEvent(event);
 }

@@ -3,7 +3,7 @@
 // categories, kept in the user's ExpenseFilter row.
 #pragma once
 
-#include <QDialog>
+#include "organizer/shell/core/area_filter_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,19 +16,13 @@ class QToolButton;
 class QWidget;
 class TDropDownButton;
 
-class TfrmExpenseFilter : public QDialog {
+class TfrmExpenseFilter : public TAreaFilterDialog {
  public:
   // Builds the dialog and runs FormCreate: the category chooser, then the user's filter row.
   explicit TfrmExpenseFilter(QWidget* parent = nullptr);
 
-  // The dialog was opened by the reporting window, over which it then centres.
-  bool FromReporting = false;
-  QWidget* ReportingWindow = nullptr;  // not owned
-
   // Handlers and methods.
   void FormCreate();
-  void FormShow();
-  void FormKeyDown(QKeyEvent* event);
   void imgDateFromClick();
   void imgDateToClick();
   void chkDisplayAllExpensesClick();
@@ -53,8 +47,4 @@ class TfrmExpenseFilter : public QDialog {
   TDropDownButton* btnCategories;
   QPushButton* btnOK;
   QPushButton* btnCancel;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 };

@@ -2,7 +2,6 @@
 #include "organizer/areas/planner/planner_filter.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -13,12 +12,9 @@
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/filter_dialog_layout.h"
-#include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/shared_routines.h"
-#include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
 
-TfrmPlannerFilter::TfrmPlannerFilter(QWidget* parent) : QDialog(parent) {
+TfrmPlannerFilter::TfrmPlannerFilter(QWidget* parent) : TAreaFilterDialog(parent) {
   setWindowTitle("Planner Filter");
   chkDisplayAllPlanners = new QCheckBox("Display all events", this);
   chkDisplayAllPlanners->setObjectName("chkDisplayAllPlanners");
@@ -38,6 +34,7 @@ TfrmPlannerFilter::TfrmPlannerFilter(QWidget* parent) : QDialog(parent) {
   connect(chkDisplayAllPlanners, &QCheckBox::clicked, this, [this] { chkDisplayAllPlannersClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  SetEscapeList(cmbPlannerTaskFilter);
   FormCreate();
 }
 
@@ -67,24 +64,4 @@ void TfrmPlannerFilter::btnOKClick() {
   SavePlannerFilter(!chkDisplayAllPlanners->isChecked(), cmbPlannerTaskFilter->Legend(),
                     CheckedCategoryList());
   accept();
-}
-
-void TfrmPlannerFilter::FormShow() {
-  CentreOverOwner(*this, FromReporting ? ReportingWindow : Globals.MainWindowHandle);
-}
-
-void TfrmPlannerFilter::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  FormShow();
-}
-
-void TfrmPlannerFilter::FormKeyDown(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && !IsComboDroppedDown(*cmbPlannerTaskFilter)) reject();
-}
-
-void TfrmPlannerFilter::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape)
-    FormKeyDown(event);
-  else
-    QDialog::keyPressEvent(event);
 }

@@ -2,7 +2,7 @@
 // one type and/or carrying one of the ticked categories, kept in the user's PlannerFilter row.
 #pragma once
 
-#include <QDialog>
+#include "organizer/shell/core/area_filter_dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -12,20 +12,13 @@ class QWidget;
 class TDropDownButton;
 class TPlannerLegendCombo;
 
-class TfrmPlannerFilter : public QDialog {
+class TfrmPlannerFilter : public TAreaFilterDialog {
  public:
   // Builds the dialog and runs FormCreate: the category chooser, then the user's filter row.
   explicit TfrmPlannerFilter(QWidget* parent = nullptr);
 
-  // The dialog was opened by the reporting window, over which it then centres.
-  bool FromReporting = false;
-  QWidget* ReportingWindow = nullptr;  // not owned
-
   // Handlers and methods.
   void FormCreate();
-  void FormShow();
-  // Esc closes with Cancel unless the type list is dropped down.
-  void FormKeyDown(QKeyEvent* event);
   void chkDisplayAllPlannersClick();
   // Stores the choice in the user's row and closes with OK.
   void btnOKClick();
@@ -42,8 +35,4 @@ class TfrmPlannerFilter : public QDialog {
   TPlannerLegendCombo* cmbPlannerTaskFilter;  // "All" and the fifteen types
   QPushButton* btnOK;
   QPushButton* btnCancel;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 };

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,14 +15,11 @@
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/filter_dialog_layout.h"
-#include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/shared_routines.h"
 #include "organizer/shell/core/show_date_picker.h"
-#include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
 #include "platform/gui/qt_dates.h"
 
-TfrmTaskFilter::TfrmTaskFilter(QWidget* parent) : QDialog(parent) {
+TfrmTaskFilter::TfrmTaskFilter(QWidget* parent) : TAreaFilterDialog(parent) {
   setWindowTitle("Task Filter");
   chkDisplayAllTasks = new QCheckBox("Display all active tasks", this);
   chkDisplayAllTasks->setObjectName("chkDisplayAllTasks");
@@ -63,6 +59,7 @@ TfrmTaskFilter::TfrmTaskFilter(QWidget* parent) : QDialog(parent) {
   connect(imgDateTo, &QToolButton::clicked, this, [this] { imgDateToClick(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  SetEscapeList(cmbPercent);
   FormCreate();
 }
 
@@ -119,23 +116,3 @@ void TfrmTaskFilter::btnOKClick() {
 void TfrmTaskFilter::imgDateFromClick() { ShowDatePicker(*dtFrom); }
 
 void TfrmTaskFilter::imgDateToClick() { ShowDatePicker(*dtTo); }
-
-void TfrmTaskFilter::FormShow() {
-  CentreOverOwner(*this, FromReporting ? ReportingWindow : Globals.MainWindowHandle);
-}
-
-void TfrmTaskFilter::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  FormShow();
-}
-
-void TfrmTaskFilter::FormKeyDown(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && !IsComboDroppedDown(*cmbPercent)) reject();
-}
-
-void TfrmTaskFilter::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape)
-    FormKeyDown(event);
-  else
-    QDialog::keyPressEvent(event);
-}

@@ -4,7 +4,7 @@
 // TaskFilter row. The completed list is never filtered.
 #pragma once
 
-#include <QDialog>
+#include "organizer/shell/core/area_filter_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,19 +17,13 @@ class QToolButton;
 class QWidget;
 class TDropDownButton;
 
-class TfrmTaskFilter : public QDialog {
+class TfrmTaskFilter : public TAreaFilterDialog {
  public:
   // Builds the dialog and runs FormCreate: the category chooser, then the user's filter row.
   explicit TfrmTaskFilter(QWidget* parent = nullptr);
 
-  // The dialog was opened by the reporting window, over which it then centres.
-  bool FromReporting = false;
-  QWidget* ReportingWindow = nullptr;  // not owned
-
   // Handlers and methods.
   void FormCreate();
-  void FormShow();
-  void FormKeyDown(QKeyEvent* event);
   void chkDisplayAllTasksClick();
   // The criteria can be changed only when On (the box "Display all active tasks" unticked).
   void EnableControls(bool On);
@@ -60,8 +54,4 @@ class TfrmTaskFilter : public QDialog {
   TDropDownButton* btnCategories;
   QPushButton* btnOK;
   QPushButton* btnCancel;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 };

@@ -2,7 +2,6 @@
 #include "organizer/shell/core/category_filter_dialog.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -11,14 +10,12 @@
 #include "organizer/shell/core/area_filter_rows.h"
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/filter_dialog_layout.h"
-#include "organizer/shell/core/globals.h"
-#include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
 
 TCategoryFilterDialog::TCategoryFilterDialog(QWidget* parent, TDataSet& filter_table, const char* caption,
                                              const char* display_all_text, const char* display_all_name,
                                              const char* categories_label)
-    : QDialog(parent), filter_table_(filter_table) {
+    : TAreaFilterDialog(parent), filter_table_(filter_table) {
   setWindowTitle(caption);
   display_all_ = new QCheckBox(display_all_text, this);
   display_all_->setObjectName(display_all_name);
@@ -60,24 +57,4 @@ void TCategoryFilterDialog::EnableControls(bool enabled) {
 void TCategoryFilterDialog::btnOKClick() {
   SaveFilterData();
   accept();
-}
-
-void TCategoryFilterDialog::FormShow() {
-  CentreOverOwner(*this, FromReporting ? ReportingWindow : Globals.MainWindowHandle);
-}
-
-void TCategoryFilterDialog::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  FormShow();
-}
-
-void TCategoryFilterDialog::FormKeyDown(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) reject();
-}
-
-void TCategoryFilterDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape)
-    FormKeyDown(event);
-  else
-    QDialog::keyPressEvent(event);
 }

@@ -2,33 +2,24 @@
 // nothing else (the calendar's events, the anniversaries). A "display all" box on top; below it
 // the panel Panel1 with the categories line, enabled only while the box is not ticked; OK and
 // Cancel. The dialog reads and writes the user's row of the area's filter table (Filtered and
-// Categories), centres over the reporting window when that opened it, else over the main
-// window, and closes with Cancel on Esc.
+// Categories).
 #pragma once
 
-#include <QDialog>
+#include "organizer/shell/core/area_filter_dialog.h"
 
 class QCheckBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QShowEvent;
 class QWidget;
 class TDataSet;
 class TDropDownButton;
 
-class TCategoryFilterDialog : public QDialog {
+class TCategoryFilterDialog : public TAreaFilterDialog {
  public:
-  // The dialog was opened by the reporting window, over which it then centres.
-  bool FromReporting = false;
-  QWidget* ReportingWindow = nullptr;  // not owned
-
   // Handlers and methods.
   // Attaches the category chooser, then loads the user's filter row (LoadFilterData).
   void FormCreate();
-  void FormShow();
-  void FormKeyDown(QKeyEvent* event);
   // Writes the user's filter row (SaveFilterData) and closes with OK.
   void btnOKClick();
   // Enables or disables the panel and the categories line.
@@ -55,9 +46,6 @@ class TCategoryFilterDialog : public QDialog {
                         const char* categories_label);
   // The "display all" box, which the area keeps under its own name.
   QCheckBox* DisplayAll() const { return display_all_; }
-
-  void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   TDataSet& filter_table_;     // the area's filter table, one row per user
