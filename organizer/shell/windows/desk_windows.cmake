@@ -9,7 +9,7 @@ target_sources(kestrum_shell_windows PRIVATE
 find_package(Qt6 REQUIRED COMPONENTS Test)
 kestrum_test(desk_windows_test
   SOURCES desk_windows_test.cpp
-  LIBS kestrum_shell_windows Qt6::Test
+  LIBS kestrum_shell_windows kestrum_area_alarms Qt6::Test
   QT)
 if(TARGET desk_windows_test)
   target_compile_definitions(desk_windows_test PRIVATE KESTRUM_RESOURCE_LIBRARY="${CMAKE_BINARY_DIR}/kestrum.rcc")

@@ -21,6 +21,7 @@
 #include <functional>
 #include <random>
 
+#include "organizer/areas/alarms/alarms_area.h"
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/globals.h"
@@ -606,6 +607,44 @@ TEST_F(DeskClockRoadTest, TrayIconAndHotKeyReturnFromTheDeskClockInsteadOfShowin
   frmFloater->hkeyManagerHotKey();
   EXPECT_TRUE(main->isMinimized());
   EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(DeskClockRoadTest, TraySettingsAndQuickReminderOpenOverTheDeskClockAndLeaveTheOrganizerHidden) {
+  InstallAlarmsArea();
+  main->show();
+  QPointer<TfrmShut> clock = Shut();
+  ASSERT_FALSE(clock.isNull());
+  struct Item {
+    QAction* action;
+    const char* caption;
+    bool ok;  // closes with OK, else with Esc
+  };
+  for (const Item& item : {Item{main->mnuTraySettings, "Settings", true},
+                           Item{main->mnuTrayQuickReminder, "Quick Reminder", false}}) {
+    SCOPED_TRACE(item.caption);
+    ASSERT_TRUE(item.action->isEnabled());
+    std::string shown;
+    QTimer::singleShot(0, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      ASSERT_NE(modal, nullptr);
+      shown = modal->windowTitle().toStdString();
+      EXPECT_FALSE(main->isVisible());
+      if (item.ok)
+        modal->findChild<QPushButton*>("btnOK")->click();
+      else
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    item.action->trigger();
+    EXPECT_EQ(shown, item.caption);
+    EXPECT_TRUE(clock && clock->isVisible());
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(frmFloater->isVisible());
+    EXPECT_FALSE(MyMessagesWindow()->isVisible());
+  }
+  EXPECT_TRUE(messages.Shown().empty());
+  QTest::mouseClick(clock, Qt::LeftButton, {}, clock->imgClose->geometry().center());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return clock.isNull(); }, 5000));
+  ExpectOrganizerBack();
 }
 
 }  // namespace
