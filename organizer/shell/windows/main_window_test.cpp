@@ -14,10 +14,12 @@
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "organizer/areas/contacts/contact.h"
+#include "organizer/controls/kw_calendar.h"
 #include "organizer/shell/core/alarm_queue.h"
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/command_targets.h"
@@ -389,6 +391,40 @@ TEST_F(MainWindowFixture, TheResourceLibraryGivesTheChosenTexture) {
   QImage unchanged(3, 3, QImage::Format_RGB32);
   EXPECT_FALSE(LoadResourceBitmap("NOSUCHBITMAP", unchanged));
   EXPECT_EQ(unchanged.size(), QSize(3, 3));
+}
+
+TEST_F(MainWindowFixture, BothHalfYearCalendarsMarkTheDaysWithItemsAlike) {
+  Create();
+  form->appointList1->BeginUpdate();
+  for (const TDateTime day : {EncodeDate(2025, 3, 10), EncodeDate(2025, 6, 30), EncodeDate(2025, 7, 1),
+                              EncodeDate(2025, 9, 20), EncodeDate(2025, 12, 31)})
+    form->appointList1->Add({day + EncodeTime(9, 0, 0, 0), 60, "Review", -1, 0, "", 1});
+  form->appointList1->EndUpdate();
+  Globals.CalendarLoaded = true;
+  // The days of each half that the calendar shows marked.
+  const auto marked = [](const TKWCalendar& calendar) {
+    std::vector<std::string> days;
+    for (int row = 0; row < calendar.MonthsInHeight(); ++row)
+      for (int col = 0; col < calendar.MonthsInWidth(); ++col)
+        for (int week = 0; week < 6; ++week)
+          for (int weekday = 0; weekday < 7; ++weekday) {
+            const TKWDayCell& cell = calendar.MonthData(col, row).Days[weekday][week];
+            if ((cell.Flags & kDayPresent) && (cell.Flags & kDayMarked))
+              days.push_back(FormatDateTime("yyyy-mm-dd", cell.Date));
+          }
+    std::sort(days.begin(), days.end());
+    return days;
+  };
+  for (TKWCalendar* calendar : {form->calYearLeft, form->calYearRight}) {
+    calendar->UpdateMarks();
+    // Neither half is drawn by its owner: a day with items is shown bold on both.
+    EXPECT_FALSE(calendar->CustomCellsDraw());
+  }
+  EXPECT_EQ(marked(*form->calYearLeft), (std::vector<std::string>{"2025-03-10", "2025-06-30"}));
+  EXPECT_EQ(marked(*form->calYearRight), (std::vector<std::string>{"2025-07-01", "2025-09-20", "2025-12-31"}));
+  ShowView(4);
+  TShotFolder shots;
+  EXPECT_TRUE(DrawnIn(shots.Shoot(*form, "main_year_marks"), AreaOf(*form, *form->calYearRight)));
 }
 
 TEST_F(MainWindowFixture, SessionStateIsWrittenToTheUsersSections) {
