@@ -4,6 +4,7 @@
 #include "platform/gui/rtf_document.h"
 
 #include "platform/gui/rich_text_objects.h"
+#include "platform/gui/text_borders.h"
 
 #include <QImage>
 #include <QTextBlock>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -374,21 +376,16 @@ class Reader {
       row_cells_.clear();
       next_cell_ = CellDefinition();
       row_padding_ = -1;
-      row_border_ = -1;
-      in_cell_border_ = false;
+      row_borders_ = {};
+      row_stated_ = {};
+      border_ = nullptr;
       return;
     }
-    // The row's cell padding and the width of its cells' borders (none: 0).
+    // The row's cell padding.
     if (word == "trgaph") { row_padding_ = std::clamp(param, 0L, 300L); return; }
-    if (word == "clbrdrt" || word == "clbrdrl" || word == "clbrdrb" || word == "clbrdrr") {
-      in_cell_border_ = true;
-      if (row_border_ < 0) row_border_ = 15;  // a border of no stated width is a thin one
-      return;
-    }
-    if (in_cell_border_ && word == "brdrw") { row_border_ = std::clamp(param, 1L, 150L); return; }
-    if (in_cell_border_ && word == "brdrnone") { row_border_ = 0; return; }
+    if (BorderWord(word, param)) return;
     if (word == "cellx") {
-      in_cell_border_ = false;
+      border_ = nullptr;
       cellx_.push_back(param);
       row_cells_.push_back(next_cell_);
       next_cell_ = CellDefinition();
@@ -509,6 +506,18 @@ class Reader {
 
   // Gives the paragraph at the cursor format and, with \ls, its place in a list.
   void SetBlockFormat(QTextBlockFormat format) {
+    if (std::any_of(par_borders_.begin(), par_borders_.end(), [](const TBorderLine& l) { return l.Shown(); })) {
+      // An empty paragraph with a plain line under it is a horizontal line.
+      const bool line_only = !par_borders_[bsTop].Shown() && !par_borders_[bsLeft].Shown() &&
+                             !par_borders_[bsRight].Shown() &&
+                             par_borders_[bsBottom].Style == TBorderLineStyle::Single &&
+                             !par_borders_[bsBottom].Color.isValid();
+      if (line_only && cursor_.block().text().isEmpty())
+        format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                           QTextLength(QTextLength::PercentageLength, 100));
+      else
+        SetParagraphBorders(format, par_borders_);
+    }
     if (par_ls_ > 0) {
       format.setLeftMargin(std::max(0.0, format.leftMargin() - kListStep * (par_ilvl_ + 1)));
       format.setTextIndent(format.textIndent() + kListStep);
@@ -528,6 +537,8 @@ class Reader {
     if (word == "ul") { Flush(); f.setFontUnderline(on); return; }
     if (word == "ulnone") { Flush(); f.setFontUnderline(false); return; }
     if (word == "strike") { Flush(); f.setFontStrikeOut(on); return; }
+    // Our own word for a line over the text; other readers skip it.
+    if (word == "overline") { Flush(); f.setFontOverline(on); return; }
     if (word == "caps") {
       Flush();
       f.setFontCapitalization(on ? QFont::AllUppercase : QFont::MixedCase);
@@ -559,6 +570,8 @@ class Reader {
     const double px = param / 15.0;  // twips at 96 dots per inch
     if (word == "pard") {
       p = QTextBlockFormat();
+      par_borders_ = {};
+      border_ = nullptr;
       in_table_ = false;
       par_ls_ = par_ilvl_ = 0;
       return;
@@ -585,11 +598,68 @@ class Reader {
       p.setNonBreakableLines(true);
     } else if (word == "intbl") {
       in_table_ = true;
-    } else if (word == "brdrb") {
-      // A bottom border is how a horizontal line is kept.
-      p.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
-                    QTextLength(QTextLength::PercentageLength, 100));
     }
+  }
+
+  // The words that describe borders: which side of the paragraph (\brdrt, \box), of the cell
+  // (\clbrdrt) or of the row's cells (\trbrdrt) the words after them describe, and the line:
+  // its style, width, colour and distance from the text. False for other words.
+  bool BorderWord(const std::string& word, long param) {
+    static const std::map<std::string, TBorderSide> sides = {
+        {"brdrt", bsTop}, {"brdrb", bsBottom}, {"brdrl", bsLeft}, {"brdrr", bsRight}};
+    static const std::map<std::string, TBorderSide> cell_sides = {
+        {"clbrdrt", bsTop}, {"clbrdrb", bsBottom}, {"clbrdrl", bsLeft}, {"clbrdrr", bsRight}};
+    static const std::map<std::string, int> row_sides = {
+        {"trbrdrt", bsTop}, {"trbrdrb", bsBottom}, {"trbrdrl", bsLeft}, {"trbrdrr", bsRight},
+        {"trbrdrh", 4}, {"trbrdrv", 5}};
+    // A line of no stated style or width is a thin single one.
+    const TBorderLine thin{TBorderLineStyle::Single, 1, QColor(), 0};
+    if (auto it = sides.find(word); it != sides.end()) {
+      par_borders_[it->second] = thin;
+      border_ = &par_borders_[it->second];
+      box_ = false;
+      return true;
+    }
+    if (word == "box") {
+      par_borders_.fill(thin);
+      border_ = &par_borders_[bsTop];
+      box_ = true;
+      return true;
+    }
+    if (auto it = cell_sides.find(word); it != cell_sides.end()) {
+      next_cell_.borders[it->second] = thin;
+      next_cell_.stated[it->second] = true;
+      border_ = &next_cell_.borders[it->second];
+      box_ = false;
+      return true;
+    }
+    if (auto it = row_sides.find(word); it != row_sides.end()) {
+      row_borders_[it->second] = thin;
+      row_stated_[it->second] = true;
+      border_ = &row_borders_[it->second];
+      box_ = false;
+      return true;
+    }
+    if (word == "brdrbtw" || word == "brdrbar") {
+      border_ = &ignored_border_;  // between paragraphs, beside the text: not kept
+      return true;
+    }
+    if (word.compare(0, 4, "brdr") != 0 && word != "brsp") return false;
+    if (border_ == nullptr) return true;
+    TBorderLine& line = *border_;
+    if (word == "brdrw") line.Width = std::clamp(param, 1L, 300L) / 15.0;
+    else if (word == "brdrcf") line.Color = ColorAt(param);
+    else if (word == "brsp") line.Spacing = std::clamp(param, 0L, 1000L) / 15.0;
+    else if (word == "brdrnone") line.Style = TBorderLineStyle::None;
+    else if (word == "brdrdb") line.Style = TBorderLineStyle::Double;
+    else if (word == "brdrth") line.Style = TBorderLineStyle::Thick;
+    else if (word == "brdrdot") line.Style = TBorderLineStyle::Dotted;
+    else if (word == "brdrdash" || word == "brdrdashsm" || word == "brdrdashd" || word == "brdrdashdd")
+      line.Style = TBorderLineStyle::Dashed;
+    else
+      line.Style = TBorderLineStyle::Single;  // \brdrs and the looks the editor has no own style for
+    if (box_) par_borders_.fill(line);
+    return true;
   }
 
   QColor ColorAt(long index) const {
@@ -659,7 +729,7 @@ class Reader {
         }
         QTextTableFormat format = TemplateTableFormat(widths);
         if (row_padding_ >= 0) format.setCellPadding(std::round(row_padding_ / 15.0));
-        if (row_border_ >= 0) format.setBorder(std::round(row_border_ / 15.0));
+        if (const std::optional<TBorderLine> border = RowBorder()) SetTableBorder(format, *border);
         table_ = cursor_.insertTable(1, std::max<int>(1, static_cast<int>(cellx_.size())), format);
         row_ = col_ = 0;
         cell_placed_ = false;
@@ -678,6 +748,32 @@ class Reader {
     }
   }
 
+  // The line the table draws around its cells: the row's own (\trbrdrt and the like), else the
+  // line most of the first row's cell sides have, in whole pixels as the table's border is
+  // set; nothing when the row states none.
+  std::optional<TBorderLine> RowBorder() const {
+    for (int side = 0; side < 6; ++side)
+      if (row_stated_[side]) return Whole(row_borders_[side]);
+    std::vector<std::pair<TBorderLine, int>> counts;
+    for (const CellDefinition& cell : row_cells_) {
+      for (int side = 0; side < 4; ++side) {
+        if (!cell.stated[side]) continue;
+        const TBorderLine line = Whole(cell.borders[side]);
+        auto it = std::find_if(counts.begin(), counts.end(), [&line](const auto& c) { return c.first == line; });
+        if (it == counts.end()) counts.emplace_back(line, 1); else ++it->second;
+      }
+    }
+    if (counts.empty()) return std::nullopt;
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+  }
+
+  static TBorderLine Whole(TBorderLine line) {
+    line.Width = std::max(1.0, std::round(line.Width));
+    line.Spacing = 0;
+    return line;
+  }
+
   // Gives the cells of the table just read their backgrounds and alignments and merges the cells the row
   // definitions merged: a first cell with the ones after it (\clmrg) and below it (\clvmrg).
   void FinishTable() {
@@ -687,13 +783,19 @@ class Reader {
     for (size_t r = 0; r < table_cells_.size() && r < static_cast<size_t>(table_->rows()); ++r) {
       for (size_t c = 0; c < table_cells_[r].size() && c < static_cast<size_t>(table_->columns()); ++c) {
         const CellDefinition cell = at(r, c);
-        if (cell.background.isValid() || cell.alignment != QTextCharFormat::AlignNormal) {
-          QTextTableCell table_cell = table_->cellAt(static_cast<int>(r), static_cast<int>(c));
-          QTextCharFormat format = table_cell.format();
-          if (cell.background.isValid()) format.setBackground(cell.background);
-          if (cell.alignment != QTextCharFormat::AlignNormal) format.setVerticalAlignment(cell.alignment);
-          table_cell.setFormat(format);
+        QTextTableCell table_cell = table_->cellAt(static_cast<int>(r), static_cast<int>(c));
+        QTextCharFormat format = table_cell.format();
+        if (cell.background.isValid()) format.setBackground(cell.background);
+        if (cell.alignment != QTextCharFormat::AlignNormal) format.setVerticalAlignment(cell.alignment);
+        // The sides that differ from the table's border are the cell's own.
+        const TBorderLine table_border = TableBorder(table_->format());
+        for (int side = 0; side < 4; ++side) {
+          TBorderLine line = cell.borders[side];
+          line.Spacing = 0;
+          if (cell.stated[side] && !(line == table_border))
+            SetCellBorder(format, static_cast<TBorderSide>(side), line);
         }
+        if (format != table_cell.format()) table_cell.setFormat(format);
       }
     }
     for (size_t r = 0; r < table_cells_.size(); ++r) {
@@ -827,8 +929,14 @@ class Reader {
   // cell the next text goes into.
   std::vector<long> cellx_;
   long row_padding_ = -1;        // \trgaph in twips; -1: not stated
-  long row_border_ = -1;         // the cells' border width in twips; 0: none; -1: not stated
-  bool in_cell_border_ = false;  // the words read describe a cell's border
+  // Borders: the line the border words describe now (null: none), the paragraph's sides, and
+  // the row's: top, bottom, left, right, between rows, between columns.
+  TBorderLine* border_ = nullptr;
+  bool box_ = false;  // the line is all four sides of the paragraph (\box)
+  TBorderLine ignored_border_;
+  TBorderLines par_borders_;
+  std::array<TBorderLine, 6> row_borders_;
+  std::array<bool, 6> row_stated_{};
   // What a row definition says of each cell: merged with the one before it or above it, and
   // its background.
   enum { kMergeFirst = 1, kMergeNext = 2, kMergeFirstDown = 4, kMergeNextDown = 8 };
@@ -836,6 +944,8 @@ class Reader {
     int merge = 0;
     QColor background;
     QTextCharFormat::VerticalAlignment alignment = QTextCharFormat::AlignNormal;
+    TBorderLines borders;              // the sides the row definition states
+    std::array<bool, 4> stated{};
   };
   CellDefinition next_cell_;                           // words read before the next \cellx
   std::vector<CellDefinition> row_cells_;              // of the last row definition
@@ -981,13 +1091,14 @@ class Writer {
       right += fixed ? std::lround(widths[c].rawValue() * 15) : 9000 / table.columns();
       rights.push_back(right);
     }
-    // Every cell has the table's border on its four sides.
-    const double border = table.format().border();
-    const std::string side = border > 0 ? "\\brdrs\\brdrw" + Twips(border) : std::string("\\brdrnone");
-    const std::string borders = "\\clbrdrt" + side + "\\clbrdrl" + side + "\\clbrdrb" + side + "\\clbrdrr" + side;
+    // The table's border is the row's; every cell states its four sides, its own or the table's.
+    const std::string table_border = BorderWords(TableBorder(table.format()));
+    std::string row_borders;
+    for (const char* side : {"t", "l", "b", "r", "h", "v"})
+      row_borders += std::string("\\trbrdr") + side + table_border;
     std::string text;
     for (int r = 0; r < table.rows(); ++r) {
-      text += "\\trowd\\trgaph" + Twips(table.format().cellPadding());
+      text += "\\trowd\\trgaph" + Twips(table.format().cellPadding()) + row_borders;
       for (int c = 0; c < table.columns(); ++c) {
         const QTextTableCell cell = table.cellAt(r, c);
         if (cell.rowSpan() > 1) text += cell.row() == r ? "\\clvmgf" : "\\clvmrg";
@@ -1000,8 +1111,10 @@ class Writer {
           case QTextCharFormat::AlignBottom: text += "\\clvertalb"; break;
           default: break;
         }
-        text += borders + "\\cellx" +
-                std::to_string(rights[c]);
+        const std::pair<const char*, TBorderSide> sides[] = {
+            {"\\clbrdrt", bsTop}, {"\\clbrdrl", bsLeft}, {"\\clbrdrb", bsBottom}, {"\\clbrdrr", bsRight}};
+        for (const auto& [word, side] : sides) text += word + BorderWords(CellBorder(cell.format(), side, table.format()));
+        text += "\\cellx" + std::to_string(rights[c]);
       }
       text += "\r\n";
       for (int c = 0; c < table.columns(); ++c) {
@@ -1049,7 +1162,25 @@ class Writer {
       words += "\\cbpat" + std::to_string(ColorIndex(p.background().color()));
     // Our own word for a paragraph whose lines never wrap; other readers skip it.
     if (p.nonBreakableLines()) words += "\\nowordwrap";
-    if (IsHorizontalLine(p)) words += "\\brdrb\\brdrs\\brdrw15\\brsp20";
+    if (IsHorizontalLine(p)) {
+      words += "\\brdrb\\brdrs\\brdrw15\\brsp20";
+    } else {
+      const TBorderLines borders = ParagraphBorders(p);
+      const std::pair<const char*, TBorderSide> sides[] = {
+          {"\\brdrt", bsTop}, {"\\brdrl", bsLeft}, {"\\brdrb", bsBottom}, {"\\brdrr", bsRight}};
+      for (const auto& [word, side] : sides)
+        if (borders[side].Shown()) words += word + BorderWords(borders[side]);
+    }
+    return words;
+  }
+
+  // A border's line: its style, width, colour and distance from the text.
+  std::string BorderWords(const TBorderLine& line) {
+    if (!line.Shown()) return "\\brdrnone";
+    static const char* const styles[] = {"\\brdrnone", "\\brdrs", "\\brdrdb", "\\brdrth", "\\brdrdot", "\\brdrdash"};
+    std::string words = std::string(styles[static_cast<int>(line.Style)]) + "\\brdrw" + Twips(line.Width);
+    if (line.Color.isValid()) words += "\\brdrcf" + std::to_string(ColorIndex(line.Color));
+    if (line.Spacing > 0) words += "\\brsp" + Twips(line.Spacing);
     return words;
   }
 
@@ -1063,6 +1194,7 @@ class Writer {
     if (f.fontItalic()) words += "\\i";
     if (f.fontUnderline()) words += "\\ul";
     if (f.fontStrikeOut()) words += "\\strike";
+    if (f.fontOverline()) words += "\\overline";
     if (f.fontCapitalization() == QFont::AllUppercase) words += "\\caps";
     if (f.hasProperty(QTextFormat::ForegroundBrush))
       words += "\\cf" + std::to_string(ColorIndex(f.foreground().color()));

@@ -1,4 +1,6 @@
 #include "platform/gui/rtf_document.h"
+#include "platform/gui/rich_text_objects.h"
+#include "platform/gui/text_borders.h"
 #include "platform/gui/list_lines_test_util.h"
 #include "platform/gui/table_cells_test_util.h"
 
@@ -360,4 +362,139 @@ TEST(RtfDocument, DamagedTablesListsAndPictureSizesKeepTheirTextAndNeverCrash) {
     EXPECT_EQ(it.fragment().charFormat().toImageFormat().width(), 4);  // its own size
     EXPECT_EQ(it.fragment().charFormat().toImageFormat().height(), 2);
   }
+}
+
+namespace {
+
+// A border line as "style width colour +spacing" (width and spacing in twips), "-" for none.
+std::string Line(const TBorderLine& line) {
+  if (!line.Shown()) return "-";
+  static const char* const styles[] = {"none", "single", "double", "thick", "dotted", "dashed"};
+  std::string text = std::string(styles[static_cast<int>(line.Style)]) + " " +
+                     std::to_string(std::lround(line.Width * 15));
+  if (line.Color.isValid()) text += " " + line.Color.name().toStdString();
+  if (line.Spacing > 0) text += " +" + std::to_string(std::lround(line.Spacing * 15));
+  return text;
+}
+
+// Each paragraph's borders as "top|bottom|left|right", or "line" for a horizontal line, one
+// paragraph a line.
+std::string ParagraphBorderLines(const QTextDocument& document) {
+  std::string out;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (IsHorizontalLine(block.blockFormat())) {
+      out += "line\n";
+      continue;
+    }
+    const TBorderLines lines = ParagraphBorders(block.blockFormat());
+    out += Line(lines[bsTop]) + "|" + Line(lines[bsBottom]) + "|" + Line(lines[bsLeft]) + "|" +
+           Line(lines[bsRight]) + "\n";
+  }
+  return out;
+}
+
+// Reads rtf and expects describe to tell expected of it, and again after the document is
+// written and read back; writing that gives the same text. first holds what was read.
+void ExpectKeptThroughWriting(const std::string& rtf, std::string (*describe)(const QTextDocument&),
+                              const std::string& expected, QTextDocument& first) {
+  ASSERT_EQ(ReadRtfDocument(rtf, first).Error, "");
+  EXPECT_EQ(describe(first), expected);
+  const std::string written = WriteRtfDocument(first);
+  QTextDocument second;
+  ASSERT_EQ(ReadRtfDocument(written, second).Error, "");
+  EXPECT_EQ(describe(second), expected) << written;
+  EXPECT_EQ(second.toPlainText(), first.toPlainText());
+  EXPECT_EQ(WriteRtfDocument(second), written);
+}
+
+// The first table's border and, cell by cell, the sides each draws: "t", "b", "l", "r" for a
+// side drawn as the table's border, upper case for one the cell sets itself.
+std::string CellSides(const QTextDocument& document) {
+  QTextTable* table = nullptr;
+  for (auto it = document.rootFrame()->begin(); !it.atEnd() && table == nullptr; ++it)
+    table = qobject_cast<QTextTable*>(it.currentFrame());
+  if (table == nullptr) return "no table";
+  std::string out = "table " + Line(TableBorder(table->format())) + "\n";
+  for (int r = 0; r < table->rows(); ++r) {
+    for (int c = 0; c < table->columns(); ++c) {
+      const QTextCharFormat cell = table->cellAt(r, c).format();
+      for (const auto& [side, letter] : {std::pair{bsTop, 't'}, {bsBottom, 'b'}, {bsLeft, 'l'}, {bsRight, 'r'}}) {
+        if (!CellBorder(cell, side, table->format()).Shown()) continue;
+        out += HasOwnCellBorder(cell, side) ? static_cast<char>(std::toupper(letter)) : letter;
+      }
+      out += "|";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(RtfDocument, ParagraphBordersOfEveryStyleSurviveWritingAndReadingAgain) {
+  // A red double box with room around the text; dotted over and thick under; dashed at the
+  // left; a word processor's horizontal line (a plain line under an empty paragraph); a text
+  // under a plain line, which is a border; no borders after \pard.
+  const std::string rtf =
+      "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}"
+      "\\pard\\box\\brdrdb\\brdrw15\\brdrcf1\\brsp80 Boxed\\par "
+      "\\pard\\brdrt\\brdrdot\\brdrw30\\brdrb\\brdrth\\brdrw10 Over and under\\par "
+      "\\pard\\brdrl\\brdrdash\\brdrw20\\brsp40 Left\\par "
+      "\\pard\\brdrb\\brdrs\\brdrw15\\brsp20\\par "
+      "\\pard\\brdrb\\brdrs Underlined paragraph\\par "
+      "\\pard After\\par}";
+  QTextDocument document;
+  ExpectKeptThroughWriting(
+      rtf, ParagraphBorderLines,
+      "double 15 #ff0000 +80|double 15 #ff0000 +80|double 15 #ff0000 +80|double 15 #ff0000 +80\n"
+      "dotted 30|thick 10|-|-\n"
+      "-|-|dashed 20 +40|-\n"
+      "line\n"
+      "-|single 15|-|-\n"
+      "-|-|-|-\n",
+      document);
+}
+
+TEST(RtfDocument, CellBordersTheirOwnAndTheTablesSurviveWritingAndReadingAgain) {
+  // The row's border is a thin line; the first cell has none at its top, the second a red
+  // double line at its bottom, the cells of the second row none at all.
+  const std::string rtf =
+      "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}"
+      "\\trowd\\trbrdrt\\brdrs\\brdrw15\\trbrdrl\\brdrs\\brdrw15"
+      "\\clbrdrt\\brdrnone\\clbrdrl\\brdrs\\brdrw15\\clbrdrb\\brdrs\\brdrw15\\clbrdrr\\brdrs\\brdrw15\\cellx3000"
+      "\\clbrdrt\\brdrs\\brdrw15\\clbrdrl\\brdrs\\brdrw15\\clbrdrb\\brdrdb\\brdrw15\\brdrcf1\\clbrdrr\\brdrs\\brdrw15\\cellx6000"
+      "\\pard\\intbl a\\cell b\\cell\\row "
+      "\\trowd\\trbrdrt\\brdrs\\brdrw15"
+      "\\clbrdrt\\brdrnone\\clbrdrl\\brdrnone\\clbrdrb\\brdrnone\\clbrdrr\\brdrnone\\cellx3000"
+      "\\clbrdrt\\brdrnone\\clbrdrl\\brdrnone\\clbrdrb\\brdrnone\\clbrdrr\\brdrnone\\cellx6000"
+      "\\pard\\intbl c\\cell d\\cell\\row\\pard End\\par}";
+  QTextDocument first;
+  ExpectKeptThroughWriting(rtf, CellSides, "table single 15\nblr|tBlr|\n||\n", first);
+  QTextTable* table = nullptr;
+  for (auto it = first.rootFrame()->begin(); !it.atEnd() && table == nullptr; ++it)
+    table = qobject_cast<QTextTable*>(it.currentFrame());
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(Line(CellBorder(table->cellAt(0, 1).format(), bsBottom, table->format())), "double 15 #ff0000");
+
+  // Files written before tables had a border of their own state only the cells' sides: the
+  // table takes the line most of them have.
+  QTextDocument old;
+  ASSERT_EQ(ReadRtfDocument("{\\rtf1\\trowd\\clbrdrt\\brdrnone\\clbrdrl\\brdrnone\\clbrdrb\\brdrnone"
+                            "\\clbrdrr\\brdrnone\\cellx3000\\pard\\intbl x\\cell\\row\\pard\\par}",
+                            old).Error, "");
+  EXPECT_EQ(CellSides(old), "table -\n|\n");
+}
+
+TEST(RtfDocument, OverlineIsKeptUnderAWordOtherReadersSkip) {
+  QTextDocument first;
+  ASSERT_EQ(ReadRtfDocument("{\\rtf1 {\\overline over}{\\overline\\overline0 not}\\par}", first).Error, "");
+  std::vector<bool> overlined;
+  for (auto it = first.begin().begin(); !it.atEnd(); ++it) overlined.push_back(it.fragment().charFormat().fontOverline());
+  EXPECT_EQ(overlined, (std::vector<bool>{true, false}));
+  const std::string written = WriteRtfDocument(first);
+  EXPECT_NE(written.find("\\overline over}"), std::string::npos) << written;
+  QTextDocument second;
+  ASSERT_EQ(ReadRtfDocument(written, second).Error, "");
+  EXPECT_TRUE(second.begin().begin().fragment().charFormat().fontOverline());
+  EXPECT_EQ(WriteRtfDocument(second), written);
 }
