@@ -55,6 +55,8 @@ TfrmFont::TfrmFont(const QTextCharFormat& format, std::function<QColor(const QCo
   chkUnderline = new QCheckBox(tr("&Underline"), this);
   chkStrikeout = new QCheckBox(tr("Stri&keout"), this);
   chkAllCaps = new QCheckBox(tr("&All Capitals"), this);
+  chkOverline = new QCheckBox(tr("&Overline"), this);
+  chkOverline->setChecked(format.fontOverline());
   chkBold->setChecked(format.fontWeight() >= QFont::Bold);
   chkItalic->setChecked(format.fontItalic());
   chkUnderline->setChecked(format.fontUnderline());
@@ -65,6 +67,7 @@ TfrmFont::TfrmFont(const QTextCharFormat& format, std::function<QColor(const QCo
   styles->addWidget(chkUnderline, 1, 0);
   styles->addWidget(chkStrikeout, 1, 1);
   styles->addWidget(chkAllCaps, 2, 0);
+  styles->addWidget(chkOverline, 2, 1);
   layout->addLayout(styles);
   auto* colors = new QFormLayout;
   btnColor = new QPushButton(this);
@@ -89,14 +92,8 @@ TfrmFont::TfrmFont(const QTextCharFormat& format, std::function<QColor(const QCo
 }
 
 void TfrmFont::ShowColors() {
-  const auto show = [](QPushButton* button, const QColor& color, const QString& none) {
-    button->setText(color.isValid() ? color.name().toUpper() : none);
-    button->setStyleSheet(color.isValid() ? QStringLiteral("background-color: %1; color: %2")
-                                                .arg(color.name(), qGray(color.rgb()) < 128 ? "white" : "black")
-                                          : QString());
-  };
-  show(btnColor, color_, tr("Automatic"));
-  show(btnBackColor, back_color_, tr("None"));
+  ShowColorOn(btnColor, color_, tr("Automatic"));
+  ShowColorOn(btnBackColor, back_color_, tr("None"));
 }
 
 QTextCharFormat TfrmFont::Format() const {
@@ -108,6 +105,7 @@ QTextCharFormat TfrmFont::Format() const {
   format.setFontUnderline(chkUnderline->isChecked());
   format.setFontStrikeOut(chkStrikeout->isChecked());
   format.setFontCapitalization(chkAllCaps->isChecked() ? QFont::AllUppercase : QFont::MixedCase);
+  format.setFontOverline(chkOverline->isChecked());
   if (color_.isValid()) format.setForeground(color_);
   if (back_color_.isValid()) format.setBackground(back_color_);
   return format;

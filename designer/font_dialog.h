@@ -1,5 +1,5 @@
 // "Font" (the advanced one): every character format the designer keeps, in one dialog: the
-// font and its size, bold, italic, underline, strikeout, all capitals, the text colour and
+// font and its size, bold, italic, underline, strikeout, all capitals, overline, the text colour and
 // the text's background colour.
 #pragma once
 
@@ -39,6 +39,7 @@ class TfrmFont : public QDialog {
   QCheckBox* chkUnderline;
   QCheckBox* chkStrikeout;
   QCheckBox* chkAllCaps;
+  QCheckBox* chkOverline;
   QPushButton* btnColor;
   QPushButton* btnBackColor;
 

@@ -22,6 +22,10 @@ void SetFillColor(QTextCursor& cursor, const QColor& color) {
     if (color.isValid()) format.setBackground(color); else format.clearBackground();
   };
   if (ChangeCellFormats(cursor, fill)) return;
+  ChangeParagraphFormats(cursor, fill);
+}
+
+void ChangeParagraphFormats(QTextCursor& cursor, const std::function<void(QTextBlockFormat&)>& change) {
   cursor.beginEditBlock();
   QTextDocument* document = cursor.document();
   const QTextBlock last = document->findBlock(cursor.selectionEnd());
@@ -29,7 +33,7 @@ void SetFillColor(QTextCursor& cursor, const QColor& color) {
        block = block.next()) {
     QTextCursor at(block);
     QTextBlockFormat format = at.blockFormat();
-    fill(format);
+    change(format);
     at.setBlockFormat(format);
     if (block == last) break;
   }

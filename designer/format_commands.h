@@ -5,11 +5,18 @@
 
 #include <QColor>
 #include <QSizeF>
+#include <QTextBlockFormat>
 #include <QTextCursor>
+
+#include <functional>
 
 #include "platform/gui/rich_text_objects.h"
 
 class QTextDocument;
+
+// Changes the format of each paragraph of cursor's selection (the caret's paragraph) as one
+// undo step.
+void ChangeParagraphFormats(QTextCursor& cursor, const std::function<void(QTextBlockFormat&)>& change);
 
 // The fill colour at cursor: of the cell at the caret in a table, else of the paragraph;
 // invalid when it has none.

@@ -40,6 +40,13 @@ QDialogButtonBox* OkCancelButtons(QDialog* dialog) {
   return buttons;
 }
 
+void ShowColorOn(QPushButton* button, const QColor& color, const QString& none) {
+  button->setText(color.isValid() ? color.name().toUpper() : none);
+  button->setStyleSheet(color.isValid() ? QStringLiteral("background-color: %1; color: %2")
+                                              .arg(color.name(), qGray(color.rgb()) < 128 ? "white" : "black")
+                                        : QString());
+}
+
 TfrmHyperlink::TfrmHyperlink(const QString& text, bool text_fixed, const QString& target,
                              QWidget* parent)
     : QDialog(parent) {

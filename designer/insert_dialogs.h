@@ -9,10 +9,14 @@ class QDialogButtonBox;
 class QFontComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 
 // OK and Cancel buttons for dialog, wired to accept and reject.
 QDialogButtonBox* OkCancelButtons(QDialog* dialog);
+
+// Shows color on a colour button (its name on the colour), or the text none when it is invalid.
+void ShowColorOn(QPushButton* button, const QColor& color, const QString& none);
 
 class TfrmHyperlink : public QDialog {
   Q_OBJECT

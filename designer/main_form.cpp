@@ -31,6 +31,7 @@
 #include <QToolButton>
 
 #include "designer/insert_field.h"
+#include "designer/borders_dialog.h"
 #include "designer/designer_language.h"
 #include "designer/font_dialog.h"
 #include "designer/format_dialogs.h"
@@ -161,6 +162,13 @@ TDesignerDialogs TDesignerDialogs::Standard() {
     TfrmParagraph dialog(format, parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     format = dialog.Format();
+    return true;
+  };
+  d.AskParagraphBorders = [](QWidget* parent, TBorderLines& borders) {
+    TfrmParagraphBorders dialog(borders, [parent](const QColor& initial) { return QColorDialog::getColor(initial, parent); },
+                                parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    borders = dialog.Borders();
     return true;
   };
   d.AskTableProperties = [](QWidget* parent, int& border, int& padding) {
@@ -369,6 +377,9 @@ void TfrmMain::CreateMenusAndToolbars() {
            f.setFontCapitalization(on ? QFont::AllUppercase : QFont::MixedCase);
          },
          [](const QTextCharFormat& f) { return f.fontCapitalization() == QFont::AllUppercase; });
+  QAction* overline = toggle(style, QStringLiteral("rvActionFontOverline1"), QStringLiteral("&Overline"),
+                             QKeySequence(), [](QTextCharFormat& f, bool on) { f.setFontOverline(on); },
+                             [](const QTextCharFormat& f) { return f.fontOverline(); });
   QMenu* size = font->addMenu(QStringLiteral("Si&ze"));
   add(size, QStringLiteral("rvActionFontShrink1"), QStringLiteral("&Shrink"), QKeySequence(),
       [this] { ChangeSize(0.8, true); });
@@ -391,9 +402,21 @@ void TfrmMain::CreateMenusAndToolbars() {
   add(para, QStringLiteral("rvActionParagraph1"), QStringLiteral("&Paragraph..."), QKeySequence(),
       [this, edit] {
         QTextCursor cursor = edit->textCursor();
-        QTextBlockFormat format = cursor.blockFormat();
+        // The dialog shows and sets the paragraphs' own margins, without their borders' room.
+        QTextBlockFormat format = OwnMargins(cursor.blockFormat());
         if (!dialogs_.AskParagraph(this, format)) return;
-        cursor.mergeBlockFormat(format);  // every selected paragraph
+        ChangeParagraphFormats(cursor, [&format](QTextBlockFormat& paragraph) {
+          paragraph = OwnMargins(paragraph);
+          paragraph.merge(format);
+          AddBorderRoom(paragraph);
+        });
+      });
+  add(para, QStringLiteral("rvActionParaBorder1"), QStringLiteral("B&orders..."), QKeySequence(),
+      [this, edit] {
+        QTextCursor cursor = edit->textCursor();
+        TBorderLines borders = ParagraphBorders(cursor.blockFormat());
+        if (!dialogs_.AskParagraphBorders(this, borders)) return;
+        ChangeParagraphFormats(cursor, [&borders](QTextBlockFormat& paragraph) { SetParagraphBorders(paragraph, borders); });
       });
   para->addSeparator();
   QList<QAction*> aligns;
@@ -567,7 +590,7 @@ void TfrmMain::CreateMenusAndToolbars() {
   addToolBarBreak();
   auto* formatting = addToolBar(QStringLiteral("Formatting"));
   formatting->setObjectName(QStringLiteral("Formatting"));
-  formatting->addActions({bold, italic, underline, strike, grow1, shrink1, color, background});
+  formatting->addActions({bold, italic, underline, strike, overline, grow1, shrink1, color, background});
   formatting->addSeparator();
   formatting->addActions(aligns);
   formatting->addSeparator();
@@ -576,6 +599,7 @@ void TfrmMain::CreateMenusAndToolbars() {
   italic->setIconText(QStringLiteral("I"));
   underline->setIconText(QStringLiteral("U"));
   strike->setIconText(QStringLiteral("S"));
+  overline->setIconText(QStringLiteral("O\u0305"));
   grow1->setIconText(QStringLiteral("A+"));
   shrink1->setIconText(QStringLiteral("A-"));
   color->setIconText(QStringLiteral("Color"));
@@ -597,8 +621,9 @@ void TfrmMain::CreateMenusAndToolbars() {
   ToolButton38 = button_of(background, "ToolButton38");
   ToolButton39 = button_of(paraColor, "ToolButton39");
 
-  // The Table menu's commands on buttons, in the menu's order.
+  // The Table menu's commands on buttons, in the menu's order, after the cell borders'.
   addToolBarBreak();
+  addToolBar(cell_borders_bar_);
   auto* tables = addToolBar(QStringLiteral("Table"));
   tables->setObjectName(QStringLiteral("Table"));
   const std::pair<const char*, const char*> table_buttons[] = {
@@ -754,6 +779,7 @@ void TfrmMain::CreateTableMenu() {
       if (cursor.currentTable() == nullptr) dialogs_.Beep(); else SetCellAlignment(cursor, alignment);
     });
   }
+  CreateCellBorders(menu);
   menu->addSeparator();
   // Merging needs cells selected; splitting needs a merged cell at the caret.
   add("rvActionTableMergeCells1", "&Merge Cells", [this, edit] {
@@ -798,6 +824,63 @@ void TfrmMain::CreateTableMenu() {
     format.setCellPadding(padding);
     table->setFormat(format);
   });
+}
+
+void TfrmMain::CreateCellBorders(QMenu* menu) {
+  QTextEdit* edit = RichViewEdit1;
+  QMenu* borders = menu->addMenu(QStringLiteral("Cell B&orders"));
+  cell_borders_bar_ = new QToolBar(QStringLiteral("Cell Borders"), this);
+  cell_borders_bar_->setObjectName(QStringLiteral("Cell Borders"));
+  struct Command {
+    const char* name;
+    const char* caption;
+    const char* button;
+    TCellEdges edges;
+  };
+  const Command commands[] = {
+      {"rvActionTableCellAllBorders1", "&All Borders", "All", TCellEdges::All},
+      {"rvActionTableCellOutsideBorders1", "&Outside Borders", "Outside", TCellEdges::Outside},
+      {"rvActionTableCellInsideBorders1", "&Inside Borders", "Inside", TCellEdges::Inside},
+      {nullptr, nullptr, nullptr, TCellEdges::None},
+      {"rvActionTableCellTopBorder1", "&Top Border", "Top", TCellEdges::Top},
+      {"rvActionTableCellBottomBorder1", "&Bottom Border", "Bottom", TCellEdges::Bottom},
+      {"rvActionTableCellLeftBorder1", "&Left Border", "Left", TCellEdges::Left},
+      {"rvActionTableCellRightBorder1", "&Right Border", "Right", TCellEdges::Right},
+      {nullptr, nullptr, nullptr, TCellEdges::None},
+      {"rvActionTableCellInsideHBorder1", "Inside &Horizontal Border", "Inside H", TCellEdges::InsideHorizontal},
+      {"rvActionTableCellInsideVBorder1", "Inside &Vertical Border", "Inside V", TCellEdges::InsideVertical},
+      {nullptr, nullptr, nullptr, TCellEdges::None},
+      {"rvActionTableCellNoBorders1", "&No Border", "None", TCellEdges::None}};
+  // Each command draws its edges of the selected cells or takes them away when all are drawn;
+  // its check mark tells which, as the caret moves.
+  auto checked = std::make_shared<std::vector<std::pair<QAction*, TCellEdges>>>();
+  const auto show_checks = [edit, checked] {
+    const QTextCursor cursor = edit->textCursor();
+    for (const auto& [action, edges] : *checked) action->setChecked(CellEdgesShown(cursor, edges));
+  };
+  for (const Command& command : commands) {
+    if (command.name == nullptr) {
+      borders->addSeparator();
+      cell_borders_bar_->addSeparator();
+      continue;
+    }
+    QAction* action = Action(QString::fromLatin1(command.name), QString::fromLatin1(command.caption), QString());
+    action->setIconText(QString::fromLatin1(command.button));
+    const TCellEdges edges = command.edges;
+    if (edges != TCellEdges::None) {
+      action->setCheckable(true);
+      checked->emplace_back(action, edges);
+    }
+    connect(action, &QAction::triggered, this, [this, edit, edges, show_checks] {
+      QTextCursor cursor = edit->textCursor();
+      if (!ToggleCellEdges(cursor, edges)) dialogs_.Beep();
+      show_checks();
+    });
+    borders->addAction(action);
+    cell_borders_bar_->addAction(action);
+  }
+  connect(edit, &QTextEdit::cursorPositionChanged, this, show_checks);
+  connect(edit, &QTextEdit::selectionChanged, this, show_checks);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -954,8 +1037,10 @@ void TfrmMain::ChangeSize(double delta, bool relative) {
 
 void TfrmMain::ChangeIndent(int steps) {
   QTextCursor cursor = RichViewEdit1->textCursor();
-  QTextBlockFormat format = cursor.blockFormat();
+  // The indent is the paragraph's own, beside its borders' room.
+  QTextBlockFormat format = OwnMargins(cursor.blockFormat());
   format.setLeftMargin(std::max(0.0, format.leftMargin() + steps * 24.0));
+  AddBorderRoom(format);
   cursor.setBlockFormat(format);
 }
 

@@ -1,5 +1,6 @@
 // The designer's editor window: a rich-text editor for report templates with File, Edit,
-// Font, Paragraph, Insert and Table menus, the "Main", "Formatting" and "Font" toolbars, a
+// Font, Paragraph, Insert and Table menus, the "Main", "Cell Borders", "Table", "Formatting"
+// and "Font" toolbars, a
 // status bar that shows the hints, and the insert-field and search dialogs beside it. Files,
 // questions, colours, the printer and the beep go through TDesignerDialogs so that tests can
 // answer them.
@@ -16,12 +17,14 @@
 
 #include "designer/format_commands.h"
 #include "designer/template_file.h"
+#include "platform/gui/text_borders.h"
 
 class QAction;
 class QMenu;
 class QComboBox;
 class QPrinter;
 class QTextCharFormat;
+class QToolBar;
 class QToolButton;
 class TfrmInsertField;
 class TfrmSearch;
@@ -67,6 +70,8 @@ struct TDesignerDialogs {
   std::function<bool(QWidget*, QTextCharFormat& format)> AskCharFormat;
   // The paragraph dialog, starting from format; false when the user cancels.
   std::function<bool(QWidget*, QTextBlockFormat& format)> AskParagraph;
+  // The borders dialog, starting from borders; false when the user cancels.
+  std::function<bool(QWidget*, TBorderLines& borders)> AskParagraphBorders;
   // A table's border width and cell padding in pixels; false when the user cancels.
   std::function<bool(QWidget*, int& border, int& padding)> AskTableProperties;
   // Lets the user choose and set up the printer; false when the user cancels.
@@ -171,6 +176,8 @@ class TfrmMain : public QMainWindow {
   void ChangeIndent(int steps);
   void ChangeSize(double delta, bool relative);
   void CreateTableMenu();
+  // The Cell Borders submenu of menu and its toolbar.
+  void CreateCellBorders(QMenu* menu);
   QAction* Action(const QString& name, const QString& caption, const QString& hint,
                   const QKeySequence& shortcut = QKeySequence());
 
@@ -186,4 +193,5 @@ class TfrmMain : public QMainWindow {
     std::function<bool(const QTextCharFormat&)> Shown;  // whether a format has the style
   };
   std::vector<TStyleCommand> style_commands_;  // bold, italic, ...: checked as at the caret
+  QToolBar* cell_borders_bar_ = nullptr;        // "Cell Borders", owned by the window
 };

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,12 @@ class Designer : public ::testing::Test {
       format = paragraph_answer_;
       return true;
     };
+    d.AskParagraphBorders = [this](QWidget*, TBorderLines& borders) {
+      borders_asked_ = borders;
+      if (!borders_answer_) return false;
+      borders = *borders_answer_;
+      return true;
+    };
     d.AskTableProperties = [this](QWidget*, int& border, int& padding) {
       table_asked_ = {border, padding};
       if (table_answer_.first < 0) return false;
@@ -203,6 +210,8 @@ class Designer : public ::testing::Test {
   QTextCharFormat char_format_asked_;
   QTextBlockFormat paragraph_answer_;   // the paragraph dialog answers this; empty cancels
   QTextBlockFormat paragraph_asked_;
+  std::optional<TBorderLines> borders_answer_;  // the borders dialog answers this; none cancels
+  TBorderLines borders_asked_;
   std::pair<int, int> table_answer_{-1, -1};  // border and padding; a negative border cancels
   std::pair<int, int> table_asked_{-1, -1};
   QString print_path_;          // where printing goes, as PDF; "" cancels the print dialog

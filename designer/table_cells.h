@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QTextCursor>
 
+#include <array>
 #include <functional>
 
 class QTextTable;
@@ -31,6 +32,26 @@ bool ChangeCellFormats(QTextCursor& cursor, const std::function<void(QTextCharFo
 // top, middle or bottom; nothing outside a table.
 void SetCellAlignment(QTextCursor& cursor, QTextCharFormat::VerticalAlignment alignment);
 
-// The outline of every cell of the document's tables that draw no border, as laid out (document
-// coordinates), for the editor's grid lines.
-QList<QRectF> BorderlessCellRects(QTextDocument& document);
+// The edges of a block of cells that a cell border command draws or takes away.
+enum class TCellEdges { All, Outside, Inside, Top, Bottom, Left, Right, InsideHorizontal, InsideVertical, None };
+
+// Whether a line is drawn on each of the edges (None: on none of them) of the cells of
+// cursor's selection (or the caret's cell); false outside a table.
+bool CellEdgesShown(const QTextCursor& cursor, TCellEdges edges);
+
+// Draws the edges of the selected cells (or the caret's) with the table's line (a thin one
+// when the table has no border), or takes the line away when every one of them has one
+// already; None takes every line of the cells away. A line between two cells belongs to both.
+// One undo step; false outside a table.
+bool ToggleCellEdges(QTextCursor& cursor, TCellEdges edges);
+
+// A cell of a table as laid out (document coordinates) and, by side (top, bottom, left,
+// right), whether it draws a line there.
+struct TGridCell {
+  QRectF Rect;
+  std::array<bool, 4> Lined;
+};
+
+// The cells of the document's tables that draw no line on some side, for the editor's grid
+// lines.
+QList<TGridCell> GridCells(QTextDocument& document);

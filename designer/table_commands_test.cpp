@@ -179,7 +179,9 @@ TEST_F(TableCommands, GridLinesOutlineTheCellsOfTablesWithoutBordersUntilTurnedO
     table_answer_ = {border, 2};
     Command("rvActionTableProperties1")->trigger();
     document->documentLayout()->documentSize();
-    return BorderlessCellRects(*document);
+    QList<QRectF> rects;
+    for (const TGridCell& cell : GridCells(*document)) rects << cell.Rect;
+    return rects;
   };
   EXPECT_TRUE(outlined(1).isEmpty());  // a table with borders needs no grid
   const QList<QRectF> cells = outlined(0);

@@ -10,9 +10,23 @@
 #include <QTextBlock>
 
 #include "designer/table_cells.h"
+#include "platform/gui/text_borders.h"
+
+namespace {
+
+// The editor's margin around the document.
+constexpr double kDocumentMargin = 4;
+
+}  // namespace
 
 TTemplateEdit::TTemplateEdit(QWidget* parent) : QTextEdit(parent) {
   viewport()->setMouseTracking(true);
+  // The layout leaves out the top margin of a document's first paragraph, which holds the room
+  // of its top border: the document's margin makes that room instead.
+  connect(document(), &QTextDocument::contentsChanged, this, [this] {
+    const double margin = kDocumentMargin + BorderRoom(document()->begin().blockFormat(), bsTop);
+    if (document()->documentMargin() != margin) document()->setDocumentMargin(margin);
+  });
 }
 
 void TTemplateEdit::SetShowGridLines(bool show) {
@@ -35,9 +49,18 @@ void TTemplateEdit::paintEvent(QPaintEvent* event) {
   QAbstractTextDocumentLayout* layout = document()->documentLayout();
   if (show_grid_lines_) {
     painter.setPen(QPen(Qt::lightGray, 1, Qt::DotLine));
-    for (const QRectF& cell : BorderlessCellRects(*document())) painter.drawRect(cell.translated(-scroll));
+    // The sides of cells that draw no line of their own.
+    for (const TGridCell& cell : GridCells(*document())) {
+      const QRectF r = cell.Rect.translated(-scroll);
+      const QLineF sides[4] = {{r.topLeft(), r.topRight()}, {r.bottomLeft(), r.bottomRight()},
+                               {r.topLeft(), r.bottomLeft()}, {r.topRight(), r.bottomRight()}};
+      for (int side = 0; side < 4; ++side)
+        if (!cell.Lined[side]) painter.drawLine(sides[side]);
+    }
     painter.setPen(pen);
   }
+  DrawParagraphBorders(painter, *document(), -scroll, QRectF(scroll, viewport()->size()));
+  painter.setPen(pen);
   for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
     if (!(block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) continue;
     const QRectF rect = layout->blockBoundingRect(block).translated(-scroll);

@@ -1,5 +1,7 @@
-// The designer's text editor: a rich-text edit that marks where a page break begins a new
-// page, outlines borderless tables' cells, follows links on Ctrl+click, drops the selection on a right click and adds the window's commands to its context menu.
+// The designer's text editor: a rich-text edit that draws paragraphs' borders, marks where a
+// page break begins a new page, outlines the sides of table cells that draw no line, follows
+// links on Ctrl+click, drops the selection on a right click and adds the window's commands to
+// its context menu.
 #pragma once
 
 #include <QList>
@@ -16,7 +18,7 @@ class TTemplateEdit : public QTextEdit {
   // Commands listed below the standard editing entries of the context menu.
   void SetMenuActions(const QList<QAction*>& actions) { menu_actions_ = actions; }
 
-  // Dotted lines around the cells of tables that draw no border; on at first. They are only
+  // Dotted lines on the sides of table cells that draw no line; on at first. They are only
   // shown, never saved.
   void SetShowGridLines(bool show);
   bool ShowGridLines() const { return show_grid_lines_; }

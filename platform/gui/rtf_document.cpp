@@ -1138,7 +1138,8 @@ class Writer {
 
   // The paragraph's properties; in a list, its list number and level, and the indents the
   // list adds.
-  std::string ParagraphWords(const QTextBlockFormat& p, const QTextList* list) {
+  std::string ParagraphWords(const QTextBlockFormat& shown, const QTextList* list) {
+    const QTextBlockFormat p = OwnMargins(shown);  // the borders' room is the layout's, not the file's
     std::string words;
     const Qt::Alignment a = p.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignHCenter) words += "\\qc";

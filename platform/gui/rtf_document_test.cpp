@@ -366,33 +366,6 @@ TEST(RtfDocument, DamagedTablesListsAndPictureSizesKeepTheirTextAndNeverCrash) {
 
 namespace {
 
-// A border line as "style width colour +spacing" (width and spacing in twips), "-" for none.
-std::string Line(const TBorderLine& line) {
-  if (!line.Shown()) return "-";
-  static const char* const styles[] = {"none", "single", "double", "thick", "dotted", "dashed"};
-  std::string text = std::string(styles[static_cast<int>(line.Style)]) + " " +
-                     std::to_string(std::lround(line.Width * 15));
-  if (line.Color.isValid()) text += " " + line.Color.name().toStdString();
-  if (line.Spacing > 0) text += " +" + std::to_string(std::lround(line.Spacing * 15));
-  return text;
-}
-
-// Each paragraph's borders as "top|bottom|left|right", or "line" for a horizontal line, one
-// paragraph a line.
-std::string ParagraphBorderLines(const QTextDocument& document) {
-  std::string out;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    if (IsHorizontalLine(block.blockFormat())) {
-      out += "line\n";
-      continue;
-    }
-    const TBorderLines lines = ParagraphBorders(block.blockFormat());
-    out += Line(lines[bsTop]) + "|" + Line(lines[bsBottom]) + "|" + Line(lines[bsLeft]) + "|" +
-           Line(lines[bsRight]) + "\n";
-  }
-  return out;
-}
-
 // Reads rtf and expects describe to tell expected of it, and again after the document is
 // written and read back; writing that gives the same text. first holds what was read.
 void ExpectKeptThroughWriting(const std::string& rtf, std::string (*describe)(const QTextDocument&),
@@ -405,28 +378,6 @@ void ExpectKeptThroughWriting(const std::string& rtf, std::string (*describe)(co
   EXPECT_EQ(describe(second), expected) << written;
   EXPECT_EQ(second.toPlainText(), first.toPlainText());
   EXPECT_EQ(WriteRtfDocument(second), written);
-}
-
-// The first table's border and, cell by cell, the sides each draws: "t", "b", "l", "r" for a
-// side drawn as the table's border, upper case for one the cell sets itself.
-std::string CellSides(const QTextDocument& document) {
-  QTextTable* table = nullptr;
-  for (auto it = document.rootFrame()->begin(); !it.atEnd() && table == nullptr; ++it)
-    table = qobject_cast<QTextTable*>(it.currentFrame());
-  if (table == nullptr) return "no table";
-  std::string out = "table " + Line(TableBorder(table->format())) + "\n";
-  for (int r = 0; r < table->rows(); ++r) {
-    for (int c = 0; c < table->columns(); ++c) {
-      const QTextCharFormat cell = table->cellAt(r, c).format();
-      for (const auto& [side, letter] : {std::pair{bsTop, 't'}, {bsBottom, 'b'}, {bsLeft, 'l'}, {bsRight, 'r'}}) {
-        if (!CellBorder(cell, side, table->format()).Shown()) continue;
-        out += HasOwnCellBorder(cell, side) ? static_cast<char>(std::toupper(letter)) : letter;
-      }
-      out += "|";
-    }
-    out += "\n";
-  }
-  return out;
 }
 
 }  // namespace
@@ -474,7 +425,7 @@ TEST(RtfDocument, CellBordersTheirOwnAndTheTablesSurviveWritingAndReadingAgain) 
   for (auto it = first.rootFrame()->begin(); !it.atEnd() && table == nullptr; ++it)
     table = qobject_cast<QTextTable*>(it.currentFrame());
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(Line(CellBorder(table->cellAt(0, 1).format(), bsBottom, table->format())), "double 15 #ff0000");
+  EXPECT_EQ(BorderLineText(CellBorder(table->cellAt(0, 1).format(), bsBottom, table->format())), "double 15 #ff0000");
 
   // Files written before tables had a border of their own state only the cells' sides: the
   // table takes the line most of them have.

@@ -19,6 +19,27 @@ constexpr int kParagraphBorder = QTextFormat::UserProperty + 0x100;
 
 int ParagraphProperty(int side, int what) { return kParagraphBorder + side * 4 + what; }
 
+// The room a side's line takes in the paragraph's margin on that side.
+int RoomProperty(int side) { return kParagraphBorder + 16 + side; }
+
+double Margin(const QTextBlockFormat& format, int side) {
+  switch (side) {
+    case bsTop: return format.topMargin();
+    case bsBottom: return format.bottomMargin();
+    case bsLeft: return format.leftMargin();
+    default: return format.rightMargin();
+  }
+}
+
+void SetMargin(QTextBlockFormat& format, int side, double margin) {
+  switch (side) {
+    case bsTop: format.setTopMargin(margin); break;
+    case bsBottom: format.setBottomMargin(margin); break;
+    case bsLeft: format.setLeftMargin(margin); break;
+    default: format.setRightMargin(margin); break;
+  }
+}
+
 constexpr int kCellWidth[4] = {QTextFormat::TableCellTopBorder, QTextFormat::TableCellBottomBorder,
                                QTextFormat::TableCellLeftBorder, QTextFormat::TableCellRightBorder};
 constexpr int kCellStyle[4] = {QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellBottomBorderStyle,
@@ -125,13 +146,36 @@ TBorderLines ParagraphBorders(const QTextBlockFormat& format) {
 }
 
 void SetParagraphBorders(QTextBlockFormat& format, const TBorderLines& borders) {
+  format = OwnMargins(format);
   for (int side = 0; side < 4; ++side) {
     const TBorderLine& line = borders[side];
+    if (line.Shown()) format.setProperty(RoomProperty(side), line.Spacing + line.Extent());
+    else format.clearProperty(RoomProperty(side));
     format.setProperty(ParagraphProperty(side, 0), static_cast<int>(line.Shown() ? line.Style : TBorderLineStyle::None));
     format.setProperty(ParagraphProperty(side, 1), line.Width);
     if (line.Color.isValid()) format.setProperty(ParagraphProperty(side, 2), line.Color);
     else format.clearProperty(ParagraphProperty(side, 2));
     format.setProperty(ParagraphProperty(side, 3), line.Spacing);
+  }
+  AddBorderRoom(format);
+}
+
+QTextBlockFormat OwnMargins(QTextBlockFormat format) {
+  for (int side = 0; side < 4; ++side) {
+    if (!format.hasProperty(RoomProperty(side))) continue;
+    SetMargin(format, side, Margin(format, side) - format.doubleProperty(RoomProperty(side)));
+  }
+  return format;
+}
+
+double BorderRoom(const QTextBlockFormat& format, TBorderSide side) {
+  return format.doubleProperty(RoomProperty(side));
+}
+
+void AddBorderRoom(QTextBlockFormat& format) {
+  for (int side = 0; side < 4; ++side) {
+    if (!format.hasProperty(RoomProperty(side))) continue;
+    SetMargin(format, side, Margin(format, side) + format.doubleProperty(RoomProperty(side)));
   }
 }
 

@@ -2,7 +2,10 @@
 // keep them and the template designer edits and draws them.
 //
 // A paragraph's borders live in its block format as properties of our own (the text layout
-// draws none): each side's line and its distance from the text. A table cell's sides use the
+// draws none): each side's line and its distance from the text. The room a side's line and
+// spacing take is added to the paragraph's margin on that side, so the layout keeps the text
+// clear of the line; the paragraph's own margins are the margins less that room. A table
+// cell's sides use the
 // layout's own cell border properties, so the table draws them; a side a cell does not set
 // is drawn as the table's border.
 #pragma once
@@ -43,10 +46,16 @@ using TBorderLines = std::array<TBorderLine, 4>;
 
 // The paragraph's borders; every side None when it has none.
 TBorderLines ParagraphBorders(const QTextBlockFormat& format);
-// Gives format the borders (sides that are None are stored as None, so that merging the
-// format into other paragraphs takes their borders away).
+// Gives format the borders and the room they take beside its own margins.
 void SetParagraphBorders(QTextBlockFormat& format, const TBorderLines& borders);
 bool HasParagraphBorders(const QTextBlockFormat& format);
+// format with its own margins, without the borders' room: as the user set them and as files
+// keep them.
+QTextBlockFormat OwnMargins(QTextBlockFormat format);
+// Adds the borders' room to margins that are the paragraph's own.
+void AddBorderRoom(QTextBlockFormat& format);
+// The room the paragraph's line on side takes beside its text; 0 without one.
+double BorderRoom(const QTextBlockFormat& format, TBorderSide side);
 
 // The line a table cell draws on side: its own, or the table's border.
 TBorderLine CellBorder(const QTextCharFormat& cell, TBorderSide side, const QTextTableFormat& table);
