@@ -91,6 +91,7 @@ TEST_F(BorderCommands, ParagraphBordersFromTheDialogShowSurviveASaveAndReachTheR
   // The room the borders take beside the text is the editor's, not the file's spacing.
   EXPECT_EQ(Bytes(save_path_).find("\\sb"), std::string::npos);
   EXPECT_EQ(OwnMargins(Document().findBlockByNumber(1).blockFormat()).leftMargin(), 0);
+  shots.Shoot(window_, "designer_paragraph_borders_reopened");
   QTextDocument report;
   MergeInto(report);
   EXPECT_EQ(report.toPlainText(), QStringLiteral("Dear Byron,\nyour order is ready.\nKind regards"));
@@ -101,6 +102,12 @@ TEST_F(BorderCommands, ParagraphBordersFromTheDialogShowSurviveASaveAndReachTheR
   borders_answer_ = TBorderLines{};
   Command("rvActionParaBorder1")->trigger();
   EXPECT_EQ(ParagraphBorderLines(Document()), boxed + "-|-|-|-\n-|-|-|-\n");
+  // A horizontal line inserted after a boxed paragraph is a line of its own, without the box.
+  QTextCursor end_of_first(Document().findBlockByNumber(0));
+  end_of_first.movePosition(QTextCursor::EndOfBlock);
+  window_.RichViewEdit1->setTextCursor(end_of_first);
+  Command("rvActionInsertHLine1")->trigger();
+  EXPECT_EQ(ParagraphBorderLines(Document()), boxed + "line\n" + boxed + "-|-|-|-\n-|-|-|-\n");
 }
 
 TEST(BordersDialog, SidesLineAndSpacingAreChosenAndPreviewed) {
@@ -211,6 +218,7 @@ TEST_F(BorderCommands, CellBorderCommandsDrawAndTakeAwayEdgesOfTheSelectedCells)
 
   SaveAndReopen("Phones.rtf");
   EXPECT_EQ(CellSides(Document()), expected);
+  shots.Shoot(window_, "designer_cell_borders_reopened");
   QTextDocument report;
   MergeInto(report);
   EXPECT_EQ(CellSides(report), expected);
@@ -245,6 +253,7 @@ TEST_F(BorderCommands, OverlineFromTheStyleMenuAndToolbarIsShownSavedAndReachesT
 
   SaveAndReopen("Total.rtf");
   EXPECT_EQ(overlined(Document()), "^Total| for \\CO:LastName\\|");
+  shots.Shoot(window_, "designer_overline_reopened");
   QTextDocument report;
   MergeInto(report);
   EXPECT_EQ(overlined(report), "^Total| for Byron|");

@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include "platform/gui/text_borders.h"
+
 void InsertHorizontalLine(QTextCursor& cursor) {
   cursor.beginEditBlock();
   QTextBlockFormat plain = cursor.blockFormat();
@@ -16,6 +18,7 @@ void InsertHorizontalLine(QTextCursor& cursor) {
     cursor.insertBlock(plain);
   }
   QTextBlockFormat line = plain;
+  SetParagraphBorders(line, TBorderLines{});  // the line is the paragraph's only one
   line.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                    QTextLength(QTextLength::PercentageLength, 100));
   cursor.setBlockFormat(line);

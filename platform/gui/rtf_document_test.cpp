@@ -434,6 +434,15 @@ TEST(RtfDocument, CellBordersTheirOwnAndTheTablesSurviveWritingAndReadingAgain) 
                             "\\clbrdrr\\brdrnone\\cellx3000\\pard\\intbl x\\cell\\row\\pard\\par}",
                             old).Error, "");
   EXPECT_EQ(CellSides(old), "table -\n|\n");
+
+  // A heading merged over two columns keeps its own thick line under it.
+  QTextDocument merged;
+  ExpectKeptThroughWriting(
+      "{\\rtf1\\trowd\\trbrdrt\\brdrnone\\clmgf\\clbrdrb\\brdrth\\brdrw15\\cellx3000\\clmrg\\clbrdrb\\brdrth\\brdrw15\\cellx6000"
+      "\\pard\\intbl Heading\\cell\\cell\\row\\trowd\\trbrdrt\\brdrnone\\cellx3000\\cellx6000"
+      "\\pard\\intbl a\\cell b\\cell\\row\\pard\\par}",
+      CellSides, "table -\nB|B|\n||\n", merged);
+  EXPECT_EQ(TableCells(merged), "Heading(1x2)|-|\na|b|\n");
 }
 
 TEST(RtfDocument, OverlineIsKeptUnderAWordOtherReadersSkip) {
