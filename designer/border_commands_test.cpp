@@ -11,11 +11,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextTable>
 #include <QToolBar>
 
 #include "designer/borders_dialog.h"
+#include "designer/template_print.h"
 #include "platform/gui/rtf_document.h"
 #include "platform/gui/screenshot_test_util.h"
 #include "platform/gui/table_cells_test_util.h"
@@ -38,24 +40,24 @@ class BorderCommands : public Designer {
     ASSERT_EQ(ReadRtfDocument(std::string(out.Bytes().begin(), out.Bytes().end()), report).Error, "");
   }
   QTextDocument& Document() { return *window_.RichViewEdit1->document(); }
-  void SelectBlocks(int first, int last) {
-    QTextCursor cursor(Document().findBlockByNumber(first));
-    cursor.setPosition(Document().findBlockByNumber(last).position() + 1, QTextCursor::KeepAnchor);
+  // Types the paragraphs and boxes the first boxed of them with line through the Borders dialog.
+  void TypeAndBox(const std::vector<const char*>& paragraphs, int boxed, const TBorderLine& line) {
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+      if (i > 0) Enter();
+      Type(QString::fromLatin1(paragraphs[i]));
+    }
+    QTextCursor cursor(&Document());
+    cursor.setPosition(Document().findBlockByNumber(boxed - 1).position() + 1, QTextCursor::KeepAnchor);
     window_.RichViewEdit1->setTextCursor(cursor);
+    borders_answer_ = TBorderLines{line, line, line, line};
+    Command("rvActionParaBorder1")->trigger();
   }
 };
 
 TEST_F(BorderCommands, ParagraphBordersFromTheDialogShowSurviveASaveAndReachTheReport) {
-  Type(QStringLiteral("Dear \\CO:LastName\\,"));
-  Enter();
-  Type(QStringLiteral("your order is ready."));
-  Enter();
-  Type(QStringLiteral("Kind regards"));
   // A red double box, four points from the text, around the first two paragraphs.
-  SelectBlocks(0, 1);
-  const TBorderLine red{TBorderLineStyle::Double, 1, QColor(Qt::red), 6};
-  borders_answer_ = TBorderLines{red, red, red, red};
-  Command("rvActionParaBorder1")->trigger();
+  TypeAndBox({"Dear \\CO:LastName\\,", "your order is ready.", "Kind regards"}, 2,
+             {TBorderLineStyle::Double, 1, QColor(Qt::red), 6});
   EXPECT_EQ(BorderLineText(borders_asked_[bsTop]), "-");  // it started from none
   const std::string boxed =
       "double 15 #ff0000 +90|double 15 #ff0000 +90|double 15 #ff0000 +90|double 15 #ff0000 +90\n";
@@ -108,6 +110,41 @@ TEST_F(BorderCommands, ParagraphBordersFromTheDialogShowSurviveASaveAndReachTheR
   window_.RichViewEdit1->setTextCursor(end_of_first);
   Command("rvActionInsertHLine1")->trigger();
   EXPECT_EQ(ParagraphBorderLines(Document()), boxed + "line\n" + boxed + "-|-|-|-\n-|-|-|-\n");
+}
+
+TEST_F(BorderCommands, PrintedPagesShowTheParagraphBordersAroundTheirText) {
+  TypeAndBox({"Invoice for \\CO:LastName\\", "Thank you."}, 1, {TBorderLineStyle::Single, 2, QColor(Qt::blue), 4});
+  // A page of 10 x 8 cm at 150 dots per inch.
+  QImage page(591, 472, QImage::Format_RGB32);
+  page.setDotsPerMeterX(5906);
+  page.setDotsPerMeterY(5906);
+  page.fill(Qt::white);
+  int new_pages = 0;
+  {
+    QPainter painter(&page);
+    EXPECT_EQ(PaintTemplatePages(Document(), painter, page.size(), 1, 0, [&new_pages] { ++new_pages; }), 1);
+  }
+  EXPECT_EQ(new_pages, 0);
+  TShotFolder shots;
+  shots.Save(page, "designer_printed_borders");
+  // The blue box lies around the first paragraph's ink, inside the 2 cm margins, clear of the
+  // second paragraph.
+  QRect box, text;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      if (c.blue() > 150 && c.red() < 100 && c.green() < 100) box |= QRect(x, y, 1, 1);
+      else if (qGray(c.rgb()) < 128 && c.blue() < 100) text |= QRect(x, y, 1, 1);
+    }
+  }
+  ASSERT_FALSE(box.isEmpty());
+  ASSERT_FALSE(text.isEmpty());
+  const int margin = 2 * 150 * 100 / 254;  // 2 cm in dots
+  EXPECT_GE(box.left(), margin - 20);
+  EXPECT_LT(box.top(), text.top());
+  EXPECT_LT(box.left(), text.left());
+  EXPECT_GT(box.bottom(), text.top() + 5);
+  EXPECT_LT(box.bottom(), text.bottom());  // the second paragraph's text lies below the box
 }
 
 TEST(BordersDialog, SidesLineAndSpacingAreChosenAndPreviewed) {

@@ -42,6 +42,7 @@
 #include "designer/search_dialog.h"
 #include "designer/table_cells.h"
 #include "designer/template_edit.h"
+#include "designer/template_print.h"
 #include "designer/text_search.h"
 #include "platform/gui/rtf_document.h"
 
@@ -1100,7 +1101,7 @@ void TfrmMain::Print() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(print_title_);
   if (!dialogs_.AskPrinter(this, printer)) return;
-  RichViewEdit1->document()->print(&printer);
+  PrintTemplate(*RichViewEdit1->document(), printer);
 }
 
 // ---- inserting pictures, links and symbols

@@ -217,7 +217,7 @@ void SetCellBorder(QTextCharFormat& cell, TBorderSide side, const TBorderLine& l
 }
 
 void DrawParagraphBorders(QPainter& painter, QTextDocument& document, const QPointF& offset,
-                          const QRectF& clip) {
+                          const QRectF& clip, double scale) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   // A box around each run of neighbouring paragraphs with the same borders and indents.
@@ -227,7 +227,11 @@ void DrawParagraphBorders(QPainter& painter, QTextDocument& document, const QPoi
     double left_margin, right_margin;
   };
   const auto draw = [&](const Box& box) {
-    const TBorderLines& l = box.lines;
+    TBorderLines l = box.lines;
+    for (TBorderLine& line : l) {
+      line.Width *= scale;
+      line.Spacing *= scale;
+    }
     const QRectF r = box.area.adjusted(-l[bsLeft].Spacing - l[bsLeft].Extent() / 2,
                                        -l[bsTop].Spacing - l[bsTop].Extent() / 2,
                                        l[bsRight].Spacing + l[bsRight].Extent() / 2,

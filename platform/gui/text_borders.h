@@ -69,6 +69,7 @@ void SetTableBorder(QTextTableFormat& table, const TBorderLine& line);
 
 // Draws the borders of the document's paragraphs that are laid out within clip (document
 // coordinates), shifted by offset. Neighbouring paragraphs with the same borders and indents
-// share one box, as in word processors.
+// share one box, as in word processors. scale is the device's dots per screen pixel, for a
+// document laid out for a printer.
 void DrawParagraphBorders(QPainter& painter, QTextDocument& document, const QPointF& offset,
-                          const QRectF& clip);
+                          const QRectF& clip, double scale = 1);
