@@ -523,6 +523,7 @@ class DeskClockRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     board_test::AddUsers(db.module);
+    Globals.DataDir = db.folder.Path() + "/";  // what the windows write stays in the test's folder
     Globals.ResourceLibrary = KESTRUM_RESOURCE_LIBRARY;
     main = road_test::CreateWindows(db.module, [] { return kNow; });
     ASSERT_NE(frmFloater, nullptr);
