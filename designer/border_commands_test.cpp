@@ -112,6 +112,55 @@ TEST_F(BorderCommands, ParagraphBordersFromTheDialogShowSurviveASaveAndReachTheR
   EXPECT_EQ(ParagraphBorderLines(Document()), boxed + "line\n" + boxed + "-|-|-|-\n-|-|-|-\n");
 }
 
+TEST_F(BorderCommands, IndentsOfABorderedParagraphAreItsOwnBesideTheRoomItsBordersTake) {
+  TypeAndBox({"Boxed"}, 1, {TBorderLineStyle::Single, 1, QColor(), 5});
+  const QTextBlockFormat boxed = Document().begin().blockFormat();
+  EXPECT_EQ(boxed.leftMargin(), 6);  // spacing and line
+  // The Paragraph dialog shows and sets the paragraph's own indents and spacing.
+  QTextBlockFormat answer;
+  answer.setLeftMargin(30);
+  answer.setTopMargin(8);
+  paragraph_answer_ = answer;
+  Command("rvActionParagraph1")->trigger();
+  EXPECT_EQ(paragraph_asked_.leftMargin(), 0);
+  EXPECT_EQ(paragraph_asked_.topMargin(), 0);
+  EXPECT_EQ(Document().begin().blockFormat().leftMargin(), 36);
+  EXPECT_EQ(OwnMargins(Document().begin().blockFormat()).topMargin(), 8);
+  // Decrease Indent stops at the paragraph's own nought, leaving the room.
+  Command("rvActionIndentDec1")->trigger();
+  Command("rvActionIndentDec1")->trigger();
+  EXPECT_EQ(Document().begin().blockFormat().leftMargin(), 6);
+  // Taking the borders away gives the room back.
+  borders_answer_ = TBorderLines{};
+  Command("rvActionParaBorder1")->trigger();
+  EXPECT_EQ(Document().begin().blockFormat().leftMargin(), 0);
+  EXPECT_EQ(Document().begin().blockFormat().topMargin(), 8);
+}
+
+TEST_F(BorderCommands, TemplateAWordProcessorWroteShowsItsParagraphAndCellBorders) {
+  // A boxed heading, a paragraph with a line between it and the next (not kept) and a rule
+  // under it, and a table whose cells state their own lines, as word processors write them.
+  open_path_ = dir_.filePath(QStringLiteral("Orders.rtf"));
+  WriteFile(open_path_,
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl ;\\red0\\green0\\blue128;}"
+            "\\pard\\qc\\box\\brdrth\\brdrw15\\brdrcf1\\brsp100\\f0\\fs28\\b Orders of \\\\CO:LastName\\\\\\b0\\par "
+            "\\pard\\brdrbtw\\brdrs\\brdrb\\brdrdash\\brdrw10\\brsp40\\fs20 Every order of the month:\\par "
+            "\\trowd\\trgaph60\\trbrdrt\\brdrnone"
+            "\\clbrdrb\\brdrdb\\brdrw15\\cellx3000\\clbrdrb\\brdrdb\\brdrw15\\cellx6000"
+            "\\pard\\intbl\\b Item\\cell Amount\\b0\\cell\\row "
+            "\\trowd\\trgaph60\\trbrdrt\\brdrnone\\cellx3000\\cellx6000"
+            "\\pard\\intbl Paper\\cell 12.50\\cell\\row "
+            "\\pard\\par}");
+  Command("rvActionOpen1")->trigger();
+  EXPECT_EQ(window_.windowTitle(), QStringLiteral("Orders.rtf - Kestrum Report Designer"));
+  EXPECT_EQ(ParagraphBorderLines(Document()).substr(0, 108),
+            "thick 15 #000080 +100|thick 15 #000080 +100|thick 15 #000080 +100|thick 15 #000080 +100\n"
+            "-|dashed 10 +40|-|-\n");
+  EXPECT_EQ(CellSides(Document()), "table -\nB|B|\n||\n");
+  TShotFolder shots;
+  shots.Shoot(window_, "designer_word_processor_borders");
+}
+
 TEST_F(BorderCommands, PrintedPagesShowTheParagraphBordersAroundTheirText) {
   TypeAndBox({"Invoice for \\CO:LastName\\", "Thank you."}, 1, {TBorderLineStyle::Single, 2, QColor(Qt::blue), 4});
   // A page of 10 x 8 cm at 150 dots per inch.

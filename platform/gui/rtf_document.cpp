@@ -572,6 +572,7 @@ class Reader {
       p = QTextBlockFormat();
       par_borders_ = {};
       border_ = nullptr;
+      box_ = false;
       in_table_ = false;
       par_ls_ = par_ilvl_ = 0;
       return;
@@ -642,6 +643,7 @@ class Reader {
     }
     if (word == "brdrbtw" || word == "brdrbar") {
       border_ = &ignored_border_;  // between paragraphs, beside the text: not kept
+      box_ = false;
       return true;
     }
     if (word.compare(0, 4, "brdr") != 0 && word != "brsp") return false;
