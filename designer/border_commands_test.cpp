@@ -311,6 +311,34 @@ TEST_F(BorderCommands, CellBorderCommandsDrawAndTakeAwayEdgesOfTheSelectedCells)
   EXPECT_TRUE(report.toPlainText().contains(QStringLiteral("Byron")));
 }
 
+TEST_F(BorderCommands, InsideBordersPassNoMergedCellAndEdgesBesideTheSelectionAreShared) {
+  Command("rvActionInsertTable1")->trigger();  // 1 x 2
+  QTextTable* table = window_.RichViewEdit1->textCursor().currentTable();
+  ASSERT_NE(table, nullptr);
+  table->appendRows(2);
+  table->appendColumns(1);
+  table->mergeCells(0, 0, 1, 3);
+  table_answer_ = {0, 2};
+  Command("rvActionTableProperties1")->trigger();
+  // Inside lines of the heading and the row under it: none runs through the merged heading.
+  QTextCursor cursor = table->cellAt(0, 0).firstCursorPosition();
+  cursor.setPosition(table->cellAt(1, 2).lastPosition(), QTextCursor::KeepAnchor);
+  window_.RichViewEdit1->setTextCursor(cursor);
+  Command("rvActionTableCellInsideBorders1")->trigger();
+  EXPECT_EQ(CellSides(Document()), "table -\nB|B|B|\nTR|TLR|TL|\n|||\n");
+  EXPECT_TRUE(Command("rvActionTableCellInsideBorders1")->isChecked());
+  // The outline of one cell of the last row: the lines over and beside it are its neighbours'
+  // too, the one under it is the table's edge.
+  window_.RichViewEdit1->setTextCursor(table->cellAt(2, 1).firstCursorPosition());
+  Command("rvActionTableCellOutsideBorders1")->trigger();
+  EXPECT_EQ(CellSides(Document()), "table -\nB|B|B|\nTR|TBLR|TL|\nR|TBLR|L|\n");
+  EXPECT_TRUE(Command("rvActionTableCellOutsideBorders1")->isChecked());
+  // Undo takes the last command back in one step, and its check mark with it.
+  window_.RichViewEdit1->undo();
+  EXPECT_EQ(CellSides(Document()), "table -\nB|B|B|\nTR|TLR|TL|\n|||\n");
+  EXPECT_FALSE(Command("rvActionTableCellOutsideBorders1")->isChecked());
+}
+
 TEST_F(BorderCommands, OverlineFromTheStyleMenuAndToolbarIsShownSavedAndReachesTheReport) {
   Type(QStringLiteral("Total for \\CO:LastName\\"));
   QTextCursor cursor = window_.RichViewEdit1->textCursor();

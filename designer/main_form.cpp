@@ -872,16 +872,16 @@ void TfrmMain::CreateCellBorders(QMenu* menu) {
       action->setCheckable(true);
       checked->emplace_back(action, edges);
     }
-    connect(action, &QAction::triggered, this, [this, edit, edges, show_checks] {
+    connect(action, &QAction::triggered, this, [this, edit, edges] {
       QTextCursor cursor = edit->textCursor();
       if (!ToggleCellEdges(cursor, edges)) dialogs_.Beep();
-      show_checks();
     });
     borders->addAction(action);
     cell_borders_bar_->addAction(action);
   }
   connect(edit, &QTextEdit::cursorPositionChanged, this, show_checks);
   connect(edit, &QTextEdit::selectionChanged, this, show_checks);
+  connect(edit->document(), &QTextDocument::contentsChanged, this, show_checks);  // undo and redo too
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
