@@ -236,6 +236,7 @@ TEST(BordersDialog, SidesLineAndSpacingAreChosenAndPreviewed) {
 TEST_F(BorderCommands, CellBorderCommandsDrawAndTakeAwayEdgesOfTheSelectedCells) {
   Command("rvActionTableCellAllBorders1")->trigger();  // no table
   EXPECT_EQ(beeps_, 1);
+  EXPECT_FALSE(Command("rvActionTableCellAllBorders1")->isChecked());
   Command("rvActionInsertTable1")->trigger();  // 1 x 2
   QTextTable* table = window_.RichViewEdit1->textCursor().currentTable();
   ASSERT_NE(table, nullptr);

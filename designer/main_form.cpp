@@ -872,9 +872,10 @@ void TfrmMain::CreateCellBorders(QMenu* menu) {
       action->setCheckable(true);
       checked->emplace_back(action, edges);
     }
-    connect(action, &QAction::triggered, this, [this, edit, edges] {
+    connect(action, &QAction::triggered, this, [this, edit, edges, show_checks] {
       QTextCursor cursor = edit->textCursor();
       if (!ToggleCellEdges(cursor, edges)) dialogs_.Beep();
+      show_checks();  // the click toggled the mark, whatever the command did
     });
     borders->addAction(action);
     cell_borders_bar_->addAction(action);
