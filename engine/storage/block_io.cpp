@@ -261,6 +261,12 @@ uint8_t* TDiskIOInterface::ReadBlockByRef(uint32_t address, uint32_t length) {
   }
 }
 
+bool TDiskIOInterface::ReadsByRef(uint32_t address, uint32_t length) const {
+  if (disk_mgr_ == nullptr || !disk_mgr_->File().CachesPages(flags_)) return false;
+  const uint32_t page = disk_mgr_->PageSize();
+  return page != 0 && length <= page - address % page;
+}
+
 void TDiskIOInterface::WriteBlockByRef(uint32_t address, uint32_t length) {
   disk_mgr_->WriteBytesByRef(address, length, flags_, table_number_);
 }

@@ -97,6 +97,13 @@ class TBaseIOInterface : public TErrorSender {
     (void)length;
     return nullptr;
   }
+  // Whether ReadBlockByRef serves the block of length bytes at address at the moment (false
+  // here).
+  virtual bool ReadsByRef(uint32_t address, uint32_t length) const {
+    (void)address;
+    (void)length;
+    return false;
+  }
   // Raises 10065 here.
   virtual void WriteBlockHeader(uint32_t address, uint32_t length, const void* data);
   virtual void ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) {
@@ -165,6 +172,8 @@ class TDiskIOInterface : public TBaseIOInterface {
   // A block beyond the end of the file raises 8962 naming the table and the address.
   void ReadBlock(uint32_t address, uint32_t length, void* buffer) override;
   uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) override;
+  // While the file caches the interface's pages, for a block within one page.
+  bool ReadsByRef(uint32_t address, uint32_t length) const override;
   void WriteBlockHeader(uint32_t address, uint32_t length, const void* data) override;
   void ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) override;
   void ListBlocks(std::vector<uint32_t>& list) override;

@@ -33,12 +33,28 @@ TNode::TNode(TBaseIOInterface* io, int node_size, int key_size)
 void TNode::Load(uint32_t address, bool force) {
   if (!force && address != 0 && address == address_) return;
   address_ = 0;
+  total_known_ = false;
   MarkUnchanged();
-  io_->ReadBlock(address, static_cast<uint32_t>(node_size_), buffer_.data());
-  const uint32_t kind = GetKeyDWord(buffer_.data() + kNodeKindOffset);
-  const int used = Used();
+  const auto size = static_cast<uint32_t>(node_size_);
+  const uint8_t* block = io_->ReadsByRef(address, size) ? io_->ReadBlockByRef(address, size) : nullptr;
+  const uint8_t* header = block ? block : buffer_.data();
+  if (!block) {
+    io_->ReadBlock(address, size, buffer_.data());
+    zero_from_ = node_size_;
+  }
+  const uint32_t kind = GetKeyDWord(header + kNodeKindOffset);
+  const auto used = static_cast<int>(GetKeyDWord(header + kNodeUsedOffset));
   if (kind > 1 || used < 0 || used % key_size_ != 0 || used > node_size_ - kNodeHeaderSize)
     RaiseDamageError(kErrCorruptIndex, "TNode.Load", io_->Label(), address, "node is corrupt");
+  if (block) {
+    // A node is often half empty: only its header and entries are copied. The bytes after
+    // the entries are zero in every node written, and are made zero here.
+    const int length = kNodeHeaderSize + used;
+    std::memcpy(buffer_.data(), block, static_cast<size_t>(length));
+    if (zero_from_ > length)
+      std::memset(buffer_.data() + length, 0, static_cast<size_t>(zero_from_ - length));
+    zero_from_ = length;
+  }
   address_ = address;
 }
 
@@ -76,19 +92,24 @@ void TNode::MarkChanged(int from, int to, bool header) {
 
 void TNode::Clear(uint32_t address, bool leaf) {
   std::fill(buffer_.begin(), buffer_.end(), 0);
+  zero_from_ = 0;
   address_ = address;
+  total_known_ = false;
   SetLeaf(leaf);
   MarkChanged(0, node_size_);
 }
 
 void TNode::CopyContentFrom(const TNode& other) {
   std::memcpy(buffer_.data(), other.buffer_.data(), static_cast<size_t>(node_size_));
+  zero_from_ = other.zero_from_;
+  total_known_ = false;
   MarkChanged(0, node_size_);
 }
 
 bool TNode::IsLeaf() const { return GetKeyDWord(buffer_.data() + kNodeKindOffset) == 1; }
 void TNode::SetLeaf(bool leaf) {
   PutKeyDWord(buffer_.data() + kNodeKindOffset, leaf ? 1 : 0);
+  total_known_ = false;
   header_changed_ = true;
 }
 int TNode::Used() const {
@@ -96,6 +117,8 @@ int TNode::Used() const {
 }
 void TNode::SetUsed(int used) {
   PutKeyDWord(buffer_.data() + kNodeUsedOffset, static_cast<uint32_t>(used));
+  zero_from_ = std::max(zero_from_, kNodeHeaderSize + used);
+  total_known_ = false;
   header_changed_ = true;
 }
 uint32_t TNode::NextLeaf() const { return GetKeyDWord(buffer_.data() + kNodeNextOffset); }
@@ -118,7 +141,25 @@ uint8_t* TNode::MutableEntry(int slot) {
   CheckSlot(slot, "TNode.GetCurrentKey");
   const int at = kNodeHeaderSize + slot * key_size_;
   MarkChanged(at, at + key_size_, false);
+  total_known_ = false;
   return buffer_.data() + at;
+}
+
+void TNode::RewriteEntry(int slot, const uint8_t* child_first_entry, uint32_t count,
+                         uint32_t address) {
+  const bool known = total_known_;
+  const uint32_t total = total_;
+  uint8_t* entry = MutableEntry(slot);
+  const uint32_t old_count = GetKeyDWord(entry + kKeyCountOffset);
+  std::memcpy(entry + kKeyHeaderSize, child_first_entry + kKeyHeaderSize,
+              static_cast<size_t>(key_size_ - kKeyHeaderSize));
+  PutKeyWord(entry + kKeyLengthOffset, static_cast<uint16_t>(key_size_));
+  PutKeyDWord(entry + kKeyCountOffset, count);
+  PutKeyDWord(entry + kKeyAddressOffset, address);
+  if (known) {
+    total_ = total - old_count + count;
+    total_known_ = true;
+  }
 }
 
 const uint8_t* TNode::Entry(int slot) const {
@@ -129,9 +170,12 @@ const uint8_t* TNode::Entry(int slot) const {
 uint32_t TNode::Total() const {
   const int count = Count();
   if (IsLeaf()) return static_cast<uint32_t>(count);
+  if (total_known_) return total_;
   uint32_t total = 0;
   for (int slot = 0; slot < count; ++slot)
     total += GetKeyDWord(EntryUnchecked(slot) + kKeyCountOffset);
+  total_ = total;
+  total_known_ = true;
   return total;
 }
 
@@ -348,7 +392,8 @@ int TBTree::CompareCurrentKey(const TModeList& modes, const uint8_t* key) const 
 
 int TBTree::CompareSearchKey(const uint8_t* entry, int n) const {
   if (n <= 0) return 0;  // no field takes part: every entry matches
-  return optimized_.Compare(key_fields_, key_size_, entry, n, collation_);
+  return optimized_.Plain() ? optimized_.ComparePlain(key_size_, entry, n)
+                            : optimized_.Compare(key_fields_, key_size_, entry, n, collation_);
 }
 
 int TBTree::SearchFieldCount(const TSearchModifier* modifier) const {
@@ -589,12 +634,7 @@ const uint8_t* TBTree::GetCurrentKeyBuf() const {
 // Insertion
 
 void TBTree::RewriteParentEntry(TNode& parent, int slot, const TNode& child) {
-  uint8_t* entry = parent.MutableEntry(slot);
-  std::memcpy(entry + kKeyHeaderSize, child.Entry(0) + kKeyHeaderSize,
-              static_cast<size_t>(key_size_ - kKeyHeaderSize));
-  PutKeyWord(entry + kKeyLengthOffset, static_cast<uint16_t>(key_size_));
-  PutKeyDWord(entry + kKeyCountOffset, child.Total());
-  PutKeyDWord(entry + kKeyAddressOffset, child.Address());
+  parent.RewriteEntry(slot, child.Entry(0), child.Total(), child.Address());
 }
 
 uint32_t TBTree::SplitNode(TNode& node) {

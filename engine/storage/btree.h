@@ -58,6 +58,7 @@ class TNode {
   // Forgets the block held, so the next Load reads again.
   void Forget() {
     address_ = 0;
+    total_known_ = false;
     MarkUnchanged();
   }
   // Makes this an empty node of the given kind at address (nothing written yet).
@@ -85,8 +86,13 @@ class TNode {
   const uint8_t* EntryUnchecked(int slot) const {
     return buffer_.data() + kNodeHeaderSize + slot * key_size_;
   }
-  // Records below this node: the entry count of a leaf, the sum of an internal node's counts.
+  // Records below this node: the entry count of a leaf, the sum of an internal node's counts
+  // (summed once, then kept up to date by RewriteEntry until the entries change otherwise).
   uint32_t Total() const;
+  // Rewrites the internal entry at slot for a child: its first key (the key bytes after the
+  // entry header), the records below it and its address.
+  void RewriteEntry(int slot, const uint8_t* child_first_entry, uint32_t count,
+                    uint32_t address);
 
   // Inserts entry at slot, shifting the later entries right.
   void InsertEntry(int slot, const uint8_t* entry);
@@ -124,6 +130,11 @@ class TNode {
   bool header_changed_ = false;
   int changed_from_ = 0;
   int changed_to_ = 0;
+  // Every byte of the buffer from here on is zero.
+  int zero_from_ = 0;
+  // Total() of an internal node, when total_known_.
+  mutable uint32_t total_ = 0;
+  mutable bool total_known_ = false;
 };
 
 // The B-tree of one index.

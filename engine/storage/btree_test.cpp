@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -322,6 +323,58 @@ TEST(BTreeOnDisk, DeletingMostKeysKeepsTheStoredTree) {
     ASSERT_TRUE(shape.fault.empty()) << shape.fault;
     CheckAgainstModel(index, model);
   }
+}
+
+// A cursor put back right after a delete (the seek of the deleted key for the first entry at
+// or above it, or of another key) lands on the entry and record number the model names,
+// while deletes in key order and scattered ones move entries between siblings, merge nodes
+// and collapse levels.
+TEST(BTreeDelete, SeekRightAfterADeleteLandsWhereTheModelSays) {
+  const uint64_t seed = 6607;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  IndexTable table(10);
+  TMemoryBlockStore store;
+  Index index(table, store.IO());
+  index.Create();
+  RandomSource random(seed);
+  Model model;
+  for (uint32_t recno = 1; recno <= 5000; ++recno) {
+    const int number = static_cast<int>(random.Below(1500));
+    const std::string name = RandomName(random, 3);
+    ASSERT_TRUE(index.Add(number, name, recno, 0x1000 + recno * 8));
+    model.emplace(std::make_pair(number, name), std::make_pair(recno, 0x1000 + recno * 8));
+  }
+  for (int step = 0; !model.empty(); ++step) {
+    // Every other entry in key order first (as a table's rows deleted one after another),
+    // then scattered ones.
+    auto it = model.begin();
+    if (model.size() > 2500)
+      std::advance(it, std::min<size_t>(2 * static_cast<size_t>(step) % 2500, model.size() - 1));
+    else
+      std::advance(it, random.Below(static_cast<uint32_t>(model.size())));
+    const auto [key, value] = *it;
+    ASSERT_TRUE(index.Remove(key.first, key.second, value.first, value.second)) << "step " << step;
+    auto next = model.erase(it);
+    if (random.Below(4) != 0) {
+      index.tree.SetSearchKeyFromRecord(table.Record(key.first, key.second, value.first), {});
+    } else if (!model.empty()) {
+      next = model.begin();
+      std::advance(next, random.Below(static_cast<uint32_t>(model.size())));
+      index.tree.SetSearchKeyFromRecord(
+          table.Record(next->first.first, next->first.second, next->second.first), {});
+    }
+    const int found = index.tree.SeekKey(stFirstAtOrAbove);
+    if (next == model.end()) {
+      ASSERT_NE(found, 0) << "step " << step;
+      continue;
+    }
+    ASSERT_EQ(found, 0) << "step " << step;
+    ASSERT_EQ(index.tree.GetCurrentRecAddr(), next->second.second) << "step " << step;
+    ASSERT_EQ(index.tree.GetRecNo(),
+              static_cast<uint32_t>(std::distance(model.begin(), next)) + 1)
+        << "step " << step;
+  }
+  EXPECT_EQ(index.depth, 1u);
 }
 
 // An index on Number alone (plus the hidden record number), searched by Number with a
@@ -656,6 +709,76 @@ TEST(BTreeInsert, CursorStaysOnTheNewEntryUnlessTheLeafSplit) {
   EXPECT_GT(kept, 0);
   EXPECT_GT(split, 0);
   CheckAgainstModel(index, model);
+}
+
+// A node read into a buffer that held a fuller node carries none of the old entries: only
+// the entries are read, and the rest of the buffer is made zero, so that a later whole-node
+// write stores zero after the entries.
+TEST(BTreeNode, ReadAfterAFullerNodeWritesNoStaleEntries) {
+  TTempFolder folder;
+  TDiskBlockStore store(folder.File("nodes.qvo"), true);
+  TBaseIOInterface& io = store.IO();
+  constexpr int kKey = 32;
+  const std::vector<uint8_t> zero(4096, 0);
+  auto node_of = [&](uint8_t fill, int count) {
+    const uint32_t address = io.AllocateNewAddress(4096, zero.data());
+    TNode node(&io, 4096, kKey);
+    node.Clear(address, true);
+    std::vector<uint8_t> entry(kKey, fill);
+    PutKeyWord(entry.data() + kKeyLengthOffset, kKey);
+    for (int i = 0; i < count; ++i) node.InsertEntry(i, entry.data());
+    node.Write();
+    return address;
+  };
+  const uint32_t full = node_of(0xAB, 100);
+  const uint32_t small = node_of(0x11, 3);
+
+  TNode node(&io, 4096, kKey);
+  node.Load(full);
+  node.Load(small);
+  ASSERT_EQ(node.Count(), 3);
+  std::vector<uint8_t> entry(kKey, 0x22);
+  PutKeyWord(entry.data() + kKeyLengthOffset, kKey);
+  for (int i = 3; i < 73; ++i) node.InsertEntry(i, entry.data());  // over half: written whole
+  node.Write();
+
+  std::vector<uint8_t> stored(4096);
+  io.ReadBlock(small, 4096, stored.data());
+  EXPECT_EQ(GetKeyDWord(stored.data() + kNodeUsedOffset), 73u * kKey);
+  EXPECT_EQ(stored[kNodeHeaderSize + 2 * kKey + 2], 0x11);
+  EXPECT_EQ(stored[kNodeHeaderSize + 72 * kKey + 2], 0x22);
+  const auto tail = stored.begin() + kNodeHeaderSize + 73 * kKey;
+  EXPECT_TRUE(std::all_of(tail, stored.end(), [](uint8_t b) { return b == 0; }))
+      << "bytes after the entries are zero";
+}
+
+// An internal node's total follows its entries' counts as they are rewritten, inserted and
+// deleted.
+TEST(BTreeNode, TotalFollowsRewrittenInsertedAndDeletedEntries) {
+  TMemoryBlockStore store;
+  constexpr int kKey = 32;
+  TNode node(&store.IO(), 4096, kKey);
+  node.Clear(0, false);
+  auto entry_of = [](uint32_t count) {
+    std::vector<uint8_t> entry(kKey, 0);
+    PutKeyWord(entry.data() + kKeyLengthOffset, kKey);
+    PutKeyDWord(entry.data() + kKeyCountOffset, count);
+    return entry;
+  };
+  for (int i = 0; i < 5; ++i) node.InsertEntry(i, entry_of(10).data());
+  EXPECT_EQ(node.Total(), 50u);
+  node.RewriteEntry(2, entry_of(0).data(), 7, 0x2000);
+  EXPECT_EQ(node.Total(), 47u);
+  EXPECT_EQ(GetKeyDWord(node.Entry(2) + kKeyCountOffset), 7u);
+  EXPECT_EQ(GetKeyDWord(node.Entry(2) + kKeyAddressOffset), 0x2000u);
+  node.RewriteEntry(0, entry_of(0).data(), 12, 0x3000);
+  EXPECT_EQ(node.Total(), 49u);
+  node.DeleteEntry(2);
+  EXPECT_EQ(node.Total(), 42u);
+  node.InsertEntry(0, entry_of(8).data());
+  EXPECT_EQ(node.Total(), 50u);
+  PutKeyDWord(node.MutableEntry(1) + kKeyCountOffset, 2);
+  EXPECT_EQ(node.Total(), 40u);
 }
 
 TEST(BTreeErrors, CorruptNodesAndMisuseAreReported) {

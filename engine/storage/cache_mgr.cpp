@@ -118,12 +118,14 @@ void TCacheMgr::Touch(TCachePage* page) {
 }
 
 TCachePage* TCacheMgr::FindPage(uint32_t page_address, uint32_t owner) const {
-  // Records are mostly read in address order, many from one page: the page found last is
-  // tried before the hash, by its place and identity, since pages may have been dropped or
-  // taken for another address since.
-  if (last_found_index_ >= 0 && last_found_index_ < Count()) {
-    TCachePage* last = Page(last_found_index_);
-    if (last->ID() == last_found_id_ && last->Hashed() && last->address_ == page_address &&
+  // The same few pages are found over and over (a node read, changed and written, a record
+  // and its blob): the page found last for these address bits is tried before the hash, by
+  // its place and identity, since pages may have been dropped or taken for another address
+  // since.
+  TFound& found = found_[((page_address >> 12) ^ (owner * 0x9E3779B1u)) % kFoundSlots];
+  if (found.index >= 0 && found.index < Count()) {
+    TCachePage* last = Page(found.index);
+    if (last->ID() == found.id && last->Hashed() && last->address_ == page_address &&
         last->owner_ == owner)
       return last;
   }
@@ -135,8 +137,8 @@ TCachePage* TCacheMgr::FindPage(uint32_t page_address, uint32_t owner) const {
                                std::to_string(page_address),
                            kUnit);
   if (page != nullptr) {
-    last_found_index_ = page->Index();
-    last_found_id_ = page->ID();
+    found.index = page->Index();
+    found.id = page->ID();
   }
   return page;
 }

@@ -21,6 +21,7 @@
 // fails forgets the whole transaction, leaves the cache out of transaction mode and raises.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -224,9 +225,15 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   bool in_transaction_ = false;
   uint64_t misses_ = 0;  // statistics only
   uint64_t hits_ = 0;
-  // The page FindPage found last: its position and identity (checked before use).
-  mutable int last_found_index_ = -1;
-  mutable int last_found_id_ = -1;
+  // Pages FindPage found lately, by a few bits of their address: each remembers the place and
+  // identity of the page found, which is taken again only while it still stands there with
+  // that identity and key.
+  struct TFound {
+    int index = -1;
+    int id = -1;
+  };
+  static constexpr uint32_t kFoundSlots = 256;
+  mutable std::array<TFound, kFoundSlots> found_{};
   TPageList empty_;  // the Empty pages
   TPageList used_;   // the Clean pages by their last use
   // Buffers of kept old content given back, for the next transaction's pages.

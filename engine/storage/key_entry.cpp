@@ -51,6 +51,28 @@ int CompareAs(const uint8_t* a, const uint8_t* b) {
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
+// A field of one of the fixed-size types compared by value, of its type's size.
+bool IsPlainFixed(const TKeyFieldItem& field) {
+  switch (field.DataType) {
+    case ftSmallint:
+    case ftWord:
+      return field.FieldSize == 2;
+    case ftInteger:
+    case ftAutoInc:
+      return field.FieldSize == 4;
+    case ftBoolean:
+      return field.FieldSize == 1;
+    case ftFloat:
+    case ftCurrency:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+      return field.FieldSize == 8;
+    default:
+      return false;
+  }
+}
+
 double ReadDouble(const uint8_t* at) {
   double value;
   std::memcpy(&value, at, sizeof value);
@@ -209,6 +231,8 @@ void TOptimizedSearchKey::BuildFromKey(const TKeyFields& fields, const uint8_t* 
                                        const TModeList& modes) {
   slots_.assign(static_cast<size_t>(fields.Count()), Slot());
   full_texts_.assign(slots_.size(), std::string());
+  bitmap_size_ = fields.NullBitmapSize();
+  plain_ = true;
   const int limit = GetKeyWord(key + kKeyLengthOffset);
   int pos = kKeyHeaderSize + fields.NullBitmapSize();
   for (int i = 0; i < fields.Count(); ++i) {
@@ -219,6 +243,7 @@ void TOptimizedSearchKey::BuildFromKey(const TKeyFields& fields, const uint8_t* 
     slot.field_size = field.FieldSize;
     slot.descending = field.Descending;
     slot.case_insensitive = field.CaseInsensitive;
+    plain_ = plain_ && slot.mode == kModeCompare && IsPlainFixed(field);
     if (!KeyFieldPresent(key, i)) continue;
     const uint8_t* value;
     pos += EntryValue(field, key, pos, limit, "TBTree.CompareKeys", &value, &slot.length);
@@ -241,6 +266,7 @@ void TOptimizedSearchKey::SetFullText(int i, std::string text) {
 int TOptimizedSearchKey::Compare(const TKeyFields& fields, int key_size, const uint8_t* entry,
                                  int n, TKeyCompareFunc collation, const TModeList* entry_modes,
                                  bool full_comparison) const {
+  if (plain_ && entry_modes == nullptr && !full_comparison) return ComparePlain(key_size, entry, n);
   const char* context = full_comparison ? "TBTree.CompareKeys" : "TBTree.CompareToOptimizedKey";
   const int length = GetKeyWord(entry + kKeyLengthOffset);
   if (length > key_size) {
@@ -300,6 +326,51 @@ int TOptimizedSearchKey::Compare(const TKeyFields& fields, int key_size, const u
     if (s.descending) r = -r;
     if (r != 0) return r;
     pos += taken;
+  }
+  return 0;
+}
+
+int TOptimizedSearchKey::ComparePlain(int key_size, const uint8_t* entry, int n) const {
+  const char* context = "TBTree.CompareToOptimizedKey";
+  const int length = GetKeyWord(entry + kKeyLengthOffset);
+  if (length > key_size) RaiseEngineErrorFmt(8581, context, nullptr, "Invalid key size: %d", length);
+  const int all = static_cast<int>(slots_.size());
+  const int count = n <= 0 ? all : std::min(n, all);
+  int pos = kKeyHeaderSize + bitmap_size_;
+  for (int i = 0; i < count; ++i) {
+    const Slot& s = slots_[static_cast<size_t>(i)];
+    int r;
+    if (!KeyFieldPresent(entry, i)) {
+      r = s.present ? 1 : 0;
+    } else {
+      const uint8_t* e_value = entry + pos;
+      pos += s.field_size;
+      if (pos > length) KeySizeError(context);
+      if (!s.present) {
+        r = -1;
+      } else {
+        switch (s.type) {
+          case ftSmallint:
+            r = CompareAs<int16_t>(s.value, e_value);
+            break;
+          case ftInteger:
+          case ftAutoInc:
+            r = CompareAs<int32_t>(s.value, e_value);
+            break;
+          case ftWord:
+            r = CompareAs<uint16_t>(s.value, e_value);
+            break;
+          case ftBoolean:
+            r = CompareAs<uint8_t>(s.value, e_value);
+            break;
+          default:  // the floating types
+            r = CompareFloatValues(ReadDouble(s.value), ReadDouble(e_value));
+            break;
+        }
+      }
+    }
+    if (s.descending) r = -r;
+    if (r != 0) return r;
   }
   return 0;
 }

@@ -94,6 +94,10 @@ class TOptimizedSearchKey {
   int Compare(const TKeyFields& fields, int key_size, const uint8_t* entry, int n,
               TKeyCompareFunc collation, const TModeList* entry_modes = nullptr,
               bool full_comparison = false) const;
+  // Whether every key field has a fixed size and compares normally; Compare without entry
+  // modes then gives what ComparePlain gives, which takes the short way.
+  bool Plain() const { return plain_; }
+  int ComparePlain(int key_size, const uint8_t* entry, int n) const;
 
  private:
   struct Slot {
@@ -110,6 +114,10 @@ class TOptimizedSearchKey {
   };
   std::vector<Slot> slots_;                // one per key field, at most 32
   std::vector<std::string> full_texts_;    // owned texts of over-long values
+  int bitmap_size_ = 0;                    // the key fields' null bitmap bytes
+  // Every field of a fixed size and compared normally: the common case of a search, which
+  // then takes the short way.
+  bool plain_ = false;
 };
 
 // Full comparison of search key s with entry e over n key fields (n <= 0: all), with the

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/key_compare.h"
 #include "engine/storage/key_test_support.h"
 #include "engine/storage/record_layout.h"
+#include "platform/core/random.h"
 
 namespace {
 
@@ -286,6 +289,100 @@ TEST(KeyFieldList, LookupsCopiesAndTheHiddenField) {
 
   name->SizeMarkerOffset = 0;  // a string without a size marker is a broken definition
   EXPECT_THROW(copy.Assign(keys), EAssertionFailed);
+}
+
+}  // namespace
+
+namespace {
+
+// Keys of fixed-size fields compared normally take the short way of a search; it orders
+// every pair of entries as the full comparison does, over any number of leading fields,
+// with absent values, negative and equal numbers and a descending field.
+TEST(PlainSearchKey, OrdersEveryPairAsTheFullComparison) {
+  const uint64_t seed = 8123;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const struct {
+    TFieldType type;
+    int size;
+    bool descending;
+  } kFields[] = {{ftSmallint, 2, false}, {ftInteger, 4, true},  {ftWord, 2, false},
+                 {ftBoolean, 1, false},  {ftDate, 8, false},    {ftFloat, 8, true}};
+  TKeyFields keys;
+  int at = 0;
+  for (const auto& f : kFields) {
+    TKeyFieldItem* key = keys.Add();
+    key->DataType = f.type;
+    key->FieldSize = f.size;
+    key->Descending = f.descending;
+    key->NullFlagOffset = 2 + at;
+    key->RecBufOffset = 16 + 8 * at;
+    ++at;
+  }
+  keys.SetNullBitmapSize(KeyNullBitmapSize(keys.Count()));
+  const int k = MaximumKeySize(keys, keys.NullBitmapSize());
+
+  RandomSource random(seed);
+  std::vector<std::vector<uint8_t>> entries;
+  for (int i = 0; i < 60; ++i) {
+    std::vector<uint8_t> record(16 + 8 * keys.Count(), 0);
+    for (int f = 0; f < keys.Count(); ++f) {
+      record[static_cast<size_t>(2 + f)] = random.Below(6) != 0 ? 1 : 0;
+      uint8_t* value = &record[static_cast<size_t>(16 + 8 * f)];
+      const int small = static_cast<int>(random.Below(5)) - 2;  // equal values are common
+      switch (kFields[f].type) {
+        case ftSmallint: {
+          const auto v = static_cast<int16_t>(small * 1000);
+          std::memcpy(value, &v, 2);
+          break;
+        }
+        case ftInteger:
+          PutKeyDWord(value, static_cast<uint32_t>(small * 70000));
+          break;
+        case ftWord:
+          PutKeyWord(value, static_cast<uint16_t>(40000 + small * 10000));
+          break;
+        case ftBoolean:
+          value[0] = small > 0 ? 1 : 0;
+          break;
+        default: {
+          const double v = small * 1.5;
+          std::memcpy(value, &v, 8);
+        }
+      }
+    }
+    std::vector<uint8_t> key(static_cast<size_t>(k), 0);
+    ConstructKeyBuf(keys, k, record.data(), key.data());
+    entries.push_back(key);
+  }
+  auto sign = [](int r) { return (r > 0) - (r < 0); };
+  TOptimizedSearchKey search;
+  int equal = 0;
+  for (const auto& s : entries) {
+    search.BuildFromKey(keys, s.data(), {});
+    ASSERT_TRUE(search.Plain());
+    for (const auto& e : entries) {
+      for (int n = 0; n <= keys.Count(); ++n) {
+        const int full = CompareKeys(keys, k, s.data(), e.data(), n, {}, nullptr,
+                                     CompareAsciiKeyText);
+        ASSERT_EQ(sign(search.ComparePlain(k, e.data(), n)), sign(full)) << "fields " << n;
+        ASSERT_EQ(search.Compare(keys, k, e.data(), n, CompareAsciiKeyText),
+                  search.ComparePlain(k, e.data(), n));
+        equal += full == 0 && n == 2;
+      }
+    }
+  }
+  EXPECT_GT(equal, 60) << "pairs equal over leading fields occur";
+
+  // A compare mode, or a text field, takes the full way.
+  search.BuildFromKey(keys, entries[0].data(), {kModeCompare, 2});
+  EXPECT_FALSE(search.Plain());
+  TKeyFieldItem* text = keys.Add();
+  text->DataType = ftString;
+  text->FieldSize = 10;
+  text->NullFlagOffset = 15;
+  text->RecBufOffset = 8;
+  search.BuildFromKey(keys, entries[0].data(), {});
+  EXPECT_FALSE(search.Plain());
 }
 
 }  // namespace

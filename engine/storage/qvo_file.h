@@ -173,6 +173,8 @@ class TQvoFile : public TErrorSender {
   const std::string& JournalFileName() const { return journal_.FileName(); }
   TCacheMgr& PageCache() { return *page_cache_; }
   TCacheBlockMgr& BlockCache() { return *block_cache_; }
+  // Whether pages of these flags are read and written through the page cache now.
+  bool CachesPages(uint8_t flags) const { return UsesPageCache(flags); }
 
   std::string ClassName() const override { return "TQvoFile"; }
 

@@ -115,6 +115,7 @@ int TQvoTable::SetIndexFields(const std::vector<Variant>& values, const std::str
   const TIndexDef* def = GetIndexDef(name);
   if (!def)
     RaiseEngineErrorFmt(9997, "TQvoTable.SetIndexFields", this, "Index %s", name.c_str());
+  // A copy: setting a field may run handlers that change the definitions.
   const std::vector<std::string> names = def->FieldList();
   const size_t count = std::min(names.size(), values.size());
   for (size_t i = 0; i < count; ++i) FieldByName(names[i]).SetValue(values[i]);
@@ -154,7 +155,7 @@ bool TQvoTable::FindKeyBuffer(int count) {
   std::vector<std::string> given;
   const TIndexDef* def = GetIndexDef(GetIndexName());
   if (def) {
-    const std::vector<std::string> names = def->FieldList();
+    const std::vector<std::string>& names = def->FieldList();
     for (int i = 0; i < count && i < static_cast<int>(names.size()); ++i)
       given.push_back(names[static_cast<size_t>(i)]);
   }

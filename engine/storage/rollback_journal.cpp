@@ -116,12 +116,15 @@ void TRollbackJournal::Begin(uint32_t page_size, int64_t old_length) {
 }
 
 void TRollbackJournal::AddPage(uint32_t address, const uint8_t* old_bytes) {
+  // Appended, not resized and filled: the image grows by a page per record, and its room
+  // stays from one commit to the next.
   const size_t at = image_.size();
-  image_.resize(at + RecordSize());
-  uint8_t* record = image_.data() + at;
-  PutLE32(record, address);
-  std::memcpy(record + 4, old_bytes, page_size_);
-  PutLE32(record + 4 + page_size_, RecordChecksum(record, page_size_, nonce_));
+  uint8_t word[4];
+  PutLE32(word, address);
+  image_.insert(image_.end(), word, word + 4);
+  image_.insert(image_.end(), old_bytes, old_bytes + page_size_);
+  PutLE32(word, RecordChecksum(image_.data() + at, page_size_, nonce_));
+  image_.insert(image_.end(), word, word + 4);
   ++records_;
 }
 

@@ -18,7 +18,13 @@ std::vector<std::string> SplitFieldNames(const std::string& fields) {
   return names;
 }
 
-std::vector<std::string> TIndexDef::FieldList() const { return SplitFieldNames(fields_); }
+const std::vector<std::string>& TIndexDef::FieldList() const {
+  if (!field_list_valid_) {
+    field_list_ = SplitFieldNames(fields_);
+    field_list_valid_ = true;
+  }
+  return field_list_;
+}
 
 TIndexDef& TIndexDefs::Add(const std::string& name, const std::string& fields,
                            TIndexOptions options) {

@@ -29,7 +29,10 @@ class TIndexDef {
   const std::string& Name() const { return name_; }
   void SetName(const std::string& name) { name_ = name; }
   const std::string& Fields() const { return fields_; }
-  void SetFields(const std::string& fields) { fields_ = fields; }
+  void SetFields(const std::string& fields) {
+    fields_ = fields;
+    field_list_valid_ = false;
+  }
   TIndexOptions Options() const { return options_; }
   void SetOptions(TIndexOptions options) { options_ = options; }
   bool HasOption(TIndexOption option) const { return (options_ & option) != 0; }
@@ -40,12 +43,14 @@ class TIndexDef {
   const std::string& Expression() const { return expression_; }
   void SetExpression(const std::string& text) { expression_ = text; }
 
-  // The key field names, trimmed, in order.
-  std::vector<std::string> FieldList() const;
+  // The key field names, trimmed, in order; split once and kept until the fields change.
+  const std::vector<std::string>& FieldList() const;
 
  private:
   std::string name_;
   std::string fields_;
+  mutable std::vector<std::string> field_list_;  // fields_ split, when field_list_valid_
+  mutable bool field_list_valid_ = false;
   TIndexOptions options_ = 0;
   std::string case_ins_fields_;
   std::string desc_fields_;
