@@ -295,9 +295,11 @@ void TBTree::ResetNodes() {
   for (auto& node : recent_) node->Forget();
   if (spare_) spare_->Forget();
   positioned_ = false;
+  after_delete_ = false;
 }
 
 void TBTree::ForgetCached(uint32_t address) {
+  after_delete_ = false;
   for (auto& node : path_)
     if (node->Address() == address) node->Forget();
   for (auto& node : recent_)
@@ -464,6 +466,7 @@ void TBTree::LoadPath() {
                      "index root %u depth %u is not valid", *root_, *depth_);
   positioned_ = false;
   on_inserted_ = false;
+  after_delete_ = false;
   if (!spare_) spare_ = std::make_unique<TNode>(io_, node_size_, key_size_);
   path_.resize(*depth_);
   for (auto& node : path_)
@@ -593,6 +596,20 @@ bool TBTree::Prior() {
 
 int TBTree::SeekKey(int seek_type, const TSearchModifier* modifier) {
   const int fields = SearchFieldCount(modifier);
+  if (after_delete_) {
+    after_delete_ = false;
+    // A cursor put back after a delete: when the bound lies just at the entry after the
+    // deleted one (the entry before it sorts below the key, that one not), it is taken there.
+    const int s = successor_slot_;
+    if (seek_type == stFirstAtOrAbove && s >= 1 && s < Leaf().Count() &&
+        CompareSearchKey(Leaf().EntryUnchecked(s - 1), fields) > 0 &&
+        CompareSearchKey(Leaf().EntryUnchecked(s), fields) <= 0) {
+      positions_.back() = s;
+      positioned_ = true;
+      on_inserted_ = false;
+      return 0;
+    }
+  }
   const bool upper = seek_type == stLastAtOrBelow || seek_type == stFirstAbove;
   int r = Search(fields, upper);
   if (r == -1 && LeafLevel() == 0 && Leaf().Count() == 0) return r;  // empty index
@@ -657,6 +674,7 @@ uint32_t TBTree::SplitNode(TNode& node) {
 }
 
 void TBTree::InsertKey() {
+  after_delete_ = false;
   if (!positioned_ || on_inserted_ || path_.empty())
     RaiseEngineError(8581, "TBTree.InsertKey", "Insert without a search of the key");
   uint8_t* pending = work_key_.data();
@@ -726,7 +744,8 @@ void TBTree::InsertKey() {
 // ---------------------------------------------------------------------------------------
 // Deletion
 
-int TBTree::Rebalance(int level) {
+int TBTree::Rebalance(int level, int* front_shift) {
+  *front_shift = 0;
   TNode& node = *path_[static_cast<size_t>(level)];
   TNode& parent = *path_[static_cast<size_t>(level) - 1];
   const int p = positions_[static_cast<size_t>(level) - 1];
@@ -769,20 +788,27 @@ int TBTree::Rebalance(int level) {
   }
   if (left.Used() == right.Used()) return -1;
   const int want_left = (left.Count() + right.Count()) / 2;
+  const int count_before = node.Count();
   if (left.Count() > want_left)
     left.MoveTailToFront(left.Count() - want_left, right);
   else
     right.MoveHeadTo(want_left - left.Count(), left);
+  if (sibling_left) *front_shift = node.Count() - count_before;
   sibling.Write();
   RewriteParentEntry(parent, s, sibling);
   return -1;
 }
 
 void TBTree::DeleteKey() {
+  after_delete_ = false;
   if (!OnEntry()) RaiseEngineError(8581, "TBTree.DeleteKey", "Node cursor out of range");
   const int leaf = LeafLevel();
   int pending = positions_.back();
   bool child_released = false;
+  // The entry after the deleted one: at the deleted entry's slot, shifted as entries move at
+  // the leaf's front; lost when any node leaves the tree.
+  int successor = pending;
+  bool kept_in_place = true;
   for (int level = leaf; level >= 0; --level) {
     TNode& node = *path_[static_cast<size_t>(level)];
     if (level < leaf && !child_released)
@@ -802,9 +828,13 @@ void TBTree::DeleteKey() {
           }
           ReleaseNode(node.Address());
           child_released = true;
+          kept_in_place = false;
           next_pending = positions_[static_cast<size_t>(level) - 1];
         } else if (parent.Count() > 1 && node.Used() + kNodeHeaderSize < node_size_ / 2) {
-          next_pending = Rebalance(level);
+          int front_shift = 0;
+          next_pending = Rebalance(level, &front_shift);
+          if (next_pending >= 0) kept_in_place = false;  // merged
+          if (level == leaf) successor += front_shift;
         }
       }
     }
@@ -814,6 +844,7 @@ void TBTree::DeleteKey() {
 
   // Collapse: a root over a single child takes the child's contents.
   TNode& root = *path_[0];
+  if (*depth_ > 1 && root.Count() <= 1) kept_in_place = false;
   while (*depth_ > 1 && root.Count() <= 1) {
     if (root.Count() == 0) {  // nothing left below: an empty leaf root
       root.Clear(root.Address(), true);
@@ -834,4 +865,8 @@ void TBTree::DeleteKey() {
   }
   path_.resize(std::max<uint32_t>(*depth_, 1));
   positioned_ = false;
+  if (kept_in_place && successor >= 0 && successor < Leaf().Count()) {
+    after_delete_ = true;
+    successor_slot_ = successor;
+  }
 }
