@@ -46,10 +46,7 @@ void TDatasetRowSource::Open() {
 void TDatasetRowSource::LoadAddresses() {
   addresses_.clear();
   positions_.clear();
-  auto add = [this](const void* item) {
-    positions_[ItemToRecordAddress(item)] = static_cast<int>(addresses_.size());
-    addresses_.push_back(ItemToRecordAddress(item));
-  };
+  auto add = [this](const void* item) { addresses_.push_back(ItemToRecordAddress(item)); };
   // The records the text filter accepts, when there is one.
   std::unordered_map<TRecordAddress, int> text_accepted;
   const bool text_filter = !bridge_.Filter().empty();
@@ -171,17 +168,26 @@ TRecordAddress TDatasetRowSource::CurrentAddress() const {
 }
 
 bool TDatasetRowSource::LoadRecordAt(TRecordAddress address) {
-  // Addresses come from this source's own list; Next goes on from the record's position.
+  // Addresses come from this source's own list; Next goes on from the record's position. Few walks
+  // look positions up, so they are listed at the first look-up after the addresses were read.
+  if (positions_.empty() && !addresses_.empty()) {
+    positions_.reserve(addresses_.size());
+    for (size_t i = 0; i < addresses_.size(); ++i) positions_[addresses_[i]] = static_cast<int>(i);
+  }
   auto it = positions_.find(address);
   if (it == positions_.end()) return false;
   position_ = it->second;
   return LoadCurrent();
 }
 
+int TDatasetRowSource::BridgeFieldIndex(int field_no) const {
+  return field_no >= 0 && static_cast<size_t>(field_no) < field_index_.size()
+             ? field_index_[static_cast<size_t>(field_no)]
+             : -1;
+}
+
 int TDatasetRowSource::FieldIndexOf(int field_no) const {
-  const int index = field_no >= 0 && static_cast<size_t>(field_no) < field_index_.size()
-                        ? field_index_[static_cast<size_t>(field_no)]
-                        : -1;
+  const int index = BridgeFieldIndex(field_no);
   Assert(index >= 0, "Join field can not be found");
   return index;
 }

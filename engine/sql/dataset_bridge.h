@@ -59,9 +59,11 @@ class TDatasetRowSource : public TJoinRowSource {
   void EndWalk() override;
 
   TQvoDatasetBridge& Bridge() { return bridge_; }
+  // The bridge's field index of the field numbered field_no; -1 when it has none.
+  int BridgeFieldIndex(int field_no) const;
 
  private:
-  // The bridge's field index of the field numbered field_no.
+  // BridgeFieldIndex of a field that must exist (EAssertionFailed otherwise).
   int FieldIndexOf(int field_no) const;
   bool LoadCurrent();
   // Reads the addresses of the records to visit: the filter's result, else the whole index.

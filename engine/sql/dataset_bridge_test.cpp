@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <random>
 
 #include "engine/sql/join_test_util.h"
@@ -243,6 +245,35 @@ TEST_F(EventTables, RawFieldDataOfAnEmptyFilteredTableIsNull) {
   Variant value;
   query.Mgr().RootProvider()->GetFieldValue(1, value);
   EXPECT_TRUE(value.IsNull());
+}
+
+TEST_F(EventTables, RecordsFoundByAddressGoOnInTheOrderOfTheListReadLast) {
+  for (int master : {2, 1, 2})
+    Add("EventDetail", {Variant(0), Variant(master), Variant::FromDateTime(46000)});
+  std::unique_ptr<TJoinRowSource> source = Tables()("EventDetail", true);
+  source->Open();
+  const int id_field = source->Fields().FindField("ID")->FieldNo;
+  auto id = [&] {
+    Variant value;
+    source->GetFieldValue(id_field, value);
+    return value.AsInteger();
+  };
+  std::map<int, TRecordAddress> address_of;
+  for (bool found = source->First(); found; found = source->Next())
+    address_of[id()] = source->CurrentAddress();
+  ASSERT_EQ(address_of.size(), 3u);
+  // By the primary key the first record is followed by the second...
+  ASSERT_TRUE(source->LoadRecordAt(address_of[1]));
+  ASSERT_TRUE(source->Next());
+  EXPECT_EQ(id(), 2);
+  // ...by the master's ID (1: record 2; 2: records 1 and 3) by the third.
+  source->UseIndexForFields("EventMasterID");
+  ASSERT_TRUE(source->LoadRecordAt(address_of[1]));
+  ASSERT_TRUE(source->Next());
+  EXPECT_EQ(id(), 3);
+  EXPECT_FALSE(source->Next());
+  EXPECT_FALSE(source->LoadRecordAt(address_of[3] + 1000));
+  source->Close();
 }
 
 }  // namespace

@@ -341,6 +341,25 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   }
   auto* dataset_source = dynamic_cast<TDatasetRowSource*>(bridge);
   const int visible = fields.Count();
+  // Columns taken as they are from the table the rows come from are copied from its record as
+  // stored; the others are stored one by one.
+  TDatasetRowSource* table_source =
+      root->IsTableProvider()
+          ? dynamic_cast<TDatasetRowSource*>(static_cast<TQvoNonJoinDataProvider*>(root)->Bridge())
+          : nullptr;
+  std::vector<TStoredFieldCopy> copies;
+  std::vector<int> one_by_one;
+  for (int i = 0; i < visible; ++i) {
+    TResultSetField& field = *fields.GetItem(i);
+    const int from =
+        table_source != nullptr && field.DataProvider == root && !field.Evaluator().HasRoot()
+            ? table_source->BridgeFieldIndex(field.SourceFieldNo)
+            : -1;
+    if (from >= 0 && CanCopyStoredField(table_source->Bridge(), from, i))
+      copies.push_back({from, i});
+    else
+      one_by_one.push_back(i);
+  }
   TRowKeySet seen;
   std::string key;
   int added = 0;
@@ -350,7 +369,12 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   TResultWriteScope writing(*this);
   for (; found; found = provider_mgr_->Next()) {
     ClearRecordBuffer(nullptr);
-    for (int i = 0; i < visible; ++i) StoreFieldValue(i, *fields.GetItem(i));
+    if (!copies.empty() && !root->NullRow() && table_source->CurrentAddress() != 0) {
+      CopyStoredFields(table_source->Bridge(), table_source->Bridge().RecordBuffer(), copies);
+      for (int i : one_by_one) StoreFieldValue(i, *fields.GetItem(i));
+    } else {
+      for (int i = 0; i < visible; ++i) StoreFieldValue(i, *fields.GetItem(i));
+    }
     if (bridge != nullptr) {
       const TRecordAddress address = bridge->CurrentAddress();
       uint32_t version = 0;

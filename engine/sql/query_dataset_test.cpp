@@ -237,3 +237,32 @@ TEST_F(ResultSetTest, LoneCountOfDistinctOrOfAFieldIsNotAnsweredByTheRowCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of a single table are copied into the result as stored where a column is
+// taken as it is; columns computed from them, and every column of joins, are
+// stored one by one.
+TEST_F(ResultSetTest, ColumnsTakenAsTheyAreKeepEveryTypeAndNullBesideComputedColumns) {
+  mem.Exec(
+      {"CREATE TABLE kinds (k INT, sm SMALLINT, f FLOAT, b BOOLEAN, dt DATE, "
+       "s VARCHAR(8), m BLOB(1,1))",
+       "INSERT INTO kinds (k, sm, f, b, dt, s, m) VALUES (1, -3, 2.5, TRUE, "
+       "'2024-02-29', 'abcdefgh', 'first note')",
+       "INSERT INTO kinds (k) VALUES (2)", "INSERT INTO kinds (k, s) VALUES (3, '')"});
+  const struct {
+    const char* sql;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"select k, sm, f, b, s from kinds order by k",
+       {"1,-3,2.5,True,abcdefgh", "2,NULL,NULL,NULL,NULL", "3,NULL,NULL,NULL,"}},
+      {"select s, k * 10 as tk, sm, m from kinds where k <= 2",
+       {"abcdefgh,10,-3,first note", "NULL,20,NULL,NULL"}},
+      {"select k, dt from kinds order by k", {"1,2024-02-29", "2,NULL", "3,NULL"}},
+      {"select distinct s, sm from kinds where k <> 2 order by s", {",NULL", "abcdefgh,-3"}},
+      {"select a.s, b.s from kinds a, kinds b where a.k = b.k and a.k = 1", {"abcdefgh,abcdefgh"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run.Rows(c.sql), c.rows) << c.sql;
+}
+
+}  // namespace

@@ -656,7 +656,7 @@ std::string TQvoBaseTable::GetBlobContent(TField* field) {
   if (!GetActiveRecBuf(record)) return std::string();
   // As a reading blob stream does it: through the blob cache while browsing.
   const int i = EngineFieldIndex(field);
-  const bool cache = !field->Modified() && UsePendingBlobs() && State() == TDataSetState::dsBrowse;
+  const bool cache = !field->Modified() && CachesBlobReads() && State() == TDataSetState::dsBrowse;
   if (cache) {
     if (const std::string* cached = FindPendingBlob(record, i)) return *cached;
   }

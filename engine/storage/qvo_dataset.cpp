@@ -719,11 +719,8 @@ void TQvoDataSet::DataSetSetFieldDataToRecBuf(int i, int length, uint8_t* buffer
     RaiseEngineError(8581, "TQvoDataSet.DataSetSetFieldDataToRecBuf",
                      "Unable to use this method to access blob fields", this);
   }
-  uint8_t* data = buffer + item.DataOffset;
   if (set_null) {
-    buffer[item.NullFlagOffset] = kNullFlagNull;
-    std::memset(data, 0, static_cast<size_t>(item.FieldSize));
-    if (item.IsVariable) PutLE16(buffer + item.SizeMarkerOffset, 0);
+    StoreFieldBytes(item, buffer, nullptr, 0, true, "TQvoDataSet.DataSetSetFieldDataToRecBuf");
     return;
   }
   if (item.IsVariable) {
@@ -731,15 +728,63 @@ void TQvoDataSet::DataSetSetFieldDataToRecBuf(int i, int length, uint8_t* buffer
   } else if (length < 0) {
     length = item.FieldSize;
   }
-  // A string keeps room for its terminating zero: the longest value is one below the area.
-  if (length > item.GetMaxDataLength()) {
-    RaiseEngineError(8581, "TQvoDataSet.DataSetSetFieldDataToRecBuf",
-                     "Field data length is out of range", this);
+  StoreFieldBytes(item, buffer, source, length, false, "TQvoDataSet.DataSetSetFieldDataToRecBuf");
+}
+
+void TQvoDataSet::StoreFieldBytes(const TInternalFieldItem& item, uint8_t* buffer,
+                                  const void* source, int length, bool set_null,
+                                  const char* context) {
+  uint8_t* data = buffer + item.DataOffset;
+  if (set_null) {
+    buffer[item.NullFlagOffset] = kNullFlagNull;
+    std::memset(data, 0, static_cast<size_t>(item.FieldSize));
+    if (item.IsVariable) PutLE16(buffer + item.SizeMarkerOffset, 0);
+    return;
   }
+  // A string keeps room for its terminating zero: the longest value is one below the area.
+  if (length > item.GetMaxDataLength())
+    RaiseEngineError(8581, context, "Field data length is out of range", this);
   if (item.IsVariable) PutLE16(buffer + item.SizeMarkerOffset, static_cast<uint16_t>(length));
   buffer[item.NullFlagOffset] = kNullFlagPresent;
   if (length < item.FieldSize) std::memset(data, 0, static_cast<size_t>(item.FieldSize));
   std::memcpy(data, source, static_cast<size_t>(length));
+}
+
+bool TQvoDataSet::CanCopyStoredField(const TQvoDataSet& source, int from, int to) const {
+  const TInternalFieldItem& a = source.FieldItem(from);
+  const TInternalFieldItem& b = FieldItem(to);
+  if (IsBlobType(a.DataType()) || IsBlobType(b.DataType()))
+    return IsBlobType(a.DataType()) && IsBlobType(b.DataType()) && FindRecordBlob(to) != nullptr;
+  if (a.DataType() != b.DataType() || a.IsVariable != b.IsVariable) return false;
+  return a.IsVariable ? a.GetMaxDataLength() <= b.GetMaxDataLength() : a.FieldSize == b.FieldSize;
+}
+
+void TQvoDataSet::CopyStoredFields(TQvoDataSet& source, const uint8_t* source_buffer,
+                                   const std::vector<TStoredFieldCopy>& copies) {
+  uint8_t* buffer = RecordBuffer();
+  for (const TStoredFieldCopy& copy : copies) {
+    const TInternalFieldItem& from = source.FieldItem(copy.From);
+    const TInternalFieldItem& to = FieldItem(copy.To);
+    if (IsBlobType(to.DataType())) {
+      // The contents are staged as DataSetSetFieldStream stages them, read straight into the
+      // staging stream.
+      CheckPrivilegePresent(static_cast<uint32_t>(to.FieldRights), kPrivUpdateData);
+      TBlob& blob = *FindRecordBlob(copy.To);
+      blob.Data.Clear();
+      bool is_null = true;
+      source.ReadFieldStream(source_buffer, copy.From, blob.Data, &blob.Data, is_null);
+      if (is_null || blob.Data.Size() == 0)
+        blob.Data.Clear();
+      else
+        blob.State = kBlobStaged;
+      continue;
+    }
+    const bool is_null = !FieldReadable(*source.table_def_, from) ||
+                         source_buffer[from.NullFlagOffset] == kNullFlagNull;
+    StoreFieldBytes(to, buffer, source_buffer + from.DataOffset,
+                    is_null ? 0 : source.StoredLength(from, source_buffer), is_null,
+                    "TQvoDataSet.CopyStoredFields");
+  }
 }
 
 void TQvoDataSet::DataSetSetFieldData(int i, int length, const void* source, bool set_null) {
@@ -921,8 +966,14 @@ void TQvoDataSet::DataSetSetFieldStreamFromRecBuf(const uint8_t* buffer, int i, 
   const bool has_blob = buffer[item.NullFlagOffset] != kNullFlagNull;
   if (!set_null && stream && stream->Size() > 0) {
     blob->Data.Clear();
-    stream->SetPosition(0);
-    blob->Data.CopyFrom(*stream, 0);
+    if (auto* memory = dynamic_cast<TMemoryStream*>(stream)) {
+      // Bytes at hand are copied once, not through a buffer.
+      blob->Data.WriteBuffer(memory->Memory(), memory->Size());
+      memory->SetPosition(memory->Size());
+    } else {
+      stream->SetPosition(0);
+      blob->Data.CopyFrom(*stream, 0);
+    }
     blob->State = kBlobStaged;
   } else if (has_blob) {
     blob->Data.Clear();

@@ -93,6 +93,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   int TableStamp() const { return table_stamp_; }
   bool UsePendingBlobs() const { return use_pending_blobs_; }
   void SetUsePendingBlobs(bool value) { use_pending_blobs_ = value; }
+  // Blob contents read while browsing go through the blob cache: with UsePendingBlobs, on disk
+  // tables only (a memory table's blobs are read as fast as the cache's copies).
+  bool CachesBlobReads() const { return use_pending_blobs_ && !memory_; }
   TRecordFilterFunc RecordFilter;  // installed by descendants; may be empty
   TUpdateProgressProc OnUpdateProgress;  // progress of long table operations
   // Creator written into new table definitions.
@@ -231,6 +234,20 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   void DataSetSetFieldStreamFromRecBuf(const uint8_t* buffer, int i, TStream* stream,
                                        bool set_null);
   void DataSetSetFieldStream(int i, bool set_null, TStream* stream);
+  // One field copied as stored from another dataset's record (see CopyStoredFields).
+  struct TStoredFieldCopy {
+    int From;  // field index in the source
+    int To;    // field index here
+  };
+  // Whether field from of source can be copied as stored into field to here: both blobs, or both of
+  // one type and of equal size (texts: every value of from fits into to).
+  bool CanCopyStoredField(const TQvoDataSet& source, int from, int to) const;
+  // Copies each field of copies (all passing CanCopyStoredField) from source's record image
+  // source_buffer into this dataset's record buffer, as DataSetSetFieldDataToRecBuf stores the
+  // source's bytes; a blob's contents are staged as DataSetSetFieldStream stages them. A field the
+  // user may not read in source arrives as NULL.
+  void CopyStoredFields(TQvoDataSet& source, const uint8_t* source_buffer,
+                        const std::vector<TStoredFieldCopy>& copies);
 
   // ---- blob cache (used while UsePendingBlobs and the state is dsBrowse), bounded by the
   // bytes it holds: the contents read least recently go first.
@@ -433,6 +450,10 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   TInternalFieldItem& FieldItem(int i) const;
   // The stored length of item's value in buffer (see InternalGetFieldLength).
   int StoredLength(const TInternalFieldItem& item, const uint8_t* buffer) const;
+  // Stores length bytes at source as item's value in the record image buffer, or NULL with
+  // set_null; 8581 (context) when they do not fit.
+  void StoreFieldBytes(const TInternalFieldItem& item, uint8_t* buffer, const void* source,
+                       int length, bool set_null, const char* context);
   uint8_t* ResolveBuffer(uint8_t* buffer);
   const uint8_t* ResolveBuffer(const uint8_t* buffer) const;
   TBlob* FindRecordBlob(int i) const;

@@ -320,7 +320,7 @@ TBlobStream::TBlobStream(TField* field, TBlobStreamMode mode, TQvoBaseTable* tab
   const int i = table_->EngineFieldIndex(field);
   if (mode != TBlobStreamMode::bmWrite) {
     const bool cache = mode == TBlobStreamMode::bmRead && !field->Modified() &&
-                       table_->UsePendingBlobs() && table_->State() == TDataSetState::dsBrowse;
+                       table_->CachesBlobReads() && table_->State() == TDataSetState::dsBrowse;
     if (!(cache && table_->GetPendingBlob(record_buffer_, i, *this))) {
       bool is_null = false;
       table_->DataSetGetFieldStreamFromRecBuf(record_buffer_, i, *this, is_null);
