@@ -7,6 +7,7 @@
 
 #include "engine/sql/dataset_bridge.h"
 #include "engine/sql/query_test_util.h"
+#include "engine/storage/index_manager.h"
 #include "engine/storage/qvo_table.h"
 #include "engine/storage/storage_test_util.h"
 
@@ -219,19 +220,27 @@ TEST_F(FileSchemaStatementsTest, TableMadeBySqlKeepsMemosInBlocksOf256Bytes) {
   table.Close();
 }
 
+// The field names of table as opening it gives them, then its index names.
+std::string FieldAndIndexNames(TQvoDataBase& db, const char* table) {
+  TQvoDatasetBridge open_table;
+  open_table.SetDataBase(&db);
+  open_table.SetTableName(table);
+  open_table.DataSetOpen();
+  std::string names;
+  const TInternalFields& fields = open_table.GetInternalFields();
+  for (int i = 0; i < fields.Count(); ++i) names += (i ? "," : "") + fields.GetItem(i)->FieldName;
+  const TIndexManager& indexes = open_table.IndexManager();
+  for (int i = 0; i < indexes.Count(); ++i) names += ";" + indexes.GetItem(i)->IndexName;
+  open_table.CloseDataSet();
+  return names;
+}
+
 // Definitions kept for a statement's run never outlive a change of structure: a table
 // altered, or dropped and made again under its name, opens with its new fields.
 TEST_F(FileSchemaStatementsTest, KeptTableDefinitionsGiveWayToAChangedStructure) {
   auto field_names = [&](const char* table) {
-    TQvoDatasetBridge open_table;
-    open_table.SetDataBase(&db);
-    open_table.SetTableName(table);
-    open_table.DataSetOpen();
-    std::string names;
-    const TInternalFields& fields = open_table.GetInternalFields();
-    for (int i = 0; i < fields.Count(); ++i) names += (i ? "," : "") + fields.GetItem(i)->FieldName;
-    open_table.CloseDataSet();
-    return names;
+    const std::string names = FieldAndIndexNames(db, table);
+    return names.substr(0, names.find(';'));
   };
   TTableDefCacheScope outer(db);
   EXPECT_EQ(field_names("d"), "k,v");
@@ -243,6 +252,25 @@ TEST_F(FileSchemaStatementsTest, KeptTableDefinitionsGiveWayToAChangedStructure)
   EXPECT_EQ(field_names("other"), "a,b");
   EXPECT_EQ(Rows(db, "SELECT k, n FROM d WHERE k IN (SELECT k FROM d x WHERE x.k = d.k)"),
             (Rowset{"1,NULL", "2,NULL"}));
+}
+
+// A definition read again with its stored text unchanged is what parsing that text gave; a
+// changed text is parsed again.
+TEST_F(FileSchemaStatementsTest, DefinitionsReadAgainFollowTheirStoredText) {
+  ASSERT_TRUE(RunSql(db, "CREATE INDEX ByV ON d (v)").ok);
+  const std::string first = FieldAndIndexNames(db, "d");
+  EXPECT_EQ(first.substr(0, first.find(';')), "k,v");
+  EXPECT_NE(first.find(";ByV"), std::string::npos) << first;
+  EXPECT_EQ(FieldAndIndexNames(db, "d"), first);
+  ASSERT_TRUE(RunSql(db, "ALTER TABLE d ADD n INTEGER").ok);
+  const std::string altered = FieldAndIndexNames(db, "d");
+  EXPECT_EQ(altered.substr(0, altered.find(';')), "k,v,n");
+  ASSERT_TRUE(RunSql(db, "DROP INDEX d ByV").ok);
+  EXPECT_EQ(FieldAndIndexNames(db, "d").find(";ByV"), std::string::npos);
+  // After the connection closed, the file is read afresh.
+  db.Close();
+  db.Open();
+  EXPECT_EQ(Rows(db, "SELECT k, n FROM d ORDER BY k"), (Rowset{"1,NULL", "2,NULL"}));
 }
 
 }  // namespace

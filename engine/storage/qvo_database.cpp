@@ -463,6 +463,7 @@ void TQvoDataBase::DoDisconnect() {
   InitSystemHeader();
   connected_ = false;
   ++structure_changes_;
+  parsed_table_defs_.clear();
   memory_ = false;
   // Exclusive use taken while connected ends with the connection.
   if (exclusive_use_) exclusive_ = exclusive_use_ = false;

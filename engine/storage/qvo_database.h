@@ -360,6 +360,13 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   // StructureChanges table_def_cache_structure_.
   std::map<std::string, std::unique_ptr<TTableDef>> table_def_cache_;
   uint64_t table_def_cache_structure_ = 0;
+  // The stored definition text of each disk table read while connected, by the same key, with
+  // what parsing it gave: a text read again unchanged is not parsed again.
+  struct TParsedTableDef {
+    std::string text;
+    std::unique_ptr<TTableDef> def;
+  };
+  std::map<std::string, TParsedTableDef> parsed_table_defs_;
   bool refreshing_clients_ = false;       // Rollback is refreshing the client datasets
   TNowFunction now_;                      // clock of new headers
   std::unique_ptr<TSystemTables> system_tables_;  // owned; open while connected to a file

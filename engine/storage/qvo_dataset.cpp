@@ -711,6 +711,25 @@ void TQvoDataSet::DataSetGetFieldDataAsVariant(int i, Variant& value) const {
   DataSetGetFieldDataFromRecBufAsVariant(nullptr, i, value);
 }
 
+inline void TQvoDataSet::StoreFieldBytes(const TInternalFieldItem& item, uint8_t* buffer,
+                                         const void* source, int length, bool set_null,
+                                         const char* context) {
+  uint8_t* data = buffer + item.DataOffset;
+  if (set_null) {
+    buffer[item.NullFlagOffset] = kNullFlagNull;
+    std::memset(data, 0, static_cast<size_t>(item.FieldSize));
+    if (item.IsVariable) PutLE16(buffer + item.SizeMarkerOffset, 0);
+    return;
+  }
+  // A string keeps room for its terminating zero: the longest value is one below the area.
+  if (length > item.GetMaxDataLength())
+    RaiseEngineError(8581, context, "Field data length is out of range", this);
+  if (item.IsVariable) PutLE16(buffer + item.SizeMarkerOffset, static_cast<uint16_t>(length));
+  buffer[item.NullFlagOffset] = kNullFlagPresent;
+  if (length < item.FieldSize) std::memset(data, 0, static_cast<size_t>(item.FieldSize));
+  std::memcpy(data, source, static_cast<size_t>(length));
+}
+
 void TQvoDataSet::DataSetSetFieldDataToRecBuf(int i, int length, uint8_t* buffer,
                                               const void* source, bool set_null) {
   const TInternalFieldItem& item = FieldItem(i);
@@ -729,25 +748,6 @@ void TQvoDataSet::DataSetSetFieldDataToRecBuf(int i, int length, uint8_t* buffer
     length = item.FieldSize;
   }
   StoreFieldBytes(item, buffer, source, length, false, "TQvoDataSet.DataSetSetFieldDataToRecBuf");
-}
-
-void TQvoDataSet::StoreFieldBytes(const TInternalFieldItem& item, uint8_t* buffer,
-                                  const void* source, int length, bool set_null,
-                                  const char* context) {
-  uint8_t* data = buffer + item.DataOffset;
-  if (set_null) {
-    buffer[item.NullFlagOffset] = kNullFlagNull;
-    std::memset(data, 0, static_cast<size_t>(item.FieldSize));
-    if (item.IsVariable) PutLE16(buffer + item.SizeMarkerOffset, 0);
-    return;
-  }
-  // A string keeps room for its terminating zero: the longest value is one below the area.
-  if (length > item.GetMaxDataLength())
-    RaiseEngineError(8581, context, "Field data length is out of range", this);
-  if (item.IsVariable) PutLE16(buffer + item.SizeMarkerOffset, static_cast<uint16_t>(length));
-  buffer[item.NullFlagOffset] = kNullFlagPresent;
-  if (length < item.FieldSize) std::memset(data, 0, static_cast<size_t>(item.FieldSize));
-  std::memcpy(data, source, static_cast<size_t>(length));
 }
 
 bool TQvoDataSet::CanCopyStoredField(const TQvoDataSet& source, int from, int to) const {

@@ -501,13 +501,14 @@ int TQvoDataBase::InternalGetTableDef(const std::string& name, TTableDef& def) {
   }
   if (!def.InternalTable()) def.SetInternalTable(!name.empty() && name[0] == '$');
   const bool internal = def.InternalTable();
+  const std::string key = (internal ? "1" : "0") + UpperCase(name);
   std::string cache_key;
   if (table_def_cache_users_ > 0) {
     if (table_def_cache_structure_ != structure_changes_) {
       table_def_cache_.clear();
       table_def_cache_structure_ = structure_changes_;
     }
-    cache_key = (internal ? "1" : "0") + UpperCase(name);
+    cache_key = key;
     const auto cached = table_def_cache_.find(cache_key);
     if (cached != table_def_cache_.end()) {
       // What reading the text again would give, without parsing and checking it again.
@@ -525,16 +526,29 @@ int TQvoDataBase::InternalGetTableDef(const std::string& name, TTableDef& def) {
   } catch (const Exception&) {
     RaiseEngineError(8581, kContext, "Internal error - the table definition could not be read", this);
   }
-  try {
-    def.LoadFromText(text);
-  } catch (const Exception& error) {
-    RaiseEngineErrorFmt(8581, kContext, this,
-                        "Internal error - the table definition could not be read: %s: %s",
-                        name.c_str(), error.what());
+  TParsedTableDef& parsed = parsed_table_defs_[key];
+  if (parsed.def && parsed.text == text) {
+    // The text as read last: what parsing it gave then, without parsing it again.
+    def.Clear();
+    CopyStoredTableDef(*parsed.def, def);
+  } else {
+    parsed.def.reset();
+    try {
+      def.LoadFromText(text);
+    } catch (const Exception& error) {
+      RaiseEngineErrorFmt(8581, kContext, this,
+                          "Internal error - the table definition could not be read: %s: %s",
+                          name.c_str(), error.what());
+    }
   }
   def.SetInternalTable(internal);
   def.SetMemory(false);
   CheckStoredTableDef(def);
+  if (!parsed.def) {
+    parsed.text = std::move(text);
+    parsed.def = std::make_unique<TTableDef>();
+    CopyStoredTableDef(def, *parsed.def);
+  }
   if (!cache_key.empty()) {
     auto kept = std::make_unique<TTableDef>();
     CopyStoredTableDef(def, *kept);
