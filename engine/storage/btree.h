@@ -241,6 +241,9 @@ class TBTree {
   // RecNo and a copy of the entry. Returns the number of items; 0 when not positioned.
   // REQUIRES: the buffer's key buffers hold K bytes.
   int FillReadAhead(int mode, int count, TReadAheadBuffer& buffer);
+  // As FillReadAhead forward (up to count entries from the cursor entry on), going on into
+  // the following leaves when the cursor's leaf ends first; the cursor stays where it is.
+  int FillReadAheadOnward(int count, TReadAheadBuffer& buffer);
   // Adds the value of key field field_no of every entry from the cursor's leaf to the last
   // leaf (where present) to hash, with the entry's record address as data.
   void HashKeyField(int field_no, TQvoBaseHash& hash);

@@ -591,13 +591,35 @@ TEST(BTreeWalks, HashKeyFieldVisitsEveryLeafFromTheCursor) {
   EXPECT_EQ(index.tree.GetRecNo(), 1u);
 }
 
-TEST(BTreeWalks, ReadAheadStaysInTheCursorsLeaf) {
-  IndexTable table(4, false);  // K = 10 + 1 + 4 + 4 = 19: 214 entries to a node
+// An index of the numbers 1 to 1000 in record order (record address 8 times the number),
+// in leaves of 214 entries under one root.
+struct TThousandNumbers {
+  IndexTable table{4, false};  // K = 10 + 1 + 4 + 4 = 19: 214 entries to a node
   TMemoryBlockStore store;
-  Index index(table, store.IO());
-  index.Create();
-  for (uint32_t i = 1; i <= 1000; ++i) ASSERT_TRUE(index.Add(static_cast<int>(i), "", i, i * 8));
+  Index index{table, store.IO()};
+  TThousandNumbers() {
+    index.Create();
+    for (uint32_t i = 1; i <= 1000; ++i) index.Add(static_cast<int>(i), "", i, i * 8);
+  }
+  // Puts the cursor on number; false when not found.
+  bool Seek(int number) {
+    index.tree.SetSearchKeyFromVariants(Variant(number), {});
+    TSearchModifier modifier;
+    modifier.SetActive(true);
+    return index.tree.SeekKey(stExact, &modifier) == 0;
+  }
+  TReadAheadBuffer Batch() {
+    TReadAheadBuffer buffer;
+    buffer.Init(64, static_cast<uint32_t>(table.KeySize()), 10000);
+    return buffer;
+  }
+};
+
+TEST(BTreeWalks, ReadAheadStaysInTheCursorsLeaf) {
+  TThousandNumbers numbers;
+  Index& index = numbers.index;
   ASSERT_EQ(index.depth, 2u);
+  ASSERT_EQ(index.tree.GetRecordCount(), 1000u);
 
   struct Row {
     int number;  // the cursor entry
@@ -607,7 +629,7 @@ TEST(BTreeWalks, ReadAheadStaysInTheCursorsLeaf) {
     int items;
   };
   // Numbers ascend with the record numbers, so the first leaf holds 1 .. its count.
-  const int second_leaf = static_cast<int>(ChildCounts(store.IO(), index.root)[0]) + 1;
+  const int second_leaf = static_cast<int>(ChildCounts(numbers.store.IO(), index.root)[0]) + 1;
   const Row rows[] = {
       {10, 0, 5, 10, 5},                         // forward from the cursor
       {10, 1, 5, 6, 5},                          // ending with the cursor
@@ -618,12 +640,8 @@ TEST(BTreeWalks, ReadAheadStaysInTheCursorsLeaf) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("number " + std::to_string(row.number) + " mode " + std::to_string(row.mode));
-    index.tree.SetSearchKeyFromVariants(Variant(row.number), {});
-    TSearchModifier modifier;
-    modifier.SetActive(true);
-    ASSERT_EQ(index.tree.SeekKey(stExact, &modifier), 0);
-    TReadAheadBuffer buffer;
-    buffer.Init(64, static_cast<uint32_t>(table.KeySize()), 10000);
+    ASSERT_TRUE(numbers.Seek(row.number));
+    TReadAheadBuffer buffer = numbers.Batch();
     ASSERT_EQ(index.tree.FillReadAhead(row.mode, row.count, buffer), row.items);
     for (int i = 0; i < buffer.Count(); ++i) {
       EXPECT_EQ(buffer.GetItem(i)->RecordAddress, (row.first + uint32_t(i)) * 8);
@@ -632,6 +650,46 @@ TEST(BTreeWalks, ReadAheadStaysInTheCursorsLeaf) {
                 (row.first + uint32_t(i)) * 8);
     }
     EXPECT_EQ(index.tree.GetCurrentRecAddr(), uint32_t(row.number) * 8) << "cursor kept";
+  }
+}
+
+// A forward walk's batch goes on into the following leaves; the cursor stays.
+TEST(BTreeWalks, OnwardReadAheadCrossesLeavesAndKeepsTheCursor) {
+  TThousandNumbers numbers;
+  Index& index = numbers.index;
+  ASSERT_EQ(index.depth, 2u);
+  struct Row {
+    int number;  // the cursor entry
+    int count;
+    int items;
+  };
+  const Row rows[] = {
+      {10, 5, 5},       // within the leaf
+      {10, 600, 600},   // over three leaves
+      {900, 600, 101},  // up to the last entry
+      {1000, 50, 1},    // the last entry alone
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("number " + std::to_string(row.number) + " count " + std::to_string(row.count));
+    ASSERT_TRUE(numbers.Seek(row.number));
+    const uint32_t leaf = index.tree.LeafAddress();
+    TReadAheadBuffer buffer = numbers.Batch();
+    ASSERT_EQ(index.tree.FillReadAheadOnward(row.count, buffer), row.items);
+    ASSERT_EQ(buffer.Count(), row.items);
+    for (int i = 0; i < buffer.Count(); ++i) {
+      const uint32_t number = uint32_t(row.number + i);
+      ASSERT_EQ(buffer.GetItem(i)->RecordAddress, number * 8) << "item " << i;
+      ASSERT_EQ(buffer.GetItem(i)->LogicalRecNo, number) << "item " << i;
+      ASSERT_EQ(GetKeyDWord(buffer.GetItem(i)->KeyBuffer + kKeyAddressOffset), number * 8);
+    }
+    EXPECT_EQ(index.tree.LeafAddress(), leaf);
+    EXPECT_EQ(index.tree.GetCurrentRecAddr(), uint32_t(row.number) * 8) << "cursor kept";
+    EXPECT_EQ(index.tree.GetRecNo(), uint32_t(row.number));
+    // The cursor steps on from where it stood.
+    if (row.number < 1000) {
+      ASSERT_TRUE(index.tree.Next());
+      EXPECT_EQ(index.tree.GetCurrentRecAddr(), uint32_t(row.number + 1) * 8);
+    }
   }
 }
 

@@ -25,6 +25,16 @@ void ReverseList(TPointerList& list) {
   }
 }
 
+// Appends the read-ahead item of entry, numbered recno.
+TReadAheadBufferItem* AddReadAheadItem(TReadAheadBuffer& buffer, const uint8_t* entry,
+                                              uint32_t recno, int key_size) {
+  TReadAheadBufferItem* item = buffer.AddItem();
+  item->RecordAddress = GetKeyDWord(entry + kKeyAddressOffset);
+  item->LogicalRecNo = recno;
+  std::memcpy(item->KeyBuffer, entry, static_cast<size_t>(key_size));
+  return item;
+}
+
 }  // namespace
 
 const TNode* TBTree::FollowLeafLink(const TNode& node, bool backward, uint32_t start) {
@@ -130,6 +140,26 @@ void TBTree::CollectKeyRange(const uint8_t* bound, int n, TCompoundList& list, b
   }
 }
 
+int TBTree::FillReadAheadOnward(int count, TReadAheadBuffer& buffer) {
+  int added = FillReadAhead(2, count, buffer);
+  if (added == 0 || added >= count) return added;
+  // The following leaves are read into the spare node: the cursor's path stays as it is.
+  uint32_t address = buffer.Last()->RecordAddress;
+  uint32_t recno = buffer.Last()->LogicalRecNo + 1;
+  const uint32_t start = Leaf().Address();
+  for (const TNode* node = FollowLeafLink(Leaf(), false, start); node != nullptr && added < count;
+       node = FollowLeafLink(*node, false, start)) {
+    for (int slot = 0; slot < node->Count() && added < count; ++slot, ++added, ++recno) {
+      const TReadAheadBufferItem* item = AddReadAheadItem(buffer, node->Entry(slot), recno, key_size_);
+      if (item->RecordAddress == address)
+        RaiseDamageError(kErrCorruptIndex, "TBTree.FillReadAheadOnward", io_->Label(),
+                         node->Address(), "two index entries lead to record %u", address);
+      address = item->RecordAddress;
+    }
+  }
+  return added;
+}
+
 int TBTree::FillReadAhead(int mode, int count, TReadAheadBuffer& buffer) {
   if (!OnEntry() || count <= 0) return 0;
   const int cursor = positions_.back();
@@ -147,10 +177,8 @@ int TBTree::FillReadAhead(int mode, int count, TReadAheadBuffer& buffer) {
   for (int slot = first; slot <= end; ++slot) {
     const uint8_t* entry = Leaf().Entry(slot);
     const TReadAheadBufferItem* previous = buffer.Last();
-    TReadAheadBufferItem* item = buffer.AddItem();
-    item->RecordAddress = GetKeyDWord(entry + kKeyAddressOffset);
-    item->LogicalRecNo = first_recno + static_cast<uint32_t>(slot - first);
-    std::memcpy(item->KeyBuffer, entry, static_cast<size_t>(key_size_));
+    const TReadAheadBufferItem* item = AddReadAheadItem(
+        buffer, entry, first_recno + static_cast<uint32_t>(slot - first), key_size_);
     if (previous != nullptr && added > 0) {
       if (previous->RecordAddress == item->RecordAddress) {
         RaiseDamageError(kErrCorruptIndex, "TBTree.FillReadAhead", io_->Label(), Leaf().Address(),

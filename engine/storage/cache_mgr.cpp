@@ -237,25 +237,80 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
   return page;
 }
 
-bool TCacheMgr::MissReadsWholePage(uint32_t page_address, uint32_t owner) {
+void TCacheMgr::NoteMiss(uint32_t page_address, uint32_t counter) {
+  recent_misses_[((page_address / page_size_) * 2654435761u >> 16) & (kRecentSlots - 1)] = {
+      page_address | 1, counter};
+}
+
+TCacheMgr::TMissRead TCacheMgr::MissRead(uint32_t page_address, uint32_t owner) {
   const uint32_t counter = ++miss_counter_;
-  auto slot_of = [this](uint32_t address) -> TRecentMiss& {
-    return recent_misses_[((address / page_size_) * 2654435761u >> 16) & (kRecentSlots - 1)];
-  };
   auto missed_within = [&](uint32_t address, uint32_t window) {
-    const TRecentMiss& slot = slot_of(address);
+    const TRecentMiss& slot =
+        recent_misses_[((address / page_size_) * 2654435761u >> 16) & (kRecentSlots - 1)];
     return slot.marked_address == (address | 1) && counter - slot.miss <= window;
   };
-  bool whole = missed_within(page_address, kRecentWindow);
-  slot_of(page_address) = {page_address | 1, counter};
-  for (uint32_t back = 1; !whole && back <= kNeighbourPages && back * page_size_ <= page_address;
+  TMissRead read = missed_within(page_address, kRecentWindow) ? TMissRead::Whole : TMissRead::Part;
+  NoteMiss(page_address, counter);
+  for (uint32_t back = 1;
+       read == TMissRead::Part && back <= kNeighbourPages && back * page_size_ <= page_address;
        ++back) {
     const uint32_t address = page_address - back * page_size_;
     if (!missed_within(address, kNeighbourWindow)) continue;
     const TCachePage* before = FindPage(address, owner);
-    whole = before != nullptr && before->used_again_ && before->state_ != TCacheState::Empty;
+    if (before != nullptr && before->used_again_ && before->state_ != TCacheState::Empty)
+      read = TMissRead::Walk;
   }
-  return whole;
+  return read;
+}
+
+TCachePage* TCacheMgr::LoadWalkRun(uint32_t page_address, uint32_t table_number, uint32_t owner,
+                                   uint8_t flags) {
+  if (!pages_read_io_ || in_transaction_ || (flags & run_refused_flags_) != 0) return nullptr;
+  // The run ends before the first page the cache holds with content (whatever its table):
+  // a cached page is never replaced by what the file holds. It stays well inside the cache,
+  // so that its pages are not replaced by each other before they are used.
+  const uint32_t longest = std::min(kWalkRunPages, std::max<uint32_t>(1, capacity_ / 4));
+  uint32_t count = 1;
+  while (count < longest && page_address <= UINT32_MAX - count * page_size_) {
+    const TCachePage* cached = FindPage(page_address + count * page_size_, owner);
+    if (cached != nullptr && cached->state_ != TCacheState::Empty) break;
+    ++count;
+  }
+  if (count == 1) return nullptr;
+  TCachePage* pages[kWalkRunPages];
+  uint8_t* buffers[kWalkRunPages];
+  for (uint32_t i = 0; i < count; ++i) {
+    TCachePage* page = FindPage(page_address + i * page_size_, owner);  // none, or Empty
+    if (page == nullptr) page = GetNextEmptyPage();
+    // Off the list of Empty pages at once, so that the next one taken is another page; its
+    // content counts once the read succeeded.
+    SetState(page, TCacheState::Clean);
+    pages[i] = page;
+    buffers[i] = page->Buffer();
+  }
+  uint32_t read = 0;
+  try {
+    read = std::min(count, pages_read_io_(buffers, count, flags, page_address));
+  } catch (...) {
+    for (uint32_t i = 0; i < count; ++i) Forget(pages[i]);
+    throw;
+  }
+  for (uint32_t i = read; i < count; ++i) Forget(pages[i]);
+  if (read == 0) return nullptr;
+  ++misses_;
+  for (uint32_t i = 0; i < read; ++i) {
+    TCachePage* page = pages[i];
+    const uint32_t address = page_address + i * page_size_;
+    page->used_again_ = false;
+    page->table_number_ = table_number;
+    page->flags_ = flags;
+    PutInHash(page, owner, address);
+    if (i > 0) {
+      NoteMiss(address, miss_counter_);
+      Touch(page);
+    }
+  }
+  return pages[0];
 }
 
 void TCacheMgr::ReadCache(void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
@@ -269,14 +324,20 @@ void TCacheMgr::ReadCache(void* buffer, uint32_t table_number, uint32_t count, u
     if (page != nullptr && page->table_number_ == table_number &&
         page->state_ != TCacheState::Empty) {
       Hit(page);
-    } else if (run_read_io_ && n < page_size_ &&
-               (page == nullptr || page->state_ == TCacheState::Empty) &&
-               !MissReadsWholePage(page_address, owner) &&
-               run_read_io_(out, n, flags, page_address + offset)) {
-      ++misses_;
-      page = nullptr;
     } else {
-      page = LoadPage(page_address, table_number, owner, flags, true);
+      TMissRead read = TMissRead::Whole;
+      if (run_read_io_ && n < page_size_ &&
+          (page == nullptr || page->state_ == TCacheState::Empty))
+        read = MissRead(page_address, owner);
+      if (read == TMissRead::Part && run_read_io_(out, n, flags, page_address + offset)) {
+        ++misses_;
+        page = nullptr;
+      } else {
+        page = read == TMissRead::Walk
+                   ? LoadWalkRun(page_address, table_number, owner, flags)
+                   : nullptr;
+        if (page == nullptr) page = LoadPage(page_address, table_number, owner, flags, true);
+      }
     }
     if (page != nullptr) {
       std::memcpy(out, page->Buffer() + offset, n);

@@ -43,6 +43,11 @@ enum class TCacheState : uint8_t {
 // flags allow it (plain pages); false when the page has to be read whole.
 using TRunReadIO = std::function<bool(uint8_t* buffer, uint32_t count, uint8_t flags,
                                       uint32_t address)>;
+// Reads the count pages from address on straight from the file into their buffers (one
+// page each); returns the number of pages read whole from the first on (0: none, read the
+// page alone).
+using TPagesReadIO = std::function<uint32_t(uint8_t* const* buffers, uint32_t count,
+                                            uint8_t flags, uint32_t address)>;
 // Page I/O routines: buffer of one page, table number, flags, page address, owner.
 using TPageReadIO = std::function<void(uint8_t* buffer, uint32_t table_number, uint8_t flags,
                                        uint32_t address, uint32_t owner)>;
@@ -108,6 +113,15 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // since (pages read in address order). Rows read in the order of an index then cost the
   // bytes of the row, not a page each, and leave the cache to the pages that are used again.
   void SetRunReadIO(TRunReadIO read) { run_read_io_ = std::move(read); }
+  // With a pages routine, a miss in such an address-order walk outside a transaction reads
+  // the page and the pages after it that the cache holds nothing of in one go (at most
+  // kWalkRunPages), and keeps them all, as if each had been read on its own; not for pages
+  // read with any of the refused flags (enciphered pages, deciphered one by one).
+  void SetPagesReadIO(TPagesReadIO read, uint8_t refused_flags) {
+    pages_read_io_ = std::move(read);
+    run_refused_flags_ = refused_flags;
+  }
+  static constexpr uint32_t kWalkRunPages = 16;
   // Creates page_count empty pages of page_size bytes. Raises 10065 when a routine is
   // missing. REQUIRES: page_size is a power of two.
   void Open(uint32_t page_count, uint32_t page_size);
@@ -201,8 +215,16 @@ class TCacheMgr : public THashCollection, public TErrorSender {
     ++hits_;
     page->used_again_ = true;
   }
-  // Whether a miss of part of the page at page_address reads the page whole; notes the miss.
-  bool MissReadsWholePage(uint32_t page_address, uint32_t owner);
+  // How a miss of part of the page at page_address reads it; notes the miss.
+  enum class TMissRead { Part, Whole, Walk };
+  TMissRead MissRead(uint32_t page_address, uint32_t owner);
+  // Notes the page at page_address as missed now.
+  void NoteMiss(uint32_t page_address, uint32_t counter);
+  // In an address-order walk: the page at page_address read with the pages after it up to
+  // the first the cache holds with content, all kept Clean for table_number; null when that
+  // cannot be done (the caller reads the page alone).
+  TCachePage* LoadWalkRun(uint32_t page_address, uint32_t table_number, uint32_t owner,
+                          uint8_t flags);
   // Before a Clean page's first change inside a transaction: keeps its content as OldContent.
   void KeepOldContent(TCachePage* page);
   // Gives the page's kept content back to the spare buffers.
@@ -241,6 +263,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   TPageWriteIO write_io_;
   TPageReadIO read_io_;
   TRunReadIO run_read_io_;
+  TPagesReadIO pages_read_io_;
+  uint8_t run_refused_flags_ = 0;
   // The pages missed lately, one slot each by a hash of the address: the page address with
   // bit 0 set (0: none) and the miss count when it missed.
   struct TRecentMiss {

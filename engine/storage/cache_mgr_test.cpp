@@ -18,6 +18,7 @@ struct TFakeDisk {
   std::vector<uint8_t> bytes;
   int page_reads = 0, page_writes = 0, run_reads = 0, run_writes = 0;
   int direct_reads = 0;  // runs the page cache read without a page
+  int page_runs = 0, pages_in_runs = 0;  // reads of several pages in one go, and their pages
   int writes_before_failure = -1;     // fail the write after this many more; -1 never
   std::vector<uint32_t> read_tables;  // table number of every page read
   std::vector<uint32_t> written_addresses;
@@ -55,6 +56,21 @@ struct TFakeDisk {
       return true;
     });
   }
+  // Lets the page cache read several whole pages in one go, except for pages with flag 2; a
+  // run ends at the end of the disk.
+  void AttachPageRuns(TCacheMgr& cache) {
+    cache.SetPagesReadIO(
+        [this](uint8_t* const* buffers, uint32_t count, uint8_t flags, uint32_t address) {
+          EXPECT_EQ(flags & 2, 0) << "a page read whole only, in a run";
+          ++page_runs;
+          uint32_t read = 0;
+          for (; read < count && uint64_t{address} + (read + 1) * kPage <= bytes.size(); ++read)
+            std::memcpy(buffers[read], bytes.data() + address + read * kPage, kPage);
+          pages_in_runs += static_cast<int>(read);
+          return read;
+        },
+        2);
+  }
   void Attach(TCacheBlockMgr& cache) {
     cache.SetReadIO([this](uint8_t* buffer, uint32_t count, uint32_t address) {
       ++run_reads;
@@ -77,21 +93,29 @@ struct TFakeDisk {
   }
 };
 
-// A disk of filled pages and a page cache over it, which reads short runs straight from the
-// disk when asked to.
+// How a page cache reads what it misses: whole pages only; short runs straight from the
+// disk; and also the pages after one in an address-order walk, in one go.
+enum class TReadMode { Whole, Short, ShortAndWalkRuns };
+constexpr TReadMode kReadModes[] = {TReadMode::Whole, TReadMode::Short,
+                                    TReadMode::ShortAndWalkRuns};
+const char* ReadModeName(TReadMode mode) {
+  return mode == TReadMode::Whole   ? "whole pages only"
+         : mode == TReadMode::Short ? "short reads from the disk"
+                                    : "short reads and walk runs";
+}
+
+// A disk of filled pages and a page cache over it, reading as mode says.
 struct TCachedDisk {
   TFakeDisk disk;
   TCacheMgr cache;
-  TCachedDisk(int pages, uint32_t capacity, bool short_reads) {
+  TCachedDisk(int pages, uint32_t capacity, TReadMode mode) {
     disk.FillPages(pages);
     disk.Attach(cache);
-    if (short_reads) disk.AttachRuns(cache);
+    if (mode != TReadMode::Whole) disk.AttachRuns(cache);
+    if (mode == TReadMode::ShortAndWalkRuns) disk.AttachPageRuns(cache);
     cache.Open(capacity, kPage);
   }
 };
-const char* ReadModeName(bool short_reads) {
-  return short_reads ? "short reads from the disk" : "whole pages only";
-}
 
 uint8_t ReadByteOf(TCacheMgr& cache, uint32_t address, uint32_t table = 1) {
   uint8_t b = 0;
@@ -419,7 +443,7 @@ TEST_F(CacheMgrTest, ShortReadsOfMissingPagesKeepOnlyPagesThatAreUsedAgain) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TCachedDisk cached(100, 20, true);
+    TCachedDisk cached(100, 20, TReadMode::Short);
     TFakeDisk& disk = cached.disk;
     TCacheMgr& cache = cached.cache;
     for (size_t i = 0; i < disk.bytes.size(); ++i) disk.bytes[i] ^= static_cast<uint8_t>(i * 7);
@@ -452,13 +476,68 @@ TEST_F(CacheMgrTest, ShortReadsTakeTheTransactionsChangesFromTheCache) {
   EXPECT_EQ(ReadByte(60 * kPage + 10), 61) << "the disk's byte after the rollback";
 }
 
+// Rows read in address order: three short reads on each page in turn. Once the walk shows
+// (a page read whole and used again just before), a miss reads the pages after it that the
+// cache holds nothing of in one go, up to a quarter of the cache and at most 16, and keeps
+// them; never inside a transaction, never for pages read whole only (flags), never past the
+// disk's end, and never over a page the cache holds.
+TEST_F(CacheMgrTest, AddressOrderWalkReadsTheNextPagesInOneGo) {
+  struct TCase {
+    const char* name;
+    uint32_t disk_pages, capacity;
+    uint8_t flags;
+    bool in_transaction;
+    std::vector<uint32_t> cached_before;  // pages read (twice) before the walk
+    int direct_reads, page_reads, page_runs, pages_in_runs;
+  };
+  // Walks pages 10 to 41. Page 10 is read in part, then whole, then the walk shows.
+  const std::vector<TCase> cases = {
+      {"runs of 16 pages", 100, 64, 1, false, {}, 1, 1, 2, 32},
+      {"runs of a quarter of a small cache", 100, 20, 1, false, {}, 1, 1, 7, 35},
+      {"a run stops before a page the cache holds", 100, 64, 1, false, {20}, 2, 2, 3, 9 + 16 + 16},
+      {"runs end at the end of the disk", 30, 64, 1, false, {}, 1, 1, 2, 16 + 3},
+      {"no runs inside a transaction", 100, 64, 1, true, {}, 1, 32, 0, 0},
+      {"no runs of pages read whole only", 100, 64, 3, false, {}, 0, 32, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakeDisk disk;
+    disk.FillPages(static_cast<int>(c.disk_pages));
+    for (size_t i = 0; i < disk.bytes.size(); ++i) disk.bytes[i] ^= static_cast<uint8_t>(i * 7);
+    TCacheMgr cache;
+    disk.Attach(cache);
+    disk.AttachRuns(cache);
+    disk.AttachPageRuns(cache);
+    cache.Open(c.capacity, kPage);
+    auto read = [&](uint32_t address, uint32_t count) {
+      std::vector<uint8_t> out(count);
+      cache.ReadCache(out.data(), 1, count, 0, address, c.flags);
+      return std::equal(out.begin(), out.end(), disk.bytes.begin() + address);
+    };
+    for (uint32_t page : c.cached_before) {
+      ASSERT_TRUE(read(page * kPage + 500, 95));
+      ASSERT_TRUE(read(page * kPage + 600, 95));
+    }
+    if (c.in_transaction) cache.StartTransaction();
+    const uint32_t last = std::min<uint32_t>(41, c.disk_pages - 1);
+    for (uint32_t page = 10; page <= last; ++page)
+      for (uint32_t row = 0; row < 3; ++row) ASSERT_TRUE(read(page * kPage + row * 95, 95));
+    EXPECT_EQ(disk.direct_reads, c.direct_reads);
+    EXPECT_EQ(disk.page_reads, c.page_reads);
+    EXPECT_EQ(disk.page_runs, c.page_runs);
+    EXPECT_EQ(disk.pages_in_runs, c.pages_in_runs);
+    if (c.in_transaction) cache.Rollback();
+    EXPECT_LE(cache.Count(), static_cast<int>(c.capacity));
+  }
+}
+
 TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {
-  for (const bool short_reads : {false, true}) {
-    SCOPED_TRACE(ReadModeName(short_reads));
+  for (const TReadMode mode : kReadModes) {
+    SCOPED_TRACE(ReadModeName(mode));
     const uint64_t seed = 20261214;
     SCOPED_TRACE("seed " + std::to_string(seed));
     RandomSource random(seed);
-    TCachedDisk cached(125, 50, short_reads);
+    TCachedDisk cached(125, 50, mode);
     TFakeDisk& disk = cached.disk;
     TCacheMgr& cache = cached.cache;
     std::vector<uint8_t> committed = disk.bytes;  // what the disk must hold
@@ -492,7 +571,8 @@ TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {
       ASSERT_TRUE(std::equal(committed.begin(), committed.end(), disk.bytes.begin()))
           << "step " << step;
     }
-    if (short_reads) EXPECT_GT(disk.direct_reads, 0);
+    if (mode != TReadMode::Whole) EXPECT_GT(disk.direct_reads, 0);
+    if (mode == TReadMode::ShortAndWalkRuns) EXPECT_GT(disk.page_runs, 0);
   }
 }
 
@@ -574,12 +654,12 @@ TEST(CacheMgrModelTest, ReplacesPagesInTheOrderOfTheirLastUse) {
 // table): every read returns what the disk holds, also right after a page was forgotten or
 // its place in the cache taken for another page.
 TEST(CacheMgrModelTest, SequentialReadsSeePagesChangedBehindTheCache) {
-  for (const bool short_reads : {false, true}) {
-    SCOPED_TRACE(ReadModeName(short_reads));
+  for (const TReadMode mode : kReadModes) {
+    SCOPED_TRACE(ReadModeName(mode));
     const uint64_t seed = 1214;
     SCOPED_TRACE("seed " + std::to_string(seed));
     RandomSource random(seed);
-    TCachedDisk cached(40, 8, short_reads);
+    TCachedDisk cached(40, 8, mode);
     TFakeDisk& disk = cached.disk;
     TCacheMgr& cache = cached.cache;
     uint32_t address = 0;
@@ -603,7 +683,8 @@ TEST(CacheMgrModelTest, SequentialReadsSeePagesChangedBehindTheCache) {
           cache.InvalidateTable(1);
       }
     }
-    if (short_reads) EXPECT_GT(disk.direct_reads, 0);
+    if (mode != TReadMode::Whole) EXPECT_GT(disk.direct_reads, 0);
+    if (mode == TReadMode::ShortAndWalkRuns) EXPECT_GT(disk.page_runs, 0);
   }
 }
 

@@ -3,6 +3,8 @@
 // the privilege bit tables used by the security manager. Bottom layer of the engine.
 #include "engine/storage/common_routines.h"
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -73,7 +75,14 @@ std::string GetLastSystemErrorText() {
   return message;
 }
 
-uint64_t EngineTickCount() { return MonotonicMilliseconds(); }
+uint64_t EngineTickCount() {
+  // A walk asks for the time on every row it serves from a read-ahead batch, whose lifetime
+  // is seconds: the coarse clock (steps of a few milliseconds) is plenty and costs a fraction
+  // of the precise one.
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return MonotonicMilliseconds();
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
 
 int TableHeaderSize(int count) {
   const int64_t bytes = 48 + 6 * static_cast<int64_t>(count);

@@ -23,6 +23,8 @@ constexpr const char* kUnit = "dataset_navigation";
 // Smallest read-ahead batch of a sequential step: a dataset whose window holds one record
 // still walks the index in batches instead of seeking and locking for every record.
 constexpr int kMinReadAheadCount = 128;
+// Largest read-ahead batch of a forward walk that finds the table unchanged batch after batch.
+constexpr int kMostReadAheadCount = 1024;
 }  // namespace
 
 uint64_t TQvoDataSet::Now() const { return tick_ ? tick_() : EngineTickCount(); }
@@ -124,8 +126,9 @@ bool TQvoDataSet::InternalFind(int seek_type, const std::string& index_name,
       }
     }
     if (read_ahead_enabled_ && &index == &current && !read_ahead_->ItemOf(GetRecBufAddr(record)))
-      FillReadAhead(sequential_step_ ? std::max(read_ahead_count_, kMinReadAheadCount)
-                                     : read_ahead_count_,
+      FillReadAhead(sequential_step_
+                        ? std::max({read_ahead_count_, walk_batch_, kMinReadAheadCount})
+                        : read_ahead_count_,
                     read_ahead_direction_);
     read_ahead_direction_ = 3;
   } else {
@@ -237,6 +240,12 @@ bool TQvoDataSet::IndexStep(int direction) {
   // The lock just taken re-read the table's state: when nothing changed the table since this
   // dataset last looked, its cursor still stands where its last move left it.
   cursor_trusted_ = refreshed_here && !TableChanged();
+  // A forward walk that finds the table as it was at its last batch reads twice as many rows
+  // ahead the next time, up to a limit: it takes the lock and looks for other programs'
+  // changes less often while nobody writes. A change brings it back to the smallest batch.
+  walk_batch_ = direction == 2 && cursor_trusted_
+                    ? std::min(std::max(2 * walk_batch_, kMinReadAheadCount), kMostReadAheadCount)
+                    : kMinReadAheadCount;
   bool found;
   try {
     found = InternalFind(direction == 2 ? stFirstAbove : stLastBelow, current_index_name_,
@@ -282,7 +291,10 @@ void TQvoDataSet::FillReadAhead(int count, int direction) {
   TIndexItem* index = index_manager_->CurrentIndex();
   Assert(index != nullptr, "Current Index item is not assigned", kUnit);
   read_ahead_->Clear();
-  index->FillReadAhead(direction, count, *read_ahead_);
+  if (direction == 2 && sequential_step_)
+    index->FillReadAheadOnward(count, *read_ahead_);
+  else
+    index->FillReadAhead(direction, count, *read_ahead_);
   read_ahead_->SetFilledAt(Now());
   if (range_active_) {
     const int n = read_ahead_->Count();

@@ -153,6 +153,10 @@ int TIndexItem::FillReadAhead(int mode, int count, TReadAheadBuffer& buffer) {
   return tree_->FillReadAhead(mode, count, buffer);
 }
 
+int TIndexItem::FillReadAheadOnward(int count, TReadAheadBuffer& buffer) {
+  return tree_->FillReadAheadOnward(count, buffer);
+}
+
 void TIndexItem::HashKeyField(int field_no, TQvoBaseHash& hash) {
   tree_->HashKeyField(field_no, hash);
 }

@@ -75,6 +75,8 @@ class TIndexItem {
   // Fills buffer with entries of the cursor's leaf (mode 1: ending at the cursor, 3: around
   // it, else from it on); returns their number.
   int FillReadAhead(int mode, int count, TReadAheadBuffer& buffer);
+  // Fills buffer with up to count entries from the cursor's on, across leaves.
+  int FillReadAheadOnward(int count, TReadAheadBuffer& buffer);
   void HashKeyField(int field_no, TQvoBaseHash& hash);
   void ResetNodes();
 

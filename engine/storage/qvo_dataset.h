@@ -508,6 +508,7 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   int navigation_depth_ = 0;  // nested PushNavigationMode calls
   bool release_lock_at_resync_ = false;  // the held lock ends with the next Resync
   bool sequential_step_ = false;  // a next/prior step is seeking: read ahead at least a batch
+  int walk_batch_ = 0;  // rows the next forward step reads ahead at least (0: the smallest)
   bool cursor_trusted_ = false;   // a next/prior step found the table unchanged since the last
                                   // look: a cursor on the loaded record can be stepped
   int read_ahead_hint_ = -1;      // place of the read-ahead item served last

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,21 @@ constexpr uint64_t kJournalLockByte = kShareModeLockByte + 1;
 // they write a commit or play a journal back.
 constexpr auto kJournalLockWait = std::chrono::seconds(30);
 constexpr int64_t kMaxFileSize = std::numeric_limits<int32_t>::max();
+
+// Reads the count pages from address on into their buffers in one call; returns the number
+// of pages read whole from the first on (a read that stops early gives the whole ones).
+uint32_t ReadPagesAt(int fd, uint8_t* const* buffers, uint32_t count, uint32_t page_size,
+                     uint32_t address) {
+  constexpr uint32_t kMostPages = 64;
+  iovec parts[kMostPages];
+  count = std::min(count, kMostPages);
+  for (uint32_t i = 0; i < count; ++i) parts[i] = {buffers[i], page_size};
+  ssize_t n;
+  do {
+    n = preadv(fd, parts, static_cast<int>(count), address);
+  } while (n < 0 && errno == EINTR);
+  return n <= 0 ? 0 : static_cast<uint32_t>(static_cast<size_t>(n) / page_size);
+}
 
 [[noreturn]] void RaiseWriteFailure(const char* context, const TErrorSender* sender) {
   RaiseEngineError(9218, context,
@@ -137,6 +153,11 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
     InternalRead(buffer, count, address);
     return true;
   });
+  page_cache_->SetPagesReadIO(
+      [this](uint8_t* const* buffers, uint32_t count, uint8_t, uint32_t address) {
+        return ReadPagesAt(handle_, buffers, count, page_size_, address);
+      },
+      kPageWeak | kPageStrong);
   page_cache_->Open(PageCacheSize(DiskSize()), page_size_);
   block_cache_->SetReadIO([this](uint8_t* buffer, uint32_t count, uint32_t address) {
     InternalRead(buffer, count, address);

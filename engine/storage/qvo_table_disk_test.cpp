@@ -96,6 +96,51 @@ TEST_F(DiskTableTest, ReadAheadInsideARangeKeepsToTheRange) {
   EXPECT_EQ(4, table.RecordCount());
 }
 
+// A long forward walk reads more rows ahead at each batch while nobody writes the table, up
+// to a bound; another program's commit in the middle of it is seen in the rows of the
+// batches read after it, and brings the walk back to the smallest batch.
+TEST_F(DiskTableTest, LongWalkReadsAheadMoreWhileUnchangedAndSeesAnotherProgramsCommit) {
+  constexpr int kRows = 4000;
+  db.StartTransaction();
+  for (int n = 9; n <= kRows; ++n) AddContact(table, Variant("L"), Variant("F"), Variant("C"), n);
+  db.Commit();
+  // Beyond the reach of any batch read before the change.
+  constexpr int kChangedAt = 2000;
+  const std::vector<int> changed = {kChangedAt + 1025, kRows};
+  int largest_batch = 0, first_batch_after_change = -1, rows = 0;
+  uint32_t batch_start = 0;
+  bool in_order = true;
+  for (bool ok = table.DataSetFirst(); ok; ok = table.DataSetNext()) {
+    ++rows;
+    const int value = CurrentInt();
+    const bool is_changed = std::count(changed.begin(), changed.end(), rows) > 0;
+    in_order = in_order && value == (is_changed ? -rows : rows);
+    const TReadAheadBuffer& batch = table.ReadAheadBuffer();
+    const uint32_t start = batch.Count() > 0 ? batch.GetItem(0)->LogicalRecNo : 0;
+    if (rows <= kChangedAt) largest_batch = std::max(largest_batch, batch.Count());
+    if (rows > kChangedAt && start != batch_start && first_batch_after_change < 0)
+      first_batch_after_change = batch.Count();
+    batch_start = start;
+    if (rows != kChangedAt) continue;
+    ASSERT_EQ(0, InChild([&](TQvoTable& other, TChildChannel&) {
+                other.SetIndexName("PK");
+                for (int id : changed) {
+                  if (!other.FindKey({Variant(id)})) return 1;
+                  other.Edit();
+                  other.FieldByName("Int").SetAsInteger(-id);
+                  other.Post();
+                }
+                return 0;
+              }));
+  }
+  EXPECT_EQ(rows, kRows);
+  EXPECT_TRUE(in_order) << "every row once, in order, the changed ones as changed";
+  EXPECT_GT(largest_batch, 128) << "batches grew while the table was unchanged";
+  EXPECT_LE(largest_batch, 1024) << "up to their bound";
+  EXPECT_GT(first_batch_after_change, 0);
+  EXPECT_LE(first_batch_after_change, 128) << "the smallest batch again after a change";
+}
+
 // Memos read while browsing are kept for reading again, within the cache's bound; a memo
 // written in an edit is what the edit reads until it is posted or cancelled.
 TEST_F(DiskTableTest, BlobCacheKeepsToItsBoundAndRereadsWithoutTheFile) {
