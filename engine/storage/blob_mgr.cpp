@@ -2,8 +2,6 @@
 // manager and the dataset between reading a record and posting it. No I/O happens here.
 #include "engine/storage/blob_mgr.h"
 
-#include <iterator>
-
 #include "platform/core/exception.h"
 
 TBlob* TBlobMgr::Add() {
@@ -28,64 +26,118 @@ void TBlobMgr::ResetStates() {
   for (const auto& blob : items_) blob->State = kBlobStored;
 }
 
+size_t TBlobCache::CellOf(uint64_t key) const {
+  const size_t mask = cells_.size() - 1;
+  size_t cell = Home(key);
+  while (cells_[cell] != 0 && slots_[cells_[cell] - 1].key != key) cell = (cell + 1) & mask;
+  return cell;
+}
+
+void TBlobCache::EraseCell(size_t cell) {
+  const size_t mask = cells_.size() - 1;
+  for (size_t next = (cell + 1) & mask; cells_[next] != 0; next = (next + 1) & mask) {
+    // An entry that would not be found across the emptied cell moves into it.
+    const size_t home = Home(slots_[cells_[next] - 1].key);
+    const bool reachable = cell <= next ? (home > cell && home <= next)
+                                        : (home > cell || home <= next);
+    if (reachable) continue;
+    cells_[cell] = cells_[next];
+    cell = next;
+  }
+  cells_[cell] = 0;
+}
+
+void TBlobCache::Rebuild(size_t cells) {
+  cells_.assign(cells, 0);
+  shift_ = 64;
+  for (size_t n = cells; n > 1; n >>= 1) --shift_;
+  for (uint32_t slot = newest_; slot != kNone; slot = slots_[slot].older)
+    cells_[CellOf(slots_[slot].key)] = slot + 1;
+}
+
+void TBlobCache::Unlink(uint32_t slot) {
+  TSlot& s = slots_[slot];
+  if (s.newer != kNone) slots_[s.newer].older = s.older; else newest_ = s.older;
+  if (s.older != kNone) slots_[s.older].newer = s.newer; else oldest_ = s.newer;
+  s.newer = s.older = kNone;
+}
+
+void TBlobCache::LinkAsNewest(uint32_t slot) {
+  TSlot& s = slots_[slot];
+  s.newer = kNone;
+  s.older = newest_;
+  if (newest_ != kNone) slots_[newest_].newer = slot; else oldest_ = slot;
+  newest_ = slot;
+}
+
 const std::string* TBlobCache::Find(uint32_t address, int32_t field) {
-  const auto found = index_.find(Key(address, field));
-  if (found == index_.end()) return nullptr;
-  entries_.splice(entries_.begin(), entries_, found->second);
-  return &found->second->content;
+  if (count_ == 0) return nullptr;
+  const uint32_t cell = cells_[CellOf(Key(address, field))];
+  if (cell == 0) return nullptr;
+  const uint32_t slot = cell - 1;
+  if (slot != newest_) {
+    Unlink(slot);
+    LinkAsNewest(slot);
+  }
+  return &slots_[slot].content;
 }
 
 void TBlobCache::DropOldest() {
-  const TEntries::iterator oldest = std::prev(entries_.end());
-  bytes_ -= oldest->content.size();
-  if (spare_slot_.empty())
-    spare_slot_ = index_.extract(oldest->key);
-  else
-    index_.erase(oldest->key);
-  if (!spare_.empty()) {
-    entries_.erase(oldest);
-    return;
-  }
+  const uint32_t slot = oldest_;
+  TSlot& s = slots_[slot];
+  bytes_ -= s.content.size();
+  EraseCell(CellOf(s.key));
+  Unlink(slot);
+  --count_;
   // Kept for the next contents, without the room of a large one.
-  if (oldest->content.capacity() > kSpareRoom) std::string().swap(oldest->content);
-  spare_.splice(spare_.begin(), entries_, oldest);
+  if (s.content.capacity() > kSpareRoom) std::string().swap(s.content);
+  s.older = free_;
+  free_ = slot;
 }
 
 void TBlobCache::Put(uint32_t address, int32_t field, const void* data, size_t count) {
   const uint64_t key = Key(address, field);
-  const auto found = index_.find(key);
-  if (found != index_.end()) {
-    bytes_ -= found->second->content.size();
-    entries_.splice(entries_.begin(), entries_, found->second);
-  } else {
-    while (!entries_.empty() && bytes_ + count > byte_limit_) DropOldest();
-    if (!spare_.empty())
-      entries_.splice(entries_.begin(), spare_, spare_.begin());
-    else
-      entries_.emplace_front();
-    entries_.front().key = key;
-    if (!spare_slot_.empty()) {
-      spare_slot_.key() = key;
-      spare_slot_.mapped() = entries_.begin();
-      index_.insert(std::move(spare_slot_));
-    } else {
-      index_.emplace(key, entries_.begin());
+  if (cells_.empty()) Rebuild(64);
+  uint32_t slot = cells_[CellOf(key)];
+  if (slot != 0) {
+    --slot;
+    bytes_ -= slots_[slot].content.size();
+    if (slot != newest_) {
+      Unlink(slot);
+      LinkAsNewest(slot);
     }
+    while (oldest_ != slot && bytes_ + count > byte_limit_) DropOldest();
+  } else {
+    while (newest_ != kNone && bytes_ + count > byte_limit_) DropOldest();
+    if (free_ != kNone) {
+      slot = free_;
+      free_ = slots_[slot].older;
+    } else {
+      slot = static_cast<uint32_t>(slots_.size());
+      slots_.emplace_back();
+    }
+    slots_[slot].key = key;
+    LinkAsNewest(slot);
+    ++count_;
+    // At most half the cells in use, so that a search ends soon.
+    if (2 * count_ > cells_.size())
+      Rebuild(2 * cells_.size());
+    else
+      cells_[CellOf(key)] = slot + 1;
   }
-  std::string& content = entries_.front().content;
+  std::string& content = slots_[slot].content;
   if (count == 0)
     content.clear();
   else
     content.assign(static_cast<const char*>(data), count);
   bytes_ += count;
-  // Contents that grew may leave too little room for the others.
-  while (bytes_ > byte_limit_ && entries_.size() > 1) DropOldest();
 }
 
 void TBlobCache::Clear() {
-  index_.clear();
-  entries_.clear();
-  spare_.clear();
-  spare_slot_ = TIndex::node_type();
+  if (count_ == 0 && slots_.empty()) return;
+  slots_.clear();
+  cells_.clear();
+  newest_ = oldest_ = free_ = kNone;
   bytes_ = 0;
+  count_ = 0;
 }

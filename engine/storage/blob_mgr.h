@@ -5,10 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/stream.h"
@@ -46,7 +44,9 @@ class TBlobMgr {
 // Blob contents a dataset read while browsing, so that reading the same blob again reads no
 // file: by (record address, field index), holding at most a number of bytes of contents. The
 // least recently used contents go first when that is reached; the contents used last stay
-// even when they alone are larger.
+// even when they alone are larger. Every memo a walk reads passes through here, so finding,
+// adding and dropping take a few steps each and reuse their room: the entries live in slots
+// of one array, in a list by their last use, found through an open-addressing index.
 class TBlobCache {
  public:
   static constexpr size_t kDefaultByteLimit = size_t{128} << 10;
@@ -60,30 +60,44 @@ class TBlobCache {
   // cached for it.
   void Put(uint32_t address, int32_t field, const void* data, size_t count);
   void Clear();
-  size_t Count() const { return index_.size(); }
+  size_t Count() const { return count_; }
   // Bytes of contents held.
   size_t Bytes() const { return bytes_; }
 
  private:
-  struct TEntry {
-    uint64_t key;
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct TSlot {
+    uint64_t key = 0;
     std::string content;
+    uint32_t newer = kNone;  // the next more recently used entry
+    uint32_t older = kNone;  // the next less recently used entry; the next free slot
   };
-  using TEntries = std::list<TEntry>;  // most recently used first
-  using TIndex = std::unordered_map<uint64_t, TEntries::iterator>;
-  // A dropped entry keeps its room for the next contents up to this size.
+  // A dropped entry's slot keeps its room for the next contents up to this size.
   static constexpr size_t kSpareRoom = 4096;
 
   static uint64_t Key(uint32_t address, int32_t field) {
     return (uint64_t{address} << 32) | static_cast<uint32_t>(field);
   }
-  // Drops the least recently used contents, keeping its entry and index slot as spares.
+  size_t Home(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  // The index cell of key, or the empty cell where it would go. REQUIRES: an index.
+  size_t CellOf(uint64_t key) const;
+  // Empties cell, moving the cells after it that would not be found otherwise.
+  void EraseCell(size_t cell);
+  // An index of cells cells (a power of two), filled from the entries.
+  void Rebuild(size_t cells);
+  void Unlink(uint32_t slot);
+  void LinkAsNewest(uint32_t slot);
+  // Drops the least recently used contents; its slot becomes free.
   void DropOldest();
 
   size_t byte_limit_;
   size_t bytes_ = 0;
-  TEntries entries_;
-  TIndex index_;          // the place of each key in entries_
-  TEntries spare_;        // at most one dropped entry, reused by the next Put
-  TIndex::node_type spare_slot_;  // the index slot of a dropped entry, likewise
+  size_t count_ = 0;
+  std::vector<TSlot> slots_;
+  std::vector<uint32_t> cells_;  // slot + 1 of an entry, 0 for an empty cell
+  int shift_ = 64;               // 64 - log2 of the number of cells
+  uint32_t newest_ = kNone, oldest_ = kNone;
+  uint32_t free_ = kNone;  // the first free slot
 };

@@ -51,12 +51,12 @@ TEST(BlobCacheTest, ContentsLargerThanTheBoundStayAlone) {
   EXPECT_EQ(cache.Bytes(), 1u);
 }
 
-// Random puts and finds against a plain list of (key, contents), least recently used first.
-TEST(BlobCacheTest, MatchesAModelUnderRandomUse) {
+// Random puts, finds and clears against a plain list of (key, contents), least recently used
+// first, over keys of addresses from 1 to addresses.
+void ModelRun(size_t kLimit, uint32_t addresses, uint32_t small) {
   const uint64_t seed = 20261216;
   SCOPED_TRACE("seed " + std::to_string(seed));
   RandomSource random(seed);
-  constexpr size_t kLimit = 2000;
   TBlobCache cache(kLimit);
   struct TEntry {
     uint32_t address;
@@ -70,7 +70,7 @@ TEST(BlobCacheTest, MatchesAModelUnderRandomUse) {
     });
   };
   for (int step = 0; step < 20000; ++step) {
-    const uint32_t address = 1 + random.Below(60);
+    const uint32_t address = 1 + random.Below(addresses);
     const int field = static_cast<int>(random.Below(2));
     auto it = find(address, field);
     if (random.Below(2) == 0) {
@@ -82,7 +82,12 @@ TEST(BlobCacheTest, MatchesAModelUnderRandomUse) {
       model.erase(it);
       model.push_back(used);
     } else {
-      const size_t size = random.Below(10) == 0 ? random.Below(3000) : random.Below(200);
+      if (random.Below(1000) == 0) {
+        cache.Clear();
+        model.clear();
+        continue;
+      }
+      const size_t size = random.Below(10) == 0 ? random.Below(15 * small) : random.Below(small);
       std::string content(size, static_cast<char>('a' + step % 26));
       cache.Put(address, field, content.data(), content.size());
       if (it != model.end()) model.erase(it);
@@ -98,6 +103,20 @@ TEST(BlobCacheTest, MatchesAModelUnderRandomUse) {
     for (const TEntry& e : model) bytes += e.content.size();
     ASSERT_EQ(cache.Count(), model.size()) << "step " << step;
     ASSERT_EQ(cache.Bytes(), bytes) << "step " << step;
+  }
+}
+
+// A few large contents over few keys, and many small ones over many keys (an index that
+// grows and wraps around).
+TEST(BlobCacheTest, MatchesAModelUnderRandomUse) {
+  struct TShape {
+    size_t limit;
+    uint32_t addresses;
+    uint32_t small;  // contents mostly below this size, now and then up to 15 times it
+  };
+  for (const TShape shape : {TShape{2000, 60, 200}, TShape{3000, 4000, 8}}) {
+    SCOPED_TRACE("addresses " + std::to_string(shape.addresses));
+    ModelRun(shape.limit, shape.addresses, shape.small);
   }
 }
 
