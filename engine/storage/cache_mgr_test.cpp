@@ -580,29 +580,32 @@ TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {
 // slot: while they take each other's place in a small cache, are changed, and are changed on
 // disk and forgotten, every read returns the page asked for.
 TEST(CacheMgrModelTest, PagesRememberedInOneSlotAreToldApart) {
-  const uint64_t seed = 20261216;
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  RandomSource random(seed);
-  TCachedDisk cached(1100, 6, false);
-  TFakeDisk& disk = cached.disk;
-  TCacheMgr& cache = cached.cache;
-  std::vector<uint8_t> model = disk.bytes;
-  for (int step = 0; step < 20000; ++step) {
-    const uint32_t page = 256 * random.Below(4) + random.Below(3);
-    const uint32_t address = page * kPage + random.Below(kPage);
-    const uint32_t op = random.Below(10);
-    if (op < 5) {
-      ASSERT_EQ(ReadByteOf(cache, address), model[address]) << "step " << step;
-    } else if (op < 8) {
-      const auto b = static_cast<uint8_t>(random.Next32());
-      cache.WriteCache(&b, 1, 1, 0, address, 1);
-      model[address] = b;
-    } else {
-      // Another program changes the page; this one is told to forget it.
-      const auto b = static_cast<uint8_t>(random.Next32());
-      disk.bytes[address] = b;
-      model[address] = b;
-      cache.InvalidatePage(address, 0);
+  for (const TReadMode mode : kReadModes) {
+    SCOPED_TRACE(ReadModeName(mode));
+    const uint64_t seed = 20261216;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomSource random(seed);
+    TCachedDisk cached(1100, 6, mode);
+    TFakeDisk& disk = cached.disk;
+    TCacheMgr& cache = cached.cache;
+    std::vector<uint8_t> model = disk.bytes;
+    for (int step = 0; step < 20000; ++step) {
+      const uint32_t page = 256 * random.Below(4) + random.Below(3);
+      const uint32_t address = page * kPage + random.Below(kPage);
+      const uint32_t op = random.Below(10);
+      if (op < 5) {
+        ASSERT_EQ(ReadByteOf(cache, address), model[address]) << "step " << step;
+      } else if (op < 8) {
+        const auto b = static_cast<uint8_t>(random.Next32());
+        cache.WriteCache(&b, 1, 1, 0, address, 1);
+        model[address] = b;
+      } else {
+        // Another program changes the page; this one is told to forget it.
+        const auto b = static_cast<uint8_t>(random.Next32());
+        disk.bytes[address] = b;
+        model[address] = b;
+        cache.InvalidatePage(address, 0);
+      }
     }
   }
 }
