@@ -478,6 +478,31 @@ void TBTree::LoadPath() {
 }
 
 int TBTree::Search(int n, bool upper_bound) {
+  // While the path leads to the cursor's leaf (after a search, a step or a delete that kept
+  // every node in place), a key whose lower bound lies inside that leaf, after its first
+  // entry, is sought there alone: keys sought one after another mostly are.
+  if (!upper_bound && n > 0 && (positioned_ || after_delete_) && !path_.empty()) {
+    TNode& leaf = Leaf();
+    const int count = leaf.Count();
+    if (count >= 2 && leaf.IsLeaf() && CompareSearchKey(leaf.EntryUnchecked(0), n) > 0 &&
+        CompareSearchKey(leaf.EntryUnchecked(count - 1), n) <= 0) {
+      int low = 1, high = count - 1;
+      while (low < high) {
+        const int middle = (low + high) / 2;
+        if (CompareSearchKey(leaf.EntryUnchecked(middle), n) > 0)
+          low = middle + 1;
+        else
+          high = middle;
+      }
+      positions_.back() = low;
+      positioned_ = true;
+      on_inserted_ = false;
+      after_delete_ = false;
+      leaf_steps_ = 0;
+      if (spare_) spare_->Forget();
+      return CompareSearchKey(leaf.EntryUnchecked(low), n);
+    }
+  }
   LoadPath();
   const int leaf = LeafLevel();
   for (int level = 0; level <= leaf; ++level) {
@@ -596,20 +621,6 @@ bool TBTree::Prior() {
 
 int TBTree::SeekKey(int seek_type, const TSearchModifier* modifier) {
   const int fields = SearchFieldCount(modifier);
-  if (after_delete_) {
-    after_delete_ = false;
-    // A cursor put back after a delete: when the bound lies just at the entry after the
-    // deleted one (the entry before it sorts below the key, that one not), it is taken there.
-    const int s = successor_slot_;
-    if (seek_type == stFirstAtOrAbove && s >= 1 && s < Leaf().Count() &&
-        CompareSearchKey(Leaf().EntryUnchecked(s - 1), fields) > 0 &&
-        CompareSearchKey(Leaf().EntryUnchecked(s), fields) <= 0) {
-      positions_.back() = s;
-      positioned_ = true;
-      on_inserted_ = false;
-      return 0;
-    }
-  }
   const bool upper = seek_type == stLastAtOrBelow || seek_type == stFirstAbove;
   int r = Search(fields, upper);
   if (r == -1 && LeafLevel() == 0 && Leaf().Count() == 0) return r;  // empty index
@@ -744,8 +755,7 @@ void TBTree::InsertKey() {
 // ---------------------------------------------------------------------------------------
 // Deletion
 
-int TBTree::Rebalance(int level, int* front_shift) {
-  *front_shift = 0;
+int TBTree::Rebalance(int level) {
   TNode& node = *path_[static_cast<size_t>(level)];
   TNode& parent = *path_[static_cast<size_t>(level) - 1];
   const int p = positions_[static_cast<size_t>(level) - 1];
@@ -788,12 +798,10 @@ int TBTree::Rebalance(int level, int* front_shift) {
   }
   if (left.Used() == right.Used()) return -1;
   const int want_left = (left.Count() + right.Count()) / 2;
-  const int count_before = node.Count();
   if (left.Count() > want_left)
     left.MoveTailToFront(left.Count() - want_left, right);
   else
     right.MoveHeadTo(want_left - left.Count(), left);
-  if (sibling_left) *front_shift = node.Count() - count_before;
   sibling.Write();
   RewriteParentEntry(parent, s, sibling);
   return -1;
@@ -805,9 +813,7 @@ void TBTree::DeleteKey() {
   const int leaf = LeafLevel();
   int pending = positions_.back();
   bool child_released = false;
-  // The entry after the deleted one: at the deleted entry's slot, shifted as entries move at
-  // the leaf's front; lost when any node leaves the tree.
-  int successor = pending;
+  // Whether every node stays in the tree, so that the path still leads to the leaf.
   bool kept_in_place = true;
   for (int level = leaf; level >= 0; --level) {
     TNode& node = *path_[static_cast<size_t>(level)];
@@ -831,10 +837,8 @@ void TBTree::DeleteKey() {
           kept_in_place = false;
           next_pending = positions_[static_cast<size_t>(level) - 1];
         } else if (parent.Count() > 1 && node.Used() + kNodeHeaderSize < node_size_ / 2) {
-          int front_shift = 0;
-          next_pending = Rebalance(level, &front_shift);
+          next_pending = Rebalance(level);
           if (next_pending >= 0) kept_in_place = false;  // merged
-          if (level == leaf) successor += front_shift;
         }
       }
     }
@@ -865,8 +869,5 @@ void TBTree::DeleteKey() {
   }
   path_.resize(std::max<uint32_t>(*depth_, 1));
   positioned_ = false;
-  if (kept_in_place && successor >= 0 && successor < Leaf().Count()) {
-    after_delete_ = true;
-    successor_slot_ = successor;
-  }
+  after_delete_ = kept_in_place;
 }

@@ -200,10 +200,8 @@ class TBTree {
   // stands on the new entry when the leaf took it without a split, else it is not positioned.
   void InsertKey();
   // Deletes the entry at the cursor. REQUIRES: positioned on an entry by a search.
-  // Afterwards the cursor is not positioned; but when no node left the tree, a
-  // SeekKey(stFirstAtOrAbove) right after it whose entry lies in the leaf of the deleted one,
-  // after its first entry (the entry after the deleted one, when the deleted key is sought
-  // to put a cursor back), takes that entry without descending the tree again.
+  // Afterwards the cursor is not positioned; but when no node left the tree, the next
+  // search may still look in the deleted entry's leaf first (see Search).
   void DeleteKey();
 
   // The record address of the cursor entry.
@@ -286,9 +284,7 @@ class TBTree {
   uint32_t SplitNode(TNode& node);
   // Rebalances the under-full node at level with a sibling; returns the parent slot whose
   // entry is to be deleted (a merged-away sibling), or -1.
-  // front_shift: how far the node's entries moved towards its end (negative: its start)
-  // when entries moved between it and its left sibling; 0 otherwise.
-  int Rebalance(int level, int* front_shift);
+  int Rebalance(int level);
   // Rebuilds the decoded search key from the search key buffer.
   void DecodeSearchKey(const TModeList& modes);
   // Number of key fields a search compares with the modifier.
@@ -319,10 +315,9 @@ class TBTree {
   uint64_t leaf_steps_ = 0;              // leaf steps in one direction since the last search
   bool leaf_steps_forward_ = true;       // their direction
   bool on_inserted_ = false;             // the cursor is on the entry InsertKey added
-  // After a DeleteKey that kept every node in the tree (the path still leads to the cursor's
-  // leaf): the leaf slot of the entry after the deleted one.
+  // After a DeleteKey that kept every node in the tree: the path still leads to the leaf of
+  // the deleted entry, though the cursor is not positioned.
   bool after_delete_ = false;
-  int successor_slot_ = 0;
   TKeyCompareFunc collation_ = nullptr;
   TOptimizedSearchKey optimized_;        // the search key decoded
 };

@@ -466,6 +466,33 @@ TEST_F(SeekTypeTest, DuplicatesAcrossManyLeavesLandOnTheFirstAndLast) {
           << "number " << number << " type " << type;
 }
 
+// Seeks one after another, mostly of nearby numbers (so that most land in the leaf the
+// cursor already stands in), with deletes between them, land where the model says for every
+// seek type, also inside runs of duplicates that span leaves.
+TEST_F(SeekTypeTest, SeeksOneAfterAnotherLandWhereTheModelSays) {
+  const uint64_t seed = 5519;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  std::vector<int> numbers;
+  for (int i = 0; i < 4000; ++i) numbers.push_back(static_cast<int>(random.Below(300)));
+  Fill(numbers);
+  ASSERT_GE(index_.depth, 2u);
+  int number = 150;
+  for (int step = 0; step < 6000; ++step) {
+    number += static_cast<int>(random.Below(7)) - 3;
+    if (random.Below(50) == 0) number = static_cast<int>(random.Below(320)) - 10;
+    if (random.Below(3) == 0 && !model_.empty()) {
+      auto it = model_.lower_bound(number);
+      if (it == model_.end()) it = model_.begin();
+      ASSERT_TRUE(index_.Remove(it->first, "", it->second - 0x100, it->second)) << "step " << step;
+      model_.erase(it);
+    }
+    const int type = static_cast<int>(random.Below(stNearest + 1));
+    ASSERT_EQ(Seek(number, type), Expected(number, type))
+        << "step " << step << " number " << number << " type " << type;
+  }
+}
+
 TEST_F(SeekTypeTest, CompareModesOpenTheHiddenFieldAtEitherEnd) {
   Fill({10, 20, 20, 20, 30});
   index_.tree.SetSearchKeyFromVariants(Variant(20), {kModeCompare, kModeLow});
