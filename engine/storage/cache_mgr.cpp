@@ -257,8 +257,11 @@ TCacheMgr::TMissRead TCacheMgr::MissRead(uint32_t page_address, uint32_t owner) 
     const uint32_t address = page_address - back * page_size_;
     if (!missed_within(address, kNeighbourWindow)) continue;
     const TCachePage* before = FindPage(address, owner);
+    // A page right after one used again is a walk that reads on; one a few pages after
+    // such a page is read whole, but alone (rows read in index order out of address
+    // order meet such pages now and then).
     if (before != nullptr && before->used_again_ && before->state_ != TCacheState::Empty)
-      read = TMissRead::Walk;
+      read = back == 1 ? TMissRead::Walk : TMissRead::Whole;
   }
   return read;
 }

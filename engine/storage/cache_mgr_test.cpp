@@ -531,6 +531,23 @@ TEST_F(CacheMgrTest, AddressOrderWalkReadsTheNextPagesInOneGo) {
   }
 }
 
+// Rows read out of address order (through another index) meet pages a few pages after one
+// used again: such a page is read whole, but alone.
+TEST_F(CacheMgrTest, PageAFewPagesAfterOneUsedAgainIsReadWithoutItsNeighbours) {
+  disk_.AttachRuns(cache_);
+  disk_.AttachPageRuns(cache_);
+  for (uint32_t row = 0; row < 3; ++row) ReadByte(10 * kPage + row * 95);
+  ReadByte(13 * kPage);
+  EXPECT_EQ(disk_.page_reads, 2);
+  ReadByte(14 * kPage);  // 13 not used again yet: whole, alone
+  EXPECT_EQ(disk_.page_reads, 3);
+  EXPECT_EQ(disk_.page_runs, 0);
+  ReadByte(14 * kPage + 1);
+  ReadByte(15 * kPage);  // right after a page used again: a walk that reads on
+  EXPECT_EQ(disk_.page_reads, 3);
+  EXPECT_EQ(disk_.page_runs, 1);
+}
+
 TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {
   for (const TReadMode mode : kReadModes) {
     SCOPED_TRACE(ReadModeName(mode));

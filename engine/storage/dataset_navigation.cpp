@@ -23,8 +23,10 @@ constexpr const char* kUnit = "dataset_navigation";
 // Smallest read-ahead batch of a sequential step: a dataset whose window holds one record
 // still walks the index in batches instead of seeking and locking for every record.
 constexpr int kMinReadAheadCount = 128;
-// Largest read-ahead batch of a forward walk that finds the table unchanged batch after batch.
+// Largest read-ahead batch of a forward walk that finds the table unchanged batch after batch,
+// in records and in bytes of record buffers (wide records make smaller batches).
 constexpr int kMostReadAheadCount = 1024;
+constexpr int kMostReadAheadBytes = 256 << 10;
 }  // namespace
 
 uint64_t TQvoDataSet::Now() const { return tick_ ? tick_() : EngineTickCount(); }
@@ -242,9 +244,12 @@ bool TQvoDataSet::IndexStep(int direction) {
   cursor_trusted_ = refreshed_here && !TableChanged();
   // A forward walk that finds the table as it was at its last batch reads twice as many rows
   // ahead the next time, up to a limit: it takes the lock and looks for other programs'
-  // changes less often while nobody writes. A change brings it back to the smallest batch.
-  walk_batch_ = direction == 2 && cursor_trusted_
-                    ? std::min(std::max(2 * walk_batch_, kMinReadAheadCount), kMostReadAheadCount)
+  // changes less often while nobody writes. A change brings it back to the smallest batch;
+  // a range keeps to it (a range is mostly short, and a batch would read past its end).
+  const int most = std::clamp(kMostReadAheadBytes / std::max(record_buffer_size_, 1),
+                              kMinReadAheadCount, kMostReadAheadCount);
+  walk_batch_ = direction == 2 && cursor_trusted_ && !range_active_
+                    ? std::min(std::max(2 * walk_batch_, kMinReadAheadCount), most)
                     : kMinReadAheadCount;
   bool found;
   try {

@@ -3,6 +3,7 @@
 // the As... forms; the dataset decides which record buffer the data lives in.
 #include "platform/db/field.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -124,10 +125,19 @@ void TField::SetVariantValue(const Variant&) { AccessError("Variant"); }
 TStringField::TStringField() : TField(ftString) { SetSize(20); }
 
 std::string TStringField::GetAsString() const {
-  std::vector<char> buffer(static_cast<size_t>(DataSize()), '\0');
-  if (!GetData(buffer.data())) return std::string();
-  buffer.back() = '\0';
-  return std::string(buffer.data());
+  // Read for every row shown or walked: a field of usual size goes through the stack.
+  const size_t size = static_cast<size_t>(std::max(DataSize(), 1));
+  char local[256];
+  std::vector<char> large;
+  char* buffer = local;
+  if (size > sizeof local) {
+    large.resize(size);
+    buffer = large.data();
+  }
+  std::memset(buffer, 0, size);
+  if (!GetData(buffer)) return std::string();
+  buffer[size - 1] = '\0';
+  return std::string(buffer, strnlen(buffer, size));
 }
 
 void TStringField::SetAsStringValue(const std::string& value) {
