@@ -299,6 +299,21 @@ TEST(TableListTest, FindsByNameAliasAndField) {
   EXPECT_EQ(single.FindByNameAndAlias("", "x"), &single.Items(0));
 }
 
+// A table joined with itself: its name means the copy without an alias, whichever comes last.
+TEST(TableListTest, SelfJoinNameFindsTheCopyWithoutAlias) {
+  for (bool aliased_last : {true, false}) {
+    TTableList list;
+    TTableNameItem* plain = nullptr;
+    TTableNameItem* aliased = nullptr;
+    if (aliased_last) plain = &AddTable(list, "Kinds", "");
+    aliased = &AddTable(list, "Kinds", "k");
+    if (!aliased_last) plain = &AddTable(list, "Kinds", "");
+    EXPECT_EQ(list.FindByNameOrAlias("kinds"), plain) << aliased_last;
+    EXPECT_EQ(list.FindByNameOrAlias("K"), aliased) << aliased_last;
+    EXPECT_EQ(list.FindByNameOrAlias(""), plain) << aliased_last;
+  }
+}
+
 TEST(TableListTest, LastMatchWinsAndMergeAddsMissingPairs) {
   TTableList first;
   first.Add().TableName = "a";

@@ -240,6 +240,24 @@ TEST(JoinEvaluationTest, SelfJoinWithAliasesPairsRowsOfOneTable) {
             std::vector<std::string>({"1,2,0,x,2,3,0,x", "2,3,0,x,3,1,0,x", "3,1,0,x,1,2,0,x"}));
 }
 
+// A table joined with itself under an alias: its own name means the copy without the alias,
+// in either order, and only an alias reaches the aliased copy.
+TEST(JoinEvaluationTest, SelfJoinTableNameMeansTheCopyWithoutAlias) {
+  TestRows rows;
+  rows.Table("a") = {{Variant(1), Variant(2), Variant(0), Variant("x")},
+                     {Variant(2), Variant(3), Variant(0), Variant("y")},
+                     {Variant(3), Variant(1), Variant(0), Variant("z")}};
+  const std::vector<std::string> one_pair({"1,2,0,x,1,2,0,x"});
+  for (const char* sql : {"select * from a, a q where a.x = q.x and a.x = 1",
+                          "select * from a q, a where a.x = q.x and a.x = 1",
+                          "select * from a, a q where q.x = a.x and q.x = 1"}) {
+    PlannedQuery query(rows, sql);
+    EXPECT_EQ(query.SortedRows(), one_pair) << sql;
+  }
+  PlannedQuery chained(rows, "select * from a, a q where a.y = q.x and a.x = 1");
+  EXPECT_EQ(chained.SortedRows(), std::vector<std::string>({"1,2,0,x,2,3,0,y"}));
+}
+
 TEST(JoinEvaluationTest, ChainOfThreeTablesJoinsAlongBothConditions) {
   TestRows rows;
   rows.Table("a") = {{Variant(1), Variant(0), Variant(0), Variant("a1")},

@@ -85,12 +85,32 @@ void TQvoBaseJoinDataProvider::SetJoinValue(int, const std::vector<std::string>&
 
 TQvoBaseJoinDataProvider::~TQvoBaseJoinDataProvider() = default;
 
+namespace {
+
+TQvoBaseJoinDataProvider* FindAnswering(TQvoBaseJoinDataProvider* provider,
+                                        const std::string& name,
+                                        TQvoBaseJoinDataProvider::TNameMatch how) {
+  if (provider == nullptr) return nullptr;
+  if (provider->AnswersTo(name, how)) return provider;
+  if (TQvoBaseJoinDataProvider* found = FindAnswering(provider->Right(), name, how)) return found;
+  return FindAnswering(provider->Left(), name, how);
+}
+
+}  // namespace
+
 TQvoBaseJoinDataProvider* TQvoBaseJoinDataProvider::FindJoinProvider(const std::string& name) {
-  if (SameText(name_, name)) return this;
-  if (right_ != nullptr)
-    if (TQvoBaseJoinDataProvider* found = right_->FindJoinProvider(name)) return found;
-  if (left_ != nullptr) return left_->FindJoinProvider(name);
+  for (TNameMatch how : {TNameMatch::ByAlias, TNameMatch::ByUnaliasedName, TNameMatch::ByName})
+    if (TQvoBaseJoinDataProvider* found = FindAnswering(this, name, how)) return found;
   return nullptr;
+}
+
+bool TQvoBaseJoinDataProvider::AnswersTo(const std::string& name, TNameMatch how) const {
+  switch (how) {
+    case TNameMatch::ByAlias: return false;
+    case TNameMatch::ByUnaliasedName: return alias_.empty() && SameText(name_, name);
+    case TNameMatch::ByName: return SameText(name_, name);
+  }
+  return false;
 }
 
 void TQvoBaseJoinDataProvider::SetSelection(const TQvoExprNode* node) {
@@ -145,9 +165,9 @@ void TQvoNonJoinDataProvider::SetName(const std::string& name) {
   source_->SetTableName(name);
 }
 
-TQvoBaseJoinDataProvider* TQvoNonJoinDataProvider::FindJoinProvider(const std::string& name) {
-  if (SameText(Name(), name) || (!name.empty() && SameText(Alias(), name))) return this;
-  return nullptr;
+bool TQvoNonJoinDataProvider::AnswersTo(const std::string& name, TNameMatch how) const {
+  if (how == TNameMatch::ByAlias) return !name.empty() && SameText(Alias(), name);
+  return TQvoBaseJoinDataProvider::AnswersTo(name, how);
 }
 
 const TQvoExprNode* TQvoNonJoinDataProvider::ActiveSelection() const {

@@ -153,9 +153,11 @@ class TQvoBaseJoinDataProvider : public TQvoExprDataProvider {
   virtual bool First() { return false; }
   virtual bool Next() { return false; }
   virtual void Open() { prepared_ = true; }
-  // This provider when name equals Name ignoring case; else the right, then the left
-  // subtree's answer; nullptr when none knows name.
-  virtual TQvoBaseJoinDataProvider* FindJoinProvider(const std::string& name);
+  // The provider name stands for, in this one and below it (this one first, then the right,
+  // then the left subtree): the one whose alias it is; else one without an alias that has it as
+  // its name; else any that has it as its name; nullptr when none knows name. In "FROM a, a q"
+  // a thus means the copy without the alias, while "FROM master m" still finds m by master.
+  TQvoBaseJoinDataProvider* FindJoinProvider(const std::string& name);
   // Replaces Selection by a copy of node's subtree (nullptr clears).
   virtual void SetSelection(const TQvoExprNode* node);
   // Number of rows; -1 when not known.
@@ -192,6 +194,9 @@ class TQvoBaseJoinDataProvider : public TQvoExprDataProvider {
 
   const std::string& Name() const { return name_; }
   const std::string& Alias() const { return alias_; }
+  enum class TNameMatch { ByAlias, ByUnaliasedName, ByName };
+  // Whether this provider itself answers to name in that way. A join answers to its name only.
+  virtual bool AnswersTo(const std::string& name, TNameMatch how) const;
   void SetAlias(const std::string& alias) { alias_ = alias; }
   TQvoBaseJoinDataProvider* Left() const { return left_; }
   TQvoBaseJoinDataProvider* Right() const { return right_; }
@@ -235,8 +240,8 @@ class TQvoNonJoinDataProvider : public TQvoBaseJoinDataProvider {
   bool Next() override;
   // REQUIRES: a row source (else EAssertionFailed "The data bridge is not assigned").
   void Open() override;
-  // This provider when name equals Name or, for a non-empty name, Alias; else nullptr.
-  TQvoBaseJoinDataProvider* FindJoinProvider(const std::string& name) override;
+  // Also answers to its alias (a non-empty name).
+  bool AnswersTo(const std::string& name, TNameMatch how) const override;
   void SetSelection(const TQvoExprNode* node) override;
   // Rows that pass the selection (the source is opened for the count when it was closed).
   int RecordCount() override;

@@ -43,6 +43,23 @@ TEST_F(QueryProviderTest, QualifiedAllColumnsGiveThatTablesColumns) {
   EXPECT_EQ(run.provider.ResultSet().GetInternalFields().GetItem(3)->FieldName, "k_1");
 }
 
+// A table joined with itself where one copy has an alias: the table's own name means the copy
+// without it, in the select list, the join condition and the row condition alike.
+TEST_F(QueryProviderTest, SelfJoinTableNameMeansTheCopyWithoutAlias) {
+  struct Case {
+    const char* sql;
+    Rowset rows;
+  } cases[] = {
+      {"SELECT t1.s, t.s FROM t1, t1 t WHERE t1.k = t.k AND t1.k = 7", {"hello,hello"}},
+      {"SELECT t1.s, t.s FROM t1 t, t1 WHERE t1.k = t.k + 1", {"world,hello"}},
+      {"SELECT t1.id, t.id FROM t1, t1 t WHERE t.id = 2 ORDER BY t1.id", {"1,2", "2,2"}},
+  };
+  for (const Case& c : cases) {
+    ProviderRunner run(memory.db);
+    EXPECT_EQ(run.Rows(c.sql), c.rows) << c.sql;
+  }
+}
+
 TEST_F(QueryProviderTest, StatementsThatUsedToReachInternalChecksGetClearMessages) {
   struct Case {
     const char* sql;

@@ -38,9 +38,21 @@ void TTableList::Assign(const TTableList& source) {
 
 TTableNameItem* TTableList::FindByNameOrAlias(const std::string& name) const {
   if (name.empty() && items_.size() == 1) return items_.front().get();
-  for (auto it = items_.rbegin(); it != items_.rend(); ++it)
-    if (SameText((*it)->TableName, name) || SameText((*it)->Alias, name)) return it->get();
-  return nullptr;
+  if (name.empty()) {  // an unqualified field: the last table without an alias
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+      if ((*it)->Alias.empty() || (*it)->TableName.empty()) return it->get();
+    return nullptr;
+  }
+  TTableNameItem* unaliased = nullptr;
+  TTableNameItem* aliased = nullptr;
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+    TTableNameItem* item = it->get();
+    if (!item->Alias.empty() && SameText(item->Alias, name)) return item;
+    if (!SameText(item->TableName, name)) continue;
+    TTableNameItem*& slot = item->Alias.empty() ? unaliased : aliased;
+    if (slot == nullptr) slot = item;
+  }
+  return unaliased != nullptr ? unaliased : aliased;
 }
 
 TTableNameItem* TTableList::FindByName(const std::string& name) const {

@@ -52,8 +52,10 @@ class TTableList {
   // Replaces the contents by copies of source's items.
   void Assign(const TTableList& source);
 
-  // With an empty name and exactly one item, that item; else the last item whose table name
-  // or alias equals name; nullptr otherwise.
+  // With an empty name and exactly one item, that item; with an empty name else the last item
+  // without an alias; else the last item whose alias equals name, else the last item without an alias whose table name equals it, else the last item
+  // whose table name equals it; nullptr otherwise. In "FROM a, a q" the name a thus means the
+  // copy without the alias, while "FROM master m" still finds m by master.
   TTableNameItem* FindByNameOrAlias(const std::string& name) const;
   // The last item whose table name equals name (the single item for an empty name).
   TTableNameItem* FindByName(const std::string& name) const;
