@@ -478,14 +478,30 @@ void TBTree::LoadPath() {
 }
 
 int TBTree::Search(int n, bool upper_bound) {
-  // While the path leads to the cursor's leaf (after a search, a step or a delete that kept
-  // every node in place), a key whose lower bound lies inside that leaf, after its first
-  // entry, is sought there alone: keys sought one after another mostly are.
+  // While the path leads to the cursor's leaf (after a search, a step, an insert or a delete
+  // that kept every node in place), a key whose lower bound lies inside that leaf, after its
+  // first entry, is sought there alone: keys sought one after another mostly are. So is a key
+  // sorting after every entry of the last leaf (the path to it runs through the last entry of
+  // every level): keys added in ascending order (record numbers, counters) go there.
   if (!upper_bound && n > 0 && (positioned_ || after_delete_) && !path_.empty()) {
     TNode& leaf = Leaf();
     const int count = leaf.Count();
-    if (count >= 2 && leaf.IsLeaf() && CompareSearchKey(leaf.EntryUnchecked(0), n) > 0 &&
-        CompareSearchKey(leaf.EntryUnchecked(count - 1), n) <= 0) {
+    // The cursor settles at slot of the leaf it stands in.
+    auto settle = [&](int slot) {
+      positions_.back() = slot;
+      positioned_ = true;
+      on_inserted_ = false;
+      after_delete_ = false;
+      leaf_steps_ = 0;
+      if (spare_) spare_->Forget();
+    };
+    const bool searchable = count >= 2 && leaf.IsLeaf();
+    const int last = searchable ? CompareSearchKey(leaf.EntryUnchecked(count - 1), n) : 0;
+    if (searchable && last > 0 && leaf.NextLeaf() == 0) {
+      settle(count);
+      return 1;
+    }
+    if (searchable && last <= 0 && CompareSearchKey(leaf.EntryUnchecked(0), n) > 0) {
       int low = 1, high = count - 1;
       while (low < high) {
         const int middle = (low + high) / 2;
@@ -494,12 +510,7 @@ int TBTree::Search(int n, bool upper_bound) {
         else
           high = middle;
       }
-      positions_.back() = low;
-      positioned_ = true;
-      on_inserted_ = false;
-      after_delete_ = false;
-      leaf_steps_ = 0;
-      if (spare_) spare_->Forget();
+      settle(low);
       return CompareSearchKey(leaf.EntryUnchecked(low), n);
     }
   }

@@ -760,6 +760,13 @@ TEST(BTreeInsert, EntryWritesThroughWholeBlockInterfaceKeepTheStoredTree) {
   CheckAgainstModel(index, model);
 }
 
+// The cursor stands on the model's entry at (its address and record number).
+void ExpectCursorOn(Index& index, const Model& model, Model::const_iterator at, uint32_t recno) {
+  ASSERT_EQ(index.tree.GetCurrentRecAddr(), at->second.second) << "recno " << recno;
+  ASSERT_EQ(index.tree.GetRecNo(), static_cast<uint32_t>(std::distance(model.begin(), at)) + 1)
+      << "recno " << recno;
+}
+
 // After an insert the cursor stands on the new entry (its address and record number) unless
 // the leaf split; a second insert without a search in between is refused either way.
 TEST(BTreeInsert, CursorStaysOnTheNewEntryUnlessTheLeafSplit) {
@@ -780,10 +787,7 @@ TEST(BTreeInsert, CursorStaysOnTheNewEntryUnlessTheLeafSplit) {
     const auto at = model.emplace(std::make_pair(number, name), std::make_pair(recno, address));
     if (index.tree.Positioned()) {
       ++kept;
-      ASSERT_EQ(index.tree.GetCurrentRecAddr(), address) << "recno " << recno;
-      ASSERT_EQ(index.tree.GetRecNo(),
-                static_cast<uint32_t>(std::distance(model.begin(), at)) + 1)
-          << "recno " << recno;
+      ASSERT_NO_FATAL_FAILURE(ExpectCursorOn(index, model, at, recno));
     } else {
       ++split;
     }
@@ -794,6 +798,56 @@ TEST(BTreeInsert, CursorStaysOnTheNewEntryUnlessTheLeafSplit) {
   EXPECT_GT(kept, 0);
   EXPECT_GT(split, 0);
   CheckAgainstModel(index, model);
+}
+
+// Keys added in ascending order (as record numbers are) go after the last entry of the last
+// leaf, found there without a descent; mixed with keys added elsewhere, seeks that move the
+// cursor away and deletes of the last entry, the tree stays what the model says and the
+// cursor stands on each new entry unless its leaf split.
+TEST(BTreeInsert, AscendingKeysAppendedAtTheEndKeepTheTreeAndCursor) {
+  const uint64_t seed = 6121;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  IndexTable table(122);  // 33 entries to a node: many leaves and levels
+  TMemoryBlockStore store;
+  Index index(table, store.IO());
+  index.Create();
+  RandomSource random(seed);
+  Model model;
+  int next_number = 0, kept = 0;
+  for (uint32_t recno = 1; recno <= 4000; ++recno) {
+    const uint32_t address = 0x1000 + recno * 8;
+    const uint32_t what = random.Below(20);
+    int number = ++next_number;
+    if (what == 0) number = static_cast<int>(random.Below(static_cast<uint32_t>(next_number)));
+    if (what == 1 && !model.empty()) {
+      // The cursor moves to some earlier entry before the next append.
+      auto it = model.begin();
+      std::advance(it, random.Below(static_cast<uint32_t>(model.size())));
+      index.tree.SetSearchKeyFromRecord(
+          table.Record(it->first.first, it->first.second, it->second.first), {});
+      ASSERT_EQ(index.tree.SeekKey(stExact), 0) << "recno " << recno;
+    }
+    if (what == 2 && !model.empty()) {
+      auto last = std::prev(model.end());
+      ASSERT_TRUE(index.Remove(last->first.first, last->first.second, last->second.first,
+                               last->second.second))
+          << "recno " << recno;
+      model.erase(last);
+    }
+    ASSERT_TRUE(index.Add(number, "", recno, address)) << "recno " << recno;
+    const auto at = model.emplace(std::make_pair(number, std::string()),
+                                  std::make_pair(recno, address));
+    if (index.tree.Positioned()) {
+      ++kept;
+      ASSERT_NO_FATAL_FAILURE(ExpectCursorOn(index, model, at, recno));
+    }
+    // The same key again is found, not added twice.
+    if (recno % 97 == 0) ASSERT_FALSE(index.Add(number, "", recno, address)) << "recno " << recno;
+  }
+  ASSERT_GE(index.depth, 3u);
+  EXPECT_GT(kept, 3000);
+  CheckAgainstModel(index, model);
+  CheckTree(store.IO(), index.tree, index.root, index.depth);
 }
 
 // A node read into a buffer that held a fuller node carries none of the old entries: only
