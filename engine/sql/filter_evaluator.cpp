@@ -146,7 +146,8 @@ bool TQvoBaseFilterEvaluator::Run() {
   accepted_.SortForSearch(ComparePointerValues);
   if (query_mode_) {
     filtered_list_.Assign(accepted_);
-    filtered_list_.Sort(ComparePointerValues);
+    // A list long enough to be sorted for searching is in this order already.
+    if (!accepted_.Sorted()) filtered_list_.Sort(ComparePointerValues);
   } else {
     for (int i = 0; i < master_list_.Count(); ++i)
       if (accepted_.IndexOf(master_list_.GetItem(i)) >= 0)

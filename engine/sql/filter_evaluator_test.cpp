@@ -339,4 +339,24 @@ TEST_F(IndexedTable, QueryModeGivesAddressOrderWithoutMasterList) {
   EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
 }
 
+// An index answer comes in key order; in query mode it is given in address order, whether
+// the list is short or long enough to be sorted for searching.
+TEST_F(IndexedTable, QueryModeGivesAddressOrderForShortAndLongIndexAnswers) {
+  for (int i = 0; i < 600; ++i) table.AddRow({Variant((i * 5) % 7), Variant(std::string("Kim"))});
+  struct Case {
+    const char* text;
+    size_t rows;
+  };
+  // n = 2: 9 of the first 60 rows and 85 of the 600; n >= 1 and n <= 3: 27 + 257.
+  for (const Case& c : {Case{"n = 2", 94u}, Case{"n >= 1 and n <= 3", 284u}}) {
+    auto evaluator = table.Evaluator(c.text, 0, false, table.AllIndexes());
+    evaluator->SetQueryMode(true);
+    ASSERT_TRUE(evaluator->Evaluate()) << c.text;
+    const auto rows = Addresses(evaluator->FilteredList());
+    EXPECT_EQ(rows.size(), c.rows) << c.text;
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << c.text;
+    EXPECT_EQ(std::adjacent_find(rows.begin(), rows.end()), rows.end()) << c.text;
+  }
+}
+
 }  // namespace
