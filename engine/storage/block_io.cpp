@@ -189,7 +189,8 @@ void TDiskIOInterface::ReleaseBlock(uint32_t address, uint32_t length) {
     disk_mgr_->FreePages(address, length / page_size);
   } else {
     const uint32_t blocks = std::max<uint32_t>(1, (length + block_size_ - 1) / block_size_);
-    std::vector<uint8_t> zero(block_size_, 0);
+    std::vector<uint8_t>& zero = released_;
+    zero.assign(block_size_, 0);
     PutLE32(zero.data() + kRunNextOffset, first_empty_);
     PutLE32(zero.data() + kRunCountOffset, blocks);
     disk_mgr_->WriteBytes(address, block_size_, zero.data(), flags_, table_number_);
@@ -471,9 +472,20 @@ uint32_t TBlobInterface::WriteNewBlob(uint32_t count, TStream& stream) {
   return next;
 }
 
-uint32_t TBlobInterface::ReadChainBlock(uint32_t address, std::unordered_set<uint32_t>* visited,
+bool TChainVisits::Visit(uint32_t address) {
+  if (count_ < kInPlace) {
+    for (int i = 0; i < count_; ++i)
+      if (in_place_[i] == address) return false;
+    in_place_[count_++] = address;
+    return true;
+  }
+  if (more_.empty()) more_.insert(in_place_, in_place_ + kInPlace);
+  return more_.insert(address).second;
+}
+
+uint32_t TBlobInterface::ReadChainBlock(uint32_t address, TChainVisits* visited,
                                         const char* context) {
-  if (visited && !visited->insert(address).second)
+  if (visited && !visited->Visit(address))
     RaiseDamageError(kErrCorruptBlob, context, io_->Label(), address, "blob chain runs in a circle");
   io_->ReadBlock(address, block_size_, buffer_.data());
   const uint32_t length = GetLE32(buffer_.data() + 4);
@@ -485,8 +497,8 @@ uint32_t TBlobInterface::ReadChainBlock(uint32_t address, std::unordered_set<uin
 }
 
 uint32_t TBlobInterface::ReadBlob(uint32_t address, TStream& stream, uint32_t most) {
-  std::unordered_set<uint32_t> visited;
-  std::unordered_set<uint32_t>* seen = most == kNoLimit ? &visited : nullptr;
+  TChainVisits visited;
+  TChainVisits* seen = most == kNoLimit ? &visited : nullptr;
   uint32_t total = 0;
   while (address != 0) {
     const uint32_t next = ReadChainBlock(address, seen, "TBlobInterface.ReadBlob");
@@ -503,7 +515,7 @@ uint32_t TBlobInterface::UpdateBlob(uint32_t address, uint32_t, TStream& stream)
   const char* context = "TBlobInterface.UpdateBlob";
   Assert(stream.Size() > 0, "UpdateBlob of an empty value", "blobinterface");
   if (address == 0) return WriteBlob(stream);
-  std::unordered_set<uint32_t> visited;
+  TChainVisits visited;
   int64_t remaining = stream.Size();
   stream.SetPosition(0);
   uint32_t block = address, last = 0, rest = 0;
@@ -536,7 +548,7 @@ uint32_t TBlobInterface::UpdateBlob(uint32_t address, uint32_t, TStream& stream)
 
 void TBlobInterface::FreeBlob(uint32_t address) {
   // The whole chain is read first, so that a damaged one is not half released.
-  std::unordered_set<uint32_t> visited;
+  TChainVisits visited;
   std::vector<uint32_t> chain;
   while (address != 0) {
     chain.push_back(address);

@@ -202,6 +202,7 @@ class TDiskIOInterface : public TBaseIOInterface {
   void CheckFreeRun(const uint8_t* run, uint32_t next, uint32_t count) const;
 
   std::vector<uint8_t> scratch_;  // two blocks; allocated by the first Open
+  std::vector<uint8_t> released_;  // the block a release writes
 };
 
 // Blocks on the heap. Addresses are handles, stable while the block lives and never reused.
@@ -270,6 +271,21 @@ class TMemoryIOInterface : public TBaseIOInterface {
   uint32_t next_handle_ = 1;
 };
 
+// The blocks a walk along a chain has met, to tell a chain that runs in a circle. Most
+// chains are short: their blocks are kept in place and looked through; a long chain's go to
+// a hash set.
+class TChainVisits {
+ public:
+  // Whether address is new to the walk; it counts as met from now on.
+  bool Visit(uint32_t address);
+
+ private:
+  static constexpr int kInPlace = 16;
+  uint32_t in_place_[kInPlace];
+  int count_ = 0;
+  std::unordered_set<uint32_t> more_;  // every block met, once there are more than kInPlace
+};
+
 // Chains of blocks for blob values, on any block interface.
 class TBlobInterface : public TErrorSender {
  public:
@@ -302,7 +318,7 @@ class TBlobInterface : public TErrorSender {
  private:
   // Reads the block at address into the buffer and checks its length and, given visited,
   // that the chain has not visited it before; returns its next address.
-  uint32_t ReadChainBlock(uint32_t address, std::unordered_set<uint32_t>* visited,
+  uint32_t ReadChainBlock(uint32_t address, TChainVisits* visited,
                           const char* context);
   uint32_t DataSize() const { return block_size_ - 8; }
 

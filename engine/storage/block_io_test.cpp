@@ -475,6 +475,37 @@ TEST_F(BlobTest, CorruptLengthOrCycleRaises) {
   EXPECT_EQ(ErrorCodeOf([&] { blob_.ReadBlob(first, out); }), kErrCorruptBlob);
 }
 
+// A circle is told apart however far along a long chain it closes, within the first blocks
+// met or among the later ones.
+TEST_F(BlobTest, CycleInALongChainRaises) {
+  constexpr int kBlocks = 40;
+  for (int back_to : {0, 7, 15, 16, 17, 30, kBlocks - 1}) {
+    TMemoryStream value = Value(kBlocks * (kBlock - 8));
+    const uint32_t first = blob_.WriteBlob(value);
+    std::vector<uint32_t> chain;
+    uint8_t block[kBlock];
+    for (uint32_t at = first; at != 0; at = GetLE32(block)) {
+      chain.push_back(at);
+      io_.ReadBlock(at, kBlock, block);
+    }
+    ASSERT_EQ(chain.size(), size_t{kBlocks});
+    TMemoryStream whole;
+    EXPECT_EQ(blob_.ReadBlob(first, whole), value.Size()) << "intact, back to " << back_to;
+    io_.ReadBlock(chain.back(), kBlock, block);
+    PutLE32(block, chain[static_cast<size_t>(back_to)]);
+    io_.WriteBlock(chain.back(), kBlock, block);
+    TMemoryStream out;
+    EXPECT_EQ(ErrorCodeOf([&] { blob_.ReadBlob(first, out); }), kErrCorruptBlob)
+        << "back to " << back_to;
+    EXPECT_EQ(ErrorCodeOf([&] { blob_.FreeBlob(first); }), kErrCorruptBlob) << "back to " << back_to;
+    EXPECT_EQ(io_.BlockCount(), kBlocks) << "a damaged chain is left as it is";
+    PutLE32(block, 0);
+    io_.WriteBlock(chain.back(), kBlock, block);
+    blob_.FreeBlob(first);
+    EXPECT_EQ(io_.BlockCount(), 0) << "back to " << back_to;
+  }
+}
+
 TEST_F(BlobTest, BlobChainOnDiskBlocks) {
   TTempFolder folder;
   TDiskMgr disk;

@@ -63,8 +63,17 @@ uint32_t TBTree::GetRecNo() const {
     const TNode& node = *path_[static_cast<size_t>(level)];
     const int end = positions_[static_cast<size_t>(level)];
     if (end > 0) node.Entry(end - 1);  // checks the path once; the slots before it are valid
-    for (int slot = 0; slot < end; ++slot)
-      recno += GetKeyDWord(node.EntryUnchecked(slot) + kKeyCountOffset);
+    const int count = node.Count();
+    if (end > count / 2) {
+      // Past the middle the node's kept total less the records from the slot on is shorter.
+      uint32_t after = 0;
+      for (int slot = end; slot < count; ++slot)
+        after += GetKeyDWord(node.EntryUnchecked(slot) + kKeyCountOffset);
+      recno += node.Total() - after;
+    } else {
+      for (int slot = 0; slot < end; ++slot)
+        recno += GetKeyDWord(node.EntryUnchecked(slot) + kKeyCountOffset);
+    }
   }
   return recno + static_cast<uint32_t>(positions_.back()) + 1;
 }

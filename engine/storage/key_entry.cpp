@@ -44,6 +44,19 @@ int EntryValue(const TKeyFieldItem& field, const uint8_t* entry, int pos, int li
 }
 
 template <class T>
+T ReadAs(const uint8_t* at) {
+  T value;
+  std::memcpy(&value, at, sizeof(T));
+  return value;
+}
+
+// Three-way comparison of two values of one type (floating values that do not order, 0).
+template <class T>
+int Order(T a, T b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+template <class T>
 int CompareAs(const uint8_t* a, const uint8_t* b) {
   T x, y;
   std::memcpy(&x, a, sizeof(T));
@@ -252,6 +265,25 @@ void TOptimizedSearchKey::BuildFromKey(const TKeyFields& fields, const uint8_t* 
       slot.text = value;
     else
       std::memcpy(slot.value, value, static_cast<size_t>(std::min(slot.length, 8)));
+    if (!IsPlainFixed(field)) continue;
+    switch (field.DataType) {
+      case ftSmallint:
+        slot.whole = ReadAs<int16_t>(slot.value);
+        break;
+      case ftInteger:
+      case ftAutoInc:
+        slot.whole = ReadAs<int32_t>(slot.value);
+        break;
+      case ftWord:
+        slot.whole = ReadAs<uint16_t>(slot.value);
+        break;
+      case ftBoolean:
+        slot.whole = ReadAs<uint8_t>(slot.value);
+        break;
+      default:  // the floating types
+        slot.real = ReadDouble(slot.value);
+        break;
+    }
   }
 }
 
@@ -336,9 +368,10 @@ int TOptimizedSearchKey::ComparePlain(int key_size, const uint8_t* entry, int n)
   if (length > key_size) RaiseEngineErrorFmt(8581, context, nullptr, "Invalid key size: %d", length);
   const int all = static_cast<int>(slots_.size());
   const int count = n <= 0 ? all : std::min(n, all);
+  const Slot* slots = slots_.data();
   int pos = kKeyHeaderSize + bitmap_size_;
   for (int i = 0; i < count; ++i) {
-    const Slot& s = slots_[static_cast<size_t>(i)];
+    const Slot& s = slots[i];
     int r;
     if (!KeyFieldPresent(entry, i)) {
       r = s.present ? 1 : 0;
@@ -351,20 +384,20 @@ int TOptimizedSearchKey::ComparePlain(int key_size, const uint8_t* entry, int n)
       } else {
         switch (s.type) {
           case ftSmallint:
-            r = CompareAs<int16_t>(s.value, e_value);
+            r = Order<int64_t>(s.whole, ReadAs<int16_t>(e_value));
             break;
           case ftInteger:
           case ftAutoInc:
-            r = CompareAs<int32_t>(s.value, e_value);
+            r = Order<int64_t>(s.whole, ReadAs<int32_t>(e_value));
             break;
           case ftWord:
-            r = CompareAs<uint16_t>(s.value, e_value);
+            r = Order<int64_t>(s.whole, ReadAs<uint16_t>(e_value));
             break;
           case ftBoolean:
-            r = CompareAs<uint8_t>(s.value, e_value);
+            r = Order<int64_t>(s.whole, ReadAs<uint8_t>(e_value));
             break;
           default:  // the floating types
-            r = CompareFloatValues(ReadDouble(s.value), ReadDouble(e_value));
+            r = Order<double>(s.real, ReadDouble(e_value));
             break;
         }
       }

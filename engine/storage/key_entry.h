@@ -111,6 +111,10 @@ class TOptimizedSearchKey {
     int field_size = 0;
     bool descending = false;
     bool case_insensitive = false;
+    // A present value of a plain fixed field, decoded for ComparePlain: whole numbers in
+    // whole, the floating types in real.
+    int64_t whole = 0;
+    double real = 0;
   };
   std::vector<Slot> slots_;                // one per key field, at most 32
   std::vector<std::string> full_texts_;    // owned texts of over-long values
