@@ -273,7 +273,9 @@ std::string StoredDefFault(const TTableDef& def) {
     const TInternalIndexDef& index = *indexes.GetItem(x);
     TKeyFields own;
     for (int k = 0; k < keys.Count(); ++k)
-      if (SameText(keys.GetItem(k)->IndexName, index.IndexName)) own.Add()->Assign(*keys.GetItem(k));
+      // A plain copy: Assign would stop at a text key without a size marker, which is just
+      // what this check is there to report.
+      if (SameText(keys.GetItem(k)->IndexName, index.IndexName)) *own.Add() = *keys.GetItem(k);
     const int count = own.Count();
     if (count < 1 || count > kMaxOptimizedKeyFields || index.KeyDataOffset < KeyNullBitmapSize(count) ||
         index.KeyDataOffset > count / 8 + 1)

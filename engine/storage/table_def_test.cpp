@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/storage/engine_errors.h"
 #include "engine/storage/qvo_file.h"
 #include "platform/core/component_text.h"
 
@@ -178,6 +179,21 @@ const char kSmallText[] =
     "      IndexKeyType = ikFixed\n"
     "    end>\n"
     "end\n";
+
+// A stored text key field without its size marker is a damaged definition the open reports,
+// not an internal failure while it is being checked.
+TEST(TableDef, TextKeyFieldWithoutSizeMarkerIsADamagedStoredDefinition) {
+  TTableDef def;
+  FillSmall(def);
+  EXPECT_NO_THROW(CheckStoredTableDef(def));
+  def.KeyFields().GetItem(1)->SizeMarkerOffset = 0;
+  try {
+    CheckStoredTableDef(def);
+    ADD_FAILURE() << "a definition with a broken text key passed";
+  } catch (const EQvoDatabaseError& error) {
+    EXPECT_EQ(error.ErrorCode(), kErrCorruptFile) << error.what();
+  }
+}
 
 TEST(TableDefText, WritesTheExactStoredForm) {
   TTableDef def;
