@@ -173,11 +173,7 @@ void TfrmMain::FormShow() {
 void TfrmMain::FormCloseQuery() {
   clock1->SetActive(false);
   // The close always goes ahead: what cannot be saved is said, not kept open for.
-  try {
-    SaveToolbarPositions(*this, kToolbarPrefix);
-  } catch (const Exception& e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
-  }
+  ShowingErrors([this] { SaveToolbarPositions(*this, kToolbarPrefix); });
 }
 
 void TfrmMain::FormResize() { DoClockResize(); }
@@ -291,11 +287,9 @@ std::string TfrmMain::GetActiveMessage() const {
 void TfrmMain::acOptionsExecute() {
   {
     TfrmOptions dialog(*this);
-    try {
+    ShowingErrors([&] {
       if (RunModal(dialog) == QDialog::Accepted) SaveClockSettings();
-    } catch (const Exception& e) {
-      MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
-    }
+    });
   }
   LoadClockSettings();
   DoClockResize();
@@ -305,12 +299,10 @@ void TfrmMain::acTypeClockExecute(int tag) {
   TOvcClockMode mode;
   if (!ClockModeOfTag(tag, mode)) return;
   clock1->SetClockMode(mode);
-  try {
+  ShowingErrors([&] {
     TIniFile ini(PluginGlobals.PluginSettingsFile);
     WriteClockMode(ini, SettingsSection(), tag);
-  } catch (const Exception& e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
-  }
+  });
   if (mode == TOvcClockMode::cmClock) clock1->SetActive(true);
   DoClockResize();
   acClockTypePopup();  // a click on a checked mode must not leave it unchecked

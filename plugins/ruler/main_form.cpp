@@ -6,7 +6,6 @@
 #include <QToolButton>
 
 #include "platform/core/ini_file.h"
-#include "platform/gui/dialog_basics.h"
 #include "plugins/common/plugin_entry.h"
 #include "plugins/common/plugin_globals.h"
 #include "plugins/ruler/ruler_frames.h"
@@ -51,12 +50,10 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::FormCloseQuery() {
-  try {
+  ShowingErrors([this] {
     TIniFile ini(PluginGlobals.PluginSettingsFile);
     WriteRulerColor(ini, UserSectionName("Settings"), RulerColor);
-  } catch (const Exception& e) {
-    MessageDlg(e.Message(), TMsgDlgType::mtError, mbOK, this);
-  }
+  });
 }
 
 void TfrmMain::FormResize() {
