@@ -49,7 +49,7 @@ int TagOfClockMode(TOvcClockMode mode) {
   return 1;
 }
 
-TfrmMain::TfrmMain(QWidget* parent) : TPluginMainWindow(parent) {
+TfrmMain::TfrmMain(QWidget* parent) : TPluginMainWindow(parent), actions_(*this) {
   setObjectName("frmMain");
   setWindowTitle("Dialmoor");
   setContextMenuPolicy(Qt::NoContextMenu);  // the menu toolbar cannot be hidden
@@ -71,20 +71,10 @@ TfrmMain::TfrmMain(QWidget* parent) : TPluginMainWindow(parent) {
 TfrmMain::~TfrmMain() = default;
 
 QAction* TfrmMain::AddAction(const char* name, const char* caption, const char* hint, int tag) {
-  auto* action = new QAction(caption, this);
-  action->setObjectName(name);
-  action->setToolTip(hint);
-  action->setStatusTip(hint);
-  action->setData(tag);
-  addAction(action);
-  actions_[name] = action;
-  return action;
+  return actions_.Add(name, caption, hint, QKeySequence(), tag);
 }
 
-QAction* TfrmMain::Action(const std::string& name) const {
-  const auto it = actions_.find(name);
-  return it != actions_.end() ? it->second : nullptr;
-}
+QAction* TfrmMain::Action(const std::string& name) const { return actions_.Find(name); }
 
 void TfrmMain::BuildMenus() {
   connect(AddAction("acOptions", "Options...", "Options", 0), &QAction::triggered, this,

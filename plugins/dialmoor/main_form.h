@@ -9,10 +9,10 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
 
 #include "platform/gui/ovc_clock.h"
+#include "plugins/common/plugin_actions.h"
 #include "plugins/common/plugin_main_window.h"
 
 class QAction;
@@ -73,7 +73,7 @@ class TfrmMain : public TPluginMainWindow {
   void BuildMenus();
   void FillMenu(QMenu* menu);
 
-  std::map<std::string, QAction*> actions_;  // owned by the window
+  TPluginActions actions_;
 };
 
 // The clock mode of a mode action's tag, or of a stored ClockMode; false for other values.

@@ -47,7 +47,9 @@ QLabel* LengthLabel(QWidget* parent, const char* name) {
 
 TRulerWindow::TRulerWindow(TRulerKind kind, QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      kind_(kind) {
+      pop1(new QMenu(this)),
+      kind_(kind),
+      actions_(*pop1) {
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
@@ -55,44 +57,34 @@ TRulerWindow::TRulerWindow(TRulerKind kind, QWidget* owner)
   BuildMenu();
 }
 
-QAction* TRulerWindow::AddAction(QMenu* menu, const char* name, const char* caption,
-                                 const char* hint, int tag) {
-  QAction* action = menu->addAction(caption);
-  action->setObjectName(name);
-  action->setToolTip(hint);
-  action->setStatusTip(hint);
-  action->setData(tag);
-  actions_[name] = action;
-  return action;
+QAction* TRulerWindow::AddAction(const char* name, const char* caption, const char* hint,
+                                 int tag) {
+  return actions_.Add(name, caption, hint, QKeySequence(), tag);
 }
 
-QAction* TRulerWindow::Action(const std::string& name) const {
-  const auto it = actions_.find(name);
-  return it != actions_.end() ? it->second : nullptr;
-}
+QAction* TRulerWindow::Action(const std::string& name) const { return actions_.Find(name); }
 
 void TRulerWindow::BuildMenu() {
-  pop1 = new QMenu(this);
   pop1->setObjectName("pop1");
   pop1->setToolTipsVisible(true);
-  connect(AddAction(pop1, "acDelete", "Delete", "Delete this ruler"), &QAction::triggered, this,
+  connect(AddAction("acDelete", "Delete", "Delete this ruler"), &QAction::triggered, this,
           [this] { acDeleteExecute(); });
   pop1->addSeparator();
   if (kind_ == TRulerKind::rkStraight) {
-    AddAction(pop1, "acVertical", "Vertical", "Vertical");
-    AddAction(pop1, "acHorizontal", "Horizontal", "Horizontal");
+    AddAction("acVertical", "Vertical", "Vertical");
+    AddAction("acHorizontal", "Horizontal", "Horizontal");
     pop1->addSeparator();
-    AddAction(pop1, "acTop", "Top", "Top");
-    AddAction(pop1, "acBottom", "Bottom", "Bottom");
-    AddAction(pop1, "acLeft", "Left", "Left");
-    AddAction(pop1, "acRight", "Right", "Right");
+    AddAction("acTop", "Top", "Top");
+    AddAction("acBottom", "Bottom", "Bottom");
+    AddAction("acLeft", "Left", "Left");
+    AddAction("acRight", "Right", "Right");
     pop1->addSeparator();
   }
   for (auto [name, caption, tag] : {std::tuple{"acPixels", "Pixels", 1},
                                     {"acMillimeters", "Millimeters", 2},
                                     {"acCentimeters", "Centimeters", 3},
                                     {"acInches", "Inches", 4}}) {
-    QAction* action = AddAction(pop1, name, caption, caption, tag);
+    QAction* action = AddAction(name, caption, caption, tag);
     action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, tag = tag] { acUnitsExecute(tag); });
   }

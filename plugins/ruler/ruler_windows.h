@@ -10,10 +10,10 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "plugins/common/plugin_actions.h"
 #include "plugins/ruler/ruler_frames.h"
 #include "plugins/ruler/wy_ruler.h"
 
@@ -70,8 +70,8 @@ class TRulerWindow : public QWidget {
   virtual void LayOut() = 0;
   TWyRuler* AddRuler(const char* name, TRulerDir direction);
   TWyRulerCorner* AddCorner(const char* name, TCornerPos position);
-  QAction* AddAction(QMenu* menu, const char* name, const char* caption, const char* hint,
-                     int tag = 0);
+  // A new action of pop1.
+  QAction* AddAction(const char* name, const char* caption, const char* hint, int tag = 0);
   // The length text of the frames from the width and height rulers.
   void DisplayFrameLength(const TWyRuler* width_ruler, const TWyRuler* height_ruler);
 
@@ -88,7 +88,7 @@ class TRulerWindow : public QWidget {
   TRulerKind kind_;
   std::vector<TWyRuler*> rulers_;         // owned by the window
   std::vector<TWyRulerCorner*> corners_;  // owned by the window
-  std::map<std::string, QAction*> actions_;
+  TPluginActions actions_;  // pop1's
   bool shown_ = false;  // FormShow has run
   // A drag the window follows itself, where the windowing system does not take it over.
   THitArea drag_area_ = THitArea::haCaption;
