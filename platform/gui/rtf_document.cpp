@@ -506,7 +506,7 @@ class Reader {
 
   // Gives the paragraph at the cursor format and, with \ls, its place in a list.
   void SetBlockFormat(QTextBlockFormat format) {
-    if (std::any_of(par_borders_.begin(), par_borders_.end(), [](const TBorderLine& l) { return l.Shown(); })) {
+    if (AnyLineShown(par_borders_)) {
       // An empty paragraph with a plain line under it is a horizontal line.
       const bool line_only = !par_borders_[bsTop].Shown() && !par_borders_[bsLeft].Shown() &&
                              !par_borders_[bsRight].Shown() &&
@@ -782,6 +782,7 @@ class Reader {
     const auto at = [this](size_t r, size_t c) {
       return r < table_cells_.size() && c < table_cells_[r].size() ? table_cells_[r][c] : CellDefinition();
     };
+    const TBorderLine table_border = TableBorder(table_->format());
     for (size_t r = 0; r < table_cells_.size() && r < static_cast<size_t>(table_->rows()); ++r) {
       for (size_t c = 0; c < table_cells_[r].size() && c < static_cast<size_t>(table_->columns()); ++c) {
         const CellDefinition cell = at(r, c);
@@ -790,7 +791,6 @@ class Reader {
         if (cell.background.isValid()) format.setBackground(cell.background);
         if (cell.alignment != QTextCharFormat::AlignNormal) format.setVerticalAlignment(cell.alignment);
         // The sides that differ from the table's border are the cell's own.
-        const TBorderLine table_border = TableBorder(table_->format());
         for (int side = 0; side < 4; ++side) {
           TBorderLine line = cell.borders[side];
           line.Spacing = 0;
@@ -1221,12 +1221,7 @@ class Writer {
     }
     if (!background.Picture.isEmpty()) {
       property("fillType", "2");
-      QImage image;
-      image.loadFromData(background.Picture);
-      QTextImageFormat format;
-      format.setWidth(image.width());
-      format.setHeight(image.height());
-      property("fillBlip", PictureOf(background.Picture, format));
+      property("fillBlip", PictureOf(background.Picture, QTextImageFormat()));  // at its own size
     }
     property("fFilled", "1");
     return shape + "}}}\r\n\\viewbksp1";
@@ -1254,8 +1249,10 @@ class Writer {
   std::string Fragment(const QTextFragment& fragment) {
     const QTextCharFormat f = fragment.charFormat();
     if (f.isImageFormat()) {
+      // Neighbouring copies of one picture share a fragment.
+      const std::string picture = Picture(f.toImageFormat());
       std::string pictures;
-      for (int i = 0; i < fragment.length(); ++i) pictures += Picture(f.toImageFormat());
+      for (int i = 0; i < fragment.length(); ++i) pictures += picture;
       return pictures;
     }
     const std::string run = "{" + CharacterWords(f) + " " + Escape(fragment.text()) + "}";

@@ -179,10 +179,11 @@ void AddBorderRoom(QTextBlockFormat& format) {
   }
 }
 
-bool HasParagraphBorders(const QTextBlockFormat& format) {
-  const TBorderLines lines = ParagraphBorders(format);
+bool AnyLineShown(const TBorderLines& lines) {
   return std::any_of(lines.begin(), lines.end(), [](const TBorderLine& line) { return line.Shown(); });
 }
+
+bool HasParagraphBorders(const QTextBlockFormat& format) { return AnyLineShown(ParagraphBorders(format)); }
 
 TBorderLine TableBorder(const QTextTableFormat& table) {
   return FromLayout(table.borderStyle(), table.border(), table.borderBrush());
@@ -250,7 +251,7 @@ void DrawParagraphBorders(QPainter& painter, QTextDocument& document, const QPoi
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     const QTextBlockFormat format = block.blockFormat();
     const TBorderLines lines = ParagraphBorders(format);
-    const bool shown = std::any_of(lines.begin(), lines.end(), [](const TBorderLine& line) { return line.Shown(); });
+    const bool shown = AnyLineShown(lines);
     const QRectF area = shown ? TextArea(block) : QRectF();
     const bool joins = open && shown && !area.isNull() && open->lines == lines &&
                        open->left_margin == format.leftMargin() && open->right_margin == format.rightMargin() &&

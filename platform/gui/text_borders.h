@@ -44,6 +44,9 @@ enum TBorderSide { bsTop, bsBottom, bsLeft, bsRight };
 // The four sides, indexed by TBorderSide.
 using TBorderLines = std::array<TBorderLine, 4>;
 
+// Whether a line shows on any of the sides.
+bool AnyLineShown(const TBorderLines& lines);
+
 // The paragraph's borders; every side None when it has none.
 TBorderLines ParagraphBorders(const QTextBlockFormat& format);
 // Gives format the borders and the room they take beside its own margins.
