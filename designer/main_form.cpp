@@ -57,6 +57,11 @@ void SetHint(QAction* action, const QString& hint) {
   action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
+// The desktop's colour dialog over parent, for the dialogs that let the user pick colours.
+auto ColorDialogOver(QWidget* parent) {
+  return [parent](const QColor& initial) { return QColorDialog::getColor(initial, parent); };
+}
+
 }  // namespace
 
 TDesignerDialogs TDesignerDialogs::Standard() {
@@ -135,7 +140,7 @@ TDesignerDialogs TDesignerDialogs::Standard() {
           return QFileDialog::getOpenFileName(parent, QStringLiteral("Background Picture"), QString(),
                                               QStringLiteral("Pictures (*.png *.jpg *.jpeg)"));
         },
-        [parent](const QColor& initial) { return QColorDialog::getColor(initial, parent); }, parent);
+        ColorDialogOver(parent), parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     background = dialog.Background();
     return true;
@@ -153,8 +158,7 @@ TDesignerDialogs TDesignerDialogs::Standard() {
     return ok;
   };
   d.AskCharFormat = [](QWidget* parent, QTextCharFormat& format) {
-    TfrmFont dialog(format, [parent](const QColor& initial) { return QColorDialog::getColor(initial, parent); },
-                    parent);
+    TfrmFont dialog(format, ColorDialogOver(parent), parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     format = dialog.Format();
     return true;
@@ -166,8 +170,7 @@ TDesignerDialogs TDesignerDialogs::Standard() {
     return true;
   };
   d.AskParagraphBorders = [](QWidget* parent, TBorderLines& borders) {
-    TfrmParagraphBorders dialog(borders, [parent](const QColor& initial) { return QColorDialog::getColor(initial, parent); },
-                                parent);
+    TfrmParagraphBorders dialog(borders, ColorDialogOver(parent), parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     borders = dialog.Borders();
     return true;
