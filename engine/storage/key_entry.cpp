@@ -58,10 +58,7 @@ int Order(T a, T b) {
 
 template <class T>
 int CompareAs(const uint8_t* a, const uint8_t* b) {
-  T x, y;
-  std::memcpy(&x, a, sizeof(T));
-  std::memcpy(&y, b, sizeof(T));
-  return x < y ? -1 : (x > y ? 1 : 0);
+  return Order(ReadAs<T>(a), ReadAs<T>(b));
 }
 
 // A field of one of the fixed-size types compared by value, of its type's size.
@@ -84,12 +81,6 @@ bool IsPlainFixed(const TKeyFieldItem& field) {
     default:
       return false;
   }
-}
-
-double ReadDouble(const uint8_t* at) {
-  double value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
 }
 
 }  // namespace
@@ -281,7 +272,7 @@ void TOptimizedSearchKey::BuildFromKey(const TKeyFields& fields, const uint8_t* 
         slot.whole = ReadAs<uint8_t>(slot.value);
         break;
       default:  // the floating types
-        slot.real = ReadDouble(slot.value);
+        slot.real = ReadAs<double>(slot.value);
         break;
     }
   }
@@ -346,7 +337,7 @@ int TOptimizedSearchKey::Compare(const TKeyFields& fields, int key_size, const u
         case ftDate:
         case ftTime:
         case ftDateTime:
-          r = CompareFloatValues(ReadDouble(s.value), ReadDouble(e_value));
+          r = CompareFloatValues(ReadAs<double>(s.value), ReadAs<double>(e_value));
           break;
         default:
           RaiseEngineError(8581, context,
@@ -397,7 +388,7 @@ int TOptimizedSearchKey::ComparePlain(int key_size, const uint8_t* entry, int n)
             r = Order<int64_t>(s.whole, ReadAs<uint8_t>(e_value));
             break;
           default:  // the floating types
-            r = Order<double>(s.real, ReadDouble(e_value));
+            r = Order<double>(s.real, ReadAs<double>(e_value));
             break;
         }
       }
