@@ -237,16 +237,18 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
   return page;
 }
 
+TCacheMgr::TRecentMiss& TCacheMgr::RecentMiss(uint32_t page_address) {
+  return recent_misses_[((page_address / page_size_) * 2654435761u >> 16) & (kRecentSlots - 1)];
+}
+
 void TCacheMgr::NoteMiss(uint32_t page_address, uint32_t counter) {
-  recent_misses_[((page_address / page_size_) * 2654435761u >> 16) & (kRecentSlots - 1)] = {
-      page_address | 1, counter};
+  RecentMiss(page_address) = {page_address | 1, counter};
 }
 
 TCacheMgr::TMissRead TCacheMgr::MissRead(uint32_t page_address, uint32_t owner) {
   const uint32_t counter = ++miss_counter_;
   auto missed_within = [&](uint32_t address, uint32_t window) {
-    const TRecentMiss& slot =
-        recent_misses_[((address / page_size_) * 2654435761u >> 16) & (kRecentSlots - 1)];
+    const TRecentMiss& slot = RecentMiss(address);
     return slot.marked_address == (address | 1) && counter - slot.miss <= window;
   };
   TMissRead read = missed_within(page_address, kRecentWindow) ? TMissRead::Whole : TMissRead::Part;

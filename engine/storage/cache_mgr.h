@@ -280,6 +280,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   static constexpr uint32_t kNeighbourPages = 4;
   static constexpr uint32_t kNeighbourWindow = 64;
   std::vector<TRecentMiss> recent_misses_;
+  // The slot of recent_misses_ the page at page_address goes to.
+  TRecentMiss& RecentMiss(uint32_t page_address);
   uint32_t miss_counter_ = 0;
 };
 
