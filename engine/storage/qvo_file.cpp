@@ -126,9 +126,10 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
   // spares every read the kernel's look at the clock. Elsewhere the setting just fails.
   const int status_flags = fcntl(fd, F_GETFL);
   if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags | O_NOATIME);
+  const bool read_write = status_flags >= 0 && (status_flags & O_ACCMODE) == O_RDWR;
   // Another connection's share mode: an exclusive holder keeps everyone out, and an
   // exclusive opener needs the file to itself. A read-only descriptor can only share.
-  const bool alone = exclusive_ && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+  const bool alone = exclusive_ && read_write;
   if (!TryLockBytes(fd, kShareModeLockByte, 1,
                     alone ? TByteLockKind::Exclusive : TByteLockKind::Shared)) {
     close(fd);
@@ -138,7 +139,7 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
   handle_ = fd;
   file_name_ = file_name;
   journal_.SetDatabaseFile(file_name);
-  writable_descriptor_ = (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+  writable_descriptor_ = read_write;
   journal_possible_ = true;
   journal_left_ = false;
   page_cache_->SetReadIO([this](uint8_t* buffer, uint32_t table, uint8_t flags, uint32_t address,
