@@ -25,20 +25,6 @@ const TDeleteAllArea kAreas[] = {
      &M::tblExpenseMaster, &M::tblExpenseDetail, "ExpenseMasterID", false},
 };
 
-// Walks table from its first row and deletes each row match accepts; after a delete
-// the following row is current.
-template <typename Match>
-void DeleteRowsMatching(TDataSet& table, Match match) {
-  TTableUse rows(table);
-  rows->First();
-  while (!rows->Eof()) {
-    if (match(*rows))
-      rows->Delete();
-    else
-      rows->Next();
-  }
-}
-
 bool OfUser(TDataSet& row) {
   const TField& user = row.FieldByName("ResourceID");
   return !user.IsNull() && user.AsInteger() == Globals.ResourceID;
@@ -52,7 +38,7 @@ const TDeleteAllArea* FindDeleteAllArea(const std::string& name) {
   return nullptr;
 }
 
-void DeleteUserRows(TDataSet& table) { DeleteRowsMatching(table, OfUser); }
+void DeleteUserRows(TDataSet& table) { DeleteRowsWhere(table, "ResourceID", Globals.ResourceID); }
 
 void DeleteUserAreaRows(TDataSet& table, int area) {
   DeleteRowsMatching(table, [area](TDataSet& row) {

@@ -19,15 +19,9 @@ bool TTableUse::Find(const std::string& field, const Variant& value) {
 }
 
 void DeleteRowsWhere(TDataSet& table, const std::string& field, int value) {
-  TTableUse rows(table);
-  TField& column = rows->FieldByName(field);
-  rows->First();
-  while (!rows->Eof()) {
-    if (!column.IsNull() && column.AsInteger() == value)
-      rows->Delete();
-    else
-      rows->Next();
-  }
+  TTableUse rows(table);  // open while the field is looked up once
+  const TField& column = rows->FieldByName(field);
+  DeleteRowsMatching(table, [&](TDataSet&) { return !column.IsNull() && column.AsInteger() == value; });
 }
 
 void CopyColumns(TDataSet& from, TDataSet& to, const std::vector<TSchemaColumn>& columns) {

@@ -40,6 +40,20 @@ bool EditRow(TDataSet& table, const std::string& field, const Variant& value, Ch
   return true;
 }
 
+// Walks table from its first row and deletes each row match accepts; after a delete the
+// following row is current.
+template <typename Match>
+void DeleteRowsMatching(TDataSet& table, Match match) {
+  TTableUse rows(table);
+  rows->First();
+  while (!rows->Eof()) {
+    if (match(*rows))
+      rows->Delete();
+    else
+      rows->Next();
+  }
+}
+
 // Deletes every row of table whose integer field equals value, walking the whole table.
 void DeleteRowsWhere(TDataSet& table, const std::string& field, int value);
 
