@@ -19,6 +19,9 @@ QDate ToQDate(TDateTime value) {
   return QDate::fromJulianDay(kJulianDayOfDayZero + static_cast<qint64>(day));
 }
 
+QDate FirstFieldDate() { return QDate(100, 1, 1); }
+QDate LastFieldDate() { return kLast; }
+
 TDateTime FromQDate(const QDate& date) {
   return static_cast<TDateTime>(date.toJulianDay() - kJulianDayOfDayZero);
 }

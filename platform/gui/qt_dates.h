@@ -11,3 +11,7 @@
 QDate ToQDate(TDateTime value);
 // The day number of date with no time of day. REQUIRES: date.isValid().
 TDateTime FromQDate(const QDate& date);
+// The first and last day a date field (QDateEdit) can show and take typed: 1 January 100 and
+// 31 December 9999 (a field given an earlier floor steps and shows years below 100 unevenly).
+QDate FirstFieldDate();
+QDate LastFieldDate();

@@ -1,5 +1,7 @@
 #include "platform/gui/qt_dates.h"
 
+#include <QDateEdit>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -26,4 +28,16 @@ TEST(QtDatesTest, ValuesOutsideTheYearsGiveAnInvalidDate) {
   EXPECT_FALSE(ToQDate(std::numeric_limits<double>::quiet_NaN()).isValid());
   EXPECT_FALSE(ToQDate(std::numeric_limits<double>::infinity()).isValid());
   EXPECT_FALSE(ToQDate(1e300).isValid());
+}
+
+TEST(QtDatesTest, DateFieldTakesTheFieldRangeAsItsOwnAndNothingBelowIt) {
+  QDateEdit field;
+  field.setDateRange(FirstFieldDate(), LastFieldDate());
+  EXPECT_EQ(field.minimumDate(), FirstFieldDate());
+  EXPECT_EQ(field.maximumDate(), LastFieldDate());
+  // The field's own setter refuses a floor below the first day.
+  field.setMinimumDate(FirstFieldDate().addDays(-1));
+  EXPECT_EQ(field.minimumDate(), FirstFieldDate());
+  field.setDate(LastFieldDate());
+  EXPECT_EQ(field.text(), field.locale().toString(LastFieldDate(), field.displayFormat()));
 }

@@ -70,7 +70,7 @@ TfrmAnniversary::TfrmAnniversary(QWidget* parent) : QDialog(parent) {
   imgDurationDateTo = SelectDateButton(duration, "imgDurationDateTo");
   // A remembered day may lie far back (a grandparent's birthday, a historic date): as far as
   // a date field reaches.
-  for (QDateEdit* field : {cmbDurationDateFrom, cmbDurationDateTo}) field->setMinimumDate(QDate(100, 1, 1));
+  for (QDateEdit* field : {cmbDurationDateFrom, cmbDurationDateTo}) field->setMinimumDate(FirstFieldDate());
 
   CreateAlarmFields(this, btnAlarm, imgAlarmOn, imgAlarmOff);
   btnOK = new QPushButton("OK", this);

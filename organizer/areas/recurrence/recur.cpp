@@ -66,7 +66,7 @@ QDateEdit* DatePicker(QWidget* parent, const char* name) {
   auto* picker = new QDateEdit(parent);
   picker->setObjectName(name);
   picker->setDisplayFormat("dd/MM/yyyy");
-  picker->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
+  picker->setDateRange(FirstFieldDate(), LastFieldDate());
   picker->setCalendarPopup(true);
   picker->setMinimumWidth(120);
   return picker;

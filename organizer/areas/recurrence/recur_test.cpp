@@ -336,6 +336,33 @@ TEST_F(RecurDialogTest, SelectDateButtonsOpenTheDatePickerOnTheirField) {
   EXPECT_EQ(dialog.Rule().RepeatDurationUntilDate, Day(2026, 7, 14));
 }
 
+TEST_F(RecurDialogTest, DateFieldsStopAtTheFirstDayTheyCanShowInsteadOfGoingBelowYear100) {
+  ClickRadio(dialog.rbDaily);
+  ClickRadio(dialog.rbDurationUntil);
+  for (QDateEdit* field : {dialog.cmbDurationDateFrom, dialog.cmbDurationDateTo}) {
+    const std::string name = field->objectName().toStdString();
+    EXPECT_EQ(field->minimumDate(), QDate(100, 1, 1)) << name;
+    EXPECT_EQ(field->maximumDate(), QDate(9999, 12, 31)) << name;
+    // Neither stepping the year down nor a date from elsewhere goes below the floor.
+    field->setDate(QDate(100, 1, 1));
+    field->setFocus();
+    field->setSelectedSection(QDateTimeEdit::YearSection);
+    field->stepBy(-1);
+    EXPECT_EQ(field->date(), QDate(100, 1, 1)) << name;
+    field->setDate(QDate(50, 3, 1));
+    EXPECT_EQ(field->date(), QDate(100, 1, 1)) << name;
+  }
+  // A rule from the floor on is shown and kept as it stands.
+  TRecurrenceFields rule = dialog.Rule();
+  rule.RepeatDurationFrom = Day(100, 1, 1);
+  rule.RepeatDurationUntilDate = Day(164, 6, 30);
+  dialog.SetRule(rule);
+  EXPECT_EQ(dialog.cmbDurationDateFrom->text(), "01/01/0100");
+  EXPECT_EQ(dialog.cmbDurationDateTo->text(), "30/06/0164");
+  EXPECT_EQ(dialog.Rule(), rule);
+  EXPECT_FALSE(TShotFolder().Shoot(dialog, "recur_daily_from_the_first_field_date").isNull());
+}
+
 TEST_F(RecurDialogTest, TenYearDailyPreviewListsEveryDayInOneWindow) {
   ClickRadio(dialog.rbDaily);
   bool shown = false;
