@@ -706,10 +706,16 @@ void TfrmMain::CreateTableMenu() {
     here([](QTextTable& t, const QTextTableCell& c) { t.insertColumns(c.column() + 1, 1); });
   });
   menu->addSeparator();
+  // Deletes the caret's table; the caret goes to the paragraph after it.
+  const auto remove_table = [edit](QTextTable& table) {
+    QTextCursor caret = edit->textCursor();
+    caret.setPosition(DeleteTable(table));
+    edit->setTextCursor(caret);
+  };
   // Deletes the selected rows or columns (or the caret's). The caret stays in the table, in the
   // row or column that took their place (the last one when they were at the end), so the next
   // table command still finds it; deleting them all deletes the table.
-  const auto remove = [edit](bool rows) {
+  const auto remove = [edit, remove_table](bool rows) {
     QTextCursor cursor = edit->textCursor();
     QTextTable* table = cursor.currentTable();
     if (table == nullptr) return;
@@ -717,14 +723,14 @@ void TfrmMain::CreateTableMenu() {
     int row = range.Row, column = range.Column;
     if (rows) {
       if (range.Rows >= table->rows()) {
-        table->removeRows(0, table->rows());
+        remove_table(*table);
         return;
       }
       table->removeRows(range.Row, range.Rows);
       row = std::min(range.Row, table->rows() - 1);
     } else {
       if (range.Columns >= table->columns()) {
-        table->removeRows(0, table->rows());
+        remove_table(*table);
         return;
       }
       table->removeColumns(range.Column, range.Columns);
@@ -735,8 +741,8 @@ void TfrmMain::CreateTableMenu() {
   };
   add("rvActionTableDeleteRows1", "Delete R&ows", [remove] { remove(true); });
   add("rvActionTableDeleteCols1", "Delete &Columns", [remove] { remove(false); });
-  add("rvActionTableDeleteTable1", "Delete &Table", [here] {
-    here([](QTextTable& t, const QTextTableCell&) { t.removeRows(0, t.rows()); });
+  add("rvActionTableDeleteTable1", "Delete &Table", [here, remove_table] {
+    here([remove_table](QTextTable& t, const QTextTableCell&) { remove_table(t); });
   });
   menu->addSeparator();
   // The Select and Align Cell Contents submenus work on the selected cells or the caret's.

@@ -31,6 +31,22 @@ QTextCursor SelectCells(QTextTable& table, const TCellRange& range) {
   return cursor;
 }
 
+int DeleteTable(QTextTable& table) {
+  QTextCursor cursor(table.document());
+  cursor.beginEditBlock();
+  cursor.setPosition(table.firstPosition() - 1);  // the table's opening mark ends the paragraph before
+  const QTextBlock before = cursor.block();
+  // The marks in the document's text that begin a frame or one of a table's cells, and end a frame.
+  constexpr char16_t kFrameBegins = 0xfdd0, kFrameEnds = 0xfdd1;
+  const char16_t above = before.position() > 0 ? table.document()->characterAt(before.position() - 1).unicode() : 0;
+  const bool stands_on = before.length() == 1 && (above == 0 || above == kFrameBegins || above == kFrameEnds);
+  if (!stands_on) cursor.insertBlock();  // the paragraph the table's place becomes
+  const int place = cursor.position();
+  table.removeRows(0, table.rows());
+  cursor.endEditBlock();
+  return place;
+}
+
 bool ChangeCellFormats(QTextCursor& cursor, const std::function<void(QTextCharFormat&)>& change) {
   QTextTable* table = cursor.currentTable();
   const TCellRange range = SelectedCells(cursor);

@@ -24,6 +24,12 @@ TCellRange SelectedCells(const QTextCursor& cursor);
 // A cursor that selects the cells of range in table.
 QTextCursor SelectCells(QTextTable& table, const TCellRange& range);
 
+// Deletes table as one undo step and returns the position of the paragraph that followed it,
+// where the caret belongs now. The paragraph before the table stays a paragraph of its own
+// (taking the frame out alone would join it to the one after), unless it is the empty one a
+// table at the start of the document, of a cell or just after another table stands on.
+int DeleteTable(QTextTable& table);
+
 // Changes the format of each cell of cursor's selection (or of the caret's cell) as one undo
 // step; false outside a table.
 bool ChangeCellFormats(QTextCursor& cursor, const std::function<void(QTextCharFormat&)>& change);

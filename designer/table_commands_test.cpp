@@ -381,4 +381,72 @@ TEST_F(TableCommands, InsertTableTakesThePlaceOfAnEmptyParagraphSoNoBlankLineSta
   EXPECT_EQ(Layout(*edit->document()), "Contacts||");
 }
 
+// The paragraph the caret is in and how far into it: "text@offset", "[cell]" inside a table.
+std::string CaretParagraph(const QTextEdit& edit) {
+  const QTextCursor caret = edit.textCursor();
+  if (caret.currentTable() != nullptr) return "[cell]";
+  return caret.block().text().toStdString() + "@" + std::to_string(caret.positionInBlock());
+}
+
+TEST_F(TableCommands, DeletingAWholeTableKeepsTheParagraphsAroundItApartWithTheCaretInTheOneAfter) {
+  struct Case {
+    std::vector<const char*> above;  // paragraphs typed before the table, "" for an empty one
+    const char* command;             // run with every cell selected
+    bool reopen;                     // saved and opened again before deleting
+    const char* layout;              // after deleting
+  } cases[] = {
+      {{"Contact list"}, "rvActionTableDeleteTable1", false, "Contact list|\\Endscan\\|"},
+      {{"Contact list"}, "rvActionTableDeleteRows1", false, "Contact list|\\Endscan\\|"},
+      {{"Contact list"}, "rvActionTableDeleteCols1", true, "Contact list|\\Endscan\\|"},
+      {{"Contact list", ""}, "rvActionTableDeleteTable1", false, "Contact list||\\Endscan\\|"},
+      // The empty paragraph a table at the document's start stands on goes with it.
+      {{""}, "rvActionTableDeleteTable1", true, "\\Endscan\\|"},
+  };
+  TTemplateEdit* edit = window_.RichViewEdit1;
+  for (const Case& c : cases) {
+    answer_ = QMessageBox::No;
+    Command("rvActionNew1")->trigger();
+    for (size_t i = 0; i < c.above.size(); ++i) {
+      Type(QString::fromLatin1(c.above[i]));
+      Enter();
+    }
+    Command("rvActionInsertTable1")->trigger();  // 1 x 2, in place of the last, empty paragraph
+    table_ = Table();
+    ASSERT_NE(table_, nullptr);
+    Fill(0, 0, QStringLiteral("\\CO:LastName\\"));
+    QTextCursor end(edit->document());
+    end.movePosition(QTextCursor::End);
+    edit->setTextCursor(end);
+    Type(QStringLiteral("\\Endscan\\"));
+    if (c.reopen) SaveAndReopen("Deleted.rtf");
+    const std::string before = Layout(*edit->document());
+    for (auto it = edit->document()->rootFrame()->begin(); !it.atEnd(); ++it)
+      if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) table_ = table;
+    Select(0, 0, 0, 1);
+    Command(c.command)->trigger();
+    const std::string trace = std::string(c.command) + " on " + before;
+    EXPECT_EQ(Layout(*edit->document()), c.layout) << trace;
+    EXPECT_EQ(CaretParagraph(*edit), "\\Endscan\\@0") << trace;
+    if (&c == cases) EXPECT_FALSE(TShotFolder().Shoot(window_, "designer_table_deleted").isNull());
+    edit->undo();  // one step brings the table back as it was
+    EXPECT_EQ(Layout(*edit->document()), before) << trace;
+  }
+  // A table in a cell goes alone; the caret stays in the cell that held it.
+  answer_ = QMessageBox::No;
+  Command("rvActionNew1")->trigger();
+  Type(QStringLiteral("Contact list"));
+  Enter();
+  Command("rvActionInsertTable1")->trigger();
+  table_ = Table();
+  Fill(0, 0, QStringLiteral("Name"));
+  edit->setTextCursor(table_->cellAt(0, 1).firstCursorPosition());
+  Command("rvActionInsertTable1")->trigger();
+  ASSERT_NE(Table(), table_);
+  Command("rvActionTableDeleteTable1")->trigger();
+  EXPECT_EQ(Table(), table_);
+  EXPECT_EQ(TableCells(*edit->document()), "Name||\n");
+  EXPECT_EQ(table_->cellAt(edit->textCursor()).column(), 1);
+  EXPECT_EQ(Layout(*edit->document()), "Contact list|[table]||");
+}
+
 }  // namespace
