@@ -43,7 +43,6 @@ struct TAreaLinks {
   std::function<void()> ShowPlannerLegendEditor;
   std::function<void()> CreatePlannerEventFromSelection;
   std::function<void(int X, int Y)> ShowPlannerDayInfo;
-  std::function<int(int X, int Y)> PlannerDetailIDAt;  // -1 none
   std::function<void()> NewPlannerEvent;
   std::function<void(int DetailID)> EditPlannerEvent;
   std::function<void(int DetailID, bool Toggle)> HighlightPlannerEvent;
