@@ -66,10 +66,14 @@ void TNode::Write() {
     io_->WriteBlock(address_, size, buffer_.data());
   } else {
     // A key removed or rewritten changes a few entries of a 4 KB block: only those go into
-    // the page, which saves copying the block on every change of the index.
-    if (header_changed_)
+    // the page, which saves copying the block on every change of the index. A changed
+    // header goes with them in one write from the block's start: the bytes between are
+    // what the page holds, and copying them costs less than a second write.
+    if (header_changed_ && changed > 0)
+      io_->WriteBlockPart(address_, size, 0, static_cast<uint32_t>(changed_to_), buffer_.data());
+    else if (header_changed_)
       io_->WriteBlockPart(address_, size, 0, kNodeHeaderSize, buffer_.data());
-    if (changed > 0)
+    else if (changed > 0)
       io_->WriteBlockPart(address_, size, static_cast<uint32_t>(changed_from_),
                           static_cast<uint32_t>(changed), buffer_.data() + changed_from_);
   }
