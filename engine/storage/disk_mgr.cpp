@@ -88,7 +88,9 @@ TDiskMgr::THeaderWriteScope::~THeaderWriteScope() noexcept(false) {
 }
 
 TDiskMgr::TChangeScope::TChangeScope(TDiskMgr& disk)
-    : disk_(disk), exceptions_(std::uncaught_exceptions()) {
+    // Inside an explicit transaction the end of the scope has nothing to decide: the count
+    // of exceptions in flight (a call into the runtime on every page write) is not needed.
+    : disk_(disk), exceptions_(disk.explicit_transaction_ ? -1 : std::uncaught_exceptions()) {
   if (disk.journaling_ && !disk.file_->InTransaction()) {
     disk.EndTransactionBookkeeping();
     disk.file_->StartTransaction();
@@ -98,7 +100,8 @@ TDiskMgr::TChangeScope::TChangeScope(TDiskMgr& disk)
 TDiskMgr::TChangeScope::~TChangeScope() noexcept(false) {
   // Under a write lock the change goes on until the last one is given back.
   if (!disk_.ImplicitTransaction() || !disk_.NoWriteLockHeld()) return;
-  if (std::uncaught_exceptions() == exceptions_) {
+  const int exceptions = std::uncaught_exceptions();
+  if (exceptions_ < 0 ? exceptions == 0 : exceptions == exceptions_) {
     disk_.EndImplicitTransaction();  // may raise: the write itself went well
     return;
   }
@@ -555,6 +558,7 @@ void TDiskMgr::UnlockRecord(uint32_t record_address) {
 }
 
 void TDiskMgr::ReleaseAllLocks() {
+  ++held_locks_serial_;
   write_held_.clear();
   deferred_unlocks_.clear();
   if (!file_->IsOpen() || !shared_) return;
@@ -571,6 +575,7 @@ void TDiskMgr::StartTransaction() {
   if (ImplicitTransaction()) EndImplicitTransaction();
   EndTransactionBookkeeping();
   file_->StartTransaction();
+  ++held_locks_serial_;
   explicit_transaction_ = true;
 }
 

@@ -174,6 +174,13 @@ class TDiskMgr : public TErrorSender {
   void Commit();
   void Rollback();
   bool InTransaction() const { return explicit_transaction_; }
+  // Inside an explicit transaction a number naming the locks it holds: every table lock it
+  // takes stays held, and shuts other writers of that table out, until the number changes
+  // (the transaction ends or its locks are given back). 0 outside an explicit transaction
+  // and on a file opened without locks (read only).
+  uint64_t HeldLocksSerial() const {
+    return explicit_transaction_ && shared_ ? held_locks_serial_ : 0;
+  }
   // Ends the change made under table's write lock before the lock is given back: commits
   // the changes made outside a transaction so far, keeping the locks held. Nothing inside a
   // transaction, or while another write lock (of another table or of the header) is held,
@@ -229,7 +236,7 @@ class TDiskMgr : public TErrorSender {
     TDiskMgr& disk_;
     bool was_locked_;
     bool was_write_locked_;
-    int exceptions_;  // uncaught exceptions on entry
+    int exceptions_;  // uncaught exceptions on entry; -1 when entered in an explicit transaction
   };
 
  private:
@@ -243,7 +250,7 @@ class TDiskMgr : public TErrorSender {
 
    private:
     TDiskMgr& disk_;
-    int exceptions_;  // uncaught exceptions on entry
+    int exceptions_;  // uncaught exceptions on entry; -1 when entered in an explicit transaction
   };
 
   void CreateHeaderObjects();
@@ -289,6 +296,7 @@ class TDiskMgr : public TErrorSender {
   std::unique_ptr<TWinLockMgr> table_lock_mgr_;        // owned; null unless shared
   std::unique_ptr<TWinLockMgr> record_lock_mgr_;       // owned; null unless shared
   std::unique_ptr<TWinLockMgr> transaction_lock_mgr_;  // owned; null unless shared
+  uint64_t held_locks_serial_ = 1;  // raised whenever the locks held may change hands
   std::string master_key_;
   TQvoKeySettings keys_;
   TNowFunction now_;

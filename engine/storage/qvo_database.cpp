@@ -553,6 +553,10 @@ bool TQvoDataBase::InTransaction() const {
   return disk_mgr_ && disk_mgr_->IsOpen() && disk_mgr_->InTransaction();
 }
 
+uint64_t TQvoDataBase::HeldLocksSerial() const {
+  return disk_mgr_ && disk_mgr_->IsOpen() ? disk_mgr_->HeldLocksSerial() : 0;
+}
+
 // ---- locks
 
 void TQvoDataBase::SetHeaderLock(bool locked) {

@@ -180,6 +180,8 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   // refresh only drops pages and cancels: it never starts another round of refreshes.
   void Rollback();
   bool InTransaction() const;
+  // The disk manager's HeldLocksSerial; 0 without an open file.
+  uint64_t HeldLocksSerial() const;
   // Outside a transaction, every change is a transaction of its own that ends when its
   // write locks are given back. This ends the change made under def's write lock now,
   // keeping the lock, unless it is part of a larger one (other write locks or the header

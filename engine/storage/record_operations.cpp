@@ -124,7 +124,8 @@ void TQvoDataSet::UnlockRecord(uint32_t address) { database_->UnlockRecord(*tabl
 
 void TQvoDataSet::RefreshTableState() {
   TTableHeader* header = table_def_->TableHeader();
-  header->ReadHeader();
+  // Under locks this transaction took before, the header is as it last read or wrote it.
+  header->ReadHeaderUnder(table_def_->Memory() ? 0 : database_->HeldLocksSerial());
   const int32_t counter = static_cast<int32_t>(header->UpdateCounter());
   if (counter != change_counter_seen_) ForgetRangeEnds();
   change_counter_before_ = change_counter_seen_;

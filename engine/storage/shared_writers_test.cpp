@@ -406,6 +406,82 @@ INSTANTIATE_TEST_SUITE_P(FirstProgram, TransactionUndoneTest,
                                                                     : "CommitFailed";
                          });
 
+// ---- a table header kept across the locks of one transaction
+
+// Finds writer's row seq by primary key and deletes it; throws when it is not there.
+void DeleteRow(TQvoTable& table, int writer, int seq) {
+  table.SetIndexName("PK");
+  if (!table.FindKey({Variant(static_cast<int>(IdOf(writer, seq, false)))}))
+    throw std::runtime_error("row " + std::to_string(writer) + "/" + std::to_string(seq) +
+                             " not found");
+  table.Delete();
+}
+
+// Inside a transaction a program keeps what it read of a table's header from one lock of the
+// table to the next. Between two of its transactions another program changes the table
+// (enough rows that the index roots move, and deletes some of the first program's rows):
+// the next transaction must work on the table as the other program left it.
+TEST_F(SharedWritersTest, TableChangedByAnotherProgramBetweenTwoTransactionsIsSeenByTheNext) {
+  auto first = Program([](TQvoDataBase& db, TQvoTable& table, TChildChannel& channel) {
+    db.StartTransaction();
+    for (int seq = 1; seq <= 40; ++seq) AddRow(table, 1, seq);
+    for (int seq = 2; seq <= 40; seq += 4) DeleteRow(table, 1, seq);
+    db.Commit();
+    channel.Send('c');
+    channel.Receive();
+    db.StartTransaction();
+    for (int seq = 2; seq <= 600; seq += 2) DeleteRow(table, 2, seq);
+    for (int seq = 41; seq <= 80; ++seq) AddRow(table, 1, seq);
+    if (table.RecordCount() != 30 - 10 + 300 + 40)
+      throw std::runtime_error("RecordCount " + std::to_string(table.RecordCount()));
+    db.Commit();
+  });
+  ASSERT_EQ('c', first->Receive());
+  auto second = Program([](TQvoDataBase& db, TQvoTable& table, TChildChannel&) {
+    AddRows(db, table, 2, 1, 600, 100);
+    db.StartTransaction();
+    for (int seq = 1; seq <= 40; seq += 4) DeleteRow(table, 1, seq);
+    db.Commit();
+  });
+  ASSERT_EQ(0, second->Wait());
+  first->Send('g');
+  ASSERT_EQ(0, first->Wait());
+  TExpected rows = RowsOf(1, 41, 80);
+  for (int seq = 1; seq <= 40; ++seq)
+    if (seq % 4 == 0 || seq % 4 == 3) rows.insert({1, seq});  // neither program deleted it
+  for (int seq = 1; seq <= 600; seq += 2) rows.insert({2, seq});
+  EXPECT_EQ("", Joined(Check("Rows", rows)));
+}
+
+// Two table components of one connection on the same table, taking turns inside one
+// transaction: each sees what the other changed, the header they share included.
+TEST_F(SharedWritersTest, TwoTablesOfOneConnectionTakingTurnsInATransactionSeeEachOther) {
+  {
+    TQvoDataBase db;
+    Prepare(db);
+    db.Open();
+    TQvoTable a, b;
+    OpenTable(db, a, "Rows");
+    OpenTable(db, b, "Rows");
+    db.StartTransaction();
+    for (int seq = 1; seq <= 300; ++seq) {
+      AddRow(seq % 2 == 0 ? a : b, 1, seq);
+      if (seq % 3 == 0) DeleteRow(seq % 2 == 0 ? b : a, 1, seq - 1);
+    }
+    EXPECT_EQ(200, a.RecordCount());
+    EXPECT_EQ(200, b.RecordCount());
+    db.Commit();
+    db.StartTransaction();
+    for (int seq = 1; seq <= 300; seq += 3) DeleteRow(seq % 2 == 0 ? a : b, 1, seq);
+    EXPECT_EQ(100, a.RecordCount());
+    EXPECT_EQ(100, b.RecordCount());
+    db.Commit();
+  }
+  TExpected rows;
+  for (int seq = 3; seq <= 300; seq += 3) rows.insert({1, seq});
+  EXPECT_EQ("", Joined(Check("Rows", rows)));
+}
+
 // ---- many programs at once
 
 // Rows each writer adds in the concurrent runs: fewer under the sanitizers, which make every

@@ -77,16 +77,28 @@ void TTableHeader::ReadHeader() {
   if (before == 0 || !counter_known_ || before != UpdateCounter())
     IO()->InvalidateCache(TableID());
   counter_known_ = true;
+  read_under_ = 0;
+}
+
+void TTableHeader::ReadHeaderUnder(uint64_t serial) {
+  if (serial != 0 && serial == read_under_ && counter_known_ && !dirty_) return;
+  ReadHeader();
+  read_under_ = serial;
 }
 
 void TTableHeader::WriteHeader() {
   if (buffer_.empty()) RaiseEngineError(8576, "TTableHeader.WriteHeader", "", this);
+  // Until the block is written the buffer holds what the file may not.
+  const uint64_t read_under = read_under_;
+  read_under_ = 0;
   PutLE32(buffer_.data() + kThUpdateCounter, UpdateCounter() + 1);
   IO()->WriteBlock(address_, BufferSize(), buffer_.data());
   dirty_ = false;
+  read_under_ = read_under;
 }
 
 void TTableHeader::ResizeHeader(uint32_t size, bool discard) {
+  read_under_ = 0;
   std::vector<uint8_t> resized(size, 0);
   if (!discard) std::copy_n(buffer_.begin(), std::min<size_t>(size, buffer_.size()), resized.begin());
   buffer_ = std::move(resized);

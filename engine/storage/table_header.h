@@ -91,6 +91,11 @@ class TTableHeader : public TErrorSender {
   // read, or was forgotten since, the interface drops its cached blocks of the table.
   // Raises 8576 without a buffer.
   void ReadHeader();
+  // ReadHeader, unless the block was read or written by this object under the same held
+  // locks (serial: TDiskMgr::HeldLocksSerial, 0 for none) with nothing changed since: no
+  // other program can have written it meanwhile, and this program writes it only through
+  // this object.
+  void ReadHeaderUnder(uint64_t serial);
   // The counter in memory may no longer be one the file held (a transaction that wrote the
   // header was rolled back): the next ReadHeader drops the table's cached blocks, whatever
   // counter it finds, since another program may have raised the file's counter to the same
@@ -98,6 +103,7 @@ class TTableHeader : public TErrorSender {
   void ForgetUpdateCounter() {
     counter_known_ = false;
     dirty_ = false;
+    read_under_ = 0;
   }
   // Raises the update counter and writes the header block. Raises 8576 without a buffer.
   void WriteHeader();
@@ -126,6 +132,7 @@ class TTableHeader : public TErrorSender {
   TTableHeaderMgr* owner_;       // not owned
   bool dirty_ = false;
   bool counter_known_ = true;  // the update counter in the buffer is one read or written
+  uint64_t read_under_ = 0;  // the held locks' serial the buffer was last read under; 0: none
   uint32_t address_ = 0;  // of the header block
   int open_count_ = 0;
 };
