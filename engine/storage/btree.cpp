@@ -506,6 +506,19 @@ int TBTree::Search(int n, bool upper_bound) {
       return 1;
     }
     if (searchable && last <= 0 && CompareSearchKey(leaf.EntryUnchecked(0), n) > 0) {
+      // The lower bound lies in slots 1 .. count - 1. Keys sought one after another mostly
+      // land at the cursor's slot (the entry after one just deleted) or the one after it
+      // (the next key of a run): those are tried before the halving.
+      const int at = std::max(positions_.back(), 1);
+      if (at < count && CompareSearchKey(leaf.EntryUnchecked(at - 1), n) > 0) {
+        for (int slot = at; slot <= at + 1 && slot < count; ++slot) {
+          const int r = CompareSearchKey(leaf.EntryUnchecked(slot), n);
+          if (r <= 0) {
+            settle(slot);
+            return r;
+          }
+        }
+      }
       int low = 1, high = count - 1;
       while (low < high) {
         const int middle = (low + high) / 2;

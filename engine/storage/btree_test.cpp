@@ -493,6 +493,34 @@ TEST_F(SeekTypeTest, SeeksOneAfterAnotherLandWhereTheModelSays) {
   }
 }
 
+// A run of seeks in ascending order, each of the key the cursor stands on or of one just
+// after it, some followed by deleting the entry found (rows deleted in key order): every
+// seek lands on the entry and record number the model names, also among duplicates.
+TEST_F(SeekTypeTest, SeeksAtAndJustAfterTheCursorLandWhereTheModelSays) {
+  const uint64_t seed = 7741;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  std::vector<int> numbers;
+  for (int i = 0; i < 3000; ++i) numbers.push_back(static_cast<int>(random.Below(1000)) * 2);
+  Fill(numbers);
+  ASSERT_GE(index_.depth, 2u);
+  const int types[] = {stExact, stFirstAtOrAbove, stNearest, stLastBelow};
+  for (int number = -3, step = 0; number < 2004; number += static_cast<int>(random.Below(3)), ++step) {
+    const int type = types[random.Below(4)];
+    const uint32_t expected = Expected(number, type);
+    ASSERT_EQ(Seek(number, type), expected) << "step " << step << " number " << number << " type " << type;
+    if (expected == 0) continue;
+    auto it = model_.begin();
+    while (it->second != expected) ++it;
+    ASSERT_EQ(index_.tree.GetRecNo(), static_cast<uint32_t>(std::distance(model_.begin(), it)) + 1)
+        << "step " << step << " number " << number;
+    if (random.Below(2) == 0) {
+      ASSERT_TRUE(index_.Remove(it->first, "", it->second - 0x100, it->second)) << "step " << step;
+      model_.erase(it);
+    }
+  }
+}
+
 TEST_F(SeekTypeTest, CompareModesOpenTheHiddenFieldAtEitherEnd) {
   Fill({10, 20, 20, 20, 30});
   index_.tree.SetSearchKeyFromVariants(Variant(20), {kModeCompare, kModeLow});
