@@ -380,6 +380,18 @@ void TCacheMgr::WriteCache(const void* buffer, uint32_t table_number, uint32_t c
   const auto* in = static_cast<const uint8_t*>(buffer);
   uint32_t page_address = PageStart(address);
   uint32_t offset = address - page_address;
+  // The commonest write of a transaction goes into a page it changed before: a page that is
+  // already Dirty for the same table and flags only takes the bytes and its age.
+  if (in_transaction_ && count <= page_size_ - offset) {
+    TCachePage* page = FindPage(page_address, owner);
+    if (page != nullptr && page->state_ == TCacheState::Dirty &&
+        page->table_number_ == table_number && page->flags_ == flags) {
+      Hit(page);
+      std::memcpy(page->Buffer() + offset, in, count);
+      Touch(page);
+      return;
+    }
+  }
   while (count > 0) {
     const uint32_t n = std::min(page_size_ - offset, count);
     // A whole-page write needs no old content.
