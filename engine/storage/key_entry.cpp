@@ -234,7 +234,9 @@ void ConstructKeyBufFromVariants(const TKeyFields& fields, int key_size, const V
 void TOptimizedSearchKey::BuildFromKey(const TKeyFields& fields, const uint8_t* key,
                                        const TModeList& modes) {
   slots_.assign(static_cast<size_t>(fields.Count()), Slot());
-  full_texts_.assign(slots_.size(), std::string());
+  // Emptied in place: a search key is built for every search, and over-long texts are rare.
+  full_texts_.resize(slots_.size());
+  for (std::string& text : full_texts_) text.clear();
   bitmap_size_ = fields.NullBitmapSize();
   plain_ = true;
   const int limit = GetKeyWord(key + kKeyLengthOffset);
