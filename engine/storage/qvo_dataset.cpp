@@ -325,6 +325,7 @@ void TQvoDataSet::ForgetReadAhead() {
 
 void TQvoDataSet::InvalidateIndexCursors() {
   own_write_known_ = false;  // what was written may be gone
+  roots_serial_ = 0;
   // The counter seen may have been the transaction's own, which the file no longer holds
   // and another program may write next; no header on file carries 0.
   change_counter_seen_ = 0;

@@ -547,6 +547,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // carries it nobody else has written, and the cached index nodes are current.
   int32_t own_write_counter_ = 0;
   bool own_write_known_ = false;
+  // The held locks' serial (TDiskMgr::HeldLocksSerial) of this dataset's last table lock,
+  // when the index roots were taken from the header or were the header's; 0 for none.
+  uint64_t roots_serial_ = 0;
   TKeyCompareFunc collation_;
   TSortOrder sort_order_ = soANSI;
   int default_blob_size_ = 512;

@@ -125,7 +125,8 @@ void TQvoDataSet::UnlockRecord(uint32_t address) { database_->UnlockRecord(*tabl
 void TQvoDataSet::RefreshTableState() {
   TTableHeader* header = table_def_->TableHeader();
   // Under locks this transaction took before, the header is as it last read or wrote it.
-  header->ReadHeaderUnder(table_def_->Memory() ? 0 : database_->HeldLocksSerial());
+  const uint64_t serial = table_def_->Memory() ? 0 : database_->HeldLocksSerial();
+  const bool header_read = header->ReadHeaderUnder(serial);
   const int32_t counter = static_cast<int32_t>(header->UpdateCounter());
   if (counter != change_counter_seen_) ForgetRangeEnds();
   change_counter_before_ = change_counter_seen_;
@@ -133,7 +134,13 @@ void TQvoDataSet::RefreshTableState() {
   // A change that is only this dataset's own last write leaves its cached nodes current:
   // they are what it wrote.
   const bool only_own_write = own_write_known_ && counter == own_write_counter_;
-  index_manager_->LoadRoots(TableChanged() && !only_own_write);
+  // Under the locks of this dataset's last lock, with no header write since but its own
+  // (each raises the counter), the roots it holds are the header's: it took them at that
+  // lock or saved them when it wrote.
+  const bool roots_current = serial != 0 && roots_serial_ == serial && !header_read &&
+                             (!TableChanged() || only_own_write);
+  if (!roots_current) index_manager_->LoadRoots(TableChanged() && !only_own_write);
+  roots_serial_ = serial;
   if (TBaseIOInterface* io = table_def_->RecordIO()) {
     io->SetFirstEmpty(header->RecordChainHead());
     io->SetFirstEmptyValid(true);

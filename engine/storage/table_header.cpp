@@ -80,10 +80,11 @@ void TTableHeader::ReadHeader() {
   read_under_ = 0;
 }
 
-void TTableHeader::ReadHeaderUnder(uint64_t serial) {
-  if (serial != 0 && serial == read_under_ && counter_known_ && !dirty_) return;
+bool TTableHeader::ReadHeaderUnder(uint64_t serial) {
+  if (serial != 0 && serial == read_under_ && counter_known_ && !dirty_) return false;
   ReadHeader();
   read_under_ = serial;
+  return true;
 }
 
 void TTableHeader::WriteHeader() {

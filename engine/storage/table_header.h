@@ -95,7 +95,8 @@ class TTableHeader : public TErrorSender {
   // locks (serial: TDiskMgr::HeldLocksSerial, 0 for none) with nothing changed since: no
   // other program can have written it meanwhile, and this program writes it only through
   // this object.
-  void ReadHeaderUnder(uint64_t serial);
+  // Whether it read.
+  bool ReadHeaderUnder(uint64_t serial);
   // The counter in memory may no longer be one the file held (a transaction that wrote the
   // header was rolled back): the next ReadHeader drops the table's cached blocks, whatever
   // counter it finds, since another program may have raised the file's counter to the same
