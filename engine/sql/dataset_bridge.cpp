@@ -4,10 +4,14 @@
 // included) are read one way on the SQL side.
 #include "engine/sql/dataset_bridge.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/storage/common_routines.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_lists.h"
 #include "engine/storage/index_manager.h"
+#include "engine/storage/table_header.h"
 #include "platform/core/exception.h"
 
 namespace {
@@ -17,6 +21,9 @@ constexpr int kSqlError = 9645;  // "SQL Error"
 TDatasetRowSource::TDatasetRowSource(TQvoDataBase* database, bool memory) {
   bridge_.SetDataBase(database);
   bridge_.SetMemory(memory);
+  filter_mgr_.SetPassedRecordSink([this](TRecordAddress address, const uint8_t* image) {
+    if (keeping_) KeepRecord(address, image);
+  });
 }
 
 TDatasetRowSource::~TDatasetRowSource() = default;
@@ -46,6 +53,7 @@ void TDatasetRowSource::Open() {
 void TDatasetRowSource::LoadAddresses() {
   addresses_.clear();
   positions_.clear();
+  ForgetKeptRecords();
   auto add = [this](const void* item) { addresses_.push_back(ItemToRecordAddress(item)); };
   // The records the text filter accepts, when there is one.
   std::unordered_map<TRecordAddress, int> text_accepted;
@@ -66,7 +74,18 @@ void TDatasetRowSource::LoadAddresses() {
   if (filter_.Head() != nullptr) {
     filter_mgr_.SetSqlNullSemantics(true);
     filter_mgr_.SetQueryMode(true);
-    filter_mgr_.AssignExprFilter(reader_, &filter_, true);
+    // Memory tables are read from memory anyway; their records are not kept.
+    keeping_ = !bridge_.Memory();
+    kept_size_ = static_cast<size_t>(bridge_.TableDef().RecordSize());
+    try {
+      filter_mgr_.AssignExprFilter(reader_, &filter_, true);
+    } catch (...) {
+      keeping_ = false;
+      ForgetKeptRecords();
+      throw;
+    }
+    keeping_ = false;
+    kept_counter_ = TableCounter();
     if (!filter_mgr_.ErrorText().empty())
       RaiseEngineError(kSqlError, "TDatasetRowSource.SetExprFilter", filter_mgr_.ErrorText());
     const TPointerList* list = filter_mgr_.GetFilteredList();
@@ -115,6 +134,7 @@ void TDatasetRowSource::SetFilterText(const std::string& text) {
 void TDatasetRowSource::Close() {
   addresses_.clear();
   positions_.clear();
+  ForgetKeptRecords();
   position_ = -1;
   loaded_ = 0;
   walk_locked_ = false;  // closing releases the table's lock
@@ -129,6 +149,10 @@ bool TDatasetRowSource::LoadCurrent() {
   }
   const TRecordAddress address = addresses_[static_cast<size_t>(position_)];
   if (loaded_ == address) return true;
+  if (LoadKeptRecord(address)) {
+    loaded_ = address;
+    return true;
+  }
   reader_.BeginFilterRead();
   try {
     bridge_.LoadRecordAt(address);
@@ -145,12 +169,53 @@ void TDatasetRowSource::BeginWalk() {
   if (walk_locked_ || !bridge_.IsOpen() || bridge_.ReadLocked()) return;
   bridge_.ReadLockTable();
   walk_locked_ = true;
+  // Taking the lock read the table's header again: a change since the filter read the kept
+  // records moved its counter.
+  kept_valid_ = !kept_addresses_.empty() && TableCounter() == kept_counter_;
+  if (!kept_valid_) ForgetKeptRecords();
 }
 
 void TDatasetRowSource::EndWalk() {
   if (!walk_locked_) return;
   walk_locked_ = false;
+  kept_valid_ = false;
   bridge_.UnlockTable();
+}
+
+void TDatasetRowSource::KeepRecord(TRecordAddress address, const uint8_t* image) {
+  // The filter reads its candidates in address order; one out of it is not kept.
+  if (kept_.size() + kept_size_ > kKeptRecordBytes ||
+      (!kept_addresses_.empty() && address <= kept_addresses_.back()))
+    return;
+  kept_addresses_.push_back(address);
+  kept_.insert(kept_.end(), image, image + kept_size_);
+}
+
+void TDatasetRowSource::ForgetKeptRecords() {
+  kept_.clear();
+  kept_.shrink_to_fit();
+  kept_addresses_.clear();
+  kept_addresses_.shrink_to_fit();
+  kept_valid_ = false;
+}
+
+bool TDatasetRowSource::LoadKeptRecord(TRecordAddress address) {
+  if (!walk_locked_ || !kept_valid_) return false;
+  const auto it = std::lower_bound(kept_addresses_.begin(), kept_addresses_.end(), address);
+  if (it == kept_addresses_.end() || *it != address) return false;
+  uint8_t* buffer = bridge_.RecordBuffer();
+  std::memcpy(buffer, kept_.data() + static_cast<size_t>(it - kept_addresses_.begin()) * kept_size_,
+              kept_size_);
+  // What is not a record of the table is left to the read, which reports it.
+  if (!bridge_.IsOwnRecord(buffer)) return false;
+  bridge_.SetRecBufTrailer(nullptr, 0, address);
+  ++kept_loads_;
+  return true;
+}
+
+uint32_t TDatasetRowSource::TableCounter() {
+  TTableHeader* header = bridge_.TableDef().TableHeader();
+  return header != nullptr ? header->UpdateCounter() : 0;
 }
 
 bool TDatasetRowSource::First() {

@@ -24,8 +24,12 @@ class TQvoDatasetBridge : public TQvoBaseTable {
 };
 
 // The rows of one table of a database, in the order of the table's current index.
+// The records a condition of SetExprFilter read and passed are kept as read (up to
+// kKeptRecordBytes): a walk that finds the table unchanged since then takes them from there
+// instead of reading them again.
 class TDatasetRowSource : public TJoinRowSource {
  public:
+  static constexpr size_t kKeptRecordBytes = size_t{8} << 20;
   // database: not owned, connected while the source is open.
   TDatasetRowSource(TQvoDataBase* database, bool memory);
   ~TDatasetRowSource() override;
@@ -54,11 +58,16 @@ class TDatasetRowSource : public TJoinRowSource {
   // Filters through the dataset filter manager, so the table's indexes answer what they can.
   // Qualifiers of the condition's fields are dropped: every field belongs to this table.
   bool SetExprFilter(const TQvoExprNode* root) override;
-  // Holds the table's read lock for the walk unless the bridge holds a lock already.
+  // Holds the table's read lock for the walk unless the bridge holds a lock already. Records
+  // kept from the filter serve the walk only when it takes the lock itself and the table's
+  // change counter is still the one seen when they were read.
   void BeginWalk() override;
   void EndWalk() override;
 
   TQvoDatasetBridge& Bridge() { return bridge_; }
+  // How many records kept from the filter are at hand, and how many loads they served.
+  int KeptRecords() const { return static_cast<int>(kept_addresses_.size()); }
+  int KeptRecordLoads() const { return kept_loads_; }
   // The bridge's field index of the field numbered field_no; -1 when it has none.
   int BridgeFieldIndex(int field_no) const;
 
@@ -68,6 +77,14 @@ class TDatasetRowSource : public TJoinRowSource {
   bool LoadCurrent();
   // Reads the addresses of the records to visit: the filter's result, else the whole index.
   void LoadAddresses();
+  // Keeps the image of a record that passed the filter, while there is room.
+  void KeepRecord(TRecordAddress address, const uint8_t* image);
+  void ForgetKeptRecords();
+  // Puts the kept record at address into the bridge's buffer as LoadRecordAt would; false
+  // when none may serve.
+  bool LoadKeptRecord(TRecordAddress address);
+  // The table's change counter as the bridge last read it.
+  uint32_t TableCounter();
 
   TQvoDatasetBridge bridge_;
   TDataSetFilterSource reader_{bridge_};    // record lists and field values of the bridge
@@ -80,6 +97,15 @@ class TDatasetRowSource : public TJoinRowSource {
   int position_ = -1;                       // index into addresses_
   TRecordAddress loaded_ = 0;               // address of the record in the bridge's buffer
   bool walk_locked_ = false;                // BeginWalk took the read lock
+  bool keeping_ = false;                    // the filter runs: records that pass are kept
+  // The kept records' addresses, ascending as the filter reads them, and their images one
+  // after the other in the same order.
+  std::vector<TRecordAddress> kept_addresses_;
+  std::vector<uint8_t> kept_;
+  size_t kept_size_ = 0;                    // bytes of one record image
+  uint32_t kept_counter_ = 0;               // the table's change counter when they were read
+  bool kept_valid_ = false;                 // they may serve the walk that holds the lock
+  int kept_loads_ = 0;
 };
 
 // The row source factory of a database's tables.

@@ -9,8 +9,11 @@
 #include <memory>
 #include <random>
 
+#include "engine/sql/expr_test_util.h"
 #include "engine/sql/join_test_util.h"
+#include "engine/sql/qvo_query.h"
 #include "engine/storage/dataset_test_support.h"
+#include "engine/storage/storage_test_util.h"
 
 namespace {
 
@@ -274,6 +277,166 @@ TEST_F(EventTables, RecordsFoundByAddressGoOnInTheOrderOfTheListReadLast) {
   EXPECT_FALSE(source->Next());
   EXPECT_FALSE(source->LoadRecordAt(address_of[3] + 1000));
   source->Close();
+}
+
+// A table t (ID, d, x) of 40 rows (d = i % 4, x = i) in a database file, and a row source over
+// it filtered by a condition no index answers, so the filter reads every record.
+class KeptRecords : public ::testing::Test {
+ protected:
+  KeptRecords() {
+    db.SetDirectory(folder.Path());
+    db.SetDataBaseName("Kept.qvo");
+    db.SetFlushToDisk(false);
+    db.CreateDatabase();
+    db.Open();
+    Exec("CREATE TABLE t (ID AUTOINC, d INTEGER, x INTEGER, PRIMARY KEY (ID))");
+    db.StartTransaction();
+    for (int i = 1; i <= 40; ++i)
+      Exec("INSERT INTO t (d, x) VALUES (" + std::to_string(i % 4) + ", " + std::to_string(i) + ")");
+    db.Commit();
+    source = DatasetRowSourceFactory(&db)("t", false);
+    rows = static_cast<TDatasetRowSource*>(source.get());
+    rows->Open();
+    tables.Add().TableName = "t";
+    tables.Items(0).Fields.Assign(rows->Fields());
+  }
+  void Exec(const std::string& sql) {
+    TQvoQuery query;
+    query.SetDataBase(&db);
+    query.SetSQL(sql);
+    query.ExecSQL();
+  }
+  void Filter(const std::string& condition) {
+    parsed = ParseCondition(condition, 0x51, &tables);
+    ASSERT_TRUE(parsed->ok) << parsed->Message();
+    rows->SetExprFilter(parsed->Root());
+  }
+  // "ID:x" of every row visited, in a walk of its own (with the walk's lock) or without.
+  std::vector<std::string> Walk(bool with_lock) {
+    const int id = rows->Fields().FindField("ID")->FieldNo;
+    const int x = rows->Fields().FindField("x")->FieldNo;
+    std::vector<std::string> seen;
+    if (with_lock) rows->BeginWalk();
+    for (bool found = rows->First(); found; found = rows->Next()) {
+      Variant a, b;
+      rows->GetFieldValue(id, a);
+      rows->GetFieldValue(x, b);
+      seen.push_back(VarToStr(a) + ":" + VarToStr(b));
+    }
+    if (with_lock) rows->EndWalk();
+    return seen;
+  }
+
+  TTempFolder folder;
+  TQvoDataBase db;
+  std::unique_ptr<TJoinRowSource> source;
+  TDatasetRowSource* rows = nullptr;
+  TTableList tables;
+  std::unique_ptr<ParsedExpr> parsed;
+};
+
+TEST_F(KeptRecords, WalksTakeTheRecordsTheFilterReadWithoutReadingThemAgain) {
+  Filter("d = 2 and x > 10");
+  const std::vector<std::string> expected = {"14:14", "18:18", "22:22", "26:26",
+                                             "30:30", "34:34", "38:38"};
+  EXPECT_EQ(rows->KeptRecords(), 7);
+  EXPECT_EQ(Walk(true), expected);
+  EXPECT_EQ(rows->KeptRecordLoads(), 7);
+  // Every walk that holds the lock is served; one without it reads the table.
+  EXPECT_EQ(Walk(true), expected);
+  EXPECT_EQ(rows->KeptRecordLoads(), 14);
+  EXPECT_EQ(Walk(false), expected);
+  EXPECT_EQ(rows->KeptRecordLoads(), 14);
+  // Positioning by address is served too.
+  rows->BeginWalk();
+  ASSERT_TRUE(rows->First());
+  const TRecordAddress first = rows->CurrentAddress();
+  ASSERT_TRUE(rows->Next());
+  ASSERT_TRUE(rows->LoadRecordAt(first));
+  rows->EndWalk();
+  EXPECT_EQ(rows->KeptRecordLoads(), 17);
+  // A new condition keeps what it read; closing forgets everything.
+  Filter("x = 5");
+  EXPECT_EQ(rows->KeptRecords(), 1);
+  EXPECT_EQ(Walk(true), std::vector<std::string>{"5:5"});
+  rows->Close();
+  EXPECT_EQ(rows->KeptRecords(), 0);
+}
+
+TEST_F(KeptRecords, ChangeAfterTheFilterIsReadFromTheTable) {
+  struct Case {
+    const char* name;
+    std::string change;
+    std::vector<std::string> expected;
+  };
+  // One after the other: each case starts from the table the one before left.
+  const Case cases[] = {
+      {"other row added", "INSERT INTO t (d, x) VALUES (2, 99)", {"14:14", "18:18", "22:22"}},
+      {"row changed", "UPDATE t SET x = x + 100 WHERE ID = 18", {"14:14", "18:118", "22:22"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Filter("d = 2 and x > 10 and x < 25");
+    const int loads = rows->KeptRecordLoads();
+    // By another program.
+    TChildProcess child([&](TChildChannel&) {
+      TQvoDataBase other;
+      other.SetDirectory(folder.Path());
+      other.SetDataBaseName("Kept.qvo");
+      other.SetFlushToDisk(false);
+      other.Open();
+      TQvoQuery query;
+      query.SetDataBase(&other);
+      query.SetSQL(c.change);
+      query.ExecSQL();
+      return 0;
+    });
+    ASSERT_EQ(child.Wait(), 0);
+    EXPECT_EQ(Walk(true), c.expected);
+    EXPECT_EQ(rows->KeptRecordLoads(), loads);
+    EXPECT_EQ(rows->KeptRecords(), 0);
+  }
+}
+
+TEST_F(KeptRecords, ChangeByThisProgramInsideItsTransactionIsReadFromTheTable) {
+  db.StartTransaction();
+  Filter("d = 2 and x > 10 and x < 25");
+  Exec("UPDATE t SET x = x + 100 WHERE ID = 22");
+  EXPECT_EQ(Walk(true), (std::vector<std::string>{"14:14", "18:18", "22:122"}));
+  EXPECT_EQ(rows->KeptRecordLoads(), 0);
+  // Unchanged since the next filter: served again, inside the transaction too.
+  Filter("d = 2 and x > 10 and x < 25");
+  EXPECT_EQ(Walk(true), (std::vector<std::string>{"14:14", "18:18"}));
+  EXPECT_EQ(rows->KeptRecordLoads(), 2);
+  db.Commit();
+}
+
+TEST(KeptRecordsInMemory, MemoryTablesKeepNothing) {
+  TQvoDataBase db;
+  db.SetDataBaseName("MEMORY");
+  db.Open();
+  TQvoQuery query;
+  query.SetDataBase(&db);
+  for (const char* sql : {"CREATE TABLE m (ID AUTOINC, x INTEGER, PRIMARY KEY (ID))",
+                          "INSERT INTO m (x) VALUES (1)", "INSERT INTO m (x) VALUES (2)"}) {
+    query.SetSQL(sql);
+    query.ExecSQL();
+  }
+  std::unique_ptr<TJoinRowSource> source = DatasetRowSourceFactory(&db)("m", true);
+  auto* rows = static_cast<TDatasetRowSource*>(source.get());
+  rows->Open();
+  TTableList tables;
+  tables.Add().TableName = "m";
+  tables.Items(0).Fields.Assign(rows->Fields());
+  auto parsed = ParseCondition("x > 1", 0x51, &tables);
+  ASSERT_TRUE(parsed->ok);
+  rows->SetExprFilter(parsed->Root());
+  rows->BeginWalk();
+  EXPECT_TRUE(rows->First());
+  EXPECT_FALSE(rows->Next());
+  rows->EndWalk();
+  EXPECT_EQ(rows->KeptRecords(), 0);
+  EXPECT_EQ(rows->KeptRecordLoads(), 0);
 }
 
 }  // namespace

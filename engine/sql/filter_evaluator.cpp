@@ -112,7 +112,7 @@ void TQvoBaseFilterEvaluator::AssignExpr(const TQvoExpr* expr, bool replace, TEx
 void TQvoBaseFilterEvaluator::CollectCandidates() {
   const TOptimizerState state = optimizer_->RootState();
   // Outside query mode the result is given in the order of the master list, so it is needed.
-  if (!query_mode_ || state == osNone) provider_->LoadRecordList(master_list_);
+  if (!query_mode_) provider_->LoadRecordList(master_list_);
   if (state != osNone) {
     optimizer_->SearchIndexes();
     optimizer_->CombineLists();
@@ -127,7 +127,14 @@ void TQvoBaseFilterEvaluator::CollectCandidates() {
       CopyRecordList(*optimizer_->RootList(), candidates_);
       break;
     case osNone:
-      CopyRecordList(master_list_, candidates_);
+      // A query's result is in address order: every record is a candidate, read straight
+      // into the list without a copy in the master order first.
+      if (query_mode_) {
+        candidates_.Clear();
+        provider_->LoadRecordList(candidates_);
+      } else {
+        CopyRecordList(master_list_, candidates_);
+      }
       break;
   }
 }

@@ -34,6 +34,8 @@ class TQvoBaseFilterEvaluator {
   void SetFilterOptions(uint8_t options) { filter_options_ = options; }
   void SetSqlNullSemantics(bool value) { sql_null_semantics_ = value; }
   void SetQueryMode(bool value) { query_mode_ = value; }
+  // Hears of each record the condition is evaluated on and passes, with its image.
+  void SetPassedRecordSink(TPassedRecordSink sink) { generator_.SetPassedRecordSink(std::move(sink)); }
 
   // Empties every list, resets the pre-parser and frees the optimizer's analysis.
   void Reset();

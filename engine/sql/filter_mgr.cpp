@@ -134,6 +134,12 @@ void TFilterMgr::NewEvaluator(TFilterSource& table) {
   evaluator_->SetFilterOptions(table.FilterOptions());
   evaluator_->SetSqlNullSemantics(sql_null_semantics_);
   evaluator_->SetQueryMode(query_mode_);
+  evaluator_->SetPassedRecordSink(passed_);
+}
+
+void TFilterMgr::SetPassedRecordSink(TPassedRecordSink sink) {
+  passed_ = std::move(sink);
+  if (evaluator_) evaluator_->SetPassedRecordSink(passed_);
 }
 
 bool TFilterMgr::AssignTableFilter(TFilterSource& table) {

@@ -112,6 +112,8 @@ class TFilterMgr : public TDataSetFilterHook {
   uint32_t GetFirstRecNo() const override;
 
   TQvoFilterEvaluator* Evaluator() const { return evaluator_.get(); }
+  // Given to every evaluator of this manager (see TQvoBaseFilterEvaluator).
+  void SetPassedRecordSink(TPassedRecordSink sink);
 
  private:
   // A new evaluator over table with the manager's settings.
@@ -136,6 +138,7 @@ class TFilterMgr : public TDataSetFilterHook {
   uint8_t filter_options_ = 0;
   bool query_mode_ = false;
   bool sql_null_semantics_ = false;
+  TPassedRecordSink passed_;  // given to each new evaluator
   std::string error_text_;
   std::unique_ptr<TQvoFilterEvaluator> evaluator_;  // owned; none until a filter is assigned
   // address -> master list position; built on first use after IndexLists

@@ -73,6 +73,8 @@ void TQvoQuery::QueryChanged() {
     if (!DataBase()->Connected()) DataBase()->Open();
     provider_->SQL().Assign(sql_);
     provider_->RefreshParams();
+    // The parse that listed the parameters serves the first open, unless it no longer holds.
+    open_again_ = true;
   }
 }
 
@@ -211,7 +213,8 @@ void TQvoQuery::InternalOpen() {
   if (DataBase() == nullptr) RaiseEngineError(10112, "TQvoQuery.InternalOpen", "", this);
   if (!DataBase()->Connected()) DataBase()->Open();
   // Every open plans again with the current parameter values; the statement is parsed again
-  // only when the last open's parse no longer holds.
+  // only when the last parse (of the last open, or of SetSQL's parameter check) no longer
+  // holds.
   if (open_again_ && provider_->Database() == DataBase() && provider_->StillPrepared()) {
     if (!BindStatement()) RaiseEngineError(9645, "TQvoQuery", provider_->GetErrorText(), this);
     prepared_ = true;

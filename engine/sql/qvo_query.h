@@ -117,7 +117,9 @@ class TQvoQuery : public TQvoBaseTable {
   TParams params_;
   std::unique_ptr<TQvoQueryDataLink> data_link_;
   bool prepared_ = false;
-  bool open_again_ = false;  // the last open succeeded: its parse may serve the next open
+  // The last open succeeded, or SetSQL parsed the statement for its parameters: that parse
+  // may serve the next open.
+  bool open_again_ = false;
   bool was_connected_ = false;
   bool persistent_database_ = false;  // the run uses a transaction of its own when possible
   bool had_transaction_ = false;

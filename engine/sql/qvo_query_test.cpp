@@ -605,6 +605,57 @@ TEST_F(QvoQueryTest, ReopenedQueryTakesNewParametersAndTheTablesNewStructure) {
   EXPECT_EQ(open_with(2), "ID,d,x,s,n:3,2,30,c,7");
 }
 
+// The first open runs the parse SetSQL made to list the parameters, unless what it read no
+// longer holds: a table created, restructured or dropped between SetSQL and Open is seen as it
+// is at Open; rows changed meanwhile are read at Open.
+TEST_F(QvoQueryTest, FirstOpenAfterSetSqlSeesTablesAsTheyAreAtOpen) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> between;  // run after SetSQL, before Open
+    std::string expected;              // field names : last row, or the error code
+  };
+  const Case cases[] = {
+      {"unchanged", {}, "ID,d,x,s:3,2,30,c"},
+      {"row added", {"INSERT INTO t (d, x, s) VALUES (2, 50, 'e')"}, "ID,d,x,s:4,2,50,e"},
+      {"column added",
+       {"ALTER TABLE t ADD n INTEGER", "UPDATE t SET n = 7 WHERE d = 2"},
+       "ID,d,x,s,n:3,2,30,c,7"},
+      {"table dropped", {"DROP TABLE t"}, "9645"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      TQvoQuery other;
+      other.SetDataBase(&disk.db);
+      other.SetSQL("select * from t where d = :d order by x");
+      other.ParamByName("d").SetAsInteger(2);
+      disk.Exec(c.between);
+      std::string got;
+      const int code = ErrorCodeOf([&] {
+        other.Open();
+        const std::vector<std::string> rows = ShownRows(other);
+        got = FieldNames(other) + ":" + (rows.empty() ? "" : rows.back());
+        other.Close();
+      });
+      EXPECT_EQ(code != 0 ? std::to_string(code) : got, c.expected);
+    }
+    // Back to the fixture's table for the next case.
+    if (c.between.empty() || c.between.front() != "DROP TABLE t") disk.Exec({"DROP TABLE t"});
+    disk.Exec({"CREATE TABLE t (ID AUTOINC, d INTEGER, x INTEGER, s VARCHAR(10), "
+               "PRIMARY KEY (ID))",
+               "INSERT INTO t (d, x, s) VALUES (1, 10, 'a')",
+               "INSERT INTO t (d, x, s) VALUES (1, 20, 'b')",
+               "INSERT INTO t (d, x, s) VALUES (2, 30, 'c')"});
+  }
+  // A statement over a table that does not exist yet at SetSQL finds it at Open.
+  TQvoQuery later;
+  later.SetDataBase(&disk.db);
+  later.SetSQL("select k from v");
+  disk.Exec({"CREATE TABLE v (k INTEGER)", "INSERT INTO v (k) VALUES (4)"});
+  later.Open();
+  EXPECT_EQ(ShownRows(later), (std::vector<std::string>{"4"}));
+}
+
 // A closed query leaves its tables free for ALTER TABLE and DROP TABLE on the same
 // connection, whatever the shape of its statement, and opens again over the new structure.
 TEST_F(QvoQueryTest, ClosedQueryDoesNotHoldItsTablesInUse) {

@@ -48,5 +48,8 @@ void TExprResultListGenerator::CreateResultList(TQvoExprDataProvider& provider,
       if (!evaluator.Evaluate()) continue;
     }
     result.Add(items.Items(i), companions.Items(i));
+    if (passed_) {
+      if (const uint8_t* image = provider.LoadedRecordImage()) passed_(address, image);
+    }
   }
 }

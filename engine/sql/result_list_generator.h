@@ -2,10 +2,15 @@
 // addresses whose record satisfies the condition make up the result list.
 #pragma once
 
+#include <functional>
+
 #include "engine/sql/expr_data_provider.h"
 #include "engine/sql/expr_tree.h"
 #include "engine/storage/engine_lists.h"
 #include "platform/core/date_time.h"
+
+// Told of each record that passes, with its image as loaded (valid during the call only).
+using TPassedRecordSink = std::function<void(TRecordAddress address, const uint8_t* image)>;
 
 class TExprResultListGenerator {
  public:
@@ -19,7 +24,10 @@ class TExprResultListGenerator {
   // The clock for CURRENT_DATE, CURRENT_TIME and CURRENT_TIMESTAMP; the system clock when
   // not set.
   void SetClock(TNowFunction clock) { clock_ = std::move(clock); }
+  // Hears of every record that passes and was loaded (not the entries kept without a root).
+  void SetPassedRecordSink(TPassedRecordSink sink) { passed_ = std::move(sink); }
 
  private:
   TNowFunction clock_;
+  TPassedRecordSink passed_;
 };

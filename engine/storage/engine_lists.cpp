@@ -34,21 +34,10 @@ int ComparePointerValues(const void* a, const void* b) {
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-void* TPointerList::Items(int index) const {
-  Assert(index >= 0 && index < Count(), "List index out of bounds", "qvoCommon");
-  return items_[static_cast<size_t>(index)];
-}
-
 void TPointerList::Put(int index, void* item) {
   Assert(index >= 0 && index < Count(), "List index out of bounds", "qvoCommon");
   items_[static_cast<size_t>(index)] = item;
   Changed();
-}
-
-int TPointerList::Add(void* item) {
-  items_.push_back(item);
-  Changed();
-  return Count() - 1;
 }
 
 void TPointerList::Insert(int index, void* item) {
@@ -104,22 +93,11 @@ void TSortedList::Changed() {
   if (!sorting_) sorted_ = false;
 }
 
-void TCompoundList::Add(void* item, void* companion) {
-  items_.Add(item);
-  companions_.Add(companion);
-}
-
 void TCompoundList::Clear() {
   items_.Clear();
   companions_.Clear();
   items_sorted_ = false;
   companions_sorted_ = false;
-}
-
-int TCompoundList::Count() const {
-  if (items_.Count() != companions_.Count())
-    throw Exception("Compound list - list counts do no match");
-  return items_.Count();
 }
 
 int TCompoundList::IndexOf(const void* item) const {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/exception.h"
+
 // Orders two pointers by their address, as unsigned values: -1, 0 or 1.
 int ComparePointerValues(const void* a, const void* b);
 
@@ -22,10 +24,17 @@ class TPointerList {
 
   int Count() const { return static_cast<int>(items_.size()); }
   // REQUIRES: 0 <= index < Count() (EAssertionFailed otherwise).
-  void* Items(int index) const;
+  void* Items(int index) const {
+    Assert(index >= 0 && index < Count(), "List index out of bounds", "qvoCommon");
+    return items_[static_cast<size_t>(index)];
+  }
   void Put(int index, void* item);
   // Appends item and returns its position.
-  int Add(void* item);
+  int Add(void* item) {
+    items_.push_back(item);
+    Changed();
+    return Count() - 1;
+  }
   void Insert(int index, void* item);
   void Delete(int index);
   void Clear();
@@ -76,12 +85,19 @@ class TCompoundList {
   TCompoundList& operator=(const TCompoundList&) = delete;
 
   // Appends item to Items and companion to Companions.
-  void Add(void* item, void* companion);
+  void Add(void* item, void* companion) {
+    items_.Add(item);
+    companions_.Add(companion);
+  }
   // Empties both lists and clears both flags.
   void Clear();
   // The common length; throws Exception "Compound list - list counts do no match" when the
   // two lists differ in length.
-  int Count() const;
+  int Count() const {
+    if (items_.Count() != companions_.Count())
+      throw Exception("Compound list - list counts do no match");
+    return items_.Count();
+  }
   void* GetItem(int index) const { return items_.Items(index); }
   // Position of item in Items, -1 when absent.
   int IndexOf(const void* item) const;
