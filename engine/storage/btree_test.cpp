@@ -795,6 +795,16 @@ void ExpectCursorOn(Index& index, const Model& model, Model::const_iterator at, 
       << "recno " << recno;
 }
 
+// Moves the cursor to an entry of the model taken at random, checking it lands there.
+void SeekSomeEntry(Index& index, const Model& model, RandomSource& random, uint32_t recno) {
+  auto it = model.begin();
+  std::advance(it, random.Below(static_cast<uint32_t>(model.size())));
+  index.tree.SetSearchKeyFromRecord(
+      index.table.Record(it->first.first, it->first.second, it->second.first), {});
+  ASSERT_EQ(index.tree.SeekKey(stExact), 0) << "recno " << recno;
+  ASSERT_EQ(index.tree.GetCurrentRecAddr(), it->second.second) << "recno " << recno;
+}
+
 // After an insert the cursor stands on the new entry (its address and record number) unless
 // the leaf split; a second insert without a search in between is refused either way.
 TEST(BTreeInsert, CursorStaysOnTheNewEntryUnlessTheLeafSplit) {
@@ -849,11 +859,7 @@ TEST(BTreeInsert, AscendingKeysAppendedAtTheEndKeepTheTreeAndCursor) {
     if (what == 0) number = static_cast<int>(random.Below(static_cast<uint32_t>(next_number)));
     if (what == 1 && !model.empty()) {
       // The cursor moves to some earlier entry before the next append.
-      auto it = model.begin();
-      std::advance(it, random.Below(static_cast<uint32_t>(model.size())));
-      index.tree.SetSearchKeyFromRecord(
-          table.Record(it->first.first, it->first.second, it->second.first), {});
-      ASSERT_EQ(index.tree.SeekKey(stExact), 0) << "recno " << recno;
+      ASSERT_NO_FATAL_FAILURE(SeekSomeEntry(index, model, random, recno));
     }
     if (what == 2 && !model.empty()) {
       auto last = std::prev(model.end());
@@ -870,12 +876,74 @@ TEST(BTreeInsert, AscendingKeysAppendedAtTheEndKeepTheTreeAndCursor) {
       ASSERT_NO_FATAL_FAILURE(ExpectCursorOn(index, model, at, recno));
     }
     // The same key again is found, not added twice.
-    if (recno % 97 == 0) ASSERT_FALSE(index.Add(number, "", recno, address)) << "recno " << recno;
+    if (recno % 97 == 0) {
+      ASSERT_FALSE(index.Add(number, "", recno, address)) << "recno " << recno;
+    }
   }
   ASSERT_GE(index.depth, 3u);
   EXPECT_GT(kept, 3000);
   CheckAgainstModel(index, model);
   CheckTree(store.IO(), index.tree, index.root, index.depth);
+}
+
+// Keys that come in order of their first field with the second at random (a day's rows in
+// order of day, their times at random) land in the last few leaves, now in the cursor's leaf,
+// now at the end of the last leaf, now in a leaf beside it. Mixed with keys far back,
+// duplicates, seeks elsewhere and deletes, the tree, the cursor after each insert and every
+// seek keep to the model, at three and four levels.
+TEST(BTreeInsert, KeysInOrderOfTheFirstFieldOnlyKeepTheTreeAndCursor) {
+  const uint64_t seed = 9173;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  IndexTable table(100);  // 33 entries to a node
+  TMemoryBlockStore store;
+  Index index(table, store.IO());
+  index.Create();
+  RandomSource random(seed);
+  Model model;
+  int number = 0, left_in_group = 0, checked = 0;
+  for (uint32_t recno = 1; recno <= 24000; ++recno) {
+    if (left_in_group == 0) {
+      ++number;
+      // Mostly a few leaves' worth; now and then a group over many leaves.
+      left_in_group = random.Below(10) == 0 ? 1 + static_cast<int>(random.Below(3000))
+                                            : 1 + static_cast<int>(random.Below(150));
+    }
+    --left_in_group;
+    const uint32_t what = random.Below(40);
+    int key = number;
+    if (what == 0) key = static_cast<int>(random.Below(static_cast<uint32_t>(number) + 1));
+    if (what == 1 && !model.empty()) {
+      ASSERT_NO_FATAL_FAILURE(SeekSomeEntry(index, model, random, recno));
+    }
+    if (what == 2 && !model.empty()) {
+      auto it = std::prev(model.end(), 1 + random.Below(std::min<uint32_t>(
+                                               400, static_cast<uint32_t>(model.size()))));
+      ASSERT_TRUE(index.Remove(it->first.first, it->first.second, it->second.first,
+                               it->second.second))
+          << "recno " << recno;
+      model.erase(it);
+    }
+    // Short names from three letters: many equal (number, name) pairs.
+    const std::string name = RandomName(random, 3);
+    const uint32_t address = 0x1000 + recno * 8;
+    ASSERT_TRUE(index.Add(key, name, recno, address)) << "recno " << recno;
+    const auto at = model.emplace(std::make_pair(key, name), std::make_pair(recno, address));
+    if (index.tree.Positioned() && recno % 11 == 0) {
+      ++checked;
+      ASSERT_NO_FATAL_FAILURE(ExpectCursorOn(index, model, at, recno));
+    }
+    if (recno % 3001 == 0) {
+      const TreeShape shape = CheckTree(store.IO(), index.tree, index.root, index.depth);
+      ASSERT_TRUE(shape.fault.empty()) << shape.fault;
+      ASSERT_EQ(shape.entries, model.size());
+    }
+  }
+  ASSERT_GE(index.depth, 4u);
+  EXPECT_GT(checked, 1000);
+  CheckAgainstModel(index, model);
+  const TreeShape shape = CheckTree(store.IO(), index.tree, index.root, index.depth);
+  EXPECT_TRUE(shape.fault.empty()) << shape.fault;
+  EXPECT_EQ(shape.entries, model.size());
 }
 
 // A node read into a buffer that held a fuller node carries none of the old entries: only
