@@ -29,12 +29,16 @@ TDatasetRowSource::TDatasetRowSource(TQvoDataBase* database, bool memory) {
 TDatasetRowSource::~TDatasetRowSource() = default;
 
 void TDatasetRowSource::SetTableName(const std::string& name) {
+  if (name == bridge_.TableName()) return;
   if (bridge_.IsOpen()) Close();
   bridge_.SetTableName(name);
 }
 
 void TDatasetRowSource::Open() {
-  if (!bridge_.IsOpen()) bridge_.DataSetOpen();
+  if (!bridge_.IsOpen()) {
+    bridge_.DataSetOpen();
+    opened_index_ = bridge_.CurrentIndexName();
+  }
   Assert(bridge_.IndexManager().CurrentIndex() != nullptr, "The data bridge has no index");
   LoadAddresses();
   TInternalFields& fields = bridge_.GetInternalFields();
@@ -51,6 +55,7 @@ void TDatasetRowSource::Open() {
 }
 
 void TDatasetRowSource::LoadAddresses() {
+  relist_ = false;
   addresses_.clear();
   positions_.clear();
   ForgetKeptRecords();
@@ -107,7 +112,9 @@ bool TDatasetRowSource::SetExprFilter(const TQvoExprNode* root) {
     for (TQvoExprNode* node = filter_.Head(); node != nullptr; node = node->Next())
       if (node->Kind() == enField) node->TableTokens().clear();
   }
-  if (bridge_.IsOpen()) LoadAddresses();
+  // A source waiting, reset, for its next plan lists its records at their first use: the plan
+  // hands it its condition more than once.
+  if (bridge_.IsOpen() && !relist_) LoadAddresses();
   return true;
 }
 
@@ -129,6 +136,17 @@ void TDatasetRowSource::UseIndexForFields(const std::string& names) {
 void TDatasetRowSource::SetFilterText(const std::string& text) {
   bridge_.SetFilterText(text);
   if (bridge_.IsOpen()) LoadAddresses();
+}
+
+bool TDatasetRowSource::Reset() {
+  if (!bridge_.IsOpen() || walk_locked_) return false;
+  if (!bridge_.Filter().empty()) bridge_.SetFilterText("");
+  if (bridge_.CurrentIndexName() != opened_index_) bridge_.InternalSetIndexName(opened_index_);
+  filter_.Clear();
+  position_ = -1;
+  loaded_ = 0;
+  relist_ = true;
+  return true;
 }
 
 void TDatasetRowSource::Close() {
@@ -219,6 +237,7 @@ uint32_t TDatasetRowSource::TableCounter() {
 }
 
 bool TDatasetRowSource::First() {
+  if (relist_) LoadAddresses();
   position_ = 0;
   return LoadCurrent();
 }
@@ -235,6 +254,7 @@ TRecordAddress TDatasetRowSource::CurrentAddress() const {
 bool TDatasetRowSource::LoadRecordAt(TRecordAddress address) {
   // Addresses come from this source's own list; Next goes on from the record's position. Few walks
   // look positions up, so they are listed at the first look-up after the addresses were read.
+  if (relist_) LoadAddresses();
   if (positions_.empty() && !addresses_.empty()) {
     positions_.reserve(addresses_.size());
     for (size_t i = 0; i < addresses_.size(); ++i) positions_[addresses_[i]] = static_cast<int>(i);
@@ -293,7 +313,10 @@ void TDatasetRowSource::GetFieldData(int field_no, TDataHolder& holder) {
   holder.Data = data;
 }
 
-int TDatasetRowSource::RecordCount() { return static_cast<int>(addresses_.size()); }
+int TDatasetRowSource::RecordCount() {
+  if (relist_) LoadAddresses();
+  return static_cast<int>(addresses_.size());
+}
 
 TJoinRowSourceFactory DatasetRowSourceFactory(TQvoDataBase* database) {
   return [database](const std::string& table_name, bool memory) {

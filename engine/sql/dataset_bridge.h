@@ -63,6 +63,7 @@ class TDatasetRowSource : public TJoinRowSource {
   // change counter is still the one seen when they were read.
   void BeginWalk() override;
   void EndWalk() override;
+  bool Reset() override;
 
   TQvoDatasetBridge& Bridge() { return bridge_; }
   // How many records kept from the filter are at hand, and how many loads they served.
@@ -106,6 +107,8 @@ class TDatasetRowSource : public TJoinRowSource {
   uint32_t kept_counter_ = 0;               // the table's change counter when they were read
   bool kept_valid_ = false;                 // they may serve the walk that holds the lock
   int kept_loads_ = 0;
+  std::string opened_index_;                // the index the bridge opened on
+  bool relist_ = false;                     // Reset left addresses_ to be read again
 };
 
 // The row source factory of a database's tables.

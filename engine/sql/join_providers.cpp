@@ -4,6 +4,7 @@
 // manager owns them all and applies the conditions that need a whole combined row.
 #include "engine/sql/join_providers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -477,7 +478,7 @@ void TQvoStdJoinDataProvider::SetJoinExpr(const TQvoExprNode* node) {
 // TQvoJoinDataProviderMgr
 
 TQvoJoinDataProviderMgr::TQvoJoinDataProviderMgr() = default;
-TQvoJoinDataProviderMgr::~TQvoJoinDataProviderMgr() { Clear(); }
+TQvoJoinDataProviderMgr::~TQvoJoinDataProviderMgr() { Release(); }
 
 void TQvoJoinDataProviderMgr::Clear() {
   root_ = nullptr;
@@ -488,7 +489,16 @@ void TQvoJoinDataProviderMgr::Clear() {
   post_selection_.Clear();
   join_providers_.clear();
   table_providers_.clear();
+  if (keep_sources_) {
+    for (TSourceEntry& entry : bridges_)
+      if (entry.Source->Reset()) spare_sources_.push_back(std::move(entry));
+  }
   bridges_.clear();
+}
+
+void TQvoJoinDataProviderMgr::Release() {
+  Clear();
+  spare_sources_.clear();
 }
 
 void TQvoJoinDataProviderMgr::SetDatabase(TQvoDataBase* database) {
@@ -500,8 +510,18 @@ TQvoNonJoinDataProvider* TQvoJoinDataProviderMgr::NewNonJoinProvider(const std::
                                                                      const std::string& alias,
                                                                      bool memory) {
   Assert(static_cast<bool>(factory_), "Database is not assigned");
-  bridges_.push_back(factory_(table_name, memory));
-  table_providers_.push_back(std::make_unique<TQvoNonJoinDataProvider>(bridges_.back().get()));
+  auto spare = std::find_if(spare_sources_.begin(), spare_sources_.end(),
+                            [&](const TSourceEntry& entry) {
+                              return entry.Memory == memory && entry.TableName == table_name;
+                            });
+  if (spare != spare_sources_.end()) {
+    bridges_.push_back(std::move(*spare));
+    spare_sources_.erase(spare);
+  } else {
+    bridges_.push_back({table_name, memory, factory_(table_name, memory)});
+  }
+  table_providers_.push_back(
+      std::make_unique<TQvoNonJoinDataProvider>(bridges_.back().Source.get()));
   TQvoNonJoinDataProvider* provider = table_providers_.back().get();
   provider->SetCompareFunction(compare_);
   provider->SetName(table_name);

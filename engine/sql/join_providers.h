@@ -89,6 +89,11 @@ class TJoinRowSource {
   // once here. The base does nothing.
   virtual void BeginWalk() {}
   virtual void EndWalk() {}
+  // Brings an open source back to how Open left it (no text filter, no condition, the index
+  // it opened on), so that the next plan of the same statement may take it over instead of
+  // opening the table again; its records are listed anew by the SetExprFilter that follows.
+  // False when the source cannot (the base, or a closed source): it is then freed.
+  virtual bool Reset() { return false; }
 };
 
 // Makes the row source of a table provider: (table name, memory table).
@@ -347,8 +352,15 @@ class TQvoJoinDataProviderMgr {
   TQvoJoinDataProviderMgr(const TQvoJoinDataProviderMgr&) = delete;
   TQvoJoinDataProviderMgr& operator=(const TQvoJoinDataProviderMgr&) = delete;
 
-  // Frees every provider and source; the root, the WHERE and the post conditions are gone.
+  // Frees every provider; the root, the WHERE and the post conditions are gone. The sources
+  // go too, unless KeepSources is on: then the open ones wait, reset, for the next providers
+  // over the same tables.
   void Clear();
+  // Whether Clear keeps open sources for the next plan (a statement planned again for each
+  // row it is asked about: a correlated sub-query).
+  void KeepSources(bool value) { keep_sources_ = value; }
+  // Clear, and closes the sources kept for the next plan as well.
+  void Release();
   // A new table provider over a new row source for table_name (type 3).
   // REQUIRES: a database or row source factory (else EAssertionFailed "Database is not
   // assigned").
@@ -389,7 +401,15 @@ class TQvoJoinDataProviderMgr {
   bool Accepted();
   void PrepareConditions();
 
-  std::vector<std::unique_ptr<TJoinRowSource>> bridges_;  // owned
+  // A row source with the table it was made for.
+  struct TSourceEntry {
+    std::string TableName;
+    bool Memory = false;
+    std::unique_ptr<TJoinRowSource> Source;  // owned
+  };
+  std::vector<TSourceEntry> bridges_;        // the sources of the providers
+  std::vector<TSourceEntry> spare_sources_;  // open, reset, waiting for the next plan
+  bool keep_sources_ = false;                // see KeepSources
   std::vector<std::unique_ptr<TQvoNonJoinDataProvider>> table_providers_;  // owned
   std::vector<std::unique_ptr<TQvoStdJoinDataProvider>> join_providers_;   // owned
   TJoinRowSourceFactory factory_;

@@ -549,7 +549,7 @@ void TQvoQueryProviderItem::BindOuterReferences(TQvoExpr& expr) {
 }
 
 void TQvoQueryProviderItem::ReleaseTables() {
-  provider_mgr_->Clear();
+  provider_mgr_->Release();
   planned_ = false;
   // A SELECT's result set is its own memory table, which the query component shows.
   if (result_set_ && StatementKind() != skSelect) result_set_->CloseDataSet();
@@ -562,7 +562,9 @@ void TQvoQueryProviderItem::PlanSelect() {
     if (correlated_) BindOuterReferences(*bound_where_);
     BindParameters(*bound_where_);
   }
-  // Sub-query nodes keep their providers in the copy.
+  // Sub-query nodes keep their providers in the copy. A correlated statement is planned
+  // again for each row it is asked about: its tables stay open from one plan to the next.
+  provider_mgr_->KeepSources(correlated_);
   provider_mgr_->Clear();
   provider_mgr_->SetRowSourceFactory(DatasetRowSourceFactory(owner_.Database()));
   analyser_->Analyse(joins_.get(), selects_.get(), &engine_->Tables(), bound_where_->Head());

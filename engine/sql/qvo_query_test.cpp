@@ -356,12 +356,16 @@ namespace {
 class QvoQueryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    CreateT();
+    query.SetDataBase(&disk.db);
+  }
+  // The fixture's table t with its three rows.
+  void CreateT() {
     disk.Exec({"CREATE TABLE t (ID AUTOINC, d INTEGER, x INTEGER, s VARCHAR(10), "
                "PRIMARY KEY (ID))",
                "INSERT INTO t (d, x, s) VALUES (1, 10, 'a')",
                "INSERT INTO t (d, x, s) VALUES (1, 20, 'b')",
                "INSERT INTO t (d, x, s) VALUES (2, 30, 'c')"});
-    query.SetDataBase(&disk.db);
   }
   std::vector<std::string> Rows(const std::string& sql) {
     query.SetSQL(sql);
@@ -713,12 +717,90 @@ TEST_F(QvoQueryTest, ClosedQueryDoesNotHoldItsTablesInUse) {
     // Back to the fixture's table for the next case.
     query.SetSQL("DROP TABLE t");
     ASSERT_NO_THROW(query.ExecSQL());
-    disk.Exec({"CREATE TABLE t (ID AUTOINC, d INTEGER, x INTEGER, s VARCHAR(10), "
-               "PRIMARY KEY (ID))",
-               "INSERT INTO t (d, x, s) VALUES (1, 10, 'a')",
-               "INSERT INTO t (d, x, s) VALUES (1, 20, 'b')",
-               "INSERT INTO t (d, x, s) VALUES (2, 30, 'c')"});
+    CreateT();
   }
+}
+
+// A correlated sub-query keeps its tables open from one outer row to the next; when the
+// statement ends (a SELECT's run, an UPDATE's or DELETE's ExecSQL) they are free for ALTER
+// TABLE and DROP TABLE on the same connection.
+TEST_F(QvoQueryTest, CorrelatedSubqueryLeavesItsTablesFreeWhenTheStatementEnds) {
+  struct Case {
+    const char* sql;
+    int rows;  // rows shown, or rows changed
+  };
+  const Case cases[] = {
+      {"select ID from t where exists (select k from u where u.k = t.d)", 3},
+      {"select ID from t where x > (select count(*) from u where u.k >= t.d) * 10", 1},
+      {"select ID from t where d in (select k from u a where a.k = t.d and "
+       "exists (select k from u b where b.w > a.w - 1 and b.k = t.d))",
+       3},
+      {"update t set x = x + 1 where exists (select k from u where u.k = t.d)", 3},
+      {"delete from t where not exists (select k from u where u.k = t.d + 1)", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    disk.Exec({"CREATE TABLE u (k INTEGER, w INTEGER, PRIMARY KEY (k))",
+               "INSERT INTO u (k, w) VALUES (1, 5)", "INSERT INTO u (k, w) VALUES (2, 6)"});
+    TQvoQuery other;
+    other.SetDataBase(&disk.db);
+    other.SetSQL(c.sql);
+    const bool select = std::string(c.sql).rfind("select", 0) == 0;
+    if (select) {
+      // Twice: the second run takes the sub-query's tables afresh as well.
+      for (int run = 0; run < 2; ++run) {
+        other.Open();
+        EXPECT_EQ(other.RecordCount(), c.rows);
+        other.Close();
+      }
+    } else {
+      other.ExecSQL();
+      EXPECT_EQ(other.RowsAffected(), c.rows);
+    }
+    query.SetSQL("ALTER TABLE u ADD n INTEGER");
+    ASSERT_NO_THROW(query.ExecSQL());
+    query.SetSQL("DROP TABLE u");
+    ASSERT_NO_THROW(query.ExecSQL());
+    // Back to the fixture's table for the next case.
+    query.SetSQL("DROP TABLE t");
+    ASSERT_NO_THROW(query.ExecSQL());
+    CreateT();
+  }
+}
+
+// Another program's commit between two runs of a statement with a correlated sub-query shows
+// in the second run, in the sub-query's table as in the outer one.
+TEST_F(QvoQueryTest, CorrelatedSubquerySeesAnotherProgramsCommitBetweenRuns) {
+  disk.Exec({"CREATE TABLE u (k INTEGER, w INTEGER, PRIMARY KEY (k))",
+             "INSERT INTO u (k, w) VALUES (1, 5)"});
+  TQvoQuery other;
+  other.SetDataBase(&disk.db);
+  other.SetSQL("select ID from t where exists (select k from u where u.k = t.d) and "
+               "(select count(*) from u where u.k >= t.d) = 1 order by ID");
+  auto run = [&] {
+    other.Open();
+    std::vector<std::string> rows = ShownRows(other);
+    other.Close();
+    return rows;
+  };
+  EXPECT_EQ(run(), (std::vector<std::string>{"1", "2"}));
+  auto commit_elsewhere = [&](const char* sql) {
+    TChildProcess child([&](TChildChannel&) {
+      TQvoDataBase elsewhere;
+      disk.Setup(elsewhere);
+      elsewhere.Open();
+      TQvoQuery change;
+      change.SetDataBase(&elsewhere);
+      change.SetSQL(sql);
+      change.ExecSQL();
+      return 0;
+    });
+    EXPECT_EQ(child.Wait(), 0) << sql;
+  };
+  commit_elsewhere("INSERT INTO u (k, w) VALUES (2, 6)");
+  EXPECT_EQ(run(), (std::vector<std::string>{"3"}));
+  commit_elsewhere("DELETE FROM u WHERE k = 2");
+  EXPECT_EQ(run(), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(QvoQueryTest, CreateAndDropTable) {
