@@ -559,6 +559,10 @@ void TQvoQueryProviderItem::PlanSelect() {
   bound_where_ = std::make_unique<TQvoExpr>();
   if (const TQvoExprNode* where = engine_->WhereParser().Root()) {
     bound_where_->CopyTree(where);
+    // The field lists of the nodes' tables served the parse: planning names tables only, and
+    // the copies the plan hands on need not carry them.
+    for (TQvoExprNode* node = bound_where_->Head(); node != nullptr; node = node->Next())
+      for (int i = 0; i < node->Tables().Count(); ++i) node->Tables().Items(i).Fields.Clear();
     if (correlated_) BindOuterReferences(*bound_where_);
     BindParameters(*bound_where_);
   }
