@@ -166,6 +166,7 @@ class TQvoQueryProviderItem {
   std::string result_name_;
   std::vector<int> live_map_;  // see LiveFieldMap
   bool result_created_ = false;
+  std::string result_shape_;  // the shape the result table was made with (ResultShape)
   bool planned_ = false;
   bool testing_having_ = false;  // the result set stands on the group row HAVING tests
 };

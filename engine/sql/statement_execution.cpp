@@ -24,9 +24,27 @@
 #include "engine/storage/table_header.h"
 #include "engine/storage/table_maintenance.h"
 #include "platform/core/exception.h"
+#include "platform/core/format.h"
 
 namespace {
 constexpr const char* kUnit = "qvoQueryProvider";
+
+// The columns and indexes a result table is made with, and whether it is live, as one text:
+// two results of the same shape can share one table.
+std::string ResultShape(TQvoQueryDataset& result) {
+  std::string shape = result.Live() ? "live" : "";
+  for (int i = 0; i < result.FieldDefs().Count(); ++i) {
+    const TFieldDef& def = result.FieldDefs()[i];
+    shape += Format("|%s:%d:%d", def.Name().c_str(), static_cast<int>(def.DataType()), def.Size());
+  }
+  for (int i = 0; i < result.IndexDefs().Count(); ++i) {
+    const TIndexDef& def = result.IndexDefs()[i];
+    shape += Format("|%s:%s:%s:%s:%d", def.Name().c_str(), def.Fields().c_str(),
+                    def.DescFields().c_str(), def.CaseInsFields().c_str(),
+                    static_cast<int>(def.Options()));
+  }
+  return shape;
+}
 // Blob block size of the tables CREATE TABLE makes.
 constexpr int kSqlTableBlobSize = 256;
 
@@ -268,10 +286,17 @@ void TQvoQueryProviderItem::OpenProviders() {
 bool TQvoQueryProviderItem::CreateResultSet() {
   Assert(result_set_ != nullptr, "Result set is not assigned", kUnit);
   TQvoQueryDataset& result = *result_set_;
+  // A sub-query run again (for each outer row, when correlated) empties and refills the result
+  // table it made before, as long as the table's columns and indexes come out the same.
+  const bool refill = parent_ != nullptr && result_created_ && result.IsOpen() &&
+                      result.DataBase() == owner_.Database() &&
+                      result.TableName() == result_name_;
   try {
-    result.CloseDataSet();
-    result.SetDataBase(owner_.Database());
-    result.SetTableName(result_name_);
+    if (!refill) {
+      result.CloseDataSet();
+      result.SetDataBase(owner_.Database());
+      result.SetTableName(result_name_);
+    }
     result.SetProviderMgr(provider_mgr_.get());
     OpenProviders();
     PrepareHaving();
@@ -285,7 +310,13 @@ bool TQvoQueryProviderItem::CreateResultSet() {
       result.FieldDefs().Add(kRecModFlagField, ftInteger);
     }
     result.SetLive(live_);
-    result.CreateResultSet(result_created_);
+    const std::string shape = ResultShape(result);
+    if (refill && shape == result_shape_) {
+      result.EmptyTableData();
+    } else {
+      result.CreateResultSet(result_created_);
+      result_shape_ = shape;
+    }
     result_created_ = true;
     result.SetMaxRecords(owner_.MaxRecords());
     // GROUP BY without an aggregate groups too: one row per group.
@@ -312,6 +343,7 @@ bool TQvoQueryProviderItem::CreateResultSet() {
     } catch (const std::exception&) {
     }
     result_created_ = false;
+    result_shape_.clear();
     throw;
   }
   return true;
