@@ -398,6 +398,46 @@ TEST_P(CorrelatedConditionsSqlite, RandomCorrelatedSubqueriesInHavingGiveTheSame
   EXPECT_GT(CompareRandomStatements<HavingGenerator>(GetParam()), 100u);
 }
 
+// A sub-query asked about hundreds of outer rows keeps its tables and result table from one
+// row to the next and makes the result table anew now and then: every row still gets the
+// answer for its own values.
+TEST_P(CorrelatedConditionsSqlite, SubqueryRunForHundredsOfRowsAnswersEachRowForItsOwnValues) {
+  OurDatabase ours(GetParam());
+  SqliteRows peer;
+  const char* const schema[] = {"CREATE TABLE o (id INTEGER, k INTEGER, PRIMARY KEY (id))",
+                                "CREATE TABLE i (id INTEGER, k INTEGER, v INTEGER, "
+                                "PRIMARY KEY (k, id))"};
+  for (const char* sql : schema) {
+    ours.Exec(sql);
+    peer.Exec(sql);
+  }
+  RandomSource random(5);
+  std::vector<std::string> inserts;
+  for (int n = 1; n <= 150; ++n)
+    inserts.push_back(Format("INSERT INTO o (id, k) VALUES (%d, %d)", n,
+                             static_cast<int>(random.Below(40))));
+  for (int n = 1; n <= 200; ++n)
+    inserts.push_back(Format("INSERT INTO i (id, k, v) VALUES (%d, %d, %d)", n,
+                             static_cast<int>(random.Below(40)),
+                             static_cast<int>(random.Below(10))));
+  for (const std::string& sql : inserts) {
+    ours.Exec(sql);
+    peer.Exec(sql);
+  }
+  const char* const statements[] = {
+      "SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.k = o.k AND i.v > 5)",
+      "SELECT id FROM o WHERE id > 0 AND 2 < (SELECT COUNT(*) FROM i WHERE i.k = o.k)",
+      "SELECT id FROM o WHERE o.id IN (SELECT id FROM i WHERE i.k < o.k AND i.v < 5)",
+      "SELECT id FROM o WHERE id < (SELECT MAX(v) FROM i WHERE i.k = o.k) * 30",
+  };
+  for (const char* sql : statements) {
+    ProviderRunner run(ours.db);
+    const std::vector<std::string> expected = Sorted(peer.Rows(sql));
+    EXPECT_GT(expected.size(), 10u) << sql;
+    EXPECT_EQ(Sorted(NormalizedRows(run.Rows(sql))), expected) << sql;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(MemoryAndDisk, CorrelatedConditionsSqlite,
                          ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {

@@ -167,6 +167,7 @@ class TQvoQueryProviderItem {
   std::vector<int> live_map_;  // see LiveFieldMap
   bool result_created_ = false;
   std::string result_shape_;  // the shape the result table was made with (ResultShape)
+  int refills_ = 0;           // times the result table was refilled since it was made
   bool planned_ = false;
   bool testing_having_ = false;  // the result set stands on the group row HAVING tests
 };

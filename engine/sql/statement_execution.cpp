@@ -29,6 +29,10 @@
 namespace {
 constexpr const char* kUnit = "qvoQueryProvider";
 
+// A memory table never hands out a block number twice, and emptying it walks every number
+// it has handed out, so a result table is refilled this many times at most, then made anew.
+constexpr int kMaxRefills = 64;
+
 // The columns and indexes a result table is made with, and whether it is live, as one text:
 // two results of the same shape can share one table.
 std::string ResultShape(TQvoQueryDataset& result) {
@@ -311,11 +315,14 @@ bool TQvoQueryProviderItem::CreateResultSet() {
     }
     result.SetLive(live_);
     const std::string shape = ResultShape(result);
-    if (refill && shape == result_shape_) {
+    if (refill && shape == result_shape_ && refills_ < kMaxRefills) {
       result.EmptyTableData();
+      ++refills_;
     } else {
+      result.CloseDataSet();
       result.CreateResultSet(result_created_);
       result_shape_ = shape;
+      refills_ = 0;
     }
     result_created_ = true;
     result.SetMaxRecords(owner_.MaxRecords());
