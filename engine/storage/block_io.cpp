@@ -6,6 +6,7 @@
 #include "engine/storage/block_io.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 
@@ -297,7 +298,15 @@ constexpr size_t kChunkSize = size_t{1} << 16;
 // Blocks start on this boundary.
 constexpr size_t kBlockAlignment = 8;
 
+std::atomic<uint64_t> memory_block_changes{1};
+
+void NoteMemoryBlockChange() { memory_block_changes.fetch_add(1, std::memory_order_relaxed); }
+
 }  // namespace
+
+uint64_t MemoryBlockChanges() { return memory_block_changes.load(std::memory_order_relaxed); }
+
+TMemoryIOInterface::~TMemoryIOInterface() { NoteMemoryBlockChange(); }
 
 uint8_t* TMemoryIOInterface::TakeRoom(uint32_t length) {
   const auto reused = free_room_.find(length);
@@ -328,6 +337,7 @@ uint32_t TMemoryIOInterface::AllocateNewAddress(uint32_t length, const void* dat
   if (next_handle_ == 0)
     RaiseEngineError(8581, "TMemoryIOInterface.AllocateNewAddress", "Memory block handles used up",
                      this);
+  NoteMemoryBlockChange();
   uint8_t* room = TakeRoom(length);
   if (length > 0) {
     if (data != nullptr)
@@ -343,6 +353,7 @@ uint32_t TMemoryIOInterface::AllocateNewAddress(uint32_t length, const void* dat
 
 void TMemoryIOInterface::ReleaseBlock(uint32_t address, uint32_t) {
   if (FindBlock(address) == nullptr) return;
+  NoteMemoryBlockChange();
   TSlot& slot = slots_[address - 1];
   free_room_[slot.Size].push_back(slot.Data);
   slot.Data = nullptr;
@@ -366,10 +377,12 @@ void TMemoryIOInterface::CopyBlock(uint32_t address, uint32_t length, const void
     RaiseEngineErrorFmt(8581, context, this, "Block length %u beyond the block of %u bytes", length,
                         found->Size);
   if (length == 0) return;
-  if (from != nullptr)
+  if (from != nullptr) {
+    NoteMemoryBlockChange();
     std::memcpy(found->Data, from, length);
-  else if (to != nullptr)  // always so here: a null outside buffer raised above
+  } else if (to != nullptr) {  // always so here: a null outside buffer raised above
     std::memcpy(to, found->Data, length);
+  }
 }
 
 void TMemoryIOInterface::ReadBlock(uint32_t address, uint32_t length, void* buffer) {
@@ -406,8 +419,11 @@ void TMemoryIOInterface::WriteBlockPart(uint32_t address, uint32_t block_length,
     TBaseIOInterface::WriteBlockPart(address, block_length, offset, length, data);
     return;
   }
+  NoteMemoryBlockChange();
   if (length > 0) std::memcpy(found->Data + offset, data, length);
 }
+
+void TMemoryIOInterface::WriteBlockByRef(uint32_t, uint32_t) { NoteMemoryBlockChange(); }
 
 void TMemoryIOInterface::WriteBlockHeader(uint32_t address, uint32_t length, const void* data) {
   CopyBlock(address, length, data, nullptr, "TMemoryIOInterface.WriteBlockHeader",
@@ -459,7 +475,8 @@ uint32_t TBlobInterface::WriteNewBlob(uint32_t count, TStream& stream) {
   int64_t offset = start + count - piece;
   uint32_t next = 0;
   for (;;) {
-    std::fill(buffer_.begin(), buffer_.end(), 0);
+    // The bytes after the piece are cleared; the piece and the link are written over.
+    std::fill(buffer_.begin() + 8 + piece, buffer_.end(), 0);
     stream.SetPosition(offset);
     stream.ReadBuffer(buffer_.data() + 8, piece);
     PutLE32(buffer_.data(), next);
@@ -483,30 +500,49 @@ bool TChainVisits::Visit(uint32_t address) {
   return more_.insert(address).second;
 }
 
-uint32_t TBlobInterface::ReadChainBlock(uint32_t address, TChainVisits* visited,
-                                        const char* context) {
+namespace {
+
+// The chain block at address, checked (not visited before, given visited; a length that fits
+// block_size): in place with in_place, else read into buffer.
+const uint8_t* ChainBlock(TBaseIOInterface& io, uint32_t block_size, std::vector<uint8_t>& buffer,
+                          uint32_t address, TChainVisits* visited, bool in_place,
+                          const char* context) {
   if (visited && !visited->Visit(address))
-    RaiseDamageError(kErrCorruptBlob, context, io_->Label(), address, "blob chain runs in a circle");
-  io_->ReadBlock(address, block_size_, buffer_.data());
-  const uint32_t length = GetLE32(buffer_.data() + 4);
-  if (length > DataSize()) {
-    RaiseDamageError(kErrCorruptBlob, context, io_->Label(), address,
+    RaiseDamageError(kErrCorruptBlob, context, io.Label(), address, "blob chain runs in a circle");
+  const uint8_t* block = in_place ? io.ReadBlockByRef(address, block_size) : nullptr;
+  if (block == nullptr) {
+    io.ReadBlock(address, block_size, buffer.data());
+    block = buffer.data();
+  }
+  const uint32_t length = GetLE32(block + 4);
+  if (length > block_size - 8) {
+    RaiseDamageError(kErrCorruptBlob, context, io.Label(), address,
                      "blob block holds an invalid length %u", length);
   }
-  return GetLE32(buffer_.data());
+  return block;
+}
+
+}  // namespace
+
+uint32_t TBlobInterface::ReadChainBlock(uint32_t address, TChainVisits* visited,
+                                        const char* context) {
+  return GetLE32(ChainBlock(*io_, block_size_, buffer_, address, visited, false, context));
 }
 
 uint32_t TBlobInterface::ReadBlob(uint32_t address, TStream& stream, uint32_t most) {
   TChainVisits visited;
   TChainVisits* seen = most == kNoLimit ? &visited : nullptr;
+  // Memory blocks are read where they stand, without a copy through the block buffer.
+  const bool in_place = io_->InterfaceKind() == kInterfaceMemory;
   uint32_t total = 0;
   while (address != 0) {
-    const uint32_t next = ReadChainBlock(address, seen, "TBlobInterface.ReadBlob");
-    const uint32_t length = GetLE32(buffer_.data() + 4);
+    const uint8_t* block = ChainBlock(*io_, block_size_, buffer_, address, seen, in_place,
+                                      "TBlobInterface.ReadBlob");
+    const uint32_t length = GetLE32(block + 4);
     if (length > most - total) return most == kNoLimit ? kNoLimit : most + 1;
-    stream.WriteBuffer(buffer_.data() + 8, length);
+    stream.WriteBuffer(block + 8, length);
     total += length;
-    address = next;
+    address = GetLE32(block);
   }
   return total;
 }

@@ -209,9 +209,14 @@ class TDiskIOInterface : public TBaseIOInterface {
 // Blocks are cut from large chunks, one after the other in allocation order, so that a table
 // read in the order it was written reads memory in order; a released block's room is reused
 // by the next block of the same size.
+// How many times a memory block of this process was written, given or freed so far. A reader
+// that saw a count knows that no memory table changed while the count stays the same.
+uint64_t MemoryBlockChanges();
+
 class TMemoryIOInterface : public TBaseIOInterface {
  public:
   TMemoryIOInterface() { interface_kind_ = kInterfaceMemory; }
+  ~TMemoryIOInterface() override;
   TMemoryIOInterface(const TMemoryIOInterface&) = delete;
   TMemoryIOInterface& operator=(const TMemoryIOInterface&) = delete;
 
@@ -231,6 +236,7 @@ class TMemoryIOInterface : public TBaseIOInterface {
   void WriteBlockPart(uint32_t address, uint32_t block_length, uint32_t offset, uint32_t length,
                       const void* data) override;
   void WriteBlockHeader(uint32_t address, uint32_t length, const void* data) override;
+  void WriteBlockByRef(uint32_t address, uint32_t length) override;
   void ListBlocks(std::vector<uint32_t>& list) override;
   bool IsValidAddress(uint32_t address) const override { return FindBlock(address) != nullptr; }
   uint32_t NextBlock(uint32_t address) const override;

@@ -188,6 +188,7 @@ void TQvoDataSet::InternalOpenDataSet() {
     encryption_level_ = def.EncryptionLevel();
     change_counter_seen_ = 0;
     change_counter_before_ = 1;
+    memory_changes_seen_ = 0;
     TInternalFields& def_fields = def.InternalFields();
     for (int i = 0; i < def_fields.Count(); ++i)
       def_fields.GetItem(i)->AuxText = def_fields.GetItem(i)->FieldName;
@@ -254,6 +255,8 @@ void TQvoDataSet::InternalOpenDataSet() {
     }
     index_manager_->SetCurrentIndexName(current_index_name_);
     version_ = def.Version();
+    // The lock above read the header before the indexes were open: the next one reads it again.
+    memory_changes_seen_ = 0;
   } catch (...) {
     if (locked_here) {
       try {
@@ -286,6 +289,7 @@ bool TQvoDataSet::CloseDataSet() {
 
 void TQvoDataSet::CloseCursorBuffers() {
   if (!is_open_) return;
+  memory_changes_seen_ = 0;
   index_manager_->CloseAll();
   index_manager_->SetCurrentIndexName("");
   blob_interface_->Close();
@@ -329,6 +333,7 @@ void TQvoDataSet::InvalidateIndexCursors() {
   // The counter seen may have been the transaction's own, which the file no longer holds
   // and another program may write next; no header on file carries 0.
   change_counter_seen_ = 0;
+  memory_changes_seen_ = 0;
   if (is_open_) index_manager_->ResetAllNodes();
 }
 

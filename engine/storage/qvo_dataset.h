@@ -274,6 +274,7 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   void LockRecord(uint32_t address);
   void UnlockRecord(uint32_t address);
   bool TableChanged() const { return change_counter_seen_ != change_counter_before_; }
+  // Reads the table's header again and takes up what changed since this dataset last read it.
   void RefreshTableState();
   void FlushTable();
 
@@ -443,8 +444,13 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
  private:
   // Runs body under the lock of the rule: taken (and released at the end) when not held.
   class TLockScope;
-  // The table lock in read or write mode, then RefreshTableState; on failure released again.
+  // The table lock in read or write mode, then RefreshTableState (or KeepTableState when a
+  // read finds a memory table unchanged); on failure released again.
   void TakeTableLock(bool write);
+  // What RefreshTableState leaves when the header is as this dataset last read it.
+  void KeepTableState();
+  // The free-block lists' heads from header, valid until the lock is given back.
+  void TakeFreeLists(const TTableHeader& header);
   // ClearRecordBuffer, then flag in every null byte and in the trailer's key mode.
   void InitKeyBuffer(uint8_t* buffer, uint8_t flag);
   TInternalFieldItem& FieldItem(int i) const;
@@ -543,6 +549,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   std::string current_index_name_;
   int32_t change_counter_seen_ = 0;
   int32_t change_counter_before_ = 0;
+  // MemoryBlockChanges() when this memory table's state was last read; 0 when it must be read
+  // again at the next lock.
+  uint64_t memory_changes_seen_ = 0;
   // The change counter this dataset's own last header write left; while the header still
   // carries it nobody else has written, and the cached index nodes are current.
   int32_t own_write_counter_ = 0;

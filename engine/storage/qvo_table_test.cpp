@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -649,6 +650,61 @@ TEST_F(MemoryTableTest, NextFollowsTheIndexAsAnotherComponentChangesIt) {
     }
   }
   EXPECT_GT(seeks_of_others, 20);
+}
+
+// A component walking a memory table finds at its next step what another component on the
+// same table wrote since its last one: a changed value of the next record, the next record
+// deleted, a record appended after the last one; reads in between change nothing. (The walker
+// only steps: a seek or a post of its own reads a batch ahead, served until it grows old.)
+TEST_F(MemoryTableTest, StepSeesWhatAnotherComponentWroteSinceTheLastStep) {
+  AddTen();
+  TQvoTable other, walker;
+  Attach(other);
+  other.Open();
+  Attach(walker);
+  walker.Open();
+  auto edit = [&](int id, int number) {
+    ASSERT_TRUE(other.FindKey({Variant(id)}));
+    other.Edit();
+    other.FieldByName("Int").SetAsInteger(number);
+    other.Post();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    int next;  // the Int of the record the step reaches
+  } steps[] = {
+      {"nothing", [] {}, 2},
+      {"value", [&] { edit(3, 30); }, 30},
+      {"deleted",
+       [&] {
+         ASSERT_TRUE(other.FindKey({Variant(4)}));
+         other.Delete();
+       },
+       5},
+      {"read only",
+       [&] {
+         for (other.First(); !other.Eof(); other.Next()) other.FieldByName("Notes").AsString();
+       },
+       6},
+      {"value behind", [&] { edit(2, 20); }, 7},
+      {"nothing", [] {}, 8},
+      {"nothing", [] {}, 9},
+      {"nothing", [] {}, 10},
+      {"appended", [&] { AddContact(other, Variant("L11"), Variant("F"), Variant("C"), 11); },
+       11},
+  };
+  walker.First();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    walker.Next();
+    ASSERT_FALSE(walker.Eof());
+    EXPECT_EQ(step.next, walker.FieldByName("Int").AsInteger());
+  }
+  walker.Next();
+  EXPECT_TRUE(walker.Eof());
+  EXPECT_EQ(10, walker.RecordCount());
 }
 
 }  // namespace

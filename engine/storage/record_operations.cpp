@@ -76,7 +76,13 @@ void TQvoDataSet::TakeTableLock(bool write) {
   read_locked_ = true;
   write_locked_ = write_locked_ || write;
   try {
-    RefreshTableState();
+    // A memory table lives in this process alone: while no memory block has changed since
+    // this dataset last read the table's state, that state is still the table's.
+    if (!write && memory_ && memory_changes_seen_ != 0 &&
+        memory_changes_seen_ == MemoryBlockChanges())
+      KeepTableState();
+    else
+      RefreshTableState();
   } catch (...) {
     read_locked_ = false;
     write_locked_ = false;
@@ -141,17 +147,27 @@ void TQvoDataSet::RefreshTableState() {
                              (!TableChanged() || only_own_write);
   if (!roots_current) index_manager_->LoadRoots(TableChanged() && !only_own_write);
   roots_serial_ = serial;
-  if (TBaseIOInterface* io = table_def_->RecordIO()) {
-    io->SetFirstEmpty(header->RecordChainHead());
-    io->SetFirstEmptyValid(true);
-  }
-  if (table_def_->UsesBlobs() && table_def_->BlobIO()) {
-    table_def_->BlobIO()->SetFirstEmpty(header->BlobChainHead());
-    table_def_->BlobIO()->SetFirstEmptyValid(true);
-  }
+  TakeFreeLists(*header);
   if (TableChanged()) {
     ForgetReadAhead();
     ClearPendingBlobs();
+  }
+  memory_changes_seen_ = memory_ ? MemoryBlockChanges() : 0;
+}
+
+void TQvoDataSet::KeepTableState() {
+  change_counter_before_ = change_counter_seen_;
+  TakeFreeLists(*table_def_->TableHeader());
+}
+
+void TQvoDataSet::TakeFreeLists(const TTableHeader& header) {
+  if (TBaseIOInterface* io = table_def_->RecordIO()) {
+    io->SetFirstEmpty(header.RecordChainHead());
+    io->SetFirstEmptyValid(true);
+  }
+  if (table_def_->UsesBlobs() && table_def_->BlobIO()) {
+    table_def_->BlobIO()->SetFirstEmpty(header.BlobChainHead());
+    table_def_->BlobIO()->SetFirstEmptyValid(true);
   }
 }
 
