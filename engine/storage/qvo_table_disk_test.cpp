@@ -1,5 +1,5 @@
 // Tests of the table components on a database file: the read-ahead batch under an injected
-// clock, edits that re-read the record, post conflicts and record locks seen by a second
+// clock, the table's cached pages across a close and an open, edits that re-read the record, post conflicts and record locks seen by a second
 // process, and counters taken by two processes at once under a held table write lock.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/cache_mgr.h"
 #include "engine/storage/disk_mgr.h"
 #include "engine/storage/read_ahead_buffer.h"
 #include "engine/storage/tables_test_support.h"
@@ -139,6 +140,41 @@ TEST_F(DiskTableTest, LongWalkReadsAheadMoreWhileUnchangedAndSeesAnotherPrograms
   EXPECT_LE(largest_batch, 1024) << "up to their bound";
   EXPECT_GT(first_batch_after_change, 0);
   EXPECT_LE(first_batch_after_change, 128) << "the smallest batch again after a change";
+}
+
+// Closing the last dataset of a table and opening one again (as a query run again does)
+// keeps the table's pages in the connection's cache while nobody changed the table; another
+// program's commit in between is seen.
+TEST_F(DiskTableTest, TableOpenedAgainReadsFromTheCacheUntilAnotherProgramCommits) {
+  TCacheMgr& cache = db.DiskMgr()->File().PageCache();
+  auto walk = [&] {
+    TQvoTable t;
+    Attach(db, t);
+    t.Open();
+    std::vector<int> values;
+    for (t.First(); !t.Eof(); t.Next()) values.push_back(t.FieldByName("Int").AsInteger());
+    t.Close();
+    return values;
+  };
+  table.Close();
+  std::vector<int> expected = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(walk(), expected);
+  EXPECT_EQ(walk(), expected);  // pages used again are now kept whole
+  uint64_t misses = cache.Misses();
+  EXPECT_EQ(walk(), expected);
+  EXPECT_EQ(cache.Misses(), misses) << "the table's pages read again from the cache";
+  ASSERT_EQ(0, InChild([&](TQvoTable& other, TChildChannel&) {
+              other.SetIndexName("PK");
+              if (!other.FindKey({Variant(3)})) return 1;
+              other.Edit();
+              other.FieldByName("Int").SetAsInteger(-3);
+              other.Post();
+              return 0;
+            }));
+  expected[2] = -3;
+  misses = cache.Misses();
+  EXPECT_EQ(walk(), expected) << "another program's commit is seen";
+  EXPECT_GT(cache.Misses(), misses);
 }
 
 // Memos read while browsing are kept for reading again, within the cache's bound; a memo

@@ -225,6 +225,7 @@ void TTableHeaderMgr::DeleteTable(uint32_t table_id) {
   int position = 0;
   if (!FindMapEntry(table_id, &position))
     RaiseEngineError(8579, "TTableHeaderMgr.DeleteTable", "Delete table", this);
+  closed_counters_.erase(table_id);
   const uint32_t address = MapEntryAddress(position);
   io_->ReleaseBlock(address, StoredHeaderSize(address));
   std::memmove(map_.data() + 8 * position, map_.data() + 8 * (position + 1),
@@ -252,6 +253,10 @@ TTableHeader* TTableHeaderMgr::OpenTable(uint32_t table_id) {
   const uint32_t address = MapEntryAddress(position);
   auto header = std::make_unique<TTableHeader>(this, StoredHeaderSize(address));
   header->SetAddress(address);
+  if (const auto closed = closed_counters_.find(table_id); closed != closed_counters_.end()) {
+    header->AssumeCounter(closed->second);
+    closed_counters_.erase(closed);
+  }
   header->ReadHeader();
   if (header->TableID() != table_id) {
     RaiseDamageError(kErrCorruptFile, "TTableHeaderMgr.OpenTable", "", address,
@@ -278,15 +283,18 @@ void TTableHeaderMgr::CloseTable(TTableHeader* header) {
     headers_.erase(found);
   }
   if (header->Dirty()) header->WriteHeader();
+  if (header->CounterKnown()) closed_counters_[header->TableID()] = header->UpdateCounter();
 }
 
 void TTableHeaderMgr::ForgetUpdateCounters() {
   for (const auto& header : headers_) header->ForgetUpdateCounter();
+  closed_counters_.clear();
 }
 
 void TTableHeaderMgr::CloseAll() {
   std::vector<std::unique_ptr<TTableHeader>> closing = std::move(headers_);
   headers_.clear();
+  closed_counters_.clear();
   for (const auto& header : closing)
     if (header->Dirty()) header->WriteHeader();
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,14 @@ class TTableHeader : public TErrorSender {
     dirty_ = false;
     read_under_ = 0;
   }
+  // Whether the update counter in the buffer is one read or written (not forgotten).
+  bool CounterKnown() const { return counter_known_; }
+  // Before the first ReadHeader of a new header: the table's cached blocks are known to be
+  // current for counter, so that read drops them only when the file holds another one.
+  void AssumeCounter(uint32_t counter) {
+    InternalSetHdrItemDWord(kThUpdateCounter, counter);
+    counter_known_ = true;
+  }
   // Raises the update counter and writes the header block. Raises 8576 without a buffer.
   void WriteHeader();
   // New buffer of size bytes, zeroed; the old contents copied back unless discard; the size
@@ -168,7 +177,7 @@ class TTableHeaderMgr : public TErrorSender {
   void DeleteTable(uint32_t table_id);
   // Writes every dirty header and frees them all.
   void CloseAll();
-  // ForgetUpdateCounter of every open header.
+  // ForgetUpdateCounter of every open header, and forgets the counters of closed ones.
   void ForgetUpdateCounters();
 
   // The open header of table_id, or null.
@@ -193,4 +202,12 @@ class TTableHeaderMgr : public TErrorSender {
   uint32_t map_address_ = 0;
   uint32_t table_id_base_ = 0;
   std::vector<std::unique_ptr<TTableHeader>> headers_;  // open headers, owned
+  // The update counter each table's header held when it was last closed with its counter
+  // known: the counter the table's cached blocks are current for. A header opened again
+  // starts from it, so a table opened and closed over and over (a query run again) keeps
+  // its cached blocks while nobody changed it. Another program changes a table only by
+  // raising its counter (dropping or restructuring a table needs the file to itself), so an
+  // unchanged counter means unchanged blocks. Forgotten when a transaction's changes are
+  // undone (a counter written in it may never reach the file) and when the table is deleted.
+  std::map<uint32_t, uint32_t> closed_counters_;
 };

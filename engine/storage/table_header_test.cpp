@@ -232,6 +232,49 @@ TEST(MemoryTables, CountersDecideWhetherCachedBlocksAreDropped) {
   EXPECT_EQ(tables.io.invalidations, 4);
 }
 
+// A header closed and opened again (a query run once more) keeps the table's cached blocks
+// while the counter in the file is the one it was closed with; a counter raised meanwhile,
+// a rolled-back transaction or a deleted table drops them at the next open.
+TEST(MemoryTables, HeaderOpenedAgainKeepsCachedBlocksUntilTheCounterMoves) {
+  MemoryTables tables;
+  const uint32_t id = tables.mgr.AddTable(1);
+  auto reopen_drops = [&] {
+    const int before = tables.io.invalidations;
+    TTableHeader* header = tables.mgr.OpenTable(id);
+    const bool dropped = tables.io.invalidations != before;
+    tables.mgr.CloseTable(header);
+    return dropped;
+  };
+  EXPECT_TRUE(reopen_drops()) << "nothing known of the table yet";
+  EXPECT_FALSE(reopen_drops());
+  EXPECT_FALSE(reopen_drops());
+  // A header written by this connection is closed with its new counter.
+  TTableHeader* header = tables.mgr.OpenTable(id);
+  header->SetLastRecNo(7);
+  tables.mgr.CloseTable(header);
+  EXPECT_FALSE(reopen_drops()) << "own write";
+  // Another writer raises the counter while the table is closed here.
+  TTableHeader other(&tables.mgr, 256);
+  other.SetAddress(tables.mgr.MapEntryAddress(0));
+  other.ReadHeader();
+  other.WriteHeader();
+  EXPECT_TRUE(reopen_drops()) << "counter raised meanwhile";
+  EXPECT_FALSE(reopen_drops());
+  // Undone changes: the counter closed with may never have reached the file.
+  tables.mgr.ForgetUpdateCounters();
+  EXPECT_TRUE(reopen_drops()) << "after a rollback";
+  EXPECT_FALSE(reopen_drops());
+  // A table made under a deleted one's number starts from nothing known.
+  tables.mgr.DeleteTable(id);
+  ASSERT_EQ(tables.mgr.AddTable(1), id);
+  EXPECT_TRUE(reopen_drops()) << "a new table under the same number";
+  EXPECT_FALSE(reopen_drops());
+  // Closing every header forgets the counters too (the connection ends).
+  tables.mgr.OpenTable(id);
+  tables.mgr.CloseAll();
+  EXPECT_TRUE(reopen_drops()) << "after closing all";
+}
+
 TEST(MemoryTables, SettingSameValueKeepsHeaderCleanAndCloseWritesNothing) {
   MemoryTables tables;
   const uint32_t id = tables.mgr.AddTable(1);
