@@ -131,7 +131,7 @@ bool TQvoDataSet::InternalFind(int seek_type, const std::string& index_name,
       FillReadAhead(sequential_step_
                         ? std::max({read_ahead_count_, walk_batch_, kMinReadAheadCount})
                         : read_ahead_count_,
-                    read_ahead_direction_);
+                    read_ahead_direction_, GetRecBufAddr(record));
     read_ahead_direction_ = 3;
   } else {
     found = false;
@@ -291,7 +291,7 @@ bool TQvoDataSet::ReadAheadMove(int direction) {
   return true;
 }
 
-void TQvoDataSet::FillReadAhead(int count, int direction) {
+void TQvoDataSet::FillReadAhead(int count, int direction, uint32_t loaded) {
   if (!read_ahead_enabled_ || direction == 0 || count <= 1) return;
   TIndexItem* index = index_manager_->CurrentIndex();
   Assert(index != nullptr, "Current Index item is not assigned", kUnit);
@@ -323,7 +323,10 @@ void TQvoDataSet::FillReadAhead(int count, int direction) {
   try {
     for (int i = 0; i < read_ahead_->Count(); ++i) {
       TReadAheadBufferItem* item = read_ahead_->GetItem(i);
-      record_mgr_->ReadRecord(item->RecordAddress, item->RecordBuffer, false, false);
+      if (loaded != 0 && item->RecordAddress == loaded)
+        std::memcpy(item->RecordBuffer, RecordBuffer(), static_cast<size_t>(record_buffer_size_));
+      else
+        record_mgr_->ReadRecord(item->RecordAddress, item->RecordBuffer, false, false);
       CheckIndexedRecord(*index, leaf, item->RecordAddress, item->RecordBuffer, item->KeyBuffer);
       SetRecBufTrailer(item->RecordBuffer, item->LogicalRecNo, item->RecordAddress);
     }

@@ -353,7 +353,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // Loads record number n of the range (or index); its address, -1 when there is none.
   int64_t MoveToRecNo(int n);
   // Collects up to count records around the cursor (direction 1 back, 2 forward, 3 both).
-  void FillReadAhead(int count, int direction);
+  // The record at loaded (0: none), just read into the record buffer under the same lock, is
+  // taken from there instead of being read again.
+  void FillReadAhead(int count, int direction, uint32_t loaded);
   bool ReadAheadMove(int direction);
   void PushNavigationMode(int mode);
   void PopNavigationMode();

@@ -142,6 +142,25 @@ TEST_F(DiskTableTest, LongWalkReadsAheadMoreWhileUnchangedAndSeesAnotherPrograms
   EXPECT_LE(first_batch_after_change, 128) << "the smallest batch again after a change";
 }
 
+// The batch read ahead at a find starts with the record the find has just read: that one is
+// not read again, so a batch of it alone costs no more reads than the find without a batch.
+TEST_F(DiskTableTest, BatchFilledAtAFindReadsTheFoundRecordOnce) {
+  TCacheMgr& cache = db.DiskMgr()->File().PageCache();
+  table.SetRange({Variant(3)}, {Variant(3)});
+  auto reads_of_find = [&](int read_ahead) {
+    table.SetReadAheadCount(read_ahead);
+    cache.InvalidateClean();
+    const uint64_t before = cache.Hits() + cache.Misses();
+    EXPECT_TRUE(table.FindKey({Variant(3)}));
+    EXPECT_EQ(CurrentInt(), 3);
+    return cache.Hits() + cache.Misses() - before;
+  };
+  const uint64_t alone = reads_of_find(1);
+  EXPECT_EQ(table.ReadAheadBuffer().Count(), 0);
+  EXPECT_EQ(reads_of_find(10), alone);
+  EXPECT_EQ(table.ReadAheadBuffer().Count(), 1);
+}
+
 // Closing the last dataset of a table and opening one again (as a query run again does)
 // keeps the table's pages in the connection's cache while nobody changed the table; another
 // program's commit in between is seen.
@@ -175,6 +194,65 @@ TEST_F(DiskTableTest, TableOpenedAgainReadsFromTheCacheUntilAnotherProgramCommit
   misses = cache.Misses();
   EXPECT_EQ(walk(), expected) << "another program's commit is seen";
   EXPECT_GT(cache.Misses(), misses);
+}
+
+// A walk's batch grows while the table is unchanged, but never holds more than 256 KB of
+// records: with records of about 1 KB it stops well before its count limit of 1,024.
+TEST(WideTableWalk, BatchKeepsTo256KBOfRecords) {
+  TTempFolder folder;
+  dataset_test::MakeDatabaseFile(folder.File("Wide.qvo"), dataset_test::SampleHeader());
+  auto fill = [](TTableDef& def) {
+    using namespace tabledefs_test;
+    def.SetTableName("Wide");
+    def.SetMemory(false);
+    def.SetVersion(kEngineVersion);
+    AddField(def, "ID", ftAutoInc);
+    for (int i = 0; i < 4; ++i) AddField(def, "S" + std::to_string(i), ftString, 250);
+    LayOut(def);
+    AddIndex(def, {"PK", {"ID"}, true, true});
+    def.SetTableID(1);
+  };
+  TQvoDataBase db;
+  db.SetDirectory(folder.Path());
+  db.SetDataBaseName("Wide.qvo");
+  db.TableDefReader = [&](const std::string& name, TTableDef& def) {
+    if (name != "Wide") return false;
+    fill(def);
+    return true;
+  };
+  db.Open();
+  TTableDef def;
+  fill(def);
+  db.SetHeaderLock(true);
+  db.UserTableMgr()->CreateTableDef("Wide", def);
+  db.SetHeaderLock(false);
+  TQvoTable table;
+  table.SetDataBase(&db);
+  table.SetTableName("Wide");
+  table.Open();
+  constexpr int kRows = 2000;
+  db.StartTransaction();
+  for (int n = 1; n <= kRows; ++n) {
+    table.Append();
+    table.FieldByName("S0").SetAsString("row " + std::to_string(n));
+    table.Post();
+  }
+  db.Commit();
+  const int bound = (256 << 10) / table.GetRecordBufferSize();
+  ASSERT_LT(bound, 1024);
+  int rows = 0, largest = 0;
+  bool in_order = true;
+  for (bool ok = table.DataSetFirst(); ok; ok = table.DataSetNext()) {
+    ++rows;
+    Variant value;
+    table.DataSetGetFieldDataAsVariant(table.FieldIndexByName("S0"), value);
+    in_order = in_order && value.AsString() == "row " + std::to_string(rows);
+    largest = std::max(largest, table.ReadAheadBuffer().Count());
+  }
+  EXPECT_EQ(rows, kRows);
+  EXPECT_TRUE(in_order);
+  EXPECT_GT(largest, 128) << "batches grew";
+  EXPECT_LE(largest, bound) << "up to 256 KB of records";
 }
 
 // Memos read while browsing are kept for reading again, within the cache's bound; a memo
