@@ -645,11 +645,7 @@ TEST_F(QvoQueryTest, FirstOpenAfterSetSqlSeesTablesAsTheyAreAtOpen) {
     }
     // Back to the fixture's table for the next case.
     if (c.between.empty() || c.between.front() != "DROP TABLE t") disk.Exec({"DROP TABLE t"});
-    disk.Exec({"CREATE TABLE t (ID AUTOINC, d INTEGER, x INTEGER, s VARCHAR(10), "
-               "PRIMARY KEY (ID))",
-               "INSERT INTO t (d, x, s) VALUES (1, 10, 'a')",
-               "INSERT INTO t (d, x, s) VALUES (1, 20, 'b')",
-               "INSERT INTO t (d, x, s) VALUES (2, 30, 'c')"});
+    CreateT();
   }
   // A statement over a table that does not exist yet at SetSQL finds it at Open.
   TQvoQuery later;
