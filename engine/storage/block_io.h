@@ -205,14 +205,14 @@ class TDiskIOInterface : public TBaseIOInterface {
   std::vector<uint8_t> released_;  // the block a release writes
 };
 
-// Blocks on the heap. Addresses are handles, stable while the block lives and never reused.
-// Blocks are cut from large chunks, one after the other in allocation order, so that a table
-// read in the order it was written reads memory in order; a released block's room is reused
-// by the next block of the same size.
 // How many times a memory block of this process was written, given or freed so far. A reader
 // that saw a count knows that no memory table changed while the count stays the same.
 uint64_t MemoryBlockChanges();
 
+// Blocks on the heap. Addresses are handles, stable while the block lives and never reused.
+// Blocks are cut from large chunks, one after the other in allocation order, so that a table
+// read in the order it was written reads memory in order; a released block's room is reused
+// by the next block of the same size.
 class TMemoryIOInterface : public TBaseIOInterface {
  public:
   TMemoryIOInterface() { interface_kind_ = kInterfaceMemory; }

@@ -236,7 +236,7 @@ class TDiskMgr : public TErrorSender {
     TDiskMgr& disk_;
     bool was_locked_;
     bool was_write_locked_;
-    int exceptions_;  // uncaught exceptions on entry; -1 when entered in an explicit transaction
+    int exceptions_;  // uncaught exceptions on entry
   };
 
  private:

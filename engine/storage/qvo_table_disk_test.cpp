@@ -1,6 +1,7 @@
 // Tests of the table components on a database file: the read-ahead batch under an injected
-// clock, the table's cached pages across a close and an open, edits that re-read the record, post conflicts and record locks seen by a second
-// process, and counters taken by two processes at once under a held table write lock.
+// clock, the table's cached pages across a close and an open, edits that re-read the record,
+// post conflicts and record locks seen by a second process, and counters taken by two
+// processes at once under a held table write lock.
 
 #include <gtest/gtest.h>
 
