@@ -2,6 +2,8 @@
 // filled by the B-tree walk and read by the dataset's navigation. Pure memory; no I/O.
 #include "engine/storage/read_ahead_buffer.h"
 
+#include <algorithm>
+
 #include "platform/core/exception.h"
 
 namespace {
@@ -10,10 +12,8 @@ const char kUnit[] = "readahead";
 
 void TReadAheadBuffer::Init(uint32_t record_buffer_size, uint32_t key_buffer_size,
                             uint32_t time_to_live) {
-  record_pool_.clear();
-  key_pool_.clear();
-  items_.clear();
-  pool_cursor_ = 0;
+  pool_.clear();
+  count_ = 0;
   record_buffer_size_ = record_buffer_size;
   key_buffer_size_ = key_buffer_size;
   time_to_live_ = time_to_live;
@@ -22,43 +22,42 @@ void TReadAheadBuffer::Init(uint32_t record_buffer_size, uint32_t key_buffer_siz
 }
 
 void TReadAheadBuffer::Clear() {
-  items_.clear();
+  count_ = 0;
   filled_at_ = 0;
-  pool_cursor_ = 0;
 }
 
 TReadAheadBufferItem* TReadAheadBuffer::AddItem() {
   Assert(record_buffer_size_ > 0, "RecBuf has not been initialized", kUnit);
   Assert(key_buffer_size_ > 0, "KeyBuf has not been initialized", kUnit);
-  Assert(record_pool_.size() == key_pool_.size(), "Buffer cursors out of sync", kUnit);
-  Assert(pool_cursor_ <= record_pool_.size(), " RecBuf cursor is incorrect", kUnit);
-  if (pool_cursor_ == record_pool_.size()) {
-    record_pool_.push_back(std::make_unique<uint8_t[]>(record_buffer_size_));
-    key_pool_.push_back(std::make_unique<uint8_t[]>(key_buffer_size_));
+  if (count_ == pool_.size()) {
+    auto pooled = std::make_unique<TPooled>();
+    pooled->Record = std::make_unique<uint8_t[]>(record_buffer_size_);
+    pooled->Key = std::make_unique<uint8_t[]>(key_buffer_size_);
+    pooled->Item.RecordBuffer = pooled->Record.get();
+    pooled->Item.KeyBuffer = pooled->Key.get();
+    pool_.push_back(std::move(pooled));
   }
-  auto item = std::make_unique<TReadAheadBufferItem>();
-  item->RecordBuffer = record_pool_[pool_cursor_].get();
-  item->KeyBuffer = key_pool_[pool_cursor_].get();
-  ++pool_cursor_;
-  items_.push_back(std::move(item));
-  return items_.back().get();
+  TReadAheadBufferItem& item = pool_[count_++]->Item;
+  item.LogicalRecNo = 0;
+  item.RecordAddress = 0;
+  return &item;
 }
 
 bool TReadAheadBuffer::IsValid(uint64_t now) {
-  if (!items_.empty() && now <= filled_at_ + time_to_live_) return true;
+  if (count_ != 0 && now <= filled_at_ + time_to_live_) return true;
   Clear();
   return false;
 }
 
 int TReadAheadBuffer::IndexOf(uint32_t record_address) const {
   for (int i = Count() - 1; i >= 0; --i)
-    if (items_[static_cast<size_t>(i)]->RecordAddress == record_address) return i;
+    if (pool_[static_cast<size_t>(i)]->Item.RecordAddress == record_address) return i;
   return -1;
 }
 
 TReadAheadBufferItem* TReadAheadBuffer::GetItem(int index) const {
   Assert(index >= 0 && index < Count(), "Read-ahead index out of range", kUnit);
-  return items_[static_cast<size_t>(index)].get();
+  return &pool_[static_cast<size_t>(index)]->Item;
 }
 
 TReadAheadBufferItem* TReadAheadBuffer::ItemOf(uint32_t record_address) const {
@@ -77,10 +76,13 @@ TReadAheadBufferItem* TReadAheadBuffer::ItemBefore(uint32_t record_address) cons
 }
 
 TReadAheadBufferItem* TReadAheadBuffer::Last() const {
-  return items_.empty() ? nullptr : GetItem(Count() - 1);
+  return count_ == 0 ? nullptr : GetItem(Count() - 1);
 }
 
 void TReadAheadBuffer::Delete(int index) {
   Assert(index >= 0 && index < Count(), "Read-ahead index out of range", kUnit);
-  items_.erase(items_.begin() + index);
+  // The deleted item goes back to the pool behind the batch, its buffers with it.
+  const auto at = pool_.begin() + index;
+  std::rotate(at, at + 1, pool_.begin() + static_cast<std::ptrdiff_t>(count_));
+  --count_;
 }

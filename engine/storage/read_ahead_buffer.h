@@ -1,14 +1,15 @@
 // TReadAheadBuffer: a batch of neighbouring records of the current index, read in one go so
 // that scrolling does not walk the B-tree for every row, plus the index's cached record
-// count. A batch is valid for a time to live after it was filled. Record and key buffers
-// come from pools that grow on demand and are kept across batches until Init.
+// count. A batch is valid for a time to live after it was filled. The items, each with its
+// record and key buffer, come from a pool that grows on demand and is kept across batches
+// until Init: a walk refills the batch every few hundred rows without allocating.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-// One record of a batch. The buffers belong to the owner's pools.
+// One record of a batch. The buffers belong to the owner's pool.
 struct TReadAheadBufferItem {
   uint8_t* RecordBuffer = nullptr;  // record buffer size bytes
   uint8_t* KeyBuffer = nullptr;     // key buffer size bytes
@@ -23,7 +24,8 @@ class TReadAheadBuffer {
   void Init(uint32_t record_buffer_size, uint32_t key_buffer_size, uint32_t time_to_live);
   // Empties the batch and keeps the pools for reuse.
   void Clear();
-  // Appends an item with the next pooled buffer pair (allocated when the pool is used up).
+  // Appends the next pooled item (allocated when the pool is used up); its buffers hold what
+  // the item's last batch left there.
   TReadAheadBufferItem* AddItem();
   // Whether the batch holds items and now is at most filled-at + time to live; otherwise
   // clears it.
@@ -41,7 +43,7 @@ class TReadAheadBuffer {
   // REQUIRES: 0 <= index < Count() (EAssertionFailed otherwise).
   void Delete(int index);
   TReadAheadBufferItem* GetItem(int index) const;
-  int Count() const { return static_cast<int>(items_.size()); }
+  int Count() const { return static_cast<int>(count_); }
 
   uint64_t FilledAt() const { return filled_at_; }
   void SetFilledAt(uint64_t tick) { filled_at_ = tick; }
@@ -50,17 +52,23 @@ class TReadAheadBuffer {
   void SetRecordCount(uint32_t count) { record_count_ = count; }
   bool RecordCountValid() const { return record_count_valid_; }
   void SetRecordCountValid(bool valid) { record_count_valid_ = valid; }
-  int PoolSize() const { return static_cast<int>(record_pool_.size()); }
+  int PoolSize() const { return static_cast<int>(pool_.size()); }
 
  private:
+  // A pooled item and the buffers it points at.
+  struct TPooled {
+    TReadAheadBufferItem Item;
+    std::unique_ptr<uint8_t[]> Record;
+    std::unique_ptr<uint8_t[]> Key;
+  };
   uint32_t record_buffer_size_ = 0;  // bytes of one pooled record buffer
   uint32_t key_buffer_size_ = 0;     // bytes of one pooled key buffer
-  uint32_t pool_cursor_ = 0;         // buffer pairs handed out since the last clear
   uint64_t filled_at_ = 0;           // tick when the batch was filled; 0 = empty
   uint32_t time_to_live_ = 0;        // ms a batch stays valid
-  std::vector<std::unique_ptr<uint8_t[]>> record_pool_;  // owned
-  std::vector<std::unique_ptr<uint8_t[]>> key_pool_;     // owned
-  std::vector<std::unique_ptr<TReadAheadBufferItem>> items_;  // the batch in index order, owned
+  // Owned. The first count_ items are the batch in index order; items stay where they are
+  // in memory while pooled, so an item handed out stays valid as more are added.
+  std::vector<std::unique_ptr<TPooled>> pool_;
+  size_t count_ = 0;
   uint32_t record_count_ = 0;
   bool record_count_valid_ = false;
 };

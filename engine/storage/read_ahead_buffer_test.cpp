@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/storage/blob_mgr.h"
 #include "platform/core/exception.h"
 
@@ -35,6 +37,37 @@ TEST(ReadAheadBuffer, PoolsReusedAfterClearAndFreedByInit) {
   EXPECT_EQ(buffer.PoolSize(), 0);
   EXPECT_EQ(buffer.Count(), 0);
   EXPECT_FALSE(buffer.RecordCountValid());
+}
+
+// A B-tree walk keeps the item it added last while it adds the next; a deleted item's
+// buffers go back to the pool.
+TEST(ReadAheadBuffer, ItemsStayPutWhileTheBatchGrowsAndDeletedItemsReturnToThePool) {
+  TReadAheadBuffer buffer;
+  buffer.Init(16, 4, 10000);
+  std::vector<TReadAheadBufferItem*> items;
+  for (uint32_t address = 1; address <= 100; ++address) {
+    items.push_back(buffer.AddItem());
+    items.back()->RecordAddress = address;
+    items.back()->RecordBuffer[0] = static_cast<uint8_t>(address);
+  }
+  for (uint32_t address = 1; address <= 100; ++address) {
+    EXPECT_EQ(items[address - 1]->RecordAddress, address);
+    EXPECT_EQ(buffer.GetItem(static_cast<int>(address - 1)), items[address - 1]);
+  }
+  uint8_t* deleted_record = items[10]->RecordBuffer;
+  buffer.Delete(10);
+  EXPECT_EQ(buffer.Count(), 99);
+  EXPECT_EQ(buffer.GetItem(10)->RecordAddress, 12u);
+  EXPECT_EQ(buffer.Last()->RecordAddress, 100u);
+  TReadAheadBufferItem* again = buffer.AddItem();
+  EXPECT_EQ(buffer.PoolSize(), 100);
+  EXPECT_EQ(again->RecordBuffer, deleted_record);
+  EXPECT_EQ(again->RecordAddress, 0u);
+  EXPECT_EQ(buffer.IndexOf(11), -1);
+  buffer.Clear();
+  EXPECT_EQ(buffer.Count(), 0);
+  EXPECT_EQ(buffer.Last(), nullptr);
+  EXPECT_EQ(buffer.PoolSize(), 100);
 }
 
 TEST(ReadAheadBuffer, NeighboursByRecordAddress) {
