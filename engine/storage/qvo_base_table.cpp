@@ -6,6 +6,7 @@
 // which lists the passing records once and answers moves through a hash of their addresses.
 #include "engine/storage/qvo_base_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -131,19 +132,6 @@ class TRecordListFilter : public TDataSetFilterHook {
 
 bool IsDateType(TFieldType type) {
   return type == ftDate || type == ftTime || type == ftDateTime;
-}
-
-// Stored date-time -> the platform's native date data.
-void DateTimeToNative(TFieldType type, double value, void* buffer) {
-  const TTimeStamp stamp = DateTimeToTimeStamp(value);
-  if (type == ftDate) {
-    std::memcpy(buffer, &stamp.Date, 4);
-  } else if (type == ftTime) {
-    std::memcpy(buffer, &stamp.Time, 4);
-  } else {
-    const double msecs = TimeStampToMSecs(stamp);
-    std::memcpy(buffer, &msecs, 8);
-  }
 }
 
 // The platform's native date data -> the stored date-time.
@@ -586,18 +574,40 @@ bool TQvoBaseTable::GetFieldData(const TField* field, void* buffer) {
   }
   const int i = EngineFieldIndex(field);
   if (i < 0) return false;
-  const size_t size = field->DataSize() > 0 ? static_cast<size_t>(field->DataSize()) : 0;
-  if (buffer && size > 0) std::memset(buffer, 0, size);
+  const size_t size = static_cast<size_t>(std::max(field->DataSize(), 0));
   const TFieldValueView value = FieldValueView(record, i);
-  if (value.IsNull) return false;
-  if (!buffer || IsBlobFieldType(value.Type)) return true;
-  if (IsDateType(value.Type)) {
-    double stamp;
-    std::memcpy(&stamp, value.Data, 8);
-    DateTimeToNative(value.Type, stamp, buffer);
-  } else {
-    std::memcpy(buffer, value.Data, std::min(static_cast<size_t>(value.Length), size));
+  if (!buffer) return !value.IsNull;
+  if (value.IsNull || IsBlobFieldType(value.Type) || IsDateType(value.Type)) {
+    if (size > 0) std::memset(buffer, 0, size);
+    if (value.IsNull) return false;
+    if (IsDateType(value.Type)) {
+      double stamp;
+      std::memcpy(&stamp, value.Data, 8);
+      DateTimeToNativeData(value.Type, stamp, buffer);
+    }
+    return true;
   }
+  // The value, then zeros up to the field's size.
+  const size_t length = std::min(static_cast<size_t>(value.Length), size);
+  auto* out = static_cast<uint8_t*>(buffer);
+  std::memcpy(out, value.Data, length);
+  if (length < size) std::memset(out + length, 0, size - length);
+  return true;
+}
+
+bool TQvoBaseTable::GetFieldDateTime(const TField* field, TDateTime& value) {
+  if (field->FieldNo() < 1) return TDataSet::GetFieldDateTime(field, value);
+  uint8_t* record;
+  if (!GetActiveRecBuf(record)) return false;
+  const int i = EngineFieldIndex(field);
+  if (i < 0) return false;
+  const TFieldValueView stored = FieldValueView(record, i);
+  if (stored.IsNull) return false;
+  if (stored.Type != field->DataType() || !IsDateType(stored.Type))
+    return TDataSet::GetFieldDateTime(field, value);
+  double stamp;
+  std::memcpy(&stamp, stored.Data, 8);
+  value = DateTimeThroughNative(stored.Type, stamp);
   return true;
 }
 

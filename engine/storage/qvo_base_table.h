@@ -158,6 +158,7 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
  public:
   void SetRecNo(int value) override;
   bool GetFieldData(const TField* field, void* buffer) override;
+  bool GetFieldDateTime(const TField* field, TDateTime& value) override;
   void SetFieldData(TField* field, const void* buffer) override;
   bool BookmarkValid(const TBookmark& bookmark) override;
   int CompareBookmarks(const TBookmark& a, const TBookmark& b) override;

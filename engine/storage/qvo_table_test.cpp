@@ -268,6 +268,72 @@ TEST_F(MemoryTableTest, DatesKeepTheirValueThroughTheNativeFormat) {
   EXPECT_DOUBLE_EQ(45000.0, table.FieldByName("Born").AsDateTime());
 }
 
+// Date, time and date-time fields show the day, the time of day and both to the millisecond,
+// whether the record is browsed, edited or its new value is being validated.
+TEST(MemoryTableDates, FieldsShowWhatTheirNativeDataHolds) {
+  using namespace tabledefs_test;
+  TQvoDataBase db;
+  db.SetDataBaseName("MEMORY");
+  db.Open();
+  TTableDef def;
+  def.SetTableName("Dates");
+  def.SetMemory(true);
+  def.SetVersion(kEngineVersion);
+  AddField(def, "ID", ftAutoInc);
+  AddField(def, "Day", ftDate);
+  AddField(def, "At", ftTime);
+  AddField(def, "When", ftDateTime);
+  LayOut(def);
+  AddIndex(def, {"PK", {"ID"}, true, true});
+  db.MemoryTableMgr()->CreateTableDef("Dates", def);
+  TQvoTable table;
+  table.SetDataBase(&db);
+  table.SetTableName("Dates");
+  table.SetMemory(true);
+  table.Open();
+  struct Case {
+    double written, day, at, when;  // what each field was given and shows
+  } cases[] = {
+      {45000.0, 45000.0, 0.0, 45000.0},
+      {45000.75, 45000.0, 0.75, 45000.75},
+      {-1.25, -1.0, 0.25, -1.25},
+      {0.25, 0.0, 0.25, 0.25},
+      {10.0 + 1.0 / 3.0, 10.0, 28800000.0 / 86400000.0, 10.0 + 28800000.0 / 86400000.0},
+      {0.99999999999, 1.0, 0.0, 1.0},  // rounds into the next day
+  };
+  for (const Case& c : cases) {
+    table.Append();
+    for (const char* name : {"Day", "At", "When"}) table.FieldByName(name).SetAsDateTime(c.written);
+    table.Post();
+  }
+  table.Append();  // every field null
+  table.Post();
+  table.First();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    EXPECT_EQ(table.FieldByName("Day").AsDateTime(), c.day);
+    EXPECT_EQ(table.FieldByName("At").AsDateTime(), c.at);
+    EXPECT_EQ(table.FieldByName("When").AsDateTime(), c.when);
+    table.Next();
+  }
+  for (const char* name : {"Day", "At", "When"}) {
+    EXPECT_TRUE(table.FieldByName(name).IsNull());
+    EXPECT_EQ(table.FieldByName(name).AsDateTime(), 0.0);
+  }
+  // In an edit and while validating a new value, the new value shows.
+  table.First();
+  table.Edit();
+  table.FieldByName("When").SetAsDateTime(46000.5);
+  EXPECT_EQ(table.FieldByName("When").AsDateTime(), 46000.5);
+  double validated = -1;
+  table.FieldByName("Day").OnValidate = [&](TField& field) { validated = field.AsDateTime(); };
+  table.FieldByName("Day").SetAsDateTime(46001.25);
+  EXPECT_EQ(validated, 46001.0);
+  table.Cancel();
+  EXPECT_EQ(table.FieldByName("When").AsDateTime(), 45000.0);
+  EXPECT_EQ(table.FieldByName("Day").AsDateTime(), 45000.0);
+}
+
 TEST_F(MemoryTableTest, MasterDetailRangeFollowsTheMaster) {
   AddTen();
   TQvoTable master;

@@ -8,6 +8,7 @@
 
 #include "platform/core/format.h"
 #include "platform/db/data_source.h"
+#include "platform/db/time_stamp.h"
 
 namespace {
 
@@ -742,6 +743,13 @@ std::string TDataSet::GetBlobContent(TField* field) {
   stream->SetPosition(0);
   stream->ReadBuffer(content.data(), static_cast<int64_t>(content.size()));
   return content;
+}
+
+bool TDataSet::GetFieldDateTime(const TField* field, TDateTime& value) {
+  uint8_t buffer[8] = {};
+  if (!GetFieldData(field, buffer)) return false;
+  value = NativeDataToDateTime(field->DataType(), buffer);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -195,6 +195,10 @@ class TDataSet {
   // A blob field's content as a reading stream shows it. The base reads it through
   // CreateBlobStream; a dataset that can hand it out without a stream overrides this.
   virtual std::string GetBlobContent(TField* field);
+  // A date, time or date-time field's value as its native data says it; false for null. The
+  // base converts what GetFieldData gives; a dataset that keeps date-times overrides this to
+  // hand them out without the native form.
+  virtual bool GetFieldDateTime(const TField* field, TDateTime& value);
 
   // ---- filters
   const std::string& Filter() const { return filter_; }

@@ -11,6 +11,7 @@
 #include "platform/core/format.h"
 #include "platform/core/string_list.h"
 #include "platform/db/dataset.h"
+#include "platform/db/time_stamp.h"
 
 // ---------------------------------------------------------------------------------------
 // TField
@@ -419,24 +420,11 @@ TDateTimeField::TDateTimeField(TFieldType type) : TField(type) {}
 int TDateTimeField::DataSize() const { return DataType() == ftDateTime ? 8 : 4; }
 
 TDateTime TDateTimeField::GetAsDateTime() const {
+  // Outside validation the dataset hands the value out, maybe without the native data.
+  TDateTime value = 0;
+  if (!Validating() && DataSet()) return DataSet()->GetFieldDateTime(this, value) ? value : 0;
   uint8_t buffer[8] = {};
-  if (!GetData(buffer)) return 0;
-  TTimeStamp stamp;
-  switch (DataType()) {
-    case ftDate:
-      std::memcpy(&stamp.Date, buffer, 4);
-      break;
-    case ftTime:
-      stamp.Date = TTimeStamp::kDateDelta;
-      std::memcpy(&stamp.Time, buffer, 4);
-      break;
-    default: {
-      double msecs = 0;
-      std::memcpy(&msecs, buffer, 8);
-      if (!MSecsToTimeStamp(msecs, &stamp)) return 0;
-    }
-  }
-  return TimeStampToDateTime(stamp);
+  return GetData(buffer) ? NativeDataToDateTime(DataType(), buffer) : 0;
 }
 
 void TDateTimeField::SetAsDateTimeValue(TDateTime value) {

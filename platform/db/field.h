@@ -139,6 +139,8 @@ class TField {
 
   // GetData into a local buffer of DataSize bytes; false when null.
   bool ReadNative(void* buffer) const { return GetData(buffer); }
+  // Whether OnValidate runs, GetData handing out the pending value.
+  bool Validating() const { return validating_; }
 
  private:
   TDataSet* dataset_ = nullptr;  // not owned

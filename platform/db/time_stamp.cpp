@@ -3,6 +3,7 @@
 #include "platform/db/time_stamp.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/core/format.h"
@@ -63,4 +64,51 @@ bool MSecsToTimeStamp(double msecs, TTimeStamp* stamp) {
   stamp->Date = static_cast<int32_t>(days);
   stamp->Time = static_cast<int32_t>(msecs - days * kMSecsPerDay);
   return true;
+}
+
+void DateTimeToNativeData(TFieldType type, TDateTime value, void* buffer) {
+  const TTimeStamp stamp = DateTimeToTimeStamp(value);
+  if (type == ftDate) {
+    std::memcpy(buffer, &stamp.Date, 4);
+  } else if (type == ftTime) {
+    std::memcpy(buffer, &stamp.Time, 4);
+  } else {
+    const double msecs = TimeStampToMSecs(stamp);
+    std::memcpy(buffer, &msecs, 8);
+  }
+}
+
+TDateTime NativeDataToDateTime(TFieldType type, const void* buffer) {
+  TTimeStamp stamp;
+  switch (type) {
+    case ftDate:
+      std::memcpy(&stamp.Date, buffer, 4);
+      break;
+    case ftTime:
+      stamp.Date = kDateDelta;
+      std::memcpy(&stamp.Time, buffer, 4);
+      break;
+    default: {
+      double msecs = 0;
+      std::memcpy(&msecs, buffer, 8);
+      if (!MSecsToTimeStamp(msecs, &stamp)) return 0;
+    }
+  }
+  return TimeStampToDateTime(stamp);
+}
+
+TDateTime DateTimeThroughNative(TFieldType type, TDateTime value) {
+  // A whole day within the stamps' days comes back as it is (as +0 for -0).
+  if (type == ftDate && value >= 1 - kDateDelta && value <= 1e8) {
+    const int32_t day = static_cast<int32_t>(value);
+    if (day == value) return day;
+  }
+  // A time of day comes back rounded to the millisecond; a round up to midnight is 0.
+  if (type == ftTime && value >= 0 && value < 1) {
+    const int32_t msecs = static_cast<int32_t>(std::round(value * kMSecsPerDay));
+    return msecs == static_cast<int32_t>(kMSecsPerDay) ? 0 : msecs / kMSecsPerDay;
+  }
+  uint8_t native[8] = {};
+  DateTimeToNativeData(type, value, native);
+  return NativeDataToDateTime(type, native);
 }

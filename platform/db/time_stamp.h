@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/core/date_time.h"
+#include "platform/db/field_type.h"
 
 struct TTimeStamp {
   // Day number of 30 December 1899, the day TDateTime counts from.
@@ -30,3 +31,14 @@ double TimeStampToMSecs(const TTimeStamp& stamp);
 // The reverse; returns false (and a zero stamp) when msecs is not a usable stamp
 // (negative, not finite or past the 32-bit day range).
 bool MSecsToTimeStamp(double msecs, TTimeStamp* stamp);
+
+// The native data of a date (ftDate: the day number), time (ftTime: the milliseconds) or
+// date-time field (ftDateTime: the whole stamp in milliseconds) holding value: 4 or 8 bytes
+// into buffer. Throws as DateTimeToTimeStamp does.
+void DateTimeToNativeData(TFieldType type, TDateTime value, void* buffer);
+// The date-time such native data of type stands for; 0 for milliseconds that are no stamp.
+TDateTime NativeDataToDateTime(TFieldType type, const void* buffer);
+// What a field of type shows for value: NativeDataToDateTime of DateTimeToNativeData, that is
+// the day alone, the time of day alone or both, to the millisecond; without the native data
+// for the common values (a whole day, a time of day).
+TDateTime DateTimeThroughNative(TFieldType type, TDateTime value);

@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <iomanip>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -226,6 +230,45 @@ TEST(TimeStampTest, DateTimesSplitIntoDaysAndMilliseconds) {
   EXPECT_FALSE(MSecsToTimeStamp(-1, &stamp));
   EXPECT_EQ(stamp.Date, 0);
   EXPECT_FALSE(MSecsToTimeStamp(NAN, &stamp));
+}
+
+// A date, time or date-time field shows a stored date-time as its native data carries it:
+// the shortcut for whole days and times of day gives the same bits as the way through the
+// native data, and refuses what that refuses.
+TEST(TimeStampTest, DateTimeThroughNativeIsTheNativeRoundTrip) {
+  auto through_native = [](TFieldType type, double value) {
+    uint8_t native[8] = {};
+    DateTimeToNativeData(type, value, native);
+    return NativeDataToDateTime(type, native);
+  };
+  auto bits = [](double value) {
+    uint64_t out;
+    std::memcpy(&out, &value, 8);
+    return out;
+  };
+  const double first = 1 - TTimeStamp::kDateDelta;
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 46000.0, 46000.25, first, first + 0.5,
+                                1e8, 1e8 + 1, -0.5, -1.25, 0.25, 0.5, 1.0 / 3.0, 0.99999999999,
+                                0.9999999, 1.0 - 1e-17, 5e-324, 1.5 / 86400000.0,
+                                0.5 / 86400000.0, 2147483647.0 - TTimeStamp::kDateDelta};
+  std::mt19937_64 random(44);
+  for (int k = 0; k < 20000; ++k) {
+    const double fraction = std::uniform_real_distribution<double>(0, 1)(random);
+    const double day = static_cast<double>(static_cast<int>(random() % 200000) - 100000);
+    values.push_back(fraction);
+    values.push_back(static_cast<double>(static_cast<int>(fraction * 96)) / 96.0);
+    values.push_back(day);
+    values.push_back(day + fraction);
+  }
+  for (TFieldType type : {ftDate, ftTime, ftDateTime}) {
+    for (double value : values) {
+      SCOPED_TRACE(testing::Message() << "type " << static_cast<int>(type) << ", value "
+                                      << std::setprecision(17) << value);
+      ASSERT_EQ(bits(DateTimeThroughNative(type, value)), bits(through_native(type, value)));
+    }
+    for (double value : {first - 1, double(NAN), double(INFINITY), 1e300})
+      EXPECT_THROW(DateTimeThroughNative(type, value), EConvertError);
+  }
 }
 
 TEST(TimeStampTest, DateTimesNoTimeStampHoldsAreRefusedNotWrapped) {
