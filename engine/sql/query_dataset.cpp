@@ -355,8 +355,9 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
         table_source != nullptr && field.DataProvider == root && !field.Evaluator().HasRoot()
             ? table_source->BridgeFieldIndex(field.SourceFieldNo)
             : -1;
-    if (from >= 0 && CanCopyStoredField(table_source->Bridge(), from, i))
-      copies.push_back({from, i});
+    TStoredFieldCopy copy;
+    if (from >= 0 && PlanStoredFieldCopy(table_source->Bridge(), from, i, copy))
+      copies.push_back(copy);
     else
       one_by_one.push_back(i);
   }

@@ -756,25 +756,44 @@ void TQvoDataSet::DataSetSetFieldDataToRecBuf(int i, int length, uint8_t* buffer
   StoreFieldBytes(item, buffer, source, length, false, "TQvoDataSet.DataSetSetFieldDataToRecBuf");
 }
 
-bool TQvoDataSet::CanCopyStoredField(const TQvoDataSet& source, int from, int to) const {
+bool TQvoDataSet::PlanStoredFieldCopy(const TQvoDataSet& source, int from, int to,
+                                      TStoredFieldCopy& copy) const {
   const TInternalFieldItem& a = source.FieldItem(from);
   const TInternalFieldItem& b = FieldItem(to);
-  if (IsBlobType(a.DataType()) || IsBlobType(b.DataType()))
+  copy = TStoredFieldCopy{};
+  copy.From = from;
+  copy.To = to;
+  if (IsBlobType(a.DataType()) || IsBlobType(b.DataType())) {
+    copy.Blob = true;
     return IsBlobType(a.DataType()) && IsBlobType(b.DataType()) && FindRecordBlob(to) != nullptr;
+  }
   if (a.DataType() != b.DataType() || a.IsVariable != b.IsVariable) return false;
-  return a.IsVariable ? a.GetMaxDataLength() <= b.GetMaxDataLength() : a.FieldSize == b.FieldSize;
+  if (a.IsVariable ? a.GetMaxDataLength() > b.GetMaxDataLength() || a.SizeMarkerOffset == 0
+                   : a.FieldSize != b.FieldSize || a.FieldSize > b.GetMaxDataLength())
+    return false;
+  copy.Readable = FieldReadable(*source.table_def_, a);
+  copy.Variable = a.IsVariable;
+  copy.FromNull = a.NullFlagOffset;
+  copy.FromData = a.DataOffset;
+  copy.FromMarker = a.SizeMarkerOffset;
+  copy.ToNull = b.NullFlagOffset;
+  copy.ToData = b.DataOffset;
+  copy.ToMarker = b.SizeMarkerOffset;
+  copy.Size = b.FieldSize;
+  copy.MaxLength = b.GetMaxDataLength();
+  return true;
 }
 
 void TQvoDataSet::CopyStoredFields(TQvoDataSet& source, const uint8_t* source_buffer,
                                    const std::vector<TStoredFieldCopy>& copies) {
   uint8_t* buffer = RecordBuffer();
   for (const TStoredFieldCopy& copy : copies) {
-    const TInternalFieldItem& from = source.FieldItem(copy.From);
-    const TInternalFieldItem& to = FieldItem(copy.To);
-    if (IsBlobType(to.DataType())) {
+    uint8_t* data = buffer + copy.ToData;
+    if (copy.Blob) {
       // The contents are staged as DataSetSetFieldStream stages them, read straight into the
       // staging stream.
-      CheckPrivilegePresent(static_cast<uint32_t>(to.FieldRights), kPrivUpdateData);
+      CheckPrivilegePresent(static_cast<uint32_t>(FieldItem(copy.To).FieldRights),
+                            kPrivUpdateData);
       TBlob& blob = *FindRecordBlob(copy.To);
       blob.Data.Clear();
       bool is_null = true;
@@ -785,11 +804,26 @@ void TQvoDataSet::CopyStoredFields(TQvoDataSet& source, const uint8_t* source_bu
         blob.State = kBlobStaged;
       continue;
     }
-    const bool is_null = !FieldReadable(*source.table_def_, from) ||
-                         source_buffer[from.NullFlagOffset] == kNullFlagNull;
-    StoreFieldBytes(to, buffer, source_buffer + from.DataOffset,
-                    is_null ? 0 : source.StoredLength(from, source_buffer), is_null,
-                    "TQvoDataSet.CopyStoredFields");
+    const size_t size = static_cast<size_t>(copy.Size);
+    if (!copy.Readable || source_buffer[copy.FromNull] == kNullFlagNull) {
+      buffer[copy.ToNull] = kNullFlagNull;
+      std::memset(data, 0, size);
+      if (copy.Variable) PutLE16(buffer + copy.ToMarker, 0);
+      continue;
+    }
+    buffer[copy.ToNull] = kNullFlagPresent;
+    if (!copy.Variable) {
+      std::memcpy(data, source_buffer + copy.FromData, size);
+      continue;
+    }
+    // A text keeps room for its terminating zero: the longest value is one below the area.
+    const int length = GetLE16(source_buffer + copy.FromMarker);
+    if (length > copy.MaxLength)
+      RaiseEngineError(8581, "TQvoDataSet.CopyStoredFields", "Field data length is out of range",
+                       this);
+    PutLE16(buffer + copy.ToMarker, static_cast<uint16_t>(length));
+    std::memcpy(data, source_buffer + copy.FromData, static_cast<size_t>(length));
+    std::memset(data + length, 0, size - static_cast<size_t>(length));
   }
 }
 

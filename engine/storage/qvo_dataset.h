@@ -234,15 +234,26 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   void DataSetSetFieldStreamFromRecBuf(const uint8_t* buffer, int i, TStream* stream,
                                        bool set_null);
   void DataSetSetFieldStream(int i, bool set_null, TStream* stream);
-  // One field copied as stored from another dataset's record (see CopyStoredFields).
+  // One field copied as stored from another dataset's record (see CopyStoredFields), with
+  // where its bytes stand on both sides, worked out once by PlanStoredFieldCopy.
   struct TStoredFieldCopy {
-    int From;  // field index in the source
-    int To;    // field index here
+    int From = -1;  // field index in the source
+    int To = -1;    // field index here
+    bool Blob = false;
+    bool Readable = true;  // the user may read the field in the source
+    bool Variable = false;
+    int FromNull = 0, FromData = 0, FromMarker = 0;
+    int ToNull = 0, ToData = 0, ToMarker = 0;
+    int Size = 0;       // data area here
+    int MaxLength = 0;  // longest value here
   };
-  // Whether field from of source can be copied as stored into field to here: both blobs, or both of
-  // one type and of equal size (texts: every value of from fits into to).
-  bool CanCopyStoredField(const TQvoDataSet& source, int from, int to) const;
-  // Copies each field of copies (all passing CanCopyStoredField) from source's record image
+  // Whether field from of source can be copied as stored into field to here (both blobs, or
+  // both of one type and of equal size; texts: every value of from fits into to); when it
+  // can, copy is filled in for CopyStoredFields. Valid while neither table's structure nor
+  // the user's rights change.
+  bool PlanStoredFieldCopy(const TQvoDataSet& source, int from, int to,
+                           TStoredFieldCopy& copy) const;
+  // Copies each field of copies (all planned by PlanStoredFieldCopy) from source's record image
   // source_buffer into this dataset's record buffer, as DataSetSetFieldDataToRecBuf stores the
   // source's bytes; a blob's contents are staged as DataSetSetFieldStream stages them. A field the
   // user may not read in source arrives as NULL.

@@ -306,3 +306,93 @@ TEST_F(MemoryDataSetTest, FieldRightsHideOrLockFields) {
   const int name = ds.FieldIndexByName("Name");
   EXPECT_EQ(10624, ErrorCodeOf([&] { ds.DataSetSetFieldData(name, 1, "x", false); }));
 }
+
+// Fields copied as stored from another table's record leave the same bytes as the same values
+// stored one by one; fields of another type or of a size the values may not fit are not
+// planned for a stored copy.
+TEST_F(MemoryDataSetTest, FieldsCopiedAsStoredMatchTheSameValuesStoredOneByOne) {
+  TTableDef def;
+  def.SetTableName("Copy");
+  def.SetMemory(true);
+  tabledefs_test::AddField(def, "Wide", ftString, 20);
+  tabledefs_test::AddField(def, "Narrow", ftString, 5);
+  tabledefs_test::AddField(def, "Small", ftSmallint);
+  tabledefs_test::AddField(def, "Int", ftInteger);
+  tabledefs_test::AddField(def, "Real", ftFloat);
+  tabledefs_test::AddField(def, "Day", ftDate);
+  tabledefs_test::AddField(def, "Stamp", ftDateTime);
+  tabledefs_test::AddField(def, "Flag", ftBoolean);
+  tabledefs_test::LayOut(def);
+  tabledefs_test::AddIndex(def, {"_LogicalRecNo", {}});
+  db.MemoryTableMgr()->CreateTableDef("Copy", def);
+  TTestQvoDataSet copy;
+  copy.SetDataBase(&db);
+  copy.SetTableName("Copy");
+  copy.SetMemory(true);
+  copy.DataSetOpen();
+
+  const struct {
+    const char* from;
+    const char* to;
+    bool planned;
+  } plans[] = {
+      {"Name", "Wide", true},   {"Name", "Narrow", false}, {"Small", "Small", true},
+      {"Int", "Int", true},     {"Int", "Real", false},    {"Day", "Day", true},
+      {"Stamp", "Stamp", true}, {"Day", "Stamp", false},   {"Flag", "Flag", true},
+  };
+  // The user may write Flag but not read it.
+  ds.GetInternalFields().FindField("Flag")->FieldRights = static_cast<int>(kPrivUpdateData);
+  std::vector<TQvoDataSet::TStoredFieldCopy> copies;
+  for (const auto& p : plans) {
+    TQvoDataSet::TStoredFieldCopy planned;
+    EXPECT_EQ(p.planned, copy.PlanStoredFieldCopy(ds, ds.FieldIndexByName(p.from),
+                                                  copy.FieldIndexByName(p.to), planned))
+        << p.from << " -> " << p.to;
+    if (p.planned) copies.push_back(planned);
+  }
+
+  using TValues = std::vector<std::pair<const char*, Variant>>;
+  const TValues longest = {{"Name", Variant("abcdefghij")}, {"Small", Variant(-3)},
+                           {"Int", Variant(7)},             {"Day", Variant::FromDateTime(45000)},
+                           {"Stamp", Variant::FromDateTime(45000.5)}, {"Flag", Variant(true)}};
+  const TValues rows[] = {
+      longest,
+      {},  // every field NULL
+      {{"Name", Variant("")}, {"Int", Variant(-2000000000)}},
+      {{"Name", Variant("ab")}, {"Small", Variant(0)}, {"Stamp", Variant::FromDateTime(0.25)}},
+  };
+  auto target = [](const char* from) {
+    return std::string(from) == "Name" ? "Wide" : from;
+  };
+  auto image = [&copy] {
+    std::vector<uint8_t> bytes(static_cast<size_t>(copy.GetRecordBufferSize()));
+    copy.CopyRecBufTo(bytes.data());
+    return bytes;
+  };
+  int row = 0;
+  for (const TValues& values : rows) {
+    ds.NewRecord();
+    for (const auto& [field, value] : values) ds.Set(field, value);
+    // Copied over a row that held the longest values.
+    copy.NewRecord();
+    for (const auto& [field, value] : longest) copy.Set(target(field), value);
+    copy.CopyStoredFields(ds, ds.RecordBuffer(), copies);
+    const std::vector<uint8_t> copied = image();
+    copy.NewRecord();
+    for (const auto& [field, value] : longest) copy.Set(target(field), value);
+    for (const char* field : {"Name", "Small", "Int", "Day", "Stamp"})
+      copy.Set(target(field), Variant::Null());
+    for (const auto& [field, value] : values)
+      if (std::string(field) != "Flag") copy.Set(target(field), value);
+    copy.Set("Flag", Variant::Null());  // not readable in the source
+    EXPECT_EQ(image(), copied) << "row " << row;
+    ++row;
+  }
+
+  // A text whose stored length does not fit is refused.
+  ds.NewRecord();
+  ds.Set("Name", Variant("abc"));
+  const TInternalFieldItem& name = *ds.GetInternalFields().FindField("Name");
+  PutLE16(ds.RecordBuffer() + name.SizeMarkerOffset, 30);
+  EXPECT_EQ(8581, ErrorCodeOf([&] { copy.CopyStoredFields(ds, ds.RecordBuffer(), copies); }));
+}
