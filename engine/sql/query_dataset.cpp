@@ -387,7 +387,7 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
       RowKey(visible, key);
       if (!seen.Insert(key).second) continue;
     }
-    AddRecord(false);
+    AddRecord(false, false);  // DataSetFirst below places the cursor
     ++added;
     if (max_records_ > 0 && added >= max_records_) break;
   }

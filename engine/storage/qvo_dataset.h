@@ -292,7 +292,10 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // ---- record operations (record_operations.cpp)
   // Adds the record buffer as a new record: auto-increment value (new_auto_inc: the next
   // one), logical number, stamp; 9729 when a key exists in any index (nothing written).
-  void AddRecord(bool new_auto_inc);
+  // The cursor and the record buffer's trailer then stand on the new record; without
+  // place_cursor (a caller adding many rows that moves the cursor itself before any read,
+  // on a dataset with neither a filter nor a range) they are left as they are.
+  void AddRecord(bool new_auto_inc, bool place_cursor = true);
   // Writes the record buffer over the stored record it was read from; 8708 when another
   // program changed, removed or re-keyed it since; 9729 for a key taken by another record.
   void UpdateRecord();

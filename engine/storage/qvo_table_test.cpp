@@ -774,3 +774,27 @@ TEST_F(MemoryTableTest, StepSeesWhatAnotherComponentWroteSinceTheLastStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// An add that need not place the cursor still does so on a table with a range, which keeps the
+// cursor inside it.
+TEST_F(MemoryTableTest, AddWithoutPlacingTheCursorPlacesItWhileARangeIsSet) {
+  std::vector<uint32_t> places;
+  for (const bool place : {true, false}) {
+    table.Close();
+    table.Open();
+    table.EmptyTableData();
+    AddTen();
+    table.SetIndexName("ByCity");  // C0: 3 6 9, C1: 1 4 7 10, C2: 2 5 8
+    table.SetRange({Variant("C1")}, {Variant("C1")});
+    table.ClearRecordBuffer(nullptr);
+    table.DataSetSetFieldDataAsVariant(table.FieldIndexByName("City"), Variant("C1"));
+    table.DataSetSetFieldDataAsVariant(table.FieldIndexByName("Int"), Variant(11));
+    table.AddRecord(true, place);
+    places.push_back(table.GetRecBufRecNo(nullptr));
+  }
+  EXPECT_EQ((std::vector<uint32_t>{8, 8}), places);  // the fourth C1 after three C0
+}
+
+}  // namespace

@@ -214,7 +214,7 @@ bool TQvoDataSet::IsOwnRecord(const uint8_t* buffer) const {
 
 // ---- record operations
 
-void TQvoDataSet::AddRecord(bool new_auto_inc) {
+void TQvoDataSet::AddRecord(bool new_auto_inc, bool place_cursor) {
   CheckOpen();
   CheckPrivilegePresent(table_def_->TableRights(), kPrivInsertData);
   Assert(!record_buffer_.empty(), "Add record. RecBuf not assigned", kUnit);
@@ -286,6 +286,12 @@ void TQvoDataSet::AddRecord(bool new_auto_inc) {
 
     record_state_ = 1;
     ForgetRangeEnds();
+    if (!place_cursor && !FilterActive() && !range_active_) {
+      ForgetReadAhead();
+      header->SetDirty(true);
+      lock.Release();
+      return;
+    }
     // The insert leaves the current index's cursor on the new entry unless its leaf split;
     // only then is the key sought again.
     TIndexItem& current = *index_manager_->CurrentIndex();

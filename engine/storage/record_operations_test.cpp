@@ -664,3 +664,51 @@ TEST_F(DiskRecordTest, SetToRecordOfARemovedRecordLandsOnItsNeighbour) {
   EXPECT_TRUE(ds.ReSeek(nullptr, true));
   EXPECT_EQ(1, ds.Get("ID").AsInteger());
 }
+
+// Rows added without placing the cursor after each (as a result set is filled) are all read,
+// in the current index's order, from the first; an add that places the cursor afterwards
+// still lands on its record.
+TEST_F(MemoryRecordTest, RowsAddedWithoutPlacingTheCursorAreAllReadFromTheFirst) {
+  const uint64_t seed = 9045;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  const struct {
+    const char* index;
+    int rows;
+  } cases[] = {{"PK", 1}, {"PK", 1500}, {"ByName", 1500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.index) + " " + std::to_string(c.rows));
+    ds.EmptyTableData();
+    ds.InternalSetIndexName(c.index);
+    std::multiset<std::string> names;
+    std::vector<std::string> by_id;
+    // A walk over rows already there reads ahead before the others are added.
+    for (const char* name : {"n5", "n3", "n4"}) {
+      AddItem(ds, name, 0);
+      names.insert(name);
+      by_id.push_back(name);
+    }
+    for (bool more = ds.DataSetFirst(); more; more = ds.DataSetNext()) {
+    }
+    ds.WriteLockTable();
+    for (int i = 0; i < c.rows; ++i) {
+      const std::string name = "n" + std::to_string(random.Below(100000));
+      ds.NewRecord();
+      ds.Set("Name", Variant(name));
+      ds.AddRecord(true, false);
+      names.insert(name);
+      by_id.push_back(name);
+    }
+    ds.UnlockTable();
+    std::vector<std::string> read;
+    for (bool more = ds.DataSetFirst(); more; more = ds.DataSetNext())
+      read.push_back(ds.Get("Name").AsString());
+    EXPECT_EQ(std::string(c.index) == "PK" ? by_id
+                                           : std::vector<std::string>(names.begin(), names.end()),
+              read);
+    AddItem(ds, "n", 0);  // sorts before every other name
+    EXPECT_EQ(std::string(c.index) == "PK" ? static_cast<uint32_t>(c.rows) + 4 : 1u,
+              ds.GetRecBufRecNo(nullptr));
+    EXPECT_EQ("n", ds.Get("Name").AsString());
+  }
+}
