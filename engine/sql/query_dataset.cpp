@@ -371,7 +371,9 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   for (; found; found = provider_mgr_->Next()) {
     ClearRecordBuffer(nullptr);
     if (!copies.empty() && !root->NullRow() && table_source->CurrentAddress() != 0) {
-      CopyStoredFields(table_source->Bridge(), table_source->Bridge().RecordBuffer(), copies);
+      // DISTINCT reads its row keys from the row as it stands before the add.
+      CopyStoredFields(table_source->Bridge(), table_source->Bridge().RecordBuffer(), copies,
+                       !distinct);
       for (int i : one_by_one) StoreFieldValue(i, *fields.GetItem(i));
     } else {
       for (int i = 0; i < visible; ++i) StoreFieldValue(i, *fields.GetItem(i));

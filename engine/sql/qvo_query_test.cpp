@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "engine/sql/query_test_util.h"
@@ -1084,6 +1086,46 @@ TEST_F(QvoQueryTest, RollbackRerunsOpenQueriesSoTheyShowTheRolledBackState) {
   EXPECT_EQ(ShownRows(query), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(ShownRows(other), (std::vector<std::string>{"30"}));
   query.Close();
+}
+
+}  // namespace
+
+namespace {
+
+// A result takes its memos at the SELECT, whatever their length: memos of the table changed
+// afterwards leave an open result as it was, read with a condition or without.
+TEST_F(QvoQueryTest, ResultMemosOfEveryLengthStayAsTheyWereAtTheSelect) {
+  disk.Exec({"CREATE TABLE notes (k INTEGER, m BLOB(1,1))"});
+  const int lengths[] = {-1, 0, 1, 247, 248, 249, 600};  // -1: NULL
+  std::vector<std::string> inserts, expected;
+  for (int k = 0; k < static_cast<int>(std::size(lengths)); ++k) {
+    std::string memo;
+    for (int i = 0; i < lengths[k]; ++i) memo.push_back(static_cast<char>('a' + (i + k) % 26));
+    inserts.push_back(lengths[k] < 0 ? "INSERT INTO notes (k) VALUES (0)"
+                                     : "INSERT INTO notes (k, m) VALUES (" + std::to_string(k) +
+                                           ", '" + memo + "')");
+    expected.push_back(std::to_string(k) + "," + memo);
+  }
+  for (const char* sql : {"select k, m from notes", "select k, m from notes where k >= 0"}) {
+    SCOPED_TRACE(sql);
+    disk.Exec({"DELETE FROM notes"});
+    disk.Exec(inserts);
+    TQvoQuery result;
+    result.SetDataBase(&disk.db);
+    result.SetSQL(sql);
+    result.Open();
+    // The rows come in the order of their places in the file.
+    auto sorted_rows = [&result] {
+      std::vector<std::string> rows = ShownRows(result);
+      std::sort(rows.begin(), rows.end());
+      return rows;
+    };
+    EXPECT_EQ(expected, sorted_rows());
+    disk.Exec({"UPDATE notes SET m = 'changed'"});
+    EXPECT_EQ(expected, sorted_rows());
+    result.Close();
+    EXPECT_EQ("1,changed", Rows("select k, m from notes where k = 1").front());
+  }
 }
 
 }  // namespace

@@ -547,6 +547,38 @@ uint32_t TBlobInterface::ReadBlob(uint32_t address, TStream& stream, uint32_t mo
   return total;
 }
 
+uint32_t TBlobInterface::CopyBlob(TBlobInterface& source, uint32_t address, uint32_t length,
+                                  uint32_t& read) {
+  if (length > DataSize() || &source == this) {
+    TMemoryStream stream;
+    stream.SetSize(length);
+    stream.SetPosition(0);
+    read = source.ReadBlob(address, stream, length);
+    return read == length ? WriteBlob(stream) : 0;
+  }
+  const bool in_place = source.io_->InterfaceKind() == kInterfaceMemory;
+  uint8_t* data = buffer_.data() + 8;
+  read = 0;
+  // A chain of more blocks than bytes holds empty blocks: damaged (and maybe a circle).
+  for (uint32_t blocks = 0; address != 0; ++blocks) {
+    const uint8_t* block = ChainBlock(*source.io_, source.block_size_, source.buffer_, address,
+                                      nullptr, in_place, "TBlobInterface.CopyBlob");
+    const uint32_t piece = GetLE32(block + 4);
+    if (piece > length - read || blocks == length) {
+      read = length + 1;
+      return 0;
+    }
+    std::memcpy(data + read, block + 8, piece);
+    read += piece;
+    address = GetLE32(block);
+  }
+  if (read != length) return 0;
+  std::memset(data + length, 0, DataSize() - length);
+  PutLE32(buffer_.data(), 0);
+  PutLE32(buffer_.data() + 4, length);
+  return io_->AllocateNewAddress(block_size_, buffer_.data());
+}
+
 uint32_t TBlobInterface::UpdateBlob(uint32_t address, uint32_t, TStream& stream) {
   const char* context = "TBlobInterface.UpdateBlob";
   Assert(stream.Size() > 0, "UpdateBlob of an empty value", "blobinterface");

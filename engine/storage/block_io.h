@@ -313,6 +313,12 @@ class TBlobInterface : public TErrorSender {
   // chain whose length is known needs no record of the blocks it visited to end.
   uint32_t ReadBlob(uint32_t address, TStream& stream, uint32_t most = kNoLimit);
   static constexpr uint32_t kNoLimit = UINT32_MAX;
+  // Writes a new chain here holding the length bytes of source's chain at address; returns its
+  // first block. A value that fits one block here goes straight from source's blocks into
+  // it, without a stream between. When the chain does not hold exactly length bytes nothing
+  // is written and 0 is returned, read telling how many it holds (above length: more).
+  // Raises as ReadBlob does for a block length beyond the block. REQUIRES: length > 0.
+  uint32_t CopyBlob(TBlobInterface& source, uint32_t address, uint32_t length, uint32_t& read);
   // Overwrites the chain with the stream's bytes, growing it with a new chain or freeing its
   // unused tail; returns address. REQUIRES: the stream is not empty.
   uint32_t UpdateBlob(uint32_t address, uint32_t old_length, TStream& stream);

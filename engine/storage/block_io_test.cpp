@@ -475,6 +475,63 @@ TEST_F(BlobTest, CorruptLengthOrCycleRaises) {
   EXPECT_EQ(ErrorCodeOf([&] { blob_.ReadBlob(first, out); }), kErrCorruptBlob);
 }
 
+// A chain copied into another table's blocks (of another size) holds the same bytes, in as
+// many blocks as its length takes there; a chain holding more or fewer bytes than said, or
+// blocks without bytes going round in a circle, is refused with nothing written.
+TEST_F(BlobTest, CopiedChainHoldsTheSameBytesOrNothingWhenTheLengthIsWrong) {
+  constexpr uint32_t kTargetBlock = 2 * kBlock;
+  constexpr uint32_t kTargetData = kTargetBlock - 8;
+  TMemoryIOInterface target_io;
+  TBlobInterface target;
+  target.SetIOInterface(&target_io);
+  target.SetBlockSize(kTargetBlock);
+  target.Open();
+  const uint32_t lengths[] = {1, kBlock - 8, kBlock - 7, kTargetData, kTargetData + 1, 300};
+  for (const uint32_t length : lengths) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    TMemoryStream value = Value(length);
+    const uint32_t first = blob_.WriteBlob(value);
+    const struct {
+      uint32_t said;
+      bool copied;
+    } cases[] = {{length, true}, {length - 1, false}, {length + 1, false}};
+    for (const auto& c : cases) {
+      if (c.said == 0) continue;
+      SCOPED_TRACE("said " + std::to_string(c.said));
+      const int blocks_before = target_io.BlockCount();
+      uint32_t read = 0;
+      const uint32_t copy = target.CopyBlob(blob_, first, c.said, read);
+      EXPECT_EQ(c.copied, copy != 0);
+      if (c.copied) {
+        EXPECT_EQ(length, read);
+        TMemoryStream out;
+        EXPECT_EQ(length, target.ReadBlob(copy, out));
+        EXPECT_EQ(value.Bytes(), out.Bytes());
+        EXPECT_EQ(blocks_before + static_cast<int>((length + kTargetData - 1) / kTargetData),
+                  target_io.BlockCount());
+      } else {
+        EXPECT_EQ(c.said < length ? c.said + 1 : length, read);
+        EXPECT_EQ(blocks_before, target_io.BlockCount());
+      }
+    }
+    // Within one interface the copy is a chain of its own.
+    uint32_t read = 0;
+    const uint32_t again = blob_.CopyBlob(blob_, first, length, read);
+    ASSERT_NE(0u, again);
+    EXPECT_NE(first, again);
+    EXPECT_EQ(value.Bytes(), Read(again));
+    EXPECT_EQ(value.Bytes(), Read(first));
+  }
+  // Blocks without bytes that lead back to themselves.
+  uint8_t empty[kBlock] = {};
+  const uint32_t circle = io_.AllocateNewAddress(kBlock, empty);
+  PutLE32(empty, circle);
+  io_.WriteBlock(circle, kBlock, empty);
+  uint32_t read = 0;
+  EXPECT_EQ(0u, target.CopyBlob(blob_, circle, 5, read));
+  EXPECT_GT(read, 5u);
+}
+
 // A circle is told apart however far along a long chain it closes, within the first blocks
 // met or among the later ones.
 TEST_F(BlobTest, CycleInALongChainRaises) {

@@ -763,6 +763,11 @@ bool TQvoDataSet::PlanStoredFieldCopy(const TQvoDataSet& source, int from, int t
   copy = TStoredFieldCopy{};
   copy.From = from;
   copy.To = to;
+  copy.Readable = FieldReadable(*source.table_def_, a);
+  copy.FromNull = a.NullFlagOffset;
+  copy.FromData = a.DataOffset;
+  copy.ToNull = b.NullFlagOffset;
+  copy.ToData = b.DataOffset;
   if (IsBlobType(a.DataType()) || IsBlobType(b.DataType())) {
     copy.Blob = true;
     return IsBlobType(a.DataType()) && IsBlobType(b.DataType()) && FindRecordBlob(to) != nullptr;
@@ -771,13 +776,8 @@ bool TQvoDataSet::PlanStoredFieldCopy(const TQvoDataSet& source, int from, int t
   if (a.IsVariable ? a.GetMaxDataLength() > b.GetMaxDataLength() || a.SizeMarkerOffset == 0
                    : a.FieldSize != b.FieldSize || a.FieldSize > b.GetMaxDataLength())
     return false;
-  copy.Readable = FieldReadable(*source.table_def_, a);
   copy.Variable = a.IsVariable;
-  copy.FromNull = a.NullFlagOffset;
-  copy.FromData = a.DataOffset;
   copy.FromMarker = a.SizeMarkerOffset;
-  copy.ToNull = b.NullFlagOffset;
-  copy.ToData = b.DataOffset;
   copy.ToMarker = b.SizeMarkerOffset;
   copy.Size = b.FieldSize;
   copy.MaxLength = b.GetMaxDataLength();
@@ -785,16 +785,40 @@ bool TQvoDataSet::PlanStoredFieldCopy(const TQvoDataSet& source, int from, int t
 }
 
 void TQvoDataSet::CopyStoredFields(TQvoDataSet& source, const uint8_t* source_buffer,
-                                   const std::vector<TStoredFieldCopy>& copies) {
+                                   const std::vector<TStoredFieldCopy>& copies, bool write_blobs) {
   uint8_t* buffer = RecordBuffer();
   for (const TStoredFieldCopy& copy : copies) {
     uint8_t* data = buffer + copy.ToData;
     if (copy.Blob) {
-      // The contents are staged as DataSetSetFieldStream stages them, read straight into the
-      // staging stream.
       CheckPrivilegePresent(static_cast<uint32_t>(FieldItem(copy.To).FieldRights),
                             kPrivUpdateData);
       TBlob& blob = *FindRecordBlob(copy.To);
+      const TBlob* source_blob = source.FindRecordBlob(copy.From);
+      if (write_blobs && copy.Readable && source_blob != nullptr &&
+          source_blob->State != kBlobStaged) {
+        // The source's chain is copied into a chain of this table at once.
+        blob.Data.Clear();
+        blob.State = kBlobStored;
+        const bool is_null = source_buffer[copy.FromNull] == kNullFlagNull;
+        const uint32_t address = is_null ? 0 : GetLE32(source_buffer + copy.FromData);
+        const uint32_t length = is_null ? 0 : GetLE32(source_buffer + copy.FromData + 4);
+        if (!is_null && address == 0) {
+          RaiseDamageError(kErrCorruptFile, "TQvoDataSet.CopyStoredFields", source.table_name_, 0,
+                           "a blob reference without address");
+        }
+        uint32_t written = 0, read = 0;
+        if (length > 0) {
+          written = blob_interface_->CopyBlob(*source.blob_interface_, address, length, read);
+          if (written == 0)
+            source.RaiseBlobLengthDamage("TQvoDataSet.CopyStoredFields", address, read, length);
+        }
+        PutLE32(data, written);
+        PutLE32(data + 4, length);
+        buffer[copy.ToNull] = length != 0 ? kNullFlagPresent : kNullFlagNull;
+        continue;
+      }
+      // The contents are staged as DataSetSetFieldStream stages them, read straight into the
+      // staging stream.
       blob.Data.Clear();
       bool is_null = true;
       source.ReadFieldStream(source_buffer, copy.From, blob.Data, &blob.Data, is_null);
@@ -950,15 +974,20 @@ void TQvoDataSet::ReadFieldStream(const uint8_t* buffer, int i, TStream& stream,
     memory->SetPosition(0);
   }
   const uint32_t read = blob_interface_->ReadBlob(address, stream, length);
+  if (read != length) {
+    if (memory && read < length) memory->SetSize(read);
+    RaiseBlobLengthDamage(context, address, read, length);
+  }
+}
+
+void TQvoDataSet::RaiseBlobLengthDamage(const char* context, uint32_t address, uint32_t read,
+                                        uint32_t length) const {
   if (read > length) {
     RaiseDamageError(kErrCorruptBlob, context, table_name_, address,
                      "the blob holds more than the %u bytes its record says", length);
   }
-  if (read != length) {
-    if (memory) memory->SetSize(read);
-    RaiseDamageError(kErrCorruptBlob, context, table_name_, address,
-                     "the blob holds %u bytes, its record says %u", read, length);
-  }
+  RaiseDamageError(kErrCorruptBlob, context, table_name_, address,
+                   "the blob holds %u bytes, its record says %u", read, length);
 }
 
 namespace {

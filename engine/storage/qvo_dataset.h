@@ -255,10 +255,12 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
                            TStoredFieldCopy& copy) const;
   // Copies each field of copies (all planned by PlanStoredFieldCopy) from source's record image
   // source_buffer into this dataset's record buffer, as DataSetSetFieldDataToRecBuf stores the
-  // source's bytes; a blob's contents are staged as DataSetSetFieldStream stages them. A field the
+  // source's bytes; a blob's contents are staged as DataSetSetFieldStream stages them, or with
+  // write_blobs written at once as a new chain of this table that the record buffer refers
+  // to (for a caller that adds the record next and needs no staged contents). A field the
   // user may not read in source arrives as NULL.
   void CopyStoredFields(TQvoDataSet& source, const uint8_t* source_buffer,
-                        const std::vector<TStoredFieldCopy>& copies);
+                        const std::vector<TStoredFieldCopy>& copies, bool write_blobs = false);
 
   // ---- blob cache (used while UsePendingBlobs and the state is dsBrowse), bounded by the
   // bytes it holds: the contents read least recently go first.
@@ -479,6 +481,10 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   uint8_t* ResolveBuffer(uint8_t* buffer);
   const uint8_t* ResolveBuffer(const uint8_t* buffer) const;
   TBlob* FindRecordBlob(int i) const;
+  // Raises the damage error of a blob chain at address holding read bytes where its record
+  // says length.
+  [[noreturn]] void RaiseBlobLengthDamage(const char* context, uint32_t address, uint32_t read,
+                                          uint32_t length) const;
   // DataSetGetFieldStreamFromRecBuf; memory is the stream when it is a memory stream.
   void ReadFieldStream(const uint8_t* buffer, int i, TStream& stream, TMemoryStream* memory,
                        bool& is_null);
