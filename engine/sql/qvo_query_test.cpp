@@ -1129,3 +1129,49 @@ TEST_F(QvoQueryTest, ResultMemosOfEveryLengthStayAsTheyWereAtTheSelect) {
 }
 
 }  // namespace
+
+namespace {
+
+// A result of thousands of rows (its record-number index over more than one level of nodes)
+// holds every row once, in the order the rows were read, each at its record number; so does
+// one cut short by the row limit.
+TEST_F(QvoQueryTest, ManyResultRowsComeInTheirOrderAtTheirRecordNumbers) {
+  std::vector<std::string> fill = {"CREATE TABLE big (k INTEGER)"};
+  for (int k = 0; k < 10; ++k)
+    fill.push_back("INSERT INTO big (k) VALUES (" + std::to_string(k) + ")");
+  for (int n = 10; n < 5000; n *= 2)
+    fill.push_back("INSERT INTO big (k) SELECT k + " + std::to_string(n) + " FROM big");
+  disk.Exec(fill);
+  const struct {
+    const char* sql;
+    int max_records;
+    int first, rows;  // k of the first row, rows
+  } cases[] = {
+      {"select k from big", 0, 0, 5120},
+      {"select k from big where k >= 100", 0, 100, 5020},
+      {"select k from big", 1000, 0, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sql) + " " + std::to_string(c.max_records));
+    TQvoQuery result;
+    result.SetDataBase(&disk.db);
+    result.SetMaxRecords(c.max_records);
+    result.SetSQL(c.sql);
+    result.Open();
+    EXPECT_EQ(c.rows, result.RecordCount());
+    int rows = 0;
+    bool in_order = true;
+    for (result.First(); !result.Eof(); result.Next()) {
+      in_order = in_order && result.FieldByName("k").AsInteger() == c.first + rows &&
+                 result.RecNo() == rows + 1;
+      ++rows;
+    }
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(c.rows, rows);
+    result.SetRecNo(c.rows / 2);
+    EXPECT_EQ(c.first + c.rows / 2 - 1, result.FieldByName("k").AsInteger());
+    result.Close();
+  }
+}
+
+}  // namespace
