@@ -63,8 +63,16 @@ int TPointerList::LinearIndexOf(const void* item) const {
 }
 
 void TPointerList::Sort(TListCompare compare) {
-  std::stable_sort(items_.begin(), items_.end(),
-                   [compare](const void* a, const void* b) { return compare(a, b) < 0; });
+  if (compare == ComparePointerValues) {
+    // Items of one value are one pointer, so no order among them can show: sorted without
+    // keeping it, the comparison inlined.
+    std::sort(items_.begin(), items_.end(), [](const void* a, const void* b) {
+      return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
+    });
+  } else {
+    std::stable_sort(items_.begin(), items_.end(),
+                     [compare](const void* a, const void* b) { return compare(a, b) < 0; });
+  }
   Changed();
 }
 

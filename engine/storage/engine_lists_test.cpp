@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/exception.h"
 #include "platform/core/random.h"
@@ -58,6 +60,35 @@ TEST(TSortedList, BinarySearchAgreesWithLinearOnRandomAddresses) {
   ASSERT_TRUE(list.Sorted());
   for (int i = 0; i < copy.Count(); ++i)
     ASSERT_EQ(copy.Items(i), list.Items(list.IndexOf(copy.Items(i)))) << "seed " << seed;
+}
+
+// Sorted by pointer value, a list holds its items ascending, every one as often as before,
+// however they came (repeated values, far apart addresses, any order).
+TEST(TPointerList, SortByPointerValueKeepsEveryItemAscending) {
+  const uint64_t seed = 20261215;
+  RandomSource random(seed);
+  const uintptr_t high = ~static_cast<uintptr_t>(0) - 7;
+  std::vector<std::vector<uintptr_t>> lists = {
+      {}, {5}, {3, 1, 2}, {7, 7, 7}, {high, 8, (uintptr_t{1} << 40) + 8, high, 0x80000010, 16},
+      {1, 2, 3, 4}};
+  std::vector<uintptr_t> repeated, descending;
+  for (int i = 0; i < 1000; ++i) {
+    repeated.push_back(random.Below(50) * 8);
+    descending.push_back(static_cast<uintptr_t>(2000 - i) * 16);
+  }
+  lists.push_back(repeated);
+  lists.push_back(descending);
+  for (const std::vector<uintptr_t>& values : lists) {
+    TPointerList list;
+    for (uintptr_t value : values) list.Add(P(value));
+    list.Sort(ComparePointerValues);
+    std::vector<uintptr_t> expected = values;
+    std::sort(expected.begin(), expected.end());
+    std::vector<uintptr_t> sorted;
+    for (int i = 0; i < list.Count(); ++i)
+      sorted.push_back(reinterpret_cast<uintptr_t>(list.Items(i)));
+    EXPECT_EQ(expected, sorted) << values.size() << " items, seed " << seed;
+  }
 }
 
 TEST(TCompoundList, KeepsItemsWithTheirCompanions) {
