@@ -595,6 +595,19 @@ bool TQvoBaseTable::GetFieldData(const TField* field, void* buffer) {
   return true;
 }
 
+const uint8_t* TQvoBaseTable::FieldDataInPlace(const TField* field, int& length, bool& is_null) {
+  if (field->FieldNo() < 1) return nullptr;
+  uint8_t* record;
+  if (!GetActiveRecBuf(record)) return nullptr;
+  const int i = EngineFieldIndex(field);
+  if (i < 0) return nullptr;
+  const TFieldValueView value = FieldValueView(record, i);
+  if (IsBlobFieldType(value.Type) || IsDateType(value.Type)) return nullptr;
+  is_null = value.IsNull;
+  length = value.IsNull ? 0 : value.Length;
+  return value.Data;
+}
+
 bool TQvoBaseTable::GetFieldDateTime(const TField* field, TDateTime& value) {
   if (field->FieldNo() < 1) return TDataSet::GetFieldDateTime(field, value);
   uint8_t* record;

@@ -159,6 +159,7 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
   void SetRecNo(int value) override;
   bool GetFieldData(const TField* field, void* buffer) override;
   bool GetFieldDateTime(const TField* field, TDateTime& value) override;
+  const uint8_t* FieldDataInPlace(const TField* field, int& length, bool& is_null) override;
   void SetFieldData(TField* field, const void* buffer) override;
   bool BookmarkValid(const TBookmark& bookmark) override;
   int CompareBookmarks(const TBookmark& a, const TBookmark& b) override;

@@ -268,29 +268,42 @@ TEST_F(MemoryTableTest, DatesKeepTheirValueThroughTheNativeFormat) {
   EXPECT_DOUBLE_EQ(45000.0, table.FieldByName("Born").AsDateTime());
 }
 
+// An open in-memory table of fields (name, type, size) behind an autoinc "ID" primary key,
+// with an index "By<field>" on indexed when given.
+struct TScratchTable {
+  struct TColumn {
+    const char* name;
+    TFieldType type;
+    int size;
+  };
+  TScratchTable(const char* name, std::vector<TColumn> fields, const char* indexed = nullptr) {
+    using namespace tabledefs_test;
+    db.SetDataBaseName("MEMORY");
+    db.Open();
+    TTableDef def;
+    def.SetTableName(name);
+    def.SetMemory(true);
+    def.SetVersion(kEngineVersion);
+    AddField(def, "ID", ftAutoInc);
+    for (const TColumn& field : fields) AddField(def, field.name, field.type, field.size);
+    LayOut(def);
+    AddIndex(def, {"PK", {"ID"}, true, true});
+    if (indexed) AddIndex(def, {std::string("By") + indexed, {indexed}});
+    db.MemoryTableMgr()->CreateTableDef(name, def);
+    table.SetDataBase(&db);
+    table.SetTableName(name);
+    table.SetMemory(true);
+    table.Open();
+  }
+  TQvoDataBase db;
+  TQvoTable table;
+};
+
 // Date, time and date-time fields show the day, the time of day and both to the millisecond,
 // whether the record is browsed, edited or its new value is being validated.
 TEST(MemoryTableDates, FieldsShowWhatTheirNativeDataHolds) {
-  using namespace tabledefs_test;
-  TQvoDataBase db;
-  db.SetDataBaseName("MEMORY");
-  db.Open();
-  TTableDef def;
-  def.SetTableName("Dates");
-  def.SetMemory(true);
-  def.SetVersion(kEngineVersion);
-  AddField(def, "ID", ftAutoInc);
-  AddField(def, "Day", ftDate);
-  AddField(def, "At", ftTime);
-  AddField(def, "When", ftDateTime);
-  LayOut(def);
-  AddIndex(def, {"PK", {"ID"}, true, true});
-  db.MemoryTableMgr()->CreateTableDef("Dates", def);
-  TQvoTable table;
-  table.SetDataBase(&db);
-  table.SetTableName("Dates");
-  table.SetMemory(true);
-  table.Open();
+  TScratchTable scratch("Dates", {{"Day", ftDate, 0}, {"At", ftTime, 0}, {"When", ftDateTime, 0}});
+  TQvoTable& table = scratch.table;
   struct Case {
     double written, day, at, when;  // what each field was given and shows
   } cases[] = {
@@ -332,6 +345,78 @@ TEST(MemoryTableDates, FieldsShowWhatTheirNativeDataHolds) {
   table.Cancel();
   EXPECT_EQ(table.FieldByName("When").AsDateTime(), 45000.0);
   EXPECT_EQ(table.FieldByName("Day").AsDateTime(), 45000.0);
+}
+
+// Text and whole-number fields read from the record show what was written, up to the
+// declared size, and their new value in an edit, in validation and in a search key.
+TEST(MemoryTableValues, TextAndNumbersShowWhatWasWritten) {
+  TScratchTable scratch("Values",
+                        {{"Name", ftString, 8}, {"Count", ftInteger, 0}, {"Small", ftSmallint, 0},
+                         {"Word", ftWord, 0}},
+                        "Name");
+  TQvoTable& table = scratch.table;
+  struct Case {
+    const char* name;  // nullptr: left null
+    int32_t count;
+    int16_t small;
+    uint16_t word;
+  } cases[] = {
+      {"", 0, 0, 0},
+      {"abc", -1, -1, 1},
+      {"12345678", INT32_MIN, INT16_MIN, UINT16_MAX},
+      {"x y", INT32_MAX, INT16_MAX, 40000},
+      {nullptr, 7, 7, 7},
+  };
+  for (const Case& c : cases) {
+    table.Append();
+    if (c.name) table.FieldByName("Name").SetAsString(c.name);
+    table.FieldByName("Count").SetAsInteger(c.count);
+    table.FieldByName("Small").SetAsInteger(c.small);
+    table.FieldByName("Word").SetAsInteger(c.word);
+    table.Post();
+  }
+  table.Append();  // every field null
+  table.Post();
+  table.First();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    EXPECT_EQ(table.FieldByName("Name").IsNull(), c.name == nullptr);
+    EXPECT_EQ(table.FieldByName("Name").AsString(), c.name ? c.name : "");
+    EXPECT_EQ(table.FieldByName("Count").AsInteger(), c.count);
+    EXPECT_EQ(table.FieldByName("Small").AsInteger(), c.small);
+    EXPECT_EQ(table.FieldByName("Word").AsInteger(), c.word);
+    table.Next();
+  }
+  for (const char* name : {"Name", "Count", "Small", "Word"}) {
+    EXPECT_TRUE(table.FieldByName(name).IsNull());
+    EXPECT_EQ(table.FieldByName(name).AsString(), "");
+  }
+  EXPECT_EQ(table.FieldByName("Count").AsInteger(), 0);
+  // In an edit and while validating a new value, the new value shows.
+  table.First();
+  table.Edit();
+  table.FieldByName("Name").SetAsString("edited");
+  EXPECT_EQ(table.FieldByName("Name").AsString(), "edited");
+  std::string validated_name;
+  int32_t validated_count = 0;
+  table.FieldByName("Name").OnValidate = [&](TField& f) { validated_name = f.AsString(); };
+  table.FieldByName("Count").OnValidate = [&](TField& f) { validated_count = f.AsInteger(); };
+  table.FieldByName("Name").SetAsString("pending");
+  table.FieldByName("Count").SetAsInteger(99);
+  EXPECT_EQ(validated_name, "pending");
+  EXPECT_EQ(validated_count, 99);
+  table.Cancel();
+  table.FieldByName("Name").OnValidate = nullptr;
+  table.FieldByName("Count").OnValidate = nullptr;
+  EXPECT_EQ(table.FieldByName("Name").AsString(), "");
+  EXPECT_EQ(table.FieldByName("Count").AsInteger(), 0);
+  // A search key holds what was set into it, not the current record.
+  table.SetIndexName("ByName");
+  table.SetKey();
+  table.FieldByName("Name").SetAsString("x y");
+  EXPECT_EQ(table.FieldByName("Name").AsString(), "x y");
+  table.GotoKey();
+  EXPECT_EQ(table.FieldByName("Count").AsInteger(), INT32_MAX);
 }
 
 TEST_F(MemoryTableTest, MasterDetailRangeFollowsTheMaster) {

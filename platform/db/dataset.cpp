@@ -752,6 +752,8 @@ bool TDataSet::GetFieldDateTime(const TField* field, TDateTime& value) {
   return true;
 }
 
+const uint8_t* TDataSet::FieldDataInPlace(const TField*, int&, bool&) { return nullptr; }
+
 // ---------------------------------------------------------------------------------------
 // Searching
 

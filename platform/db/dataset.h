@@ -199,6 +199,11 @@ class TDataSet {
   // base converts what GetFieldData gives; a dataset that keeps date-times overrides this to
   // hand them out without the native form.
   virtual bool GetFieldDateTime(const TField* field, TDateTime& value);
+  // A field's native data where the dataset keeps it in the record as the field takes it (no
+  // blob, date-time or calculated field): the bytes in the record the current state works on
+  // and how many there are, or is_null; valid until that record changes. Null when the
+  // dataset has no such bytes at hand: GetFieldData then copies the data. The base has none.
+  virtual const uint8_t* FieldDataInPlace(const TField* field, int& length, bool& is_null);
 
   // ---- filters
   const std::string& Filter() const { return filter_; }

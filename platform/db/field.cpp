@@ -52,6 +52,11 @@ void TField::SetData(const void* buffer) {
   dataset_->SetFieldData(this, buffer);
 }
 
+const uint8_t* TField::NativeInPlace(int& length, bool& is_null) const {
+  if (validating_ || !dataset_) return nullptr;
+  return dataset_->FieldDataInPlace(this, length, is_null);
+}
+
 bool TField::IsNull() const {
   if (IsBlob() && modified_ && !validating_) return static_cast<const TBlobField*>(this)->BlobSize() == 0;
   return !GetData(nullptr);
@@ -126,8 +131,16 @@ void TField::SetVariantValue(const Variant&) { AccessError("Variant"); }
 TStringField::TStringField() : TField(ftString) { SetSize(20); }
 
 std::string TStringField::GetAsString() const {
-  // Read for every row shown or walked: a field of usual size goes through the stack.
+  // Read for every row shown or walked: from the record where the dataset has it, else
+  // through the stack for a field of usual size. The text ends at its first zero.
   const size_t size = static_cast<size_t>(std::max(DataSize(), 1));
+  int length = 0;
+  bool is_null = false;
+  if (const uint8_t* data = NativeInPlace(length, is_null)) {
+    if (is_null) return std::string();
+    const char* text = reinterpret_cast<const char*>(data);
+    return std::string(text, strnlen(text, std::min(static_cast<size_t>(length), size - 1)));
+  }
   char local[256];
   std::vector<char> large;
   char* buffer = local;
@@ -223,7 +236,17 @@ int TIntegerField::DataSize() const {
 
 int32_t TIntegerField::GetAsInteger() const {
   uint8_t buffer[4] = {};
-  if (!GetData(buffer)) return 0;
+  int length = 0;
+  bool is_null = false;
+  if (const uint8_t* data = NativeInPlace(length, is_null)) {
+    if (is_null) return 0;
+    if (length >= static_cast<int>(sizeof buffer))
+      std::memcpy(buffer, data, sizeof buffer);
+    else if (length > 0)
+      std::memcpy(buffer, data, static_cast<size_t>(length));
+  } else if (!GetData(buffer)) {
+    return 0;
+  }
   switch (DataType()) {
     case ftSmallint: {
       int16_t v;

@@ -141,6 +141,9 @@ class TField {
   bool ReadNative(void* buffer) const { return GetData(buffer); }
   // Whether OnValidate runs, GetData handing out the pending value.
   bool Validating() const { return validating_; }
+  // The native data in the dataset's record outside validation (TDataSet::FieldDataInPlace);
+  // null when the field reads it through GetData.
+  const uint8_t* NativeInPlace(int& length, bool& is_null) const;
 
  private:
   TDataSet* dataset_ = nullptr;  // not owned
