@@ -529,7 +529,8 @@ uint32_t TBlobInterface::ReadChainBlock(uint32_t address, TChainVisits* visited,
   return GetLE32(ChainBlock(*io_, block_size_, buffer_, address, visited, false, context));
 }
 
-uint32_t TBlobInterface::ReadBlob(uint32_t address, TStream& stream, uint32_t most) {
+template <class Append>
+uint32_t TBlobInterface::ReadChain(uint32_t address, uint32_t most, Append append) {
   TChainVisits visited;
   TChainVisits* seen = most == kNoLimit ? &visited : nullptr;
   // Memory blocks are read where they stand, without a copy through the block buffer.
@@ -540,11 +541,23 @@ uint32_t TBlobInterface::ReadBlob(uint32_t address, TStream& stream, uint32_t mo
                                       "TBlobInterface.ReadBlob");
     const uint32_t length = GetLE32(block + 4);
     if (length > most - total) return most == kNoLimit ? kNoLimit : most + 1;
-    stream.WriteBuffer(block + 8, length);
+    append(block + 8, length);
     total += length;
     address = GetLE32(block);
   }
   return total;
+}
+
+uint32_t TBlobInterface::ReadBlob(uint32_t address, TStream& stream, uint32_t most) {
+  return ReadChain(address, most, [&stream](const uint8_t* data, uint32_t length) {
+    stream.WriteBuffer(data, length);
+  });
+}
+
+uint32_t TBlobInterface::ReadBlob(uint32_t address, std::string& out, uint32_t most) {
+  return ReadChain(address, most, [&out](const uint8_t* data, uint32_t length) {
+    out.append(reinterpret_cast<const char*>(data), length);
+  });
 }
 
 uint32_t TBlobInterface::CopyBlob(TBlobInterface& source, uint32_t address, uint32_t length,

@@ -312,6 +312,8 @@ class TBlobInterface : public TErrorSender {
   // bytes stops there instead (returning a number above most; nothing more is appended): a
   // chain whose length is known needs no record of the blocks it visited to end.
   uint32_t ReadBlob(uint32_t address, TStream& stream, uint32_t most = kNoLimit);
+  // The same, appending to out.
+  uint32_t ReadBlob(uint32_t address, std::string& out, uint32_t most = kNoLimit);
   static constexpr uint32_t kNoLimit = UINT32_MAX;
   // Writes a new chain here holding the length bytes of source's chain at address; returns its
   // first block. A value that fits one block here goes straight from source's blocks into
@@ -333,6 +335,9 @@ class TBlobInterface : public TErrorSender {
   uint32_t ReadChainBlock(uint32_t address, TChainVisits* visited,
                           const char* context);
   uint32_t DataSize() const { return block_size_ - 8; }
+  // ReadBlob, handing each block's bytes to append (const uint8_t*, uint32_t).
+  template <class Append>
+  uint32_t ReadChain(uint32_t address, uint32_t most, Append append);
 
   uint32_t block_size_ = 0;
   TBaseIOInterface* io_ = nullptr;  // not owned

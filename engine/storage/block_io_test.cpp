@@ -395,6 +395,10 @@ class BlobTest : public ::testing::Test {
     TMemoryStream out;
     const uint32_t total = blob_.ReadBlob(address, out);
     EXPECT_EQ(total, out.Size());
+    // Read into text, the same bytes follow what it held.
+    std::string text = "held";
+    EXPECT_EQ(blob_.ReadBlob(address, text), total);
+    EXPECT_EQ(text, "held" + std::string(out.Bytes().begin(), out.Bytes().end()));
     return out.Bytes();
   }
 
@@ -465,6 +469,11 @@ TEST_F(BlobTest, CorruptLengthOrCycleRaises) {
   TMemoryStream bounded;
   EXPECT_GT(blob_.ReadBlob(first, bounded, length), length);
   EXPECT_LE(bounded.Size(), length);
+  std::string text;
+  EXPECT_EQ(ErrorCodeOf([&] { blob_.ReadBlob(first, text); }), kErrCorruptBlob);
+  std::string bounded_text;
+  EXPECT_GT(blob_.ReadBlob(first, bounded_text, length), length);
+  EXPECT_LE(bounded_text.size(), length);
   EXPECT_EQ(ErrorCodeOf([&] { blob_.FreeBlob(first); }), kErrCorruptBlob);
   TMemoryStream again = Value(5 * (kBlock - 8));
   EXPECT_EQ(ErrorCodeOf([&] { blob_.UpdateBlob(first, 0, again); }), kErrCorruptBlob);

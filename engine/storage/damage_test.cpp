@@ -515,6 +515,36 @@ TEST(DamagedFileTest, BlobChainInACircleIsReported) {
   }
 }
 
+// A chain that holds fewer bytes than its record says is reported, whether the memo is read
+// as text or through a blob stream.
+TEST(DamagedFileTest, BlobChainShorterThanItsRecordSaysIsReported) {
+  for (bool stream : {false, true}) {
+    const TOutcome outcome = OnDamagedCopy(
+        [&](Bytes& f, const TSampleLayout& l) {
+          // The last block of a chain loses its last byte.
+          for (uint32_t block : l.Blobs) {
+            const uint32_t length = GetLE32(f.data() + block + 4);
+            if (GetLE32(f.data() + block) != 0 || length < 2) continue;
+            PutLE32(f.data() + block + 4, length - 1);
+            return;
+          }
+          FAIL() << "no blob block to shorten";
+        },
+        [&](const std::string& path) {
+          TOpenContacts open(path);
+          TQvoTable& table = open.table;
+          TField& notes = table.FieldByName("Notes");
+          for (table.First(); !table.Eof(); table.Next()) {
+            if (stream)
+              (void)table.CreateBlobStream(&notes, TBlobStreamMode::bmRead);
+            else
+              (void)notes.AsString();
+          }
+        });
+    ExpectDamageInContacts(outcome, kErrCorruptBlob, stream ? "stream" : "text");
+  }
+}
+
 // Lowering the security level in the system header and recomputing its checksum once opened
 // a secured database with the master key alone.
 TEST(DamagedFileTest, LoweredSecurityLevelIsRefused) {

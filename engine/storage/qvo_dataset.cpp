@@ -26,6 +26,8 @@
 namespace {
 
 constexpr const char* kUnit = "qvo_dataset";
+// Where blob reads of a record buffer report from.
+constexpr const char* kBlobReadContext = "TQvoDataSet.DataSetGetFieldDataFromRecBuf";
 
 // A field without the read right yields no data (NULL); the engine's own tables are read
 // in full.
@@ -943,41 +945,28 @@ void TQvoDataSet::DataSetGetFieldStreamFromRecBuf(const uint8_t* buffer, int i,
   ReadFieldStream(buffer, i, stream, &stream, is_null);
 }
 
-void TQvoDataSet::ReadFieldStream(const uint8_t* buffer, int i, TStream& stream,
-                                  TMemoryStream* memory, bool& is_null) {
+TQvoDataSet::TBlobPlace TQvoDataSet::FindBlobPlace(const uint8_t* buffer, int i) {
   const TInternalFieldItem& item = FieldItem(i);
   buffer = ResolveBuffer(buffer);
-  const char* context = "TQvoDataSet.DataSetGetFieldDataFromRecBuf";
+  const char* context = kBlobReadContext;
   if (!IsBlobType(item.DataType()))
     RaiseEngineError(8581, context, "Unable to use this method to access non-blob fields", this);
-  if (!FieldReadable(*table_def_, item)) {
-    is_null = true;
-    return;
-  }
+  TBlobPlace place;
+  if (!FieldReadable(*table_def_, item)) return place;
   TBlob* blob = FindRecordBlob(i);
   if (!blob) RaiseEngineErrorFmt(8581, context, this, "Blob field can not be found %d", i);
   if (blob->State == kBlobStaged) {
-    blob->Data.SetPosition(0);
-    stream.CopyFrom(blob->Data, 0);
-    is_null = blob->Data.Size() == 0;
-    return;
+    place.Staged = &blob->Data;
+    place.IsNull = blob->Data.Size() == 0;
+    return place;
   }
-  is_null = buffer[item.NullFlagOffset] == kNullFlagNull;
-  if (is_null) return;
-  const uint32_t address = GetLE32(buffer + item.DataOffset);
-  const uint32_t length = GetLE32(buffer + item.DataOffset + 4);
-  if (address == 0)
+  if (buffer[item.NullFlagOffset] == kNullFlagNull) return place;
+  place.IsNull = false;
+  place.Address = GetLE32(buffer + item.DataOffset);
+  place.Length = GetLE32(buffer + item.DataOffset + 4);
+  if (place.Address == 0)
     RaiseDamageError(kErrCorruptFile, context, table_name_, 0, "a blob reference without address");
-  // A memory stream is sized to the blob first; the chain is read for its length only.
-  if (memory) {
-    memory->SetSize(length);
-    memory->SetPosition(0);
-  }
-  const uint32_t read = blob_interface_->ReadBlob(address, stream, length);
-  if (read != length) {
-    if (memory && read < length) memory->SetSize(read);
-    RaiseBlobLengthDamage(context, address, read, length);
-  }
+  return place;
 }
 
 void TQvoDataSet::RaiseBlobLengthDamage(const char* context, uint32_t address, uint32_t read,
@@ -990,33 +979,43 @@ void TQvoDataSet::RaiseBlobLengthDamage(const char* context, uint32_t address, u
                    "the blob holds %u bytes, its record says %u", read, length);
 }
 
-namespace {
-
-// A stream that appends what is written to it to a string; nothing is read back.
-class TStringSink final : public TStream {
- public:
-  explicit TStringSink(std::string& out) : out_(out) {}
-  int64_t Read(void*, int64_t) override { return 0; }
-  int64_t Write(const void* buffer, int64_t count) override {
-    out_.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
-    return count;
+void TQvoDataSet::ReadFieldStream(const uint8_t* buffer, int i, TStream& stream,
+                                  TMemoryStream* memory, bool& is_null) {
+  const TBlobPlace place = FindBlobPlace(buffer, i);
+  is_null = place.IsNull;
+  if (place.Staged) {
+    place.Staged->SetPosition(0);
+    stream.CopyFrom(*place.Staged, 0);
+    return;
   }
-  int64_t Seek(int64_t, TSeekOrigin) override { return static_cast<int64_t>(out_.size()); }
-
- private:
-  std::string& out_;
-};
-
-}  // namespace
+  if (place.IsNull) return;
+  // A memory stream is sized to the blob first; the chain is read for its length only.
+  if (memory) {
+    memory->SetSize(place.Length);
+    memory->SetPosition(0);
+  }
+  const uint32_t read = blob_interface_->ReadBlob(place.Address, stream, place.Length);
+  if (read != place.Length) {
+    if (memory && read < place.Length) memory->SetSize(read);
+    RaiseBlobLengthDamage(kBlobReadContext, place.Address, read, place.Length);
+  }
+}
 
 std::string TQvoDataSet::DataSetGetBlobBytes(const uint8_t* buffer, int i, bool& is_null) {
+  const TBlobPlace place = FindBlobPlace(buffer, i);
+  is_null = place.IsNull;
   std::string content;
-  is_null = true;
-  const TFieldValueView value = FieldValueView(buffer, i);
-  if (!value.IsNull && IsBlobType(value.Type)) content.reserve(static_cast<size_t>(value.Length));
-  TStringSink sink(content);
-  ReadFieldStream(buffer, i, sink, nullptr, is_null);
-  if (is_null) content.clear();
+  if (place.Staged) {
+    if (!is_null)
+      content.assign(reinterpret_cast<const char*>(place.Staged->Memory()),
+                     static_cast<size_t>(place.Staged->Size()));
+    return content;
+  }
+  if (is_null) return content;
+  content.reserve(place.Length);
+  const uint32_t read = blob_interface_->ReadBlob(place.Address, content, place.Length);
+  if (read != place.Length)
+    RaiseBlobLengthDamage(kBlobReadContext, place.Address, read, place.Length);
   return content;
 }
 

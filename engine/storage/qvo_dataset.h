@@ -488,6 +488,15 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // DataSetGetFieldStreamFromRecBuf; memory is the stream when it is a memory stream.
   void ReadFieldStream(const uint8_t* buffer, int i, TStream& stream, TMemoryStream* memory,
                        bool& is_null);
+  // Where blob field i of buffer's record has its content: the staged bytes of this edit, or
+  // the chain of length bytes at address; is_null for none. Raises as the readers do.
+  struct TBlobPlace {
+    TMemoryStream* Staged = nullptr;  // not owned
+    uint32_t Address = 0;
+    uint32_t Length = 0;
+    bool IsNull = true;
+  };
+  TBlobPlace FindBlobPlace(const uint8_t* buffer, int i);
   void SetTrailerDWord(uint8_t* buffer, int offset, uint32_t value) const;
   uint32_t TrailerDWord(const uint8_t* buffer, int offset) const;
   // Moves the keys of the changed indexes (positions in the index manager) from the stored
