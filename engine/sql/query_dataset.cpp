@@ -368,6 +368,8 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   bool found = provider_mgr_->First();
   walks.Begin();
   TResultWriteScope writing(*this);
+  // The rows' keys go into the order index together, sorted, once every row is in.
+  if (GetIndexDef(kOrderByIndex) != nullptr) DeferIndexKeys(kOrderByIndex);
   for (; found; found = provider_mgr_->Next()) {
     ClearRecordBuffer(nullptr);
     if (!copies.empty() && !root->NullRow() && table_source->CurrentAddress() != 0) {
@@ -393,6 +395,7 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
     ++added;
     if (max_records_ > 0 && added >= max_records_) break;
   }
+  AddDeferredIndexKeys();
   writing.End();
   walks.End();
   row_count_ = DataSetRecordCount();

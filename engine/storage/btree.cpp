@@ -780,6 +780,80 @@ void TBTree::InsertKey() {
   if (positioned_) positions_.back() = leaf_slot;
 }
 
+void TBTree::AddKeys(std::vector<const uint8_t*>& keys) {
+  const char* context = "TBTree.AddKeys";
+  after_delete_ = false;
+  positioned_ = false;
+  if (keys.empty()) return;
+  for (const uint8_t* key : keys)
+    if (GetKeyWord(key + kKeyLengthOffset) != key_size_ || GetKeyDWord(key + kKeyCountOffset) != 0)
+      RaiseEngineError(8581, context, "KeySize out of range");
+  if (!TKeyEntryOrder(key_fields_, key_size_, collation_).Sort(keys))
+    RaiseEngineError(8581, context, "Key given twice");
+  LoadPath();
+  if (LeafLevel() == 0 && Leaf().Count() == 0) {
+    BuildFromSortedKeys(keys);
+    return;
+  }
+  for (const uint8_t* key : keys) {
+    SetSearchKeyFromKeyBuf(key, {});
+    if (SeekKey(stExact) == 0) RaiseEngineError(8581, context, "Key already in the index");
+    InsertKey();
+  }
+  positioned_ = false;
+}
+
+void TBTree::BuildFromSortedKeys(const std::vector<const uint8_t*>& keys) {
+  // As many entries as a node keeps without splitting at its next insert.
+  const int capacity = (node_size_ - kNodeHeaderSize - 1) / key_size_ - 1;
+  Assert(capacity >= 2, "Index nodes too small for their keys", kUnit);
+  TNode node(io_, node_size_, key_size_);
+  TNode prior(io_, node_size_, key_size_);  // the leaf before, written again for its link
+  std::vector<const uint8_t*> entries = keys;
+  std::vector<uint8_t> built;    // the entries of the internal level being built
+  std::vector<uint8_t> parents;  // one entry per node of the level being built
+  bool leaf = true;
+  uint32_t depth = 1;
+  while (entries.size() > static_cast<size_t>(capacity)) {
+    // Nodes of the level, as full as they can be with their entries shared out evenly, so
+    // that each holds at least half of what it can.
+    const size_t n = entries.size();
+    const size_t nodes = (n + static_cast<size_t>(capacity) - 1) / static_cast<size_t>(capacity);
+    parents.assign(nodes * static_cast<size_t>(key_size_), 0);
+    uint32_t prior_address = 0;
+    for (size_t j = 0; j < nodes; ++j) {
+      node.Clear(0, leaf);
+      for (size_t e = n * j / nodes; e < n * (j + 1) / nodes; ++e)
+        node.InsertEntry(node.Count(), entries[e]);
+      if (leaf) node.SetPriorLeaf(prior_address);
+      const uint32_t address = AllocateNode(node.Buffer());
+      uint8_t* parent = parents.data() + j * static_cast<size_t>(key_size_);
+      std::memcpy(parent, node.Entry(0), static_cast<size_t>(key_size_));
+      PutKeyDWord(parent + kKeyCountOffset, node.Total());
+      PutKeyDWord(parent + kKeyAddressOffset, address);
+      if (!leaf) continue;
+      if (prior_address != 0) {
+        prior.SetNextLeaf(address);
+        prior.Write();
+      }
+      prior.CopyContentFrom(node);
+      prior.SetAddress(address);
+      prior_address = address;
+    }
+    built.swap(parents);
+    entries.resize(nodes);
+    for (size_t j = 0; j < nodes; ++j) entries[j] = built.data() + j * static_cast<size_t>(key_size_);
+    leaf = false;
+    ++depth;
+  }
+  // The top level fits one node: the root block's, which keeps its address.
+  node.Clear(*root_, leaf);
+  for (const uint8_t* entry : entries) node.InsertEntry(node.Count(), entry);
+  node.Write();
+  *depth_ = depth;
+  ResetNodes();
+}
+
 // ---------------------------------------------------------------------------------------
 // Deletion
 

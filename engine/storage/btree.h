@@ -199,6 +199,12 @@ class TBTree {
   // went before. REQUIRES: that search was the last tree operation. Afterwards the cursor
   // stands on the new entry when the leaf took it without a split, else it is not positioned.
   void InsertKey();
+  // Adds keys given in any order: K bytes each as BuildKeyFromRecord builds them, with their
+  // record addresses, no two equal and none in the index yet (a key found there, or given
+  // twice, raises engine error 8581). They are sorted into key order first. An empty index
+  // is then built from them bottom-up: full nodes, level by level, the top one in the root
+  // block; otherwise each is inserted in turn. Afterwards the cursor is not positioned.
+  void AddKeys(std::vector<const uint8_t*>& keys);
   // Deletes the entry at the cursor. REQUIRES: positioned on an entry by a search.
   // Afterwards the cursor is not positioned; but when no node left the tree, the next
   // search may still look in the deleted entry's leaf first (see Search).
@@ -280,6 +286,8 @@ class TBTree {
   void ForgetCached(uint32_t address);
   // Points the prior (or next) link of the leaf at address to target.
   void RelinkLeaf(uint32_t address, bool prior_link, uint32_t target);
+  // Builds the empty index from keys in ascending order (see AddKeys).
+  void BuildFromSortedKeys(const std::vector<const uint8_t*>& keys);
   // Splits node into a new right node held by the spare; returns its address.
   uint32_t SplitNode(TNode& node);
   // Rebalances the under-full node at level with a sibling; returns the parent slot whose

@@ -26,11 +26,17 @@
 
 namespace {
 
+// How the index of an IndexTable compares its fields.
+struct KeyRules {
+  bool number_descending = false;
+  bool name_case_insensitive = false;
+};
+
 // A table of (Number Integer, Name String(text_size)) with a non-unique index over both
 // fields (the hidden record-number field last): K = 10 + 1 + 4 + 2 + text_size + 1 + 4.
 class IndexTable {
  public:
-  explicit IndexTable(int text_size, bool name_in_key = true) {
+  explicit IndexTable(int text_size, bool name_in_key = true, KeyRules rules = {}) {
     TInternalFieldItem* number = layout_.Add();
     number->FieldName = "Number";
     number->SetDataType(ftInteger);
@@ -39,8 +45,9 @@ class IndexTable {
     name->SetDataType(ftString);
     name->FieldSize = text_size + 1;
     layout_.SetDefaultOffsets();
-    AddKeyFieldFor(keys_, *number, "ByNumberName");
-    if (name_in_key) AddKeyFieldFor(keys_, *name, "ByNumberName");
+    AddKeyFieldFor(keys_, *number, "ByNumberName")->Descending = rules.number_descending;
+    if (name_in_key)
+      AddKeyFieldFor(keys_, *name, "ByNumberName")->CaseInsensitive = rules.name_case_insensitive;
     AddHiddenKeyField(keys_, "ByNumberName", false);
     keys_.SetNullBitmapSize(KeyNullBitmapSize(keys_.Count()));
     record_.assign(static_cast<size_t>(layout_.RecordSize()), 0);
@@ -49,16 +56,18 @@ class IndexTable {
   const TKeyFields& Keys() const { return keys_; }
   int KeySize() const { return MaximumKeySize(keys_, keys_.NullBitmapSize()); }
 
-  // The record image of (number, name) with logical record number recno.
-  const uint8_t* Record(int number, const std::string& name, uint32_t recno) {
+  // The record image of (number, name) with logical record number recno; a field not
+  // present is NULL.
+  const uint8_t* Record(int number, const std::string& name, uint32_t recno,
+                        bool number_present = true, bool name_present = true) {
     std::fill(record_.begin(), record_.end(), 0);
     record_[0] = 1;
     PutKeyDWord(&record_[6], recno);
     const TInternalFieldItem& n = *layout_.GetItem(0);
     const TInternalFieldItem& s = *layout_.GetItem(1);
-    record_[static_cast<size_t>(n.NullFlagOffset)] = 1;
+    record_[static_cast<size_t>(n.NullFlagOffset)] = number_present ? 1 : 0;
     PutKeyDWord(&record_[static_cast<size_t>(n.DataOffset)], static_cast<uint32_t>(number));
-    record_[static_cast<size_t>(s.NullFlagOffset)] = 1;
+    record_[static_cast<size_t>(s.NullFlagOffset)] = name_present ? 1 : 0;
     PutKeyWord(&record_[static_cast<size_t>(s.SizeMarkerOffset)],
                static_cast<uint16_t>(name.size()));
     std::memcpy(&record_[static_cast<size_t>(s.DataOffset)], name.data(), name.size());
@@ -124,7 +133,7 @@ std::vector<uint32_t> ModelAddresses(const Model& model) {
 
 std::vector<uint32_t> ForwardWalk(TBTree& tree) {
   std::vector<uint32_t> out;
-  tree.SetSearchKeyFromVariants(Variant::Null(), {});
+  tree.SetSearchKeyFromVariants(Variant::Null(), {kModeLow});
   if (tree.SeekKey(stFirstAtOrAbove) != 0) return out;
   do {
     EXPECT_EQ(tree.GetRecNo(), out.size() + 1);
@@ -944,6 +953,237 @@ TEST(BTreeInsert, KeysInOrderOfTheFirstFieldOnlyKeepTheTreeAndCursor) {
   const TreeShape shape = CheckTree(store.IO(), index.tree, index.root, index.depth);
   EXPECT_TRUE(shape.fault.empty()) << shape.fault;
   EXPECT_EQ(shape.entries, model.size());
+}
+
+// One row of an IndexTable as the tests of keys added at once use it.
+struct Row {
+  int number = 0;
+  std::string name;
+  bool number_present = true;
+  bool name_present = true;
+  uint32_t recno = 0;
+  uint32_t address = 0;
+};
+
+const uint8_t* RecordOf(Index& index, const Row& row) {
+  return index.table.Record(row.number, row.name, row.recno, row.number_present,
+                            row.name_present);
+}
+
+void AddRow(Index& index, const Row& row) {
+  index.tree.SetSearchKeyFromRecord(RecordOf(index, row), {});
+  ASSERT_NE(index.tree.SeekKey(stExact), 0) << "recno " << row.recno;
+  index.tree.SetRecAddr(row.address);
+  index.tree.InsertKey();
+}
+
+void RemoveRow(Index& index, const Row& row) {
+  index.tree.SetSearchKeyFromRecord(RecordOf(index, row), {});
+  ASSERT_EQ(index.tree.SeekKey(stExact), 0) << "recno " << row.recno;
+  ASSERT_EQ(index.tree.GetCurrentRecAddr(), row.address) << "recno " << row.recno;
+  index.tree.DeleteKey();
+}
+
+// Rows with recnos from first on: numbers and short names that repeat (equal pairs differ
+// only by the record number), names in mixed case, and NULLs in either field when nulls.
+std::vector<Row> MakeRows(RandomSource& random, int count, uint32_t first, int text_size,
+                          bool nulls) {
+  std::vector<Row> rows;
+  for (int i = 0; i < count; ++i) {
+    Row row;
+    row.number = static_cast<int>(random.Below(40)) - 20;
+    row.name = RandomName(random, std::min(text_size, 4));
+    for (char& c : row.name)
+      if (random.Below(2) == 0) c = static_cast<char>(c - 'a' + 'A');
+    row.number_present = !nulls || random.Below(6) != 0;
+    row.name_present = !nulls || random.Below(6) != 0;
+    row.recno = first + static_cast<uint32_t>(i);
+    row.address = 0x1000 + row.recno * 8;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The keys of rows as a fill keeps them: each built from its record, with its address.
+std::vector<std::vector<uint8_t>> KeysOf(Index& index, const std::vector<Row>& rows) {
+  std::vector<std::vector<uint8_t>> keys;
+  for (const Row& row : rows) {
+    std::vector<uint8_t> key(static_cast<size_t>(index.tree.MaxKeySize()), 0);
+    index.tree.BuildKeyFromRecord(key.data(), RecordOf(index, row));
+    PutKeyDWord(key.data() + kKeyAddressOffset, row.address);
+    keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+// The keys of rows in an order taken at random.
+std::vector<std::vector<uint8_t>> ShuffledKeys(Index& index, std::vector<Row> rows,
+                                               RandomSource& random) {
+  for (size_t i = rows.size(); i > 1; --i)
+    std::swap(rows[i - 1], rows[random.Below(static_cast<uint32_t>(i))]);
+  return KeysOf(index, rows);
+}
+
+std::vector<const uint8_t*> Pointers(const std::vector<std::vector<uint8_t>>& keys) {
+  std::vector<const uint8_t*> out;
+  for (const auto& key : keys) out.push_back(key.data());
+  return out;
+}
+
+// built holds what reference holds: the same entries in the same order, both ways, with the
+// same record numbers, each found by its key at its place; and its tree is sound.
+void ExpectSameIndex(Index& built, TBaseIOInterface& io, Index& reference,
+                     const std::vector<Row>& rows) {
+  const std::vector<uint32_t> expected = ForwardWalk(reference.tree);
+  ASSERT_EQ(expected.size(), rows.size());
+  EXPECT_EQ(ForwardWalk(built.tree), expected);
+  EXPECT_EQ(BackwardWalk(built.tree), expected);
+  EXPECT_EQ(built.tree.GetRecordCount(), expected.size());
+  for (size_t recno = 1; recno <= expected.size(); recno += 1 + recno / 40)
+    ASSERT_EQ(built.tree.GetAddrOfRecNo(static_cast<int>(recno)), expected[recno - 1]);
+  for (size_t i = 0; i < rows.size(); i += 1 + i / 30) {
+    reference.tree.SetSearchKeyFromRecord(RecordOf(reference, rows[i]), {});
+    ASSERT_EQ(reference.tree.SeekKey(stExact), 0);
+    built.tree.SetSearchKeyFromRecord(RecordOf(built, rows[i]), {});
+    ASSERT_EQ(built.tree.SeekKey(stExact), 0) << "recno " << rows[i].recno;
+    ASSERT_EQ(built.tree.GetCurrentRecAddr(), rows[i].address);
+    ASSERT_EQ(built.tree.GetRecNo(), reference.tree.GetRecNo()) << "recno " << rows[i].recno;
+  }
+  const TreeShape shape = CheckTree(io, built.tree, built.root, built.depth);
+  EXPECT_TRUE(shape.fault.empty()) << shape.fault;
+  EXPECT_EQ(shape.entries, expected.size());
+}
+
+// Keys handed to the tree all at once and in no order (into an empty index: built bottom-up;
+// into one that holds keys: inserted in key order) give the index that adding them one by
+// one in record order gives, at any size from none to four levels, with descending and
+// case-insensitive fields, NULLs and many keys equal but for the record number. The tree
+// then takes inserts and deletes like any other.
+TEST(BTreeAddKeys, KeysAddedAtOnceGiveTheIndexOfAddingThemOneByOne) {
+  const struct {
+    const char* what;
+    int text_size;  // 10: 126 entries to a node; 100: 32
+    int before;     // keys added one by one first
+    int count;      // keys added at once
+    KeyRules rules;
+    bool nulls;
+    uint32_t depth;  // of the tree built from nothing
+  } kCases[] = {
+      {"none", 10, 0, 0, {}, false, 1},
+      {"one", 10, 0, 1, {}, false, 1},
+      {"a full root leaf", 10, 0, 126, {}, false, 1},
+      {"one more than a leaf holds", 10, 0, 127, {}, false, 2},
+      {"two levels", 10, 0, 5000, {}, false, 2},
+      {"four levels", 100, 0, 40000, {}, false, 4},
+      {"descending, case-insensitive, NULLs", 10, 0, 6000, {true, true}, true, 2},
+      {"into an index holding keys", 100, 3000, 3000, {}, false, 0},
+      {"into a descending index holding keys", 10, 500, 2000, {true, true}, true, 0},
+  };
+  const uint64_t seed = 31337;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+    RandomSource random(seed);
+    IndexTable table(c.text_size, true, c.rules);
+    TMemoryBlockStore reference_store, store;
+    Index reference(table, reference_store.IO()), built(table, store.IO());
+    reference.Create();
+    built.Create();
+    const uint32_t root = built.root;
+    std::vector<Row> rows = MakeRows(random, c.before + c.count, 1, c.text_size, c.nulls);
+    for (const Row& row : rows) ASSERT_NO_FATAL_FAILURE(AddRow(reference, row));
+    for (int i = 0; i < c.before; ++i) ASSERT_NO_FATAL_FAILURE(AddRow(built, rows[i]));
+    const std::vector<Row> later(rows.begin() + c.before, rows.end());
+    const auto keys = ShuffledKeys(built, later, random);
+    std::vector<const uint8_t*> pointers = Pointers(keys);
+    built.tree.AddKeys(pointers);
+    EXPECT_FALSE(built.tree.Positioned());
+    EXPECT_EQ(built.root, root) << "the root keeps its block";
+    if (c.before == 0) {
+      EXPECT_EQ(built.depth, c.depth);
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameIndex(built, store.IO(), reference, rows));
+    EXPECT_EQ(CheckTree(store.IO(), built.tree, built.root, built.depth).nodes,
+              store.BlockCount())
+        << "no block lost";
+
+    // Inserts and deletes go on in both.
+    const std::vector<Row> more = MakeRows(random, 300, static_cast<uint32_t>(rows.size()) + 1,
+                                           c.text_size, c.nulls);
+    for (const Row& row : more) {
+      ASSERT_NO_FATAL_FAILURE(AddRow(reference, row));
+      ASSERT_NO_FATAL_FAILURE(AddRow(built, row));
+      rows.push_back(row);
+      if (random.Below(2) == 0) {
+        const size_t gone = random.Below(static_cast<uint32_t>(rows.size()));
+        ASSERT_NO_FATAL_FAILURE(RemoveRow(reference, rows[gone]));
+        ASSERT_NO_FATAL_FAILURE(RemoveRow(built, rows[gone]));
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(gone));
+      }
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameIndex(built, store.IO(), reference, rows));
+  }
+}
+
+// An index built from keys added at once in a database file reads the same through a
+// connection that opens the file again.
+TEST(BTreeAddKeys, IndexBuiltInAFileReadsTheSameAfterReopening) {
+  const uint64_t seed = 4242;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  TTempFolder folder;
+  const std::string file = folder.File("index.qvo");
+  IndexTable table(60);
+  TMemoryBlockStore reference_store;
+  Index reference(table, reference_store.IO());
+  reference.Create();
+  const std::vector<Row> rows = MakeRows(random, 4000, 1, 60, true);
+  for (const Row& row : rows) ASSERT_NO_FATAL_FAILURE(AddRow(reference, row));
+  uint32_t root = 0, depth = 0;
+  {
+    TDiskBlockStore store(file, true);
+    Index built(table, store.IO());
+    built.Create();
+    const auto keys = ShuffledKeys(built, rows, random);
+    std::vector<const uint8_t*> pointers = Pointers(keys);
+    built.tree.AddKeys(pointers);
+    root = built.root;
+    depth = built.depth;
+    ASSERT_GE(depth, 3u);
+  }
+  TDiskBlockStore store(file, false);
+  Index built(table, store.IO());
+  built.Open(root, depth);
+  ASSERT_NO_FATAL_FAILURE(ExpectSameIndex(built, store.IO(), reference, rows));
+}
+
+// Keys the index cannot take as they are given are refused, and the index keeps what it held.
+TEST(BTreeAddKeys, KeyGivenTwiceOrAlreadyHeldOrOfAnotherSizeIsRefused) {
+  RandomSource random(77);
+  IndexTable table(10);
+  TMemoryBlockStore store;
+  Index index(table, store.IO());
+  index.Create();
+  const std::vector<Row> rows = MakeRows(random, 50, 1, 10, false);
+  for (int i = 0; i < 10; ++i) ASSERT_NO_FATAL_FAILURE(AddRow(index, rows[i]));
+  const auto keys = KeysOf(index, rows);
+  const struct {
+    const char* what;
+    std::vector<const uint8_t*> given;
+  } kCases[] = {
+      {"given twice", {keys[20].data(), keys[21].data(), keys[20].data()}},
+      {"already held", {keys[40].data(), keys[5].data(), keys[41].data()}},
+  };
+  std::vector<uint8_t> short_key = keys[30];
+  PutKeyWord(short_key.data() + kKeyLengthOffset, static_cast<uint16_t>(short_key.size() - 1));
+  for (auto c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THROW(index.tree.AddKeys(c.given), EQvoDatabaseError);
+  }
+  std::vector<const uint8_t*> other_size = {short_key.data()};
+  EXPECT_THROW(index.tree.AddKeys(other_size), EQvoDatabaseError);
+  const TreeShape shape = CheckTree(store.IO(), index.tree, index.root, index.depth);
+  EXPECT_TRUE(shape.fault.empty()) << shape.fault;
+  EXPECT_GE(shape.entries, 10u);
 }
 
 // A node read into a buffer that held a fuller node carries none of the old entries: only

@@ -69,6 +69,9 @@ void TIndexItem::Open() {
 }
 
 void TIndexItem::Close() {
+  defer_keys_ = false;
+  deferred_.clear();
+  deferred_.shrink_to_fit();
   tree_->Close();
   tree_->SetKeyFields(TKeyFields());
   KeyFields.Clear();
@@ -163,6 +166,48 @@ void TIndexItem::HashKeyField(int field_no, TQvoBaseHash& hash) {
 
 void TIndexItem::ResetNodes() { tree_->ResetNodes(); }
 
+void TIndexItem::DeferKeys() {
+  Assert(!Unique && !Primary, "Keys of a unique index are added one by one", kUnit);
+  defer_keys_ = true;
+}
+
+void TIndexItem::DeferKey(const uint8_t* record, uint32_t record_address) {
+  Assert(defer_keys_, "Index keys are not deferred", kUnit);
+  // Bounds the memory of a very large fill: the keys kept so far go in, later ones join them
+  // by insertion.
+  constexpr size_t kDeferredKeyBytes = 8u << 20;
+  const auto size = static_cast<size_t>(MaximumKeySize);
+  if (deferred_.size() + size > kDeferredKeyBytes) {
+    AddDeferredKeys();
+    defer_keys_ = true;
+  }
+  deferred_.resize(deferred_.size() + size);
+  uint8_t* key = deferred_.data() + deferred_.size() - size;
+  tree_->BuildKeyFromRecord(key, record);
+  PutKeyDWord(key + kKeyAddressOffset, record_address);
+}
+
+void TIndexItem::DropLastDeferredKey() {
+  const auto size = static_cast<size_t>(MaximumKeySize);
+  if (deferred_.size() >= size) deferred_.resize(deferred_.size() - size);
+}
+
+void TIndexItem::AddDeferredKeys() {
+  defer_keys_ = false;
+  if (deferred_.empty()) return;
+  const auto size = static_cast<size_t>(MaximumKeySize);
+  std::vector<const uint8_t*> keys;
+  keys.reserve(deferred_.size() / size);
+  for (size_t at = 0; at < deferred_.size(); at += size) keys.push_back(deferred_.data() + at);
+  try {
+    tree_->AddKeys(keys);
+  } catch (...) {
+    deferred_.clear();
+    throw;
+  }
+  deferred_.clear();
+}
+
 // ---------------------------------------------------------------------------------------
 // TIndexManager
 
@@ -253,6 +298,11 @@ void TIndexManager::CreateEmptyIndexes() {
   }
   for (const auto& item : items_) item->CreateEmpty();
   SaveRoots();
+}
+
+void TIndexManager::AddDeferredKeys() {
+  for (const auto& item : items_)
+    if (item->KeysDeferred()) item->AddDeferredKeys();
 }
 
 void TIndexManager::CloseAll() {

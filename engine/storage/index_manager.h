@@ -80,6 +80,20 @@ class TIndexItem {
   void HashKeyField(int field_no, TQvoBaseHash& hash);
   void ResetNodes();
 
+  // --- keys added at once (REQUIRES: Open) ---
+  // From now on DeferKey keeps the keys of added records, until AddDeferredKeys puts them
+  // into the tree together (sorted, see TBTree::AddKeys). Only for an index that is neither
+  // unique nor primary: its keys differ by the record number, so no two records clash.
+  void DeferKeys();
+  bool KeysDeferred() const { return defer_keys_; }
+  // Keeps the key of record with its record address. Past a few megabytes of kept keys,
+  // those kept so far go into the tree first.
+  void DeferKey(const uint8_t* record, uint32_t record_address);
+  // Forgets the key DeferKey kept last.
+  void DropLastDeferredKey();
+  // Puts the kept keys into the tree and stops keeping them.
+  void AddDeferredKeys();
+
   TBTree& Tree() { return *tree_; }
   TIndexManager* Manager() const { return manager_; }
   // The item's key buffer (MaximumKeySize + 1 bytes while open, else empty).
@@ -104,6 +118,8 @@ class TIndexItem {
   TIndexManager* manager_;               // owner; not owned
   std::unique_ptr<TBTree> tree_;         // owned
   std::vector<uint8_t> key_buffer_;      // MaximumKeySize + 1 bytes while open
+  bool defer_keys_ = false;
+  std::vector<uint8_t> deferred_;        // kept keys, MaximumKeySize bytes each
 };
 
 // The working indexes of one open table. Owns its items; the I/O interface and the table
@@ -144,6 +160,8 @@ class TIndexManager : public TErrorSender {
   // Closes every item, clears the list, forgets the I/O interface.
   void CloseAll();
   void ResetAllNodes();
+  // Every index that keeps its keys back puts them into its tree (TIndexItem::AddDeferredKeys).
+  void AddDeferredKeys();
 
   // The item named by the current index name; engine error 9997 with the name when none.
   TIndexItem* CurrentIndex() const;

@@ -61,6 +61,35 @@ int CompareAs(const uint8_t* a, const uint8_t* b) {
   return Order(ReadAs<T>(a), ReadAs<T>(b));
 }
 
+// Compares two present values of a key field of type: texts (of the lengths given) through
+// collation, other types by value. A type without a comparison raises engine error 8581 with
+// context and unknown_text before the type's name.
+int CompareKeyValues(TFieldType type, bool case_insensitive, TKeyCompareFunc collation,
+                     const uint8_t* a, int length_a, const uint8_t* b, int length_b,
+                     const char* context, const char* unknown_text) {
+  switch (type) {
+    case ftString:
+      return collation(a, b, length_a, length_b, case_insensitive, false);
+    case ftSmallint:
+      return CompareAs<int16_t>(a, b);
+    case ftInteger:
+    case ftAutoInc:
+      return CompareAs<int32_t>(a, b);
+    case ftWord:
+      return CompareAs<uint16_t>(a, b);
+    case ftBoolean:
+      return CompareAs<uint8_t>(a, b);
+    case ftFloat:
+    case ftCurrency:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+      return CompareFloatValues(ReadAs<double>(a), ReadAs<double>(b));
+    default:
+      RaiseEngineError(8581, context, unknown_text + FieldTypeName(type));
+  }
+}
+
 // A field of one of the fixed-size types compared by value, of its type's size.
 bool IsPlainFixed(const TKeyFieldItem& field) {
   switch (field.DataType) {
@@ -313,43 +342,15 @@ int TOptimizedSearchKey::Compare(const TKeyFields& fields, int key_size, const u
     if (e_present)
       taken = EntryValue(s.type == ftString, s.field_size, entry, pos, length, context, &e_value,
                          &e_length);
-    int r;
-    if (!s.present || !e_present) {
-      r = static_cast<int>(s.present) - static_cast<int>(e_present);
-    } else {
-      switch (s.type) {
-        case ftString:
-          r = collation(s.text, e_value, s.length, e_length, s.case_insensitive, false);
-          break;
-        case ftSmallint:
-          r = CompareAs<int16_t>(s.value, e_value);
-          break;
-        case ftInteger:
-        case ftAutoInc:
-          r = CompareAs<int32_t>(s.value, e_value);
-          break;
-        case ftWord:
-          r = CompareAs<uint16_t>(s.value, e_value);
-          break;
-        case ftBoolean:
-          r = CompareAs<uint8_t>(s.value, e_value);
-          break;
-        case ftFloat:
-        case ftCurrency:
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-          r = CompareFloatValues(ReadAs<double>(s.value), ReadAs<double>(e_value));
-          break;
-        default:
-          RaiseEngineError(8581, context,
-                           (full_comparison ? "Field type not found: "
-                                            : "Field type not found in KeyBufCompare: ") +
-                               FieldTypeName(s.type));
-      }
-    }
-    if (s.descending) r = -r;
-    if (r != 0) return r;
+    const int r =
+        !s.present || !e_present
+            ? static_cast<int>(s.present) - static_cast<int>(e_present)
+            : CompareKeyValues(s.type, s.case_insensitive, collation,
+                               s.type == ftString ? s.text : s.value, s.length, e_value,
+                               e_length, context,
+                               full_comparison ? "Field type not found: "
+                                               : "Field type not found in KeyBufCompare: ");
+    if (r != 0) return s.descending ? -r : r;
     pos += taken;
   }
   return 0;
@@ -408,6 +409,143 @@ int CompareKeys(const TKeyFields& fields, int key_size, const uint8_t* s, const 
   TOptimizedSearchKey decoded;
   decoded.BuildFromKey(fields, s, s_modes);
   return decoded.Compare(fields, key_size, e, n, collation, e_modes, true);
+}
+
+namespace {
+
+// Bits of the order code of a field of fixed size: 0 for absent, then one code per value in
+// the field's order. 0 when the field has no such code (texts).
+int OrderCodeBits(const TKeyFieldItem& field) {
+  if (!IsPlainFixed(field)) return 0;
+  switch (field.DataType) {
+    case ftBoolean:
+      return 9;  // any byte
+    case ftSmallint:
+    case ftWord:
+      return 17;
+    case ftInteger:
+    case ftAutoInc:
+      return 33;
+    default:  // the floating types
+      return 64;
+  }
+}
+
+// The order code of a present value (at least 1).
+uint64_t OrderCode(TFieldType type, const uint8_t* value) {
+  switch (type) {
+    case ftBoolean:
+      return 1u + value[0];
+    case ftSmallint:
+      return static_cast<uint64_t>(int64_t{ReadAs<int16_t>(value)} + 0x8000 + 1);
+    case ftWord:
+      return 1u + ReadAs<uint16_t>(value);
+    case ftInteger:
+    case ftAutoInc:
+      return static_cast<uint64_t>(int64_t{ReadAs<int32_t>(value)} + 0x80000000LL + 1);
+    default: {  // the floating types: the bits of a double, turned to order as unsigned
+      double real = ReadAs<double>(value);
+      if (real == 0) real = 0;  // -0 equals 0
+      uint64_t bits;
+      std::memcpy(&bits, &real, sizeof bits);
+      bits = (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+      return bits == 0 ? 1 : bits;  // 0 comes only from a NaN, which orders with nothing
+    }
+  }
+}
+
+}  // namespace
+
+TKeyEntryOrder::TKeyEntryOrder(const TKeyFields& fields, int key_size,
+                               TKeyCompareFunc collation)
+    : key_size_(key_size), bitmap_size_(fields.NullBitmapSize()), collation_(collation) {
+  int left = 0;  // bits left in the last word
+  bool coding = true;
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TKeyFieldItem& field = *fields.GetItem(i);
+    Field f{field.DataType, field.FieldSize, field.Descending, field.CaseInsensitive};
+    // Codes are packed from the most significant bits of each word on, a field never split
+    // between two words; the first field without a code ends them.
+    const int bits = OrderCodeBits(field);
+    if (coding && bits > 0 && bits > left && code_words_ < kCodeWords) {
+      ++code_words_;
+      left = 64;
+    }
+    coding = coding && bits > 0 && bits <= left;
+    if (coding) {
+      f.code_bits = bits;
+      f.word = code_words_ - 1;
+      left -= bits;
+      f.shift = left;
+      ++coded_fields_;
+    }
+    fields_.push_back(f);
+  }
+}
+
+void TKeyEntryOrder::Encode(const uint8_t* entry, uint64_t* words) const {
+  for (int w = 0; w < kCodeWords; ++w) words[w] = 0;
+  int pos = kKeyHeaderSize + bitmap_size_;
+  for (int i = 0; i < coded_fields_; ++i) {
+    const Field& f = fields_[static_cast<size_t>(i)];
+    uint64_t code = 0;
+    if (KeyFieldPresent(entry, i)) {
+      if (pos + f.size > key_size_) KeySizeError("TBTree.CompareKeys");
+      code = OrderCode(f.type, entry + pos);
+      pos += f.size;
+    }
+    const uint64_t all = f.code_bits == 64 ? ~uint64_t{0} : (uint64_t{1} << f.code_bits) - 1;
+    if (f.descending) code = all - code;
+    words[f.word] |= code << f.shift;
+  }
+}
+
+bool TKeyEntryOrder::Sort(std::vector<const uint8_t*>& entries) const {
+  const bool whole = coded_fields_ == static_cast<int>(fields_.size());
+  const int words = code_words_;
+  // a before b: by the codes, then (when they do not cover every field) in full.
+  auto before = [&](const Coded& a, const Coded& b) {
+    for (int w = 0; w < words; ++w)
+      if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
+    return !whole && Compare(a.entry, b.entry) < 0;
+  };
+  std::vector<Coded> coded(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Encode(entries[i], coded[i].words);
+    coded[i].entry = entries[i];
+  }
+  // A stable sort stays within its range whatever the comparison says of values that do not
+  // order (a NaN).
+  std::stable_sort(coded.begin(), coded.end(), before);
+  bool distinct = true;
+  for (size_t i = 0; i < coded.size(); ++i) {
+    entries[i] = coded[i].entry;
+    if (i > 0 && !before(coded[i - 1], coded[i])) distinct = false;
+  }
+  return distinct;
+}
+
+int TKeyEntryOrder::Compare(const uint8_t* a, const uint8_t* b) const {
+  const char* context = "TBTree.CompareKeys";
+  int pos_a = kKeyHeaderSize + bitmap_size_, pos_b = pos_a;
+  const int count = static_cast<int>(fields_.size());
+  for (int i = 0; i < count; ++i) {
+    const Field& f = fields_[static_cast<size_t>(i)];
+    const bool text = f.type == ftString;
+    const bool in_a = KeyFieldPresent(a, i), in_b = KeyFieldPresent(b, i);
+    const uint8_t* value_a = nullptr;
+    const uint8_t* value_b = nullptr;
+    int length_a = 0, length_b = 0;
+    if (in_a) pos_a += EntryValue(text, f.size, a, pos_a, key_size_, context, &value_a, &length_a);
+    if (in_b) pos_b += EntryValue(text, f.size, b, pos_b, key_size_, context, &value_b, &length_b);
+    const int r = !in_a || !in_b
+                      ? static_cast<int>(in_a) - static_cast<int>(in_b)
+                      : CompareKeyValues(f.type, f.case_insensitive, collation_, value_a,
+                                         length_a, value_b, length_b, context,
+                                         "Field type not found: ");
+    if (r != 0) return f.descending ? -r : r;
+  }
+  return 0;
 }
 
 bool LocateKeyFieldValue(const TKeyFields& fields, int key_size, const uint8_t* entry, int i,

@@ -124,6 +124,47 @@ class TOptimizedSearchKey {
   bool plain_ = false;
 };
 
+// The order of whole key entries of one index, every field compared normally: the sign of
+// what CompareKeys gives for the pair, without decoding either entry first. For ordering
+// many entries among themselves (keys sorted before they go into a tree). Texts and values
+// are read within K bytes; an entry whose values run past them raises engine error 8581
+// "KeySize out of range".
+class TKeyEntryOrder {
+ public:
+  TKeyEntryOrder(const TKeyFields& fields, int key_size, TKeyCompareFunc collation);
+  // Negative when a sorts before b, 0 when equal, positive after.
+  int Compare(const uint8_t* a, const uint8_t* b) const;
+  // Sorts entries into this order, equal ones kept in the order given; false when two are
+  // equal. Leading fields of fixed size are first turned into numbers that order as the
+  // fields do, so that most comparisons compare those alone.
+  bool Sort(std::vector<const uint8_t*>& entries) const;
+
+ private:
+  struct Field {
+    TFieldType type = ftUnknown;
+    int size = 0;
+    bool descending = false;
+    bool case_insensitive = false;
+    int code_bits = 0;  // bits of its order code (0: it has none)
+    int word = 0;       // where its code goes: word and shift
+    int shift = 0;
+  };
+  static constexpr int kCodeWords = 3;
+  struct Coded {
+    uint64_t words[kCodeWords];
+    const uint8_t* entry;
+  };
+  // The codes of the leading fields of entry, packed into code_words_ words.
+  void Encode(const uint8_t* entry, uint64_t* words) const;
+
+  std::vector<Field> fields_;
+  int key_size_ = 0;
+  int bitmap_size_ = 0;
+  TKeyCompareFunc collation_ = nullptr;
+  int coded_fields_ = 0;  // leading fields with a code
+  int code_words_ = 0;    // words their codes take
+};
+
 // Full comparison of search key s with entry e over n key fields (n <= 0: all), with the
 // mode lists of both (e_modes may be null). Entry lengths above key_size raise engine error
 // 8581 "TBTree.CompareKeys" "KeySize out of range".

@@ -295,41 +295,57 @@ TEST(KeyFieldList, LookupsCopiesAndTheHiddenField) {
 
 namespace {
 
+// A key field as the tests of many field types describe it.
+struct FieldRule {
+  TFieldType type;
+  int size;
+  bool descending;
+  bool case_insensitive;
+};
+
+// Key fields over records laid out for them: field i with its null flag at byte 2 + i, its
+// text length at 16 + 10 i and its value at 18 + 10 i (RuleRecordSize bytes in all).
+void MakeKeyFields(const std::vector<FieldRule>& rules, TKeyFields& keys) {
+  keys.Clear();
+  int at = 0;
+  for (const FieldRule& f : rules) {
+    TKeyFieldItem* key = keys.Add();
+    key->DataType = f.type;
+    key->FieldSize = f.size;
+    key->Descending = f.descending;
+    key->CaseInsensitive = f.case_insensitive;
+    key->IsVariable = f.type == ftString;
+    key->NullFlagOffset = 2 + at;
+    key->SizeMarkerOffset = f.type == ftString ? 16 + 10 * at : 0;
+    key->RecBufOffset = 18 + 10 * at;
+    ++at;
+  }
+  keys.SetNullBitmapSize(KeyNullBitmapSize(keys.Count()));
+}
+size_t RuleRecordSize(const TKeyFields& keys) { return static_cast<size_t>(18 + 10 * keys.Count()); }
+
 // Keys of fixed-size fields compared normally take the short way of a search; it orders
 // every pair of entries as the full comparison does, over any number of leading fields,
 // with absent values, negative and equal numbers and a descending field.
 TEST(PlainSearchKey, OrdersEveryPairAsTheFullComparison) {
   const uint64_t seed = 8123;
   SCOPED_TRACE("seed " + std::to_string(seed));
-  const struct {
-    TFieldType type;
-    int size;
-    bool descending;
-  } kFields[] = {{ftSmallint, 2, false}, {ftInteger, 4, true},  {ftWord, 2, false},
-                 {ftBoolean, 1, false},  {ftDate, 8, false},    {ftFloat, 8, true}};
+  const std::vector<FieldRule> kFields = {
+      {ftSmallint, 2, false, false}, {ftInteger, 4, true, false}, {ftWord, 2, false, false},
+      {ftBoolean, 1, false, false},  {ftDate, 8, false, false},   {ftFloat, 8, true, false}};
   TKeyFields keys;
-  int at = 0;
-  for (const auto& f : kFields) {
-    TKeyFieldItem* key = keys.Add();
-    key->DataType = f.type;
-    key->FieldSize = f.size;
-    key->Descending = f.descending;
-    key->NullFlagOffset = 2 + at;
-    key->RecBufOffset = 16 + 8 * at;
-    ++at;
-  }
-  keys.SetNullBitmapSize(KeyNullBitmapSize(keys.Count()));
+  MakeKeyFields(kFields, keys);
   const int k = MaximumKeySize(keys, keys.NullBitmapSize());
 
   RandomSource random(seed);
   std::vector<std::vector<uint8_t>> entries;
   for (int i = 0; i < 60; ++i) {
-    std::vector<uint8_t> record(16 + 8 * keys.Count(), 0);
+    std::vector<uint8_t> record(RuleRecordSize(keys), 0);
     for (int f = 0; f < keys.Count(); ++f) {
       record[static_cast<size_t>(2 + f)] = random.Below(6) != 0 ? 1 : 0;
-      uint8_t* value = &record[static_cast<size_t>(16 + 8 * f)];
+      uint8_t* value = &record[static_cast<size_t>(18 + 10 * f)];
       const int small = static_cast<int>(random.Below(5)) - 2;  // equal values are common
-      switch (kFields[f].type) {
+      switch (kFields[static_cast<size_t>(f)].type) {
         case ftSmallint: {
           const auto v = static_cast<int16_t>(small * 1000);
           std::memcpy(value, &v, 2);
@@ -383,6 +399,123 @@ TEST(PlainSearchKey, OrdersEveryPairAsTheFullComparison) {
   text->RecBufOffset = 8;
   search.BuildFromKey(keys, entries[0].data(), {});
   EXPECT_FALSE(search.Plain());
+}
+
+}  // namespace
+
+namespace {
+
+// Entries sorted among themselves are ordered field by field without decoding either one,
+// and sorted by numbers made from their leading fixed-size fields: every pair gets the sign
+// the full comparison gives, and a sort gives the full comparison's order (equal entries in
+// the order given), under both collations. Texts with and without case, descending fields,
+// absent values, equal values, the extremes of each type and -0 against 0; field lists whose
+// numbers cover every field, stop at a text, or run out of room.
+TEST(KeyEntryOrder, OrdersAndSortsAsTheFullComparison) {
+  const uint64_t seed = 5511;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const struct {
+    const char* what;
+    std::vector<FieldRule> fields;
+  } kCases[] = {
+      {"a text first",
+       {{ftString, 6, false, true}, {ftInteger, 4, true, false}, {ftSmallint, 2, false, false},
+        {ftWord, 2, true, false}, {ftBoolean, 1, false, false}, {ftDate, 8, false, false},
+        {ftString, 6, true, false}, {ftFloat, 8, true, false}}},
+      {"numbers for every field",
+       {{ftDate, 8, false, false}, {ftTime, 8, true, false}, {ftInteger, 4, false, false}}},
+      {"numbers up to a text",
+       {{ftInteger, 4, true, false}, {ftSmallint, 2, false, false}, {ftWord, 2, true, false},
+        {ftBoolean, 1, true, false}, {ftString, 6, false, true}, {ftFloat, 8, false, false}}},
+      {"more fields than numbers hold",
+       {{ftFloat, 8, false, false}, {ftDateTime, 8, true, false}, {ftCurrency, 8, false, false},
+        {ftBoolean, 1, false, false}, {ftInteger, 4, false, false}}},
+  };
+  auto sign = [](int r) { return (r > 0) - (r < 0); };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TKeyFields keys;
+    MakeKeyFields(c.fields, keys);
+    const int k = MaximumKeySize(keys, keys.NullBitmapSize());
+
+    RandomSource random(seed);
+    std::vector<std::vector<uint8_t>> entries;
+    for (int i = 0; i < 90; ++i) {
+      std::vector<uint8_t> record(RuleRecordSize(keys), 0);
+      for (int f = 0; f < keys.Count(); ++f) {
+        record[static_cast<size_t>(2 + f)] = random.Below(5) != 0 ? 1 : 0;
+        uint8_t* value = &record[static_cast<size_t>(18 + 10 * f)];
+        const uint32_t pick = random.Below(4);  // equal values are common
+        switch (c.fields[static_cast<size_t>(f)].type) {
+          case ftString: {
+            const char* const kTexts[] = {"ab", "AB", "b", ""};
+            const std::string text = kTexts[pick];
+            PutKeyWord(&record[static_cast<size_t>(16 + 10 * f)],
+                       static_cast<uint16_t>(text.size()));
+            std::memcpy(value, text.data(), text.size());
+            break;
+          }
+          case ftSmallint: {
+            const int16_t kValues[] = {-32768, -1, 0, 32767};
+            std::memcpy(value, &kValues[pick], 2);
+            break;
+          }
+          case ftInteger: {
+            const int32_t kValues[] = {INT32_MIN, -70000, 0, INT32_MAX};
+            std::memcpy(value, &kValues[pick], 4);
+            break;
+          }
+          case ftWord: {
+            const uint16_t kValues[] = {0, 1, 40000, 65535};
+            std::memcpy(value, &kValues[pick], 2);
+            break;
+          }
+          case ftBoolean: {
+            const uint8_t kValues[] = {0, 1, 1, 255};
+            value[0] = kValues[pick];
+            break;
+          }
+          default: {
+            const double kValues[] = {-1e300, -0.0, 0.0, 46000.25};
+            const double v = random.Below(8) == 0 ? -1.5 * (pick + 1) : kValues[pick];
+            std::memcpy(value, &v, 8);
+          }
+        }
+      }
+      std::vector<uint8_t> key(static_cast<size_t>(k), 0);
+      ConstructKeyBuf(keys, k, record.data(), key.data());
+      entries.push_back(key);
+    }
+    for (TKeyCompareFunc collation : {CompareAsciiKeyText, CompareAnsiKeyText}) {
+      const TKeyEntryOrder order(keys, k, collation);
+      auto full = [&](const uint8_t* a, const uint8_t* b) {
+        return CompareKeys(keys, k, a, b, 0, {}, nullptr, collation);
+      };
+      int equal = 0;
+      for (const auto& a : entries) {
+        for (const auto& b : entries) {
+          ASSERT_EQ(sign(order.Compare(a.data(), b.data())), sign(full(a.data(), b.data())));
+          equal += &a != &b && CompareKeys(keys, k, a.data(), b.data(), 2, {}, nullptr,
+                                           collation) == 0;
+        }
+      }
+      EXPECT_GT(equal, 20) << "pairs equal over their leading fields occur";
+
+      std::vector<const uint8_t*> sorted;
+      for (const auto& entry : entries) sorted.push_back(entry.data());
+      const bool distinct = order.Sort(sorted);
+      bool all_differ = true;
+      for (size_t i = 1; i < sorted.size(); ++i) {
+        const int r = full(sorted[i - 1], sorted[i]);
+        ASSERT_LE(r, 0) << "position " << i;
+        if (r == 0) {
+          EXPECT_LT(sorted[i - 1], sorted[i]) << "equal entries keep their order";
+          all_differ = false;
+        }
+      }
+      EXPECT_EQ(distinct, all_differ);
+    }
+  }
 }
 
 }  // namespace

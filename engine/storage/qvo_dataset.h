@@ -298,6 +298,14 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // place_cursor (a caller adding many rows that moves the cursor itself before any read,
   // on a dataset with neither a filter nor a range) they are left as they are.
   void AddRecord(bool new_auto_inc, bool place_cursor = true);
+  // For filling a table with many records under one write lock: the keys of the records
+  // added from now on go into the named index all at once, sorted, when the lock is given
+  // back (TIndexItem::DeferKeys). Until then the index does not hold them; when it is the
+  // current index, an added record has no record number. REQUIRES: this dataset holds the
+  // write lock; the index is neither unique nor primary.
+  void DeferIndexKeys(const std::string& name);
+  // Puts the deferred keys into their indexes now, and defers no more.
+  void AddDeferredIndexKeys();
   // Writes the record buffer over the stored record it was read from; 8708 when another
   // program changed, removed or re-keyed it since; 9729 for a key taken by another record.
   void UpdateRecord();

@@ -171,8 +171,23 @@ void TQvoDataSet::TakeFreeLists(const TTableHeader& header) {
   }
 }
 
+void TQvoDataSet::DeferIndexKeys(const std::string& name) {
+  CheckOpen();
+  Assert(write_locked_, "Deferred index keys need the write lock", kUnit);
+  TIndexItem* index = index_manager_->FindIndex(name);
+  if (!index) RaiseEngineError(9997, "TQvoDataSet.DeferIndexKeys", name, this);
+  index->DeferKeys();
+}
+
+void TQvoDataSet::AddDeferredIndexKeys() {
+  CheckOpen();
+  index_manager_->AddDeferredKeys();
+}
+
 void TQvoDataSet::FlushTable() {
   if (!is_open_ || read_only_) return;
+  // Keys held back go in before the roots are saved: they may change them.
+  index_manager_->AddDeferredKeys();
   TTableHeader* header = table_def_->TableHeader();
   header->SetRecordChainHead(table_def_->RecordIO()->FirstEmpty());
   if (table_def_->UsesBlobs()) header->SetBlobChainHead(table_def_->BlobIO()->FirstEmpty());
@@ -244,7 +259,8 @@ void TQvoDataSet::AddRecord(bool new_auto_inc, bool place_cursor) {
 
     for (int i = 0; i < index_manager_->Count(); ++i) {
       TIndexItem& index = *index_manager_->GetItem(i);
-      if (SeekRecordKey(index, record)) {
+      // An index whose keys are deferred holds none that could clash (see DeferKeys).
+      if (!index.KeysDeferred() && SeekRecordKey(index, record)) {
         RaiseEngineErrorFmt(9729, "TQvoDataSet.AddRecord", this, "Index %s",
                             index.IndexName.c_str());
       }
@@ -262,14 +278,22 @@ void TQvoDataSet::AddRecord(bool new_auto_inc, bool place_cursor) {
     // there, which nothing since has touched (the record and blob writes go to other blocks).
     int inserted = 0;
     try {
-      for (; inserted < index_manager_->Count(); ++inserted)
-        index_manager_->GetItem(inserted)->InsertKey(address);
+      for (; inserted < index_manager_->Count(); ++inserted) {
+        TIndexItem& index = *index_manager_->GetItem(inserted);
+        if (index.KeysDeferred())
+          index.DeferKey(record, address);
+        else
+          index.InsertKey(address);
+      }
     } catch (const std::exception&) {
       // Take the record out again: the keys already in, then its blobs and its slot.
       for (int i = 0; i < inserted; ++i) {
         try {
           TIndexItem& index = *index_manager_->GetItem(i);
-          if (SeekRecordKey(index, record)) index.DeleteKey();
+          if (index.KeysDeferred())
+            index.DropLastDeferredKey();
+          else if (SeekRecordKey(index, record))
+            index.DeleteKey();
         } catch (...) {
         }
       }
@@ -295,9 +319,13 @@ void TQvoDataSet::AddRecord(bool new_auto_inc, bool place_cursor) {
     // The insert leaves the current index's cursor on the new entry unless its leaf split;
     // only then is the key sought again.
     TIndexItem& current = *index_manager_->CurrentIndex();
-    if (!current.Tree().Positioned() || current.CurrentRecAddr() != address)
-      RefreshDataSetIndex(address);
-    SetRecBufTrailer(record, current.RecNo(), address);
+    if (current.KeysDeferred()) {
+      SetRecBufTrailer(record, 0, address);
+    } else {
+      if (!current.Tree().Positioned() || current.CurrentRecAddr() != address)
+        RefreshDataSetIndex(address);
+      SetRecBufTrailer(record, current.RecNo(), address);
+    }
     ClampToRange();
     if (lock.HeldAtEntry()) RefreshFilter();
     ForgetReadAhead();
