@@ -514,9 +514,12 @@ bool TKeyEntryOrder::Sort(std::vector<const uint8_t*>& entries) const {
     Encode(entries[i], coded[i].words);
     coded[i].entry = entries[i];
   }
-  // A stable sort stays within its range whatever the comparison says of values that do not
-  // order (a NaN).
-  std::stable_sort(coded.begin(), coded.end(), before);
+  // Codes alone always order strictly; with the full comparison after them a stable sort
+  // stays within its range whatever that says of values that do not order (a NaN).
+  if (whole)
+    std::sort(coded.begin(), coded.end(), before);
+  else
+    std::stable_sort(coded.begin(), coded.end(), before);
   bool distinct = true;
   for (size_t i = 0; i < coded.size(); ++i) {
     entries[i] = coded[i].entry;

@@ -134,9 +134,9 @@ class TKeyEntryOrder {
   TKeyEntryOrder(const TKeyFields& fields, int key_size, TKeyCompareFunc collation);
   // Negative when a sorts before b, 0 when equal, positive after.
   int Compare(const uint8_t* a, const uint8_t* b) const;
-  // Sorts entries into this order, equal ones kept in the order given; false when two are
-  // equal. Leading fields of fixed size are first turned into numbers that order as the
-  // fields do, so that most comparisons compare those alone.
+  // Sorts entries into this order; false when two are equal (the order of equal entries
+  // among themselves is not defined). Leading fields of fixed size are first turned into
+  // numbers that order as the fields do, so that most comparisons compare those alone.
   bool Sort(std::vector<const uint8_t*>& entries) const;
 
  private:

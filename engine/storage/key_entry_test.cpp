@@ -407,8 +407,8 @@ namespace {
 
 // Entries sorted among themselves are ordered field by field without decoding either one,
 // and sorted by numbers made from their leading fixed-size fields: every pair gets the sign
-// the full comparison gives, and a sort gives the full comparison's order (equal entries in
-// the order given), under both collations. Texts with and without case, descending fields,
+// the full comparison gives, and a sort gives the full comparison's order and says whether
+// two entries are equal, under both collations. Texts with and without case, descending fields,
 // absent values, equal values, the extremes of each type and -0 against 0; field lists whose
 // numbers cover every field, stop at a text, or run out of room.
 TEST(KeyEntryOrder, OrdersAndSortsAsTheFullComparison) {
@@ -508,10 +508,7 @@ TEST(KeyEntryOrder, OrdersAndSortsAsTheFullComparison) {
       for (size_t i = 1; i < sorted.size(); ++i) {
         const int r = full(sorted[i - 1], sorted[i]);
         ASSERT_LE(r, 0) << "position " << i;
-        if (r == 0) {
-          EXPECT_LT(sorted[i - 1], sorted[i]) << "equal entries keep their order";
-          all_differ = false;
-        }
+        if (r == 0) all_differ = false;
       }
       EXPECT_EQ(distinct, all_differ);
     }
