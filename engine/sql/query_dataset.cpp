@@ -15,6 +15,7 @@
 #include "engine/sql/filter_mgr.h"
 #include "engine/sql/row_key_set.h"
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/index_manager.h"
 #include "engine/storage/qvo_database.h"
 #include "engine/storage/table_def_mgr.h"
 #include "engine/storage/table_header.h"
@@ -368,8 +369,14 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   bool found = provider_mgr_->First();
   walks.Begin();
   TResultWriteScope writing(*this);
-  // The rows' keys go into the order index together, sorted, once every row is in.
-  if (GetIndexDef(kOrderByIndex) != nullptr) DeferIndexKeys(kOrderByIndex);
+  // The rows' keys go into the order index together, sorted, once every row is in; so do
+  // those of the index of record numbers a result without an order has.
+  if (GetIndexDef(kOrderByIndex) != nullptr) {
+    DeferIndexKeys(kOrderByIndex);
+  } else {
+    const TIndexItem& rows = *IndexManager().CurrentIndex();
+    if (!rows.Unique && !rows.Primary) DeferIndexKeys(rows.IndexName);
+  }
   for (; found; found = provider_mgr_->Next()) {
     ClearRecordBuffer(nullptr);
     if (!copies.empty() && !root->NullRow() && table_source->CurrentAddress() != 0) {
