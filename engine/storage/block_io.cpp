@@ -536,11 +536,14 @@ uint32_t TBlobInterface::ReadChain(uint32_t address, uint32_t most, Append appen
   // Memory blocks are read where they stand, without a copy through the block buffer.
   const bool in_place = io_->InterfaceKind() == kInterfaceMemory;
   uint32_t total = 0;
-  while (address != 0) {
+  // Every block of a chain holds a byte at least: a chain of more blocks than most bytes
+  // holds empty ones, damaged and maybe in a circle that never reaches most.
+  for (uint32_t blocks = 0; address != 0; ++blocks) {
     const uint8_t* block = ChainBlock(*io_, block_size_, buffer_, address, seen, in_place,
                                       "TBlobInterface.ReadBlob");
     const uint32_t length = GetLE32(block + 4);
-    if (length > most - total) return most == kNoLimit ? kNoLimit : most + 1;
+    if (length > most - total || (seen == nullptr && blocks == most))
+      return most == kNoLimit ? kNoLimit : most + 1;
     append(block + 8, length);
     total += length;
     address = GetLE32(block);
@@ -569,24 +572,13 @@ uint32_t TBlobInterface::CopyBlob(TBlobInterface& source, uint32_t address, uint
     read = source.ReadBlob(address, stream, length);
     return read == length ? WriteBlob(stream) : 0;
   }
-  const bool in_place = source.io_->InterfaceKind() == kInterfaceMemory;
   uint8_t* data = buffer_.data() + 8;
-  read = 0;
-  // A chain of more blocks than bytes holds empty blocks: damaged (and maybe a circle).
-  for (uint32_t blocks = 0; address != 0; ++blocks) {
-    const uint8_t* block = ChainBlock(*source.io_, source.block_size_, source.buffer_, address,
-                                      nullptr, in_place, "TBlobInterface.CopyBlob");
-    const uint32_t piece = GetLE32(block + 4);
-    if (piece > length - read || blocks == length) {
-      read = length + 1;
-      return 0;
-    }
-    std::memcpy(data + read, block + 8, piece);
-    read += piece;
-    address = GetLE32(block);
-  }
+  read = source.ReadChain(address, length, [&data](const uint8_t* bytes, uint32_t count) {
+    std::memcpy(data, bytes, count);
+    data += count;
+  });
   if (read != length) return 0;
-  std::memset(data + length, 0, DataSize() - length);
+  std::memset(buffer_.data() + 8 + length, 0, DataSize() - length);
   PutLE32(buffer_.data(), 0);
   PutLE32(buffer_.data() + 4, length);
   return io_->AllocateNewAddress(block_size_, buffer_.data());

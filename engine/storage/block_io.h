@@ -309,8 +309,9 @@ class TBlobInterface : public TErrorSender {
   uint32_t WriteNewBlob(uint32_t count, TStream& stream);
   // Appends the chain's bytes to the stream; returns their number. Raises 8581 for a block
   // length beyond the block or a chain that runs in a circle. With most, a chain of more
-  // bytes stops there instead (returning a number above most; nothing more is appended): a
-  // chain whose length is known needs no record of the blocks it visited to end.
+  // bytes, or of more blocks than most (empty blocks: damaged), stops there instead (returning
+  // a number above most; nothing more is appended): a chain whose length is known needs no
+  // record of the blocks it visited to end.
   uint32_t ReadBlob(uint32_t address, TStream& stream, uint32_t most = kNoLimit);
   // The same, appending to out.
   uint32_t ReadBlob(uint32_t address, std::string& out, uint32_t most = kNoLimit);

@@ -482,6 +482,16 @@ TEST_F(BlobTest, CorruptLengthOrCycleRaises) {
   PutLE32(block + 4, kBlock);  // more data than a block holds
   io_.WriteBlock(second, kBlock, block);
   EXPECT_EQ(ErrorCodeOf([&] { blob_.ReadBlob(first, out); }), kErrCorruptBlob);
+
+  // A circle of a block without bytes never brings a bounded read to its length; it ends.
+  uint8_t empty[kBlock] = {};
+  const uint32_t circle = io_.AllocateNewAddress(kBlock, empty);
+  PutLE32(empty, circle);
+  io_.WriteBlock(circle, kBlock, empty);
+  TMemoryStream none;
+  EXPECT_GT(blob_.ReadBlob(circle, none, 5), 5u);
+  std::string none_text;
+  EXPECT_GT(blob_.ReadBlob(circle, none_text, 5), 5u);
 }
 
 // A chain copied into another table's blocks (of another size) holds the same bytes, in as

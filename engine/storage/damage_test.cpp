@@ -494,15 +494,22 @@ TEST(DamagedFileTest, LeafChainInACircleIsReported) {
   }
 }
 
+// A circle is reported however the memo is read; one of blocks without bytes, which never
+// brings a read bounded by the record's length to that length, included.
 TEST(DamagedFileTest, BlobChainInACircleIsReported) {
-  for (bool self : {true, false}) {
+  const struct {
+    bool self;   // the last block of a chain of two leads to itself, else to the chain's start
+    bool empty;  // and holds no bytes
+    const char* what;
+  } cases[] = {{true, false, "self"}, {false, false, "back"}, {true, true, "empty self"}};
+  for (const auto& c : cases) {
     const TOutcome outcome = OnDamagedCopy(
         [&](Bytes& f, const TSampleLayout& l) {
-          // The last block of a chain of two, aimed at itself or at its chain's start.
           for (uint32_t block : l.Blobs) {
             const uint32_t next = GetLE32(f.data() + block);
             if (next == 0 || GetLE32(f.data() + next) != 0) continue;
-            PutLE32(f.data() + next, self ? next : block);
+            PutLE32(f.data() + next, c.self ? next : block);
+            if (c.empty) PutLE32(f.data() + next + 4, 0);
             return;
           }
           FAIL() << "no chain of two blocks";
@@ -511,7 +518,7 @@ TEST(DamagedFileTest, BlobChainInACircleIsReported) {
           TOpenContacts open(path);
           WalkTable(open.table);
         });
-    ExpectDamageInContacts(outcome, kErrCorruptBlob, self ? "self" : "back");
+    ExpectDamageInContacts(outcome, kErrCorruptBlob, c.what);
   }
 }
 
