@@ -780,9 +780,8 @@ bool TQvoDataSet::PlanStoredFieldCopy(const TQvoDataSet& source, int from, int t
     return false;
   copy.Variable = a.IsVariable;
   copy.FromMarker = a.SizeMarkerOffset;
-  copy.ToMarker = b.SizeMarkerOffset;
-  copy.Size = b.FieldSize;
-  copy.MaxLength = b.GetMaxDataLength();
+  copy.Size = a.FieldSize;
+  copy.Target = &b;
   return true;
 }
 
@@ -795,33 +794,26 @@ void TQvoDataSet::CopyStoredFields(TQvoDataSet& source, const uint8_t* source_bu
       CheckPrivilegePresent(static_cast<uint32_t>(FieldItem(copy.To).FieldRights),
                             kPrivUpdateData);
       TBlob& blob = *FindRecordBlob(copy.To);
-      const TBlob* source_blob = source.FindRecordBlob(copy.From);
-      if (write_blobs && copy.Readable && source_blob != nullptr &&
-          source_blob->State != kBlobStaged) {
+      blob.Data.Clear();
+      const TBlobPlace place = source.FindBlobPlace(source_buffer, copy.From);
+      if (write_blobs && place.Staged == nullptr) {
         // The source's chain is copied into a chain of this table at once.
-        blob.Data.Clear();
         blob.State = kBlobStored;
-        const bool is_null = source_buffer[copy.FromNull] == kNullFlagNull;
-        const uint32_t address = is_null ? 0 : GetLE32(source_buffer + copy.FromData);
-        const uint32_t length = is_null ? 0 : GetLE32(source_buffer + copy.FromData + 4);
-        if (!is_null && address == 0) {
-          RaiseDamageError(kErrCorruptFile, "TQvoDataSet.CopyStoredFields", source.table_name_, 0,
-                           "a blob reference without address");
-        }
-        uint32_t written = 0, read = 0;
-        if (length > 0) {
-          written = blob_interface_->CopyBlob(*source.blob_interface_, address, length, read);
+        uint32_t written = 0;
+        if (!place.IsNull && place.Length > 0) {
+          uint32_t read = 0;
+          written = blob_interface_->CopyBlob(*source.blob_interface_, place.Address,
+                                              place.Length, read);
           if (written == 0)
-            source.RaiseBlobLengthDamage("TQvoDataSet.CopyStoredFields", address, read, length);
+            source.RaiseBlobLengthDamage(kBlobReadContext, place.Address, read, place.Length);
         }
         PutLE32(data, written);
-        PutLE32(data + 4, length);
-        buffer[copy.ToNull] = length != 0 ? kNullFlagPresent : kNullFlagNull;
+        PutLE32(data + 4, written != 0 ? place.Length : 0);
+        buffer[copy.ToNull] = written != 0 ? kNullFlagPresent : kNullFlagNull;
         continue;
       }
       // The contents are staged as DataSetSetFieldStream stages them, read straight into the
       // staging stream.
-      blob.Data.Clear();
       bool is_null = true;
       source.ReadFieldStream(source_buffer, copy.From, blob.Data, &blob.Data, is_null);
       if (is_null || blob.Data.Size() == 0)
@@ -830,26 +822,12 @@ void TQvoDataSet::CopyStoredFields(TQvoDataSet& source, const uint8_t* source_bu
         blob.State = kBlobStaged;
       continue;
     }
-    const size_t size = static_cast<size_t>(copy.Size);
-    if (!copy.Readable || source_buffer[copy.FromNull] == kNullFlagNull) {
-      buffer[copy.ToNull] = kNullFlagNull;
-      std::memset(data, 0, size);
-      if (copy.Variable) PutLE16(buffer + copy.ToMarker, 0);
-      continue;
-    }
-    buffer[copy.ToNull] = kNullFlagPresent;
-    if (!copy.Variable) {
-      std::memcpy(data, source_buffer + copy.FromData, size);
-      continue;
-    }
-    // A text keeps room for its terminating zero: the longest value is one below the area.
-    const int length = GetLE16(source_buffer + copy.FromMarker);
-    if (length > copy.MaxLength)
-      RaiseEngineError(8581, "TQvoDataSet.CopyStoredFields", "Field data length is out of range",
-                       this);
-    PutLE16(buffer + copy.ToMarker, static_cast<uint16_t>(length));
-    std::memcpy(data, source_buffer + copy.FromData, static_cast<size_t>(length));
-    std::memset(data + length, 0, size - static_cast<size_t>(length));
+    const bool is_null = !copy.Readable || source_buffer[copy.FromNull] == kNullFlagNull;
+    const int length = is_null          ? 0
+                       : copy.Variable ? GetLE16(source_buffer + copy.FromMarker)
+                                       : copy.Size;
+    StoreFieldBytes(*copy.Target, buffer, source_buffer + copy.FromData, length, is_null,
+                    "TQvoDataSet.CopyStoredFields");
   }
 }
 

@@ -243,9 +243,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
     bool Readable = true;  // the user may read the field in the source
     bool Variable = false;
     int FromNull = 0, FromData = 0, FromMarker = 0;
-    int ToNull = 0, ToData = 0, ToMarker = 0;
-    int Size = 0;       // data area here
-    int MaxLength = 0;  // longest value here
+    int ToNull = 0, ToData = 0;
+    int Size = 0;  // data area in the source
+    const TInternalFieldItem* Target = nullptr;  // field to here (not a blob); not owned
   };
   // Whether field from of source can be copied as stored into field to here (both blobs, or
   // both of one type and of equal size; texts: every value of from fits into to); when it
