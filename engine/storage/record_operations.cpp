@@ -310,24 +310,20 @@ void TQvoDataSet::AddRecord(bool new_auto_inc, bool place_cursor) {
 
     record_state_ = 1;
     ForgetRangeEnds();
-    if (!place_cursor && !FilterActive() && !range_active_) {
-      ForgetReadAhead();
-      header->SetDirty(true);
-      lock.Release();
-      return;
+    if (place_cursor || FilterActive() || range_active_) {
+      // The insert leaves the current index's cursor on the new entry unless its leaf split;
+      // only then is the key sought again.
+      TIndexItem& current = *index_manager_->CurrentIndex();
+      if (current.KeysDeferred()) {
+        SetRecBufTrailer(record, 0, address);
+      } else {
+        if (!current.Tree().Positioned() || current.CurrentRecAddr() != address)
+          RefreshDataSetIndex(address);
+        SetRecBufTrailer(record, current.RecNo(), address);
+      }
+      ClampToRange();
+      if (lock.HeldAtEntry()) RefreshFilter();
     }
-    // The insert leaves the current index's cursor on the new entry unless its leaf split;
-    // only then is the key sought again.
-    TIndexItem& current = *index_manager_->CurrentIndex();
-    if (current.KeysDeferred()) {
-      SetRecBufTrailer(record, 0, address);
-    } else {
-      if (!current.Tree().Positioned() || current.CurrentRecAddr() != address)
-        RefreshDataSetIndex(address);
-      SetRecBufTrailer(record, current.RecNo(), address);
-    }
-    ClampToRange();
-    if (lock.HeldAtEntry()) RefreshFilter();
     ForgetReadAhead();
   } catch (...) {
     header->SetDirty(true);
