@@ -417,6 +417,8 @@ int TBTree::SearchFieldCount(const TSearchModifier* modifier) const {
 void TBTree::LoadLevel(size_t level, uint32_t address) {
   std::unique_ptr<TNode>& node = path_[level];
   if (address != 0 && node->Address() == address) return;
+  // The block is read into the path: a copy in the spare would be a second one.
+  if (spare_ && address != 0 && spare_->Address() == address) spare_->Forget();
   if (address != 0)
     for (auto& kept : recent_)
       if (kept->Address() == address) {
@@ -497,7 +499,6 @@ int TBTree::Search(int n, bool upper_bound) {
       on_inserted_ = false;
       after_delete_ = false;
       leaf_steps_ = 0;
-      if (spare_) spare_->Forget();
     };
     const bool searchable = count >= 2 && leaf.IsLeaf();
     const int last = searchable ? CompareSearchKey(leaf.EntryUnchecked(count - 1), n) : 0;
@@ -874,8 +875,12 @@ int TBTree::Rebalance(int level) {
   }
   TNode& sibling = *spare_;
   const uint32_t sibling_address = GetKeyDWord(parent.Entry(s) + kKeyAddressOffset);
-  ForgetCached(sibling_address);  // the spare becomes the one copy that is written
-  sibling.Load(sibling_address, true);
+  // Deletes one after another in a leaf mostly rebalance it with the same sibling, which the
+  // spare then still holds as written: no other node object holds a block the spare holds.
+  if (sibling_address == 0 || sibling.Address() != sibling_address) {
+    ForgetCached(sibling_address);  // the spare becomes the one copy that is written
+    sibling.Load(sibling_address, true);
+  }
   const bool sibling_left = s < p;
   TNode& left = sibling_left ? sibling : node;
   TNode& right = sibling_left ? node : sibling;

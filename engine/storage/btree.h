@@ -305,7 +305,8 @@ class TBTree {
   std::vector<int> positions_;           // per level: the slot of the path; at the leaf the
                                          // cursor (Count() = past the leaf's last entry)
   TModeList modes_;                      // compare modes of the current search key
-  std::unique_ptr<TNode> spare_;         // for splits, merges and siblings
+  std::unique_ptr<TNode> spare_;         // for splits, merges and siblings; a block it
+                                         // holds is held by no other node object
   // Inner blocks lately on the path, each held by no path node, so that a search through
   // other children does not read them again. A block changes only through the one node object
   // holding it; ForgetCached and ResetNodes drop these copies like the path's.

@@ -386,6 +386,76 @@ TEST(BTreeDelete, SeekRightAfterADeleteLandsWhereTheModelSays) {
   EXPECT_EQ(index.depth, 1u);
 }
 
+// A leaf at either end of the tree rebalances with its one sibling, which the spare node
+// still holds afterwards. The sibling is then reached by stepping out of the leaf, given
+// entries through the path, left by stepping back, and rebalanced with again: the entries
+// it was given stay, and so does every other.
+TEST(BTreeDelete, SiblingChangedThroughThePathBetweenTwoRebalancesKeepsItsEntries) {
+  struct Case {
+    const char* name;
+    int edge;      // a number in the first or last leaf
+    bool forward;  // the sibling lies after the edge leaf
+  };
+  for (const Case& c : {Case{"first leaf", 10, true}, Case{"last leaf", 566, false}}) {
+    SCOPED_TRACE(c.name);
+    IndexTable table(10);
+    TMemoryBlockStore store;
+    Index index(table, store.IO());
+    index.Create();
+    Model model;
+    uint32_t next_recno = 1;
+    auto add = [&](int number, const std::string& name) {
+      const uint32_t recno = next_recno++;
+      ASSERT_TRUE(index.Add(number, name, recno, 0x1000 + recno * 8));
+      model.emplace(std::make_pair(number, name), std::make_pair(recno, 0x1000 + recno * 8));
+    };
+    auto step = [&](bool forward) {
+      const uint32_t leaf = index.tree.LeafAddress();
+      while (index.tree.LeafAddress() == leaf)
+        ASSERT_TRUE(forward ? index.tree.Next() : index.tree.Prior());
+    };
+    // The entry at it leaves the tree, sought by its key, and the model.
+    auto remove = [&](Model::iterator it) {
+      ASSERT_TRUE(index.Remove(it->first.first, it->first.second, it->second.first,
+                               it->second.second));
+      model.erase(it);
+    };
+    auto cursor_entry = [&] {
+      const uint32_t address = index.tree.GetCurrentRecAddr();
+      auto it = model.begin();
+      while (it != model.end() && it->second.second != address) ++it;
+      return it;
+    };
+    // Keys added in order leave 63 entries in every leaf but the last, which takes 64: one
+    // delete puts any leaf under half.
+    for (int number = 1; number <= 568; ++number) add(number, "a");
+    ASSERT_EQ(index.depth, 2u);
+
+    remove(model.find({c.edge, "a"}));
+    // Back in the edge leaf by a search of that leaf alone, then into the sibling.
+    index.tree.SetSearchKeyFromRecord(table.Record(c.edge + 1, "a", c.edge + 1), {});
+    ASSERT_EQ(index.tree.SeekKey(stExact), 0);
+    step(c.forward);
+    const uint32_t sibling = index.tree.LeafAddress();
+    const int inside = static_cast<int>((index.tree.GetCurrentRecAddr() - 0x1000) / 8) +
+                       (c.forward ? 5 : -5);
+    for (int k = 0; k < 8; ++k) add(inside, "b" + std::to_string(k));
+    ASSERT_EQ(index.tree.LeafAddress(), sibling) << "the entries went in through the path";
+    // Two entries of the edge leaf go, so that it no longer matches the sibling's old size;
+    // not its first one, which a seek finds by a descent from the root.
+    step(!c.forward);
+    auto first = c.forward ? cursor_entry() : std::next(cursor_entry());
+    auto second = c.forward ? std::prev(first) : std::next(first);
+    remove(first);
+    remove(second);
+
+    const TreeShape shape = CheckTree(store.IO(), index.tree, index.root, index.depth);
+    ASSERT_TRUE(shape.fault.empty()) << shape.fault;
+    ASSERT_EQ(shape.entries, model.size());
+    CheckAgainstModel(index, model);
+  }
+}
+
 // An index on Number alone (plus the hidden record number), searched by Number with a
 // modifier, so equal numbers are duplicates under the partial key.
 class SeekTypeTest : public ::testing::Test {
