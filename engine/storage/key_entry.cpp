@@ -307,6 +307,22 @@ void TOptimizedSearchKey::BuildFromKey(const TKeyFields& fields, const uint8_t* 
         break;
     }
   }
+  field_count_ = fields.Count();
+  lead_count_ = 0;
+  int end = kKeyHeaderSize + bitmap_size_;
+  for (const Slot& slot : slots_) {
+    if (!plain_ || lead_count_ == kMaxLeads || !slot.present) break;
+    const bool whole = slot.type == ftInteger || slot.type == ftAutoInc;
+    const bool real = slot.field_size == 8 && !whole;
+    if (!whole && !real) break;
+    end += slot.field_size;
+    Lead& lead = leads_[lead_count_++];
+    lead.real = real;
+    lead.descending = slot.descending;
+    lead.end = end;
+    lead.whole_value = static_cast<int32_t>(slot.whole);
+    lead.real_value = slot.real;
+  }
 }
 
 void TOptimizedSearchKey::SetFullText(int i, std::string text) {
@@ -356,7 +372,7 @@ int TOptimizedSearchKey::Compare(const TKeyFields& fields, int key_size, const u
   return 0;
 }
 
-int TOptimizedSearchKey::ComparePlain(int key_size, const uint8_t* entry, int n) const {
+int TOptimizedSearchKey::ComparePlainFields(int key_size, const uint8_t* entry, int n) const {
   const char* context = "TBTree.CompareToOptimizedKey";
   const int length = GetKeyWord(entry + kKeyLengthOffset);
   if (length > key_size) RaiseEngineErrorFmt(8581, context, nullptr, "Invalid key size: %d", length);

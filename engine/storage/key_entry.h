@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -97,9 +98,47 @@ class TOptimizedSearchKey {
   // Whether every key field has a fixed size and compares normally; Compare without entry
   // modes then gives what ComparePlain gives, which takes the short way.
   bool Plain() const { return plain_; }
-  int ComparePlain(int key_size, const uint8_t* entry, int n) const;
+  int ComparePlain(int key_size, const uint8_t* entry, int n) const {
+    // The leading key fields mostly decide. Whole numbers and floating values present in
+    // this key and in an entry that holds all of them are compared here; the rest takes
+    // the loop over every field.
+    const int length = GetKeyWord(entry + kKeyLengthOffset);
+    const int count = n <= 0 || n > field_count_ ? field_count_ : n;
+    if (length > key_size) return ComparePlainFields(key_size, entry, n);
+    for (int i = 0; i < lead_count_; ++i) {
+      if (i == count) return 0;
+      const Lead& lead = leads_[i];
+      if ((entry[kKeyHeaderSize] & (0x80 >> i)) == 0 || lead.end > length)
+        return ComparePlainFields(key_size, entry, n);
+      int r;
+      if (lead.real) {
+        double v;
+        std::memcpy(&v, entry + lead.end - 8, sizeof v);
+        r = lead.real_value < v ? -1 : (lead.real_value > v ? 1 : 0);
+      } else {
+        int32_t v;
+        std::memcpy(&v, entry + lead.end - 4, sizeof v);
+        r = lead.whole_value < v ? -1 : (lead.whole_value > v ? 1 : 0);
+      }
+      if (r != 0) return lead.descending ? -r : r;
+    }
+    return lead_count_ >= count ? 0 : ComparePlainFields(key_size, entry, n);
+  }
 
  private:
+  // A leading key field as ComparePlain takes it: a 4-byte whole number or a floating
+  // value present in this key, its direction, and the entry bytes up to the value's end
+  // when the fields before it are present.
+  struct Lead {
+    bool real = false;
+    bool descending = false;
+    int end = 0;
+    int32_t whole_value = 0;
+    double real_value = 0;
+  };
+  static constexpr int kMaxLeads = 2;
+  int ComparePlainFields(int key_size, const uint8_t* entry, int n) const;
+
   struct Slot {
     const uint8_t* text = nullptr;  // string values: the text bytes (not owned)
     uint8_t value[8] = {};          // fixed values: a copy of the bytes
@@ -122,6 +161,10 @@ class TOptimizedSearchKey {
   // Every field of a fixed size and compared normally: the common case of a search, which
   // then takes the short way.
   bool plain_ = false;
+  int field_count_ = 0;
+  // The leading fields ComparePlain compares itself (none unless the key is plain).
+  Lead leads_[kMaxLeads];
+  int lead_count_ = 0;
 };
 
 // The order of whole key entries of one index, every field compared normally: the sign of

@@ -326,68 +326,77 @@ size_t RuleRecordSize(const TKeyFields& keys) { return static_cast<size_t>(18 + 
 
 // Keys of fixed-size fields compared normally take the short way of a search; it orders
 // every pair of entries as the full comparison does, over any number of leading fields,
-// with absent values, negative and equal numbers and a descending field.
+// with absent values, negative and equal numbers and a descending field, whichever type
+// comes first.
 TEST(PlainSearchKey, OrdersEveryPairAsTheFullComparison) {
   const uint64_t seed = 8123;
   SCOPED_TRACE("seed " + std::to_string(seed));
   const std::vector<FieldRule> kFields = {
       {ftSmallint, 2, false, false}, {ftInteger, 4, true, false}, {ftWord, 2, false, false},
-      {ftBoolean, 1, false, false},  {ftDate, 8, false, false},   {ftFloat, 8, true, false}};
-  TKeyFields keys;
-  MakeKeyFields(kFields, keys);
-  const int k = MaximumKeySize(keys, keys.NullBitmapSize());
-
+      {ftBoolean, 1, false, false},  {ftDate, 8, false, false},   {ftFloat, 8, true, false},
+      {ftInteger, 4, false, false},  {ftDateTime, 8, false, false}};
   RandomSource random(seed);
+  TKeyFields keys;
   std::vector<std::vector<uint8_t>> entries;
-  for (int i = 0; i < 60; ++i) {
-    std::vector<uint8_t> record(RuleRecordSize(keys), 0);
-    for (int f = 0; f < keys.Count(); ++f) {
-      record[static_cast<size_t>(2 + f)] = random.Below(6) != 0 ? 1 : 0;
-      uint8_t* value = &record[static_cast<size_t>(18 + 10 * f)];
-      const int small = static_cast<int>(random.Below(5)) - 2;  // equal values are common
-      switch (kFields[static_cast<size_t>(f)].type) {
-        case ftSmallint: {
-          const auto v = static_cast<int16_t>(small * 1000);
-          std::memcpy(value, &v, 2);
-          break;
-        }
-        case ftInteger:
-          PutKeyDWord(value, static_cast<uint32_t>(small * 70000));
-          break;
-        case ftWord:
-          PutKeyWord(value, static_cast<uint16_t>(40000 + small * 10000));
-          break;
-        case ftBoolean:
-          value[0] = small > 0 ? 1 : 0;
-          break;
-        default: {
-          const double v = small * 1.5;
-          std::memcpy(value, &v, 8);
-        }
-      }
-    }
-    std::vector<uint8_t> key(static_cast<size_t>(k), 0);
-    ConstructKeyBuf(keys, k, record.data(), key.data());
-    entries.push_back(key);
-  }
-  auto sign = [](int r) { return (r > 0) - (r < 0); };
   TOptimizedSearchKey search;
-  int equal = 0;
-  for (const auto& s : entries) {
-    search.BuildFromKey(keys, s.data(), {});
-    ASSERT_TRUE(search.Plain());
-    for (const auto& e : entries) {
-      for (int n = 0; n <= keys.Count(); ++n) {
-        const int full = CompareKeys(keys, k, s.data(), e.data(), n, {}, nullptr,
-                                     CompareAsciiKeyText);
-        ASSERT_EQ(sign(search.ComparePlain(k, e.data(), n)), sign(full)) << "fields " << n;
-        ASSERT_EQ(search.Compare(keys, k, e.data(), n, CompareAsciiKeyText),
-                  search.ComparePlain(k, e.data(), n));
-        equal += full == 0 && n == 2;
+  for (size_t lead = 0; lead < kFields.size(); ++lead) {
+    std::vector<FieldRule> fields(kFields.begin() + static_cast<long>(lead), kFields.end());
+    fields.insert(fields.end(), kFields.begin(), kFields.begin() + static_cast<long>(lead));
+    SCOPED_TRACE("first field type " + std::to_string(fields[0].type) +
+                 (fields[0].descending ? " descending" : ""));
+    MakeKeyFields(fields, keys);
+    const int k = MaximumKeySize(keys, keys.NullBitmapSize());
+
+    entries.clear();
+    for (int i = 0; i < 60; ++i) {
+      std::vector<uint8_t> record(RuleRecordSize(keys), 0);
+      for (int f = 0; f < keys.Count(); ++f) {
+        record[static_cast<size_t>(2 + f)] = random.Below(6) != 0 ? 1 : 0;
+        uint8_t* value = &record[static_cast<size_t>(18 + 10 * f)];
+        const int small = static_cast<int>(random.Below(5)) - 2;  // equal values are common
+        switch (fields[static_cast<size_t>(f)].type) {
+          case ftSmallint: {
+            const auto v = static_cast<int16_t>(small * 1000);
+            std::memcpy(value, &v, 2);
+            break;
+          }
+          case ftInteger:
+            PutKeyDWord(value, static_cast<uint32_t>(small * 70000));
+            break;
+          case ftWord:
+            PutKeyWord(value, static_cast<uint16_t>(40000 + small * 10000));
+            break;
+          case ftBoolean:
+            value[0] = small > 0 ? 1 : 0;
+            break;
+          default: {
+            const double v = small * 1.5;
+            std::memcpy(value, &v, 8);
+          }
+        }
+      }
+      std::vector<uint8_t> key(static_cast<size_t>(k), 0);
+      ConstructKeyBuf(keys, k, record.data(), key.data());
+      entries.push_back(key);
+    }
+    auto sign = [](int r) { return (r > 0) - (r < 0); };
+    int equal = 0;
+    for (const auto& s : entries) {
+      search.BuildFromKey(keys, s.data(), {});
+      ASSERT_TRUE(search.Plain());
+      for (const auto& e : entries) {
+        for (int n = 0; n <= keys.Count(); ++n) {
+          const int full = CompareKeys(keys, k, s.data(), e.data(), n, {}, nullptr,
+                                       CompareAsciiKeyText);
+          ASSERT_EQ(sign(search.ComparePlain(k, e.data(), n)), sign(full)) << "fields " << n;
+          ASSERT_EQ(search.Compare(keys, k, e.data(), n, CompareAsciiKeyText),
+                    search.ComparePlain(k, e.data(), n));
+          equal += full == 0 && n == 2;
+        }
       }
     }
+    EXPECT_GT(equal, 60) << "pairs equal over leading fields occur";
   }
-  EXPECT_GT(equal, 60) << "pairs equal over leading fields occur";
 
   // A compare mode, or a text field, takes the full way.
   search.BuildFromKey(keys, entries[0].data(), {kModeCompare, 2});
