@@ -620,12 +620,16 @@ uint32_t TBlobInterface::UpdateBlob(uint32_t address, uint32_t, TStream& stream)
 }
 
 void TBlobInterface::FreeBlob(uint32_t address) {
-  // The whole chain is read first, so that a damaged one is not half released.
+  // The whole chain is read first, so that a damaged one is not half released. Only each
+  // block's link and length are needed: a block the page cache holds is read where it stands.
   TChainVisits visited;
-  std::vector<uint32_t> chain;
+  std::vector<uint32_t>& chain = chain_;
+  chain.clear();
   while (address != 0) {
     chain.push_back(address);
-    address = ReadChainBlock(address, &visited, "TBlobInterface.FreeBlob");
+    const bool in_place = io_->ReadsByRef(address, block_size_);
+    address = GetLE32(ChainBlock(*io_, block_size_, buffer_, address, &visited, in_place,
+                                 "TBlobInterface.FreeBlob"));
   }
   for (uint32_t block : chain) io_->ReleaseBlock(block, block_size_);
 }

@@ -343,4 +343,5 @@ class TBlobInterface : public TErrorSender {
   uint32_t block_size_ = 0;
   TBaseIOInterface* io_ = nullptr;  // not owned
   std::vector<uint8_t> buffer_;     // one block
+  std::vector<uint32_t> chain_;     // the blocks of a chain being freed
 };

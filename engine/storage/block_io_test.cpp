@@ -582,24 +582,86 @@ TEST_F(BlobTest, CycleInALongChainRaises) {
   }
 }
 
-TEST_F(BlobTest, BlobChainOnDiskBlocks) {
+// Blobs in 512-byte blocks of table 4 of a new database file, through the page cache; the
+// file's page size given, or its default.
+struct DiskBlobs {
+  explicit DiskBlobs(uint32_t page_size = 0) {
+    disk.SetFileName(folder.File("Blob.qvo"));
+    if (page_size != 0) disk.SetPageSize(page_size);
+    disk.CreateNewFile(true);
+    disk.Open();
+    io.SetDiskMgr(&disk);
+    io.SetBlockSize(512);
+    io.SetUsage(kUsageBlobs);
+    io.SetTableNumber(4);
+    io.SetFlags(5);
+    io.Open();
+    io.SetFirstEmptyValid(true);
+    blob.SetIOInterface(&io);
+    blob.SetBlockSize(512);
+    blob.Open();
+  }
   TTempFolder folder;
   TDiskMgr disk;
-  disk.SetFileName(folder.File("Blob.qvo"));
-  disk.CreateNewFile(true);
-  disk.Open();
   TDiskIOInterface io;
-  io.SetDiskMgr(&disk);
-  io.SetBlockSize(512);
-  io.SetUsage(kUsageBlobs);
-  io.SetTableNumber(4);
-  io.SetFlags(5);
-  io.Open();
-  io.SetFirstEmptyValid(true);
   TBlobInterface blob;
-  blob.SetIOInterface(&io);
-  blob.SetBlockSize(512);
-  blob.Open();
+};
+
+// Freeing a chain on disk reads its blocks where the page cache holds them: a damaged chain
+// is refused and keeps every block, an intact one goes onto the free list whole.
+TEST_F(BlobTest, FreeingAChainOnCachedPages) {
+  DiskBlobs disk_blobs(4096);
+  TDiskIOInterface& io = disk_blobs.io;
+  TBlobInterface& blob = disk_blobs.blob;
+
+  struct Case {
+    const char* damage;
+    int block;  // of the chain, from 0
+    int field;  // byte offset of the damaged word: 0 the link, 4 the length
+  } cases[] = {{"third block back to the first", 2, 0},
+               {"last block back to the second", 3, 0},
+               {"second block longer than a block", 1, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    TMemoryStream value = Value(4 * 504);
+    const uint32_t first = blob.WriteBlob(value);
+    std::vector<uint32_t> chain;
+    uint8_t block[512];
+    for (uint32_t at = first; at != 0; at = GetLE32(block)) {
+      chain.push_back(at);
+      io.ReadBlock(at, 512, block);
+    }
+    ASSERT_EQ(chain.size(), 4u);
+    ASSERT_TRUE(io.ReadsByRef(first, 512));
+    const uint32_t damaged = chain[static_cast<size_t>(c.block)];
+    io.ReadBlock(damaged, 512, block);
+    const uint32_t kept = GetLE32(block + c.field);
+    PutLE32(block + c.field, c.field == 0 ? chain[c.block == 2 ? 0 : 1] : 600);
+    io.WriteBlock(damaged, 512, block);
+    const uint32_t free_before = io.FirstEmpty();
+    EXPECT_EQ(ErrorCodeOf([&] { blob.FreeBlob(first); }), kErrCorruptBlob);
+    EXPECT_EQ(io.FirstEmpty(), free_before) << "nothing released";
+
+    PutLE32(block + c.field, kept);
+    io.WriteBlock(damaged, 512, block);
+    TMemoryStream out;
+    EXPECT_EQ(blob.ReadBlob(first, out), value.Size());
+    EXPECT_EQ(out.Bytes(), value.Bytes()) << "every block kept its data";
+    blob.FreeBlob(first);
+    std::vector<uint32_t> freed;
+    for (uint32_t at = io.FirstEmpty(); at != free_before && freed.size() < 10;) {
+      freed.push_back(at);
+      io.ReadBlock(at, 512, block);
+      at = GetLE32(block + 8);
+    }
+    EXPECT_EQ(freed, std::vector<uint32_t>(chain.rbegin(), chain.rend()));
+  }
+}
+
+TEST_F(BlobTest, BlobChainOnDiskBlocks) {
+  DiskBlobs disk_blobs;
+  TDiskIOInterface& io = disk_blobs.io;
+  TBlobInterface& blob = disk_blobs.blob;
   TMemoryStream value = Value(5000);
   const uint32_t first = blob.WriteBlob(value);
   TMemoryStream out;
