@@ -858,7 +858,7 @@ void TBTree::BuildFromSortedKeys(const std::vector<const uint8_t*>& keys) {
 // ---------------------------------------------------------------------------------------
 // Deletion
 
-int TBTree::Rebalance(int level) {
+int TBTree::Rebalance(int level, int* shift) {
   TNode& node = *path_[static_cast<size_t>(level)];
   TNode& parent = *path_[static_cast<size_t>(level) - 1];
   const int p = positions_[static_cast<size_t>(level) - 1];
@@ -905,10 +905,12 @@ int TBTree::Rebalance(int level) {
   }
   if (left.Used() == right.Used()) return -1;
   const int want_left = (left.Count() + right.Count()) / 2;
-  if (left.Count() > want_left)
-    left.MoveTailToFront(left.Count() - want_left, right);
+  const int moved = left.Count() - want_left;  // from the left node to the right one
+  if (moved > 0)
+    left.MoveTailToFront(moved, right);
   else
-    right.MoveHeadTo(want_left - left.Count(), left);
+    right.MoveHeadTo(-moved, left);
+  if (shift && sibling_left) *shift = moved;
   sibling.Write();
   RewriteParentEntry(parent, s, sibling);
   return -1;
@@ -919,6 +921,7 @@ void TBTree::DeleteKey() {
   if (!OnEntry()) RaiseEngineError(8581, "TBTree.DeleteKey", "Node cursor out of range");
   const int leaf = LeafLevel();
   int pending = positions_.back();
+  int following = pending;  // the entry after the deleted one slides into its slot
   bool child_released = false;
   // Whether every node stays in the tree, so that the path still leads to the leaf.
   bool kept_in_place = true;
@@ -944,8 +947,10 @@ void TBTree::DeleteKey() {
           kept_in_place = false;
           next_pending = positions_[static_cast<size_t>(level) - 1];
         } else if (parent.Count() > 1 && node.Used() + kNodeHeaderSize < node_size_ / 2) {
-          next_pending = Rebalance(level);
+          int shift = 0;
+          next_pending = Rebalance(level, &shift);
           if (next_pending >= 0) kept_in_place = false;  // merged
+          if (level == leaf) following += shift;
         }
       }
     }
@@ -977,4 +982,17 @@ void TBTree::DeleteKey() {
   path_.resize(std::max<uint32_t>(*depth_, 1));
   positioned_ = false;
   after_delete_ = kept_in_place;
+  following_slot_ = following;
+}
+
+bool TBTree::StayAfterDelete() {
+  if (!after_delete_ || path_.empty() || following_slot_ < 0 ||
+      following_slot_ >= Leaf().Count())
+    return false;
+  positions_.back() = following_slot_;
+  positioned_ = true;
+  on_inserted_ = false;
+  after_delete_ = false;
+  leaf_steps_ = 0;
+  return true;
 }

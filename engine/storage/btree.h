@@ -209,6 +209,11 @@ class TBTree {
   // Afterwards the cursor is not positioned; but when no node left the tree, the next
   // search may still look in the deleted entry's leaf first (see Search).
   void DeleteKey();
+  // Right after a DeleteKey that kept every node in the tree: puts the cursor on the entry
+  // that followed the deleted one when it is still in the same leaf (a seek of the deleted
+  // key for the first entry at or above it lands there, the entries of an index being
+  // unique over all their fields). False, and nothing changed, otherwise.
+  bool StayAfterDelete();
 
   // The record address of the cursor entry.
   uint32_t GetCurrentRecAddr() const;
@@ -291,8 +296,10 @@ class TBTree {
   // Splits node into a new right node held by the spare; returns its address.
   uint32_t SplitNode(TNode& node);
   // Rebalances the under-full node at level with a sibling; returns the parent slot whose
-  // entry is to be deleted (a merged-away sibling), or -1.
-  int Rebalance(int level);
+  // entry is to be deleted (a merged-away sibling), or -1. shift (when given) gets the number
+  // of slots the node's entries moved by without a merge: up when it took entries from a
+  // sibling before it, down when it gave its first ones to that sibling.
+  int Rebalance(int level, int* shift = nullptr);
   // Rebuilds the decoded search key from the search key buffer.
   void DecodeSearchKey(const TModeList& modes);
   // Number of key fields a search compares with the modifier.
@@ -327,6 +334,9 @@ class TBTree {
   // After a DeleteKey that kept every node in the tree: the path still leads to the leaf of
   // the deleted entry, though the cursor is not positioned.
   bool after_delete_ = false;
+  // Then the slot of the entry that followed the deleted one (outside the leaf when it
+  // moved to a sibling or there was none).
+  int following_slot_ = -1;
   TKeyCompareFunc collation_ = nullptr;
   TOptimizedSearchKey optimized_;        // the search key decoded
 };

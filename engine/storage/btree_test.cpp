@@ -157,6 +157,18 @@ std::string RandomName(RandomSource& random, int max_length) {
   return name;
 }
 
+// Adds records 1 to count, each with a number below numbers and a name of up to name_length
+// letters, at addresses of their own, to the index and the model.
+void AddRandomEntries(Index& index, Model& model, RandomSource& random, uint32_t count,
+                      uint32_t numbers, int name_length) {
+  for (uint32_t recno = 1; recno <= count; ++recno) {
+    const int number = static_cast<int>(random.Below(numbers));
+    const std::string name = RandomName(random, name_length);
+    ASSERT_TRUE(index.Add(number, name, recno, 0x1000 + recno * 8));
+    model.emplace(std::make_pair(number, name), std::make_pair(recno, 0x1000 + recno * 8));
+  }
+}
+
 // Random inserts and deletes checked against the model; returns the model for later checks.
 // memory (when given) is the store behind io: every block it holds must be a node.
 void RunModel(Index& index, TBaseIOInterface& io, uint64_t seed, int operations,
@@ -303,12 +315,7 @@ TEST(BTreeOnDisk, DeletingMostKeysKeepsTheStoredTree) {
       TDiskBlockStore store(file, true);
       Index index(table, store.IO());
       index.Create();
-      for (uint32_t recno = 1; recno <= 6000; ++recno) {
-        const int number = static_cast<int>(random.Below(2000));
-        const std::string name = RandomName(random, 6);
-        ASSERT_TRUE(index.Add(number, name, recno, 0x1000 + recno * 8));
-        model.emplace(std::make_pair(number, name), std::make_pair(recno, 0x1000 + recno * 8));
-      }
+      AddRandomEntries(index, model, random, 6000, 2000, 6);
       for (int step = 0; model.size() > 200; ++step) {
         auto it = model.begin();
         std::advance(it, random.Below(static_cast<uint32_t>(model.size())));
@@ -334,6 +341,20 @@ TEST(BTreeOnDisk, DeletingMostKeysKeepsTheStoredTree) {
   }
 }
 
+// An index of 5,000 random entries over a memory store (numbers below 1,500, names of up to
+// three letters, so duplicates of both), with its model and the random source that made them.
+struct FilledIndex {
+  explicit FilledIndex(uint64_t seed) : random(seed), index(table, store.IO()) {
+    index.Create();
+    AddRandomEntries(index, model, random, 5000, 1500, 3);
+  }
+  IndexTable table{10};
+  TMemoryBlockStore store;
+  RandomSource random;
+  Index index;
+  Model model;
+};
+
 // A cursor put back right after a delete (the seek of the deleted key for the first entry at
 // or above it, or of another key) lands on the entry and record number the model names,
 // while deletes in key order and scattered ones move entries between siblings, merge nodes
@@ -341,18 +362,11 @@ TEST(BTreeOnDisk, DeletingMostKeysKeepsTheStoredTree) {
 TEST(BTreeDelete, SeekRightAfterADeleteLandsWhereTheModelSays) {
   const uint64_t seed = 6607;
   SCOPED_TRACE("seed " + std::to_string(seed));
-  IndexTable table(10);
-  TMemoryBlockStore store;
-  Index index(table, store.IO());
-  index.Create();
-  RandomSource random(seed);
-  Model model;
-  for (uint32_t recno = 1; recno <= 5000; ++recno) {
-    const int number = static_cast<int>(random.Below(1500));
-    const std::string name = RandomName(random, 3);
-    ASSERT_TRUE(index.Add(number, name, recno, 0x1000 + recno * 8));
-    model.emplace(std::make_pair(number, name), std::make_pair(recno, 0x1000 + recno * 8));
-  }
+  FilledIndex filled(seed);
+  IndexTable& table = filled.table;
+  Index& index = filled.index;
+  RandomSource& random = filled.random;
+  Model& model = filled.model;
   for (int step = 0; !model.empty(); ++step) {
     // Every other entry in key order first (as a table's rows deleted one after another),
     // then scattered ones.
@@ -384,6 +398,53 @@ TEST(BTreeDelete, SeekRightAfterADeleteLandsWhereTheModelSays) {
         << "step " << step;
   }
   EXPECT_EQ(index.depth, 1u);
+}
+
+// The cursor stays right after a delete on the entry that followed the deleted one, while
+// that is in the same leaf: the entry and record number the model names. Deletes in key
+// order, in reverse order and scattered ones move entries between siblings either way,
+// merge nodes and collapse levels.
+TEST(BTreeDelete, StayingAfterADeleteLandsOnTheFollowingEntry) {
+  const uint64_t seed = 4409;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  struct Case {
+    const char* order;
+    // The model position to delete at step, -1 for a scattered one.
+    int (*position)(int step, size_t size);
+  } cases[] = {
+      {"every other in key order",
+       [](int step, size_t size) { return size > 2500 ? step : -1; }},
+      {"every other from the end",
+       [](int step, size_t size) {
+         return size > 2500 ? static_cast<int>(size) - 2 - step : -1;
+       }},
+      {"scattered", [](int, size_t) { return -1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    FilledIndex filled(seed);
+    Index& index = filled.index;
+    RandomSource& random = filled.random;
+    Model& model = filled.model;
+    int stayed = 0;
+    for (int step = 0; !model.empty(); ++step) {
+      const int position = c.position(step, model.size());
+      auto it = model.begin();
+      std::advance(it, position >= 0 ? position : random.Below(static_cast<uint32_t>(model.size())));
+      const auto [key, value] = *it;
+      ASSERT_TRUE(index.Remove(key.first, key.second, value.first, value.second)) << "step " << step;
+      const auto next = model.erase(it);
+      if (!index.tree.StayAfterDelete()) continue;
+      ++stayed;
+      ASSERT_NE(next, model.end()) << "step " << step;
+      ASSERT_EQ(index.tree.GetCurrentRecAddr(), next->second.second) << "step " << step;
+      ASSERT_EQ(index.tree.GetRecNo(),
+                static_cast<uint32_t>(std::distance(model.begin(), next)) + 1)
+          << "step " << step;
+    }
+    EXPECT_GT(stayed, 4000);
+    EXPECT_EQ(index.depth, 1u);
+  }
 }
 
 // A leaf at either end of the tree rebalances with its one sibling, which the spare node

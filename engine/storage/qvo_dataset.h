@@ -464,7 +464,8 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   bool IsCursorOpen() override;
 
   // Positions on the first record at (seek_type 3) or at-or-before (1) the record buffer's
-  // key in the current index; true when one was found and loaded.
+  // key in the current index; true when one was found and loaded. REQUIRES: the current
+  // index deleted the record buffer's entry last.
   bool FindNearest(int seek_type);
 
  private:

@@ -607,8 +607,18 @@ bool TQvoDataSet::ReSeek(uint8_t* buffer, bool exact) {
 
 bool TQvoDataSet::FindNearest(int seek_type) {
   TIndexItem& index = *index_manager_->CurrentIndex();
-  index.SetSearchKeyFromRecord(RecordBuffer());
-  if (index.SeekKey(seek_type) != 0) return false;
+  // The record's entry was the last one the index deleted. In an index without the hidden
+  // record number, whose entries differ in their values, the entry that followed it in its
+  // leaf is the first at or above the record's key, found without a search; an index with
+  // it searches.
+  TBTree& tree = index.Tree();
+  bool hidden = false;
+  for (int i = 0; i < tree.KeyFields().Count(); ++i)
+    hidden = hidden || tree.KeyFields().GetItem(i)->Hidden;
+  if (seek_type != stFirstAtOrAbove || hidden || !tree.StayAfterDelete()) {
+    index.SetSearchKeyFromRecord(RecordBuffer());
+    if (index.SeekKey(seek_type) != 0) return false;
+  }
   const uint32_t address = index.CurrentRecAddr();
   record_mgr_->ReadRecord(address, RecordBuffer(), true);
   SetRecBufTrailer(nullptr, index.RecNo(), address);

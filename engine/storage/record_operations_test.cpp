@@ -263,6 +263,23 @@ void RunRecordModel(TTestQvoDataSet& t, uint64_t seed, int steps) {
 
 }  // namespace
 
+// Rows deleted one after another by their primary key leave the dataset on the row after
+// each, with its record number, while the deletes move entries between the index's leaves.
+TEST_F(MemoryRecordTest, DeletesOneAfterAnotherLandOnTheFollowingRecord) {
+  constexpr int kRows = 1200;
+  for (int id = 1; id <= kRows; ++id) AddItem(ds, ("n" + std::to_string(id % 7)).c_str(), id);
+  for (int id = 2; id <= kRows; id += 2) {
+    ASSERT_TRUE(ds.Find("PK", "ID", Variant(id)));
+    ASSERT_EQ(0, ds.DeleteRecord(nullptr));
+    const int expected = id < kRows ? id + 1 : id - 1;  // the last row: the one before it
+    ASSERT_EQ(expected, ds.Get("ID").AsInteger()) << "deleted " << id;
+    const int deleted_before = std::min(id, expected - 1) / 2;
+    ASSERT_EQ(static_cast<uint32_t>(expected - deleted_before), ds.GetRecBufRecNo(nullptr))
+        << "deleted " << id;
+  }
+  EXPECT_EQ(kRows / 2, ds.Count());
+}
+
 TEST_F(MemoryRecordTest, ModelOfAddsUpdatesAndDeletes) {
   for (uint64_t seed : {1u, 2u, 3u}) {
     dataset_test::TMemoryItems fresh;
