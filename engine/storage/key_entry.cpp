@@ -262,23 +262,35 @@ void ConstructKeyBufFromVariants(const TKeyFields& fields, int key_size, const V
 
 void TOptimizedSearchKey::BuildFromKey(const TKeyFields& fields, const uint8_t* key,
                                        const TModeList& modes) {
-  slots_.assign(static_cast<size_t>(fields.Count()), Slot());
-  // Emptied in place: a search key is built for every search, and over-long texts are rare.
+  const int count = fields.Count();
+  // The slots are kept from one search key to the next and each is set whole below: a
+  // search key is built for every search.
+  slots_.resize(static_cast<size_t>(count));
+  // Emptied in place, over-long texts being rare.
   full_texts_.resize(slots_.size());
-  for (std::string& text : full_texts_) text.clear();
+  for (std::string& text : full_texts_)
+    if (!text.empty()) text.clear();
   bitmap_size_ = fields.NullBitmapSize();
   plain_ = true;
   const int limit = GetKeyWord(key + kKeyLengthOffset);
-  int pos = kKeyHeaderSize + fields.NullBitmapSize();
-  for (int i = 0; i < fields.Count(); ++i) {
+  const int modes_given = static_cast<int>(modes.size());
+  int pos = kKeyHeaderSize + bitmap_size_;
+  for (int i = 0; i < count; ++i) {
     Slot& slot = slots_[static_cast<size_t>(i)];
-    if (i < static_cast<int>(modes.size())) slot.mode = modes[static_cast<size_t>(i)] & 0x7F;
     const TKeyFieldItem& field = *fields.GetItem(i);
+    slot.text = nullptr;
+    std::memset(slot.value, 0, sizeof slot.value);
+    slot.length = 0;
+    slot.mode = i < modes_given ? modes[static_cast<size_t>(i)] & 0x7F : kModeCompare;
+    slot.present = false;
     slot.type = field.DataType;
     slot.field_size = field.FieldSize;
     slot.descending = field.Descending;
     slot.case_insensitive = field.CaseInsensitive;
-    plain_ = plain_ && slot.mode == kModeCompare && IsPlainFixed(field);
+    slot.whole = 0;
+    slot.real = 0;
+    const bool plain_fixed = IsPlainFixed(field);
+    plain_ = plain_ && slot.mode == kModeCompare && plain_fixed;
     if (!KeyFieldPresent(key, i)) continue;
     const uint8_t* value;
     pos += EntryValue(field, key, pos, limit, "TBTree.CompareKeys", &value, &slot.length);
@@ -287,7 +299,7 @@ void TOptimizedSearchKey::BuildFromKey(const TKeyFields& fields, const uint8_t* 
       slot.text = value;
     else
       std::memcpy(slot.value, value, static_cast<size_t>(std::min(slot.length, 8)));
-    if (!IsPlainFixed(field)) continue;
+    if (!plain_fixed) continue;
     switch (field.DataType) {
       case ftSmallint:
         slot.whole = ReadAs<int16_t>(slot.value);
