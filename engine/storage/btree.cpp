@@ -265,6 +265,7 @@ void TBTree::SetMaxKeySize(int key_size) {
 }
 
 void TBTree::SetRootRefs(uint32_t* root, uint32_t* depth) {
+  ++changes_;
   root_ = root;
   depth_ = depth;
 }
@@ -275,6 +276,7 @@ void TBTree::CheckRootRefs() const {
 }
 
 void TBTree::Open() {
+  ++changes_;
   if (collation_ == nullptr)
     RaiseEngineError(8581, "TBTree.Open", "No sort order function assigned");
   CheckRootRefs();
@@ -287,6 +289,7 @@ void TBTree::Open() {
 }
 
 void TBTree::Close() {
+  ++changes_;
   path_.clear();
   positions_.clear();
   recent_.clear();
@@ -295,6 +298,7 @@ void TBTree::Close() {
 }
 
 void TBTree::ResetNodes() {
+  ++changes_;
   for (auto& node : path_) node->Forget();
   for (auto& node : recent_) node->Forget();
   if (spare_) spare_->Forget();
@@ -303,6 +307,7 @@ void TBTree::ResetNodes() {
 }
 
 void TBTree::ForgetCached(uint32_t address) {
+  ++changes_;
   after_delete_ = false;
   for (auto& node : path_)
     if (node->Address() == address) node->Forget();
@@ -332,6 +337,7 @@ void TBTree::RelinkLeaf(uint32_t address, bool prior_link, uint32_t target) {
 }
 
 void TBTree::CreateRoot() {
+  ++changes_;
   CheckRootRefs();
   if (!spare_) spare_ = std::make_unique<TNode>(io_, node_size_, key_size_);
   spare_->Clear(0, true);
@@ -466,6 +472,7 @@ void TBTree::CountLeafStep(bool forward) {
 }
 
 void TBTree::LoadPath() {
+  ++changes_;
   CheckRootRefs();
   if (*root_ == 0 || *depth_ == 0 || *depth_ > kMaxDepth)
     RaiseDamageError(kErrCorruptIndex, "TBTree.Search", io_->Label(), *root_,
@@ -484,6 +491,7 @@ void TBTree::LoadPath() {
 }
 
 int TBTree::Search(int n, bool upper_bound) {
+  ++changes_;
   // While the path leads to the cursor's leaf (after a search, a step, an insert or a delete
   // that kept every node in place), a key whose lower bound lies inside that leaf, after its
   // first entry, is sought there alone: keys sought one after another mostly are. So is a key
@@ -632,20 +640,36 @@ bool TBTree::Next() {
   if (!OnEntry()) return false;
   int& slot = positions_.back();
   if (slot + 1 < Leaf().Count()) {
+    if (kept_changes_ == changes_ && kept_slot_ == slot) {
+      ++kept_recno_;
+      ++kept_slot_;
+    }
     ++slot;
     return true;
   }
-  return StepLeafForward();
+  const uint32_t recno = KeptRecNo();
+  ++changes_;  // a failed or broken step leaves no kept RecNo behind
+  if (!StepLeafForward()) return false;
+  if (recno != 0) KeepRecNo(recno + 1);
+  return true;
 }
 
 bool TBTree::Prior() {
   if (!positioned_ || path_.empty() || Leaf().Count() == 0) return false;
   int& slot = positions_.back();
   if (slot > 0) {
+    if (kept_changes_ == changes_ && kept_slot_ == slot) {
+      --kept_recno_;
+      --kept_slot_;
+    }
     slot = std::min(slot, Leaf().Count()) - 1;
     return true;
   }
-  return StepLeafBackward();
+  const uint32_t recno = KeptRecNo();
+  ++changes_;
+  if (!StepLeafBackward()) return false;
+  if (recno > 1) KeepRecNo(recno - 1);
+  return true;
 }
 
 int TBTree::SeekKey(int seek_type, const TSearchModifier* modifier) {
@@ -714,6 +738,7 @@ uint32_t TBTree::SplitNode(TNode& node) {
 }
 
 void TBTree::InsertKey() {
+  ++changes_;
   after_delete_ = false;
   if (!positioned_ || on_inserted_ || path_.empty())
     RaiseEngineError(8581, "TBTree.InsertKey", "Insert without a search of the key");
@@ -782,6 +807,7 @@ void TBTree::InsertKey() {
 }
 
 void TBTree::AddKeys(std::vector<const uint8_t*>& keys) {
+  ++changes_;
   const char* context = "TBTree.AddKeys";
   after_delete_ = false;
   positioned_ = false;
@@ -917,6 +943,7 @@ int TBTree::Rebalance(int level, int* shift) {
 }
 
 void TBTree::DeleteKey() {
+  ++changes_;
   after_delete_ = false;
   if (!OnEntry()) RaiseEngineError(8581, "TBTree.DeleteKey", "Node cursor out of range");
   const int leaf = LeafLevel();
@@ -986,6 +1013,7 @@ void TBTree::DeleteKey() {
 }
 
 bool TBTree::StayAfterDelete() {
+  ++changes_;
   if (!after_delete_ || path_.empty() || following_slot_ < 0 ||
       following_slot_ >= Leaf().Count())
     return false;

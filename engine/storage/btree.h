@@ -328,6 +328,17 @@ class TBTree {
   std::vector<uint8_t> work_key_;        // K + 1 bytes
   std::vector<std::string> full_texts_;  // over-long texts of the last key from values
   bool positioned_ = false;              // the path matches the cursor
+  // The cursor's RecNo as last computed, carried along by single Next/Prior steps. It holds
+  // only while changes_ and the cursor's leaf and slot are the ones it was taken at; every
+  // other move of the path and every change of the nodes counts in changes_.
+  uint64_t changes_ = 0;
+  mutable uint64_t kept_changes_ = ~uint64_t{0};
+  mutable uint32_t kept_recno_ = 0;
+  mutable uint32_t kept_leaf_ = 0;
+  mutable int kept_slot_ = -1;
+  // The kept RecNo when it still holds for the cursor, else 0.
+  uint32_t KeptRecNo() const;
+  void KeepRecNo(uint32_t recno) const;
   uint64_t leaf_steps_ = 0;              // leaf steps in one direction since the last search
   bool leaf_steps_forward_ = true;       // their direction
   bool on_inserted_ = false;             // the cursor is on the entry InsertKey added

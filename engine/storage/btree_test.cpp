@@ -447,6 +447,129 @@ TEST(BTreeDelete, StayingAfterADeleteLandsOnTheFollowingEntry) {
   }
 }
 
+// A walk of single steps either way, between which the index changes or the cursor is moved
+// otherwise (inserts and deletes before and after it, in its leaf and in others, seeks, a
+// lookup by record number, forgotten nodes, staying after a delete), reads after every step
+// the record number and entry the model names: a record number carried along by the steps
+// must not outlive any other move or change.
+TEST(BTreeWalks, RecordNumbersOfStepsFollowChangesAndOtherMoves) {
+  const uint64_t seed = 5171;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  enum Op { kInsert, kDeleteOther, kDeleteCursor, kSeekElsewhere, kByRecNo, kReset };
+  struct Case {
+    const char* name;
+    Op op;
+  } cases[] = {
+      {"insert", kInsert},           {"delete another entry", kDeleteOther},
+      {"delete the cursor's entry", kDeleteCursor}, {"seek elsewhere", kSeekElsewhere},
+      {"address of a record number", kByRecNo},     {"forgotten nodes", kReset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilledIndex filled(seed);
+    IndexTable& table = filled.table;
+    Index& index = filled.index;
+    RandomSource& random = filled.random;
+    Model& model = filled.model;
+    uint32_t next_recno = 5001;
+    auto cursor = model.begin();
+    auto seek = [&](Model::iterator it) {
+      index.tree.SetSearchKeyFromRecord(
+          table.Record(it->first.first, it->first.second, it->second.first), {});
+      ASSERT_EQ(index.tree.SeekKey(stExact), 0);
+    };
+    auto check = [&](int round) {
+      ASSERT_EQ(index.tree.GetCurrentRecAddr(), cursor->second.second) << "round " << round;
+      ASSERT_EQ(index.tree.GetRecNo(),
+                static_cast<uint32_t>(std::distance(model.begin(), cursor)) + 1)
+          << "round " << round;
+    };
+    auto random_entry = [&] {
+      auto it = model.begin();
+      std::advance(it, random.Below(static_cast<uint32_t>(model.size())));
+      return it;
+    };
+    cursor = random_entry();
+    seek(cursor);
+    for (int round = 0; round < 1500 && model.size() > 2; ++round) {
+      // Steps, the number read before the change so that it is kept.
+      const bool forward = random.Below(2) == 0;
+      for (uint32_t steps = 1 + random.Below(4); steps > 0; --steps) {
+        check(round);
+        if (forward) {
+          const bool at_end = std::next(cursor) == model.end();
+          ASSERT_EQ(index.tree.Next(), !at_end) << "round " << round;
+          if (!at_end) ++cursor;
+        } else {
+          const bool at_start = cursor == model.begin();
+          ASSERT_EQ(index.tree.Prior(), !at_start) << "round " << round;
+          if (!at_start) --cursor;
+        }
+      }
+      check(round);
+      // Entries near the cursor mostly, in its leaf or the next ones; some anywhere.
+      auto nearby = [&] {
+        if (random.Below(3) == 0) return random_entry();
+        auto it = cursor;
+        for (uint32_t back = random.Below(300); back > 0 && it != model.begin(); --back) --it;
+        for (uint32_t on = random.Below(300); on > 0 && std::next(it) != model.end(); --on) ++it;
+        return it;
+      };
+      switch (c.op) {
+        case kInsert: {
+          const int number = cursor->first.first + static_cast<int>(random.Below(3)) - 1;
+          const std::string name = RandomName(random, 3);
+          const uint32_t recno = next_recno++;
+          ASSERT_TRUE(index.Add(number, name, recno, 0x1000 + recno * 8));
+          const auto added = model.emplace(std::make_pair(number, name),
+                                           std::make_pair(recno, 0x1000 + recno * 8));
+          if (index.tree.Positioned()) {
+            cursor = added;  // on the new entry
+          } else {
+            seek(cursor);
+          }
+          break;
+        }
+        case kDeleteOther: {
+          auto it = nearby();
+          if (it == cursor) break;
+          ASSERT_TRUE(index.Remove(it->first.first, it->first.second, it->second.first,
+                                   it->second.second));
+          model.erase(it);
+          seek(cursor);
+          break;
+        }
+        case kDeleteCursor: {
+          ASSERT_TRUE(index.Remove(cursor->first.first, cursor->first.second,
+                                   cursor->second.first, cursor->second.second));
+          cursor = model.erase(cursor);
+          if (cursor == model.end() || !index.tree.StayAfterDelete()) {
+            cursor = nearby();
+            seek(cursor);
+          }
+          break;
+        }
+        case kSeekElsewhere:
+          cursor = nearby();
+          seek(cursor);
+          break;
+        case kByRecNo: {
+          const uint32_t recno = 1 + random.Below(static_cast<uint32_t>(model.size()));
+          auto it = model.begin();
+          std::advance(it, recno - 1);
+          ASSERT_EQ(index.tree.GetAddrOfRecNo(static_cast<int>(recno)), it->second.second);
+          seek(cursor);
+          break;
+        }
+        case kReset:
+          index.tree.ResetNodes();
+          seek(cursor);
+          break;
+      }
+    }
+  }
+}
+
 // A leaf at either end of the tree rebalances with its one sibling, which the spare node
 // still holds afterwards. The sibling is then reached by stepping out of the leaf, given
 // entries through the path, left by stepping back, and rebalanced with again: the entries

@@ -56,7 +56,22 @@ uint32_t TBTree::GetRecordCount(bool reload) {
   return root.Count() == 0 ? 0 : root.Total();
 }
 
+uint32_t TBTree::KeptRecNo() const {
+  const bool holds = kept_changes_ == changes_ && kept_slot_ == positions_.back() &&
+                     kept_leaf_ == Leaf().Address() && OnEntry();
+  return holds ? kept_recno_ : 0;
+}
+
+void TBTree::KeepRecNo(uint32_t recno) const {
+  kept_changes_ = changes_;
+  kept_recno_ = recno;
+  kept_leaf_ = Leaf().Address();
+  kept_slot_ = positions_.back();
+}
+
 uint32_t TBTree::GetRecNo() const {
+  if (path_.empty()) return 0;
+  if (const uint32_t kept = KeptRecNo()) return kept;
   if (!OnEntry()) return 0;
   uint32_t recno = 0;
   for (int level = 0; level < LeafLevel(); ++level) {
@@ -75,7 +90,9 @@ uint32_t TBTree::GetRecNo() const {
         recno += GetKeyDWord(node.EntryUnchecked(slot) + kKeyCountOffset);
     }
   }
-  return recno + static_cast<uint32_t>(positions_.back()) + 1;
+  recno += static_cast<uint32_t>(positions_.back()) + 1;
+  KeepRecNo(recno);
+  return recno;
 }
 
 uint32_t TBTree::GetAddrOfRecNo(int recno) {
@@ -101,6 +118,7 @@ uint32_t TBTree::GetAddrOfRecNo(int recno) {
     }
     if (leaf) {
       positioned_ = false;
+      ++changes_;
       return address;
     }
     LoadLevel(static_cast<size_t>(level) + 1, address);
