@@ -48,7 +48,7 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
   page_mask_ = ~(page_size - 1);
   Clear();
   spare_old_.clear();
-  empty_ = used_ = TPageList();
+  empty_ = used_ = dirty_ = TPageList();
   for (uint32_t i = 0; i < page_count; ++i) AddPage();
   hits_ = misses_ = 0;
   recent_misses_.assign(kRecentSlots, TRecentMiss());
@@ -58,7 +58,7 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
 void TCacheMgr::Close() {
   Clear();
   spare_old_.clear();
-  empty_ = used_ = TPageList();
+  empty_ = used_ = dirty_ = TPageList();
   in_transaction_ = false;
 }
 
@@ -106,7 +106,7 @@ void TCacheMgr::Unlink(TCachePage* page) {
 void TCacheMgr::SetState(TCachePage* page, TCacheState state) {
   Unlink(page);
   page->state_ = state;
-  if (state != TCacheState::Dirty) Link(ListOf(state), page);
+  Link(ListOf(state), page);
 }
 
 void TCacheMgr::Touch(TCachePage* page) {
@@ -449,16 +449,24 @@ void TCacheMgr::InvalidateClean() {
     if (Page(i)->state_ == TCacheState::Clean) Forget(Page(i));
 }
 
+std::vector<TCachePage*> TCacheMgr::DirtyList() const {
+  std::vector<TCachePage*> pages;
+  for (TCachePage* page = dirty_.oldest; page != nullptr; page = page->newer_)
+    pages.push_back(page);
+  return pages;
+}
+
 void TCacheMgr::DirtyPages(std::vector<uint32_t>& addresses) const {
-  for (int i = 0; i < Count(); ++i)
-    if (Page(i)->state_ == TCacheState::Dirty) addresses.push_back(Page(i)->address_);
+  for (const TCachePage* page = dirty_.oldest; page != nullptr; page = page->newer_)
+    addresses.push_back(page->address_);
 }
 
 void TCacheMgr::Commit() {
   if (!in_transaction_) RaiseEngineError(10257, "TCachePage.Commit", "", this);
-  std::vector<TCachePage*> dirty;
-  for (int i = 0; i < Count(); ++i)
-    if (Page(i)->state_ == TCacheState::Dirty) dirty.push_back(Page(i));
+  std::vector<TCachePage*> dirty = DirtyList();
+  std::sort(dirty.begin(), dirty.end(), [](const TCachePage* a, const TCachePage* b) {
+    return a->owner_ != b->owner_ ? a->owner_ < b->owner_ : a->address_ < b->address_;
+  });
   try {
     for (TCachePage* page : dirty) {
       write_io_(page->Buffer(), page->table_number_, page->flags_, page->address_, page->owner_);
@@ -478,8 +486,7 @@ void TCacheMgr::Commit() {
 
 void TCacheMgr::Rollback() {
   if (!in_transaction_) RaiseEngineError(10257, "TCacheMgr.Rollback", "", this);
-  for (int i = 0; i < Count(); ++i)
-    if (Page(i)->state_ == TCacheState::Dirty) Forget(Page(i));
+  for (TCachePage* page : DirtyList()) Forget(page);
   in_transaction_ = false;
   TrimCache();
 }

@@ -7,7 +7,8 @@
 // after which it shrinks back to its size. Clean pages are replaced inside a transaction too
 // once the cache is full, so that a long read keeps to the cache's size. Finding a page, using
 // it and choosing the one to replace take constant time: Empty pages wait on a list of their
-// own, and Clean pages on a list in order of use beside the hash. A Clean page that a write
+// own, and Clean pages on a list in order of use beside the hash; Dirty pages are listed too,
+// so that a commit or rollback visits only the pages its transaction changed. A Clean page that a write
 // inside a transaction changes for the first time keeps a copy of its content from before
 // (OldContent), so that the commit's journal need not read the page back from the disk.
 //
@@ -93,7 +94,7 @@ class TCachePage : public THashCollectionItem {
   uint8_t flags_ = 0;   // flags of the last read or write
   uint32_t owner_ = 0;  // owner value (always 0 in this engine)
   // Links of the cache's list this page is on (Empty pages: the free list; Clean pages: the
-  // list in order of use); a Dirty page is on none. Not owned.
+  // list in order of use; Dirty pages: the list of the transaction's changes). Not owned.
   TCachePage* newer_ = nullptr;
   TCachePage* older_ = nullptr;
   bool listed_ = false;
@@ -153,7 +154,7 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // Forgets every clean page (after the file changed under the cache); changes of the
   // running transaction are kept.
   void InvalidateClean();
-  // Appends the addresses of the Dirty pages, in collection order.
+  // Appends the addresses of the Dirty pages, in the order they were first changed.
   void DirtyPages(std::vector<uint32_t>& addresses) const;
   // The content the Dirty page at address had before the running transaction first changed
   // it, deciphered, with its table number and the flags it was read or written with; null
@@ -163,7 +164,7 @@ class TCacheMgr : public THashCollection, public TErrorSender {
                             uint8_t& flags) const;
 
   void StartTransaction() { in_transaction_ = true; }
-  // Writes every Dirty page in collection order. Raises 10257 without a transaction. When a
+  // Writes every Dirty page in address order. Raises 10257 without a transaction. When a
   // write fails, every page of the transaction is forgotten before the error goes on.
   void Commit();
   // Forgets every Dirty page. Raises 10257 without a transaction.
@@ -198,14 +199,18 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // Moves the page to the list of its new state (none for Dirty).
   void SetState(TCachePage* page, TCacheState state);
   // The intrusive lists: Empty pages (taken oldest first, so a new cache fills in collection
-  // order) and Clean pages by their last use.
+  // order), Clean pages by their last use and Dirty pages by their first change.
   struct TPageList {
     TCachePage* newest = nullptr;
     TCachePage* oldest = nullptr;
   };
   void Link(TPageList& list, TCachePage* page);  // as the newest
   void Unlink(TCachePage* page);
-  TPageList& ListOf(TCacheState state) { return state == TCacheState::Empty ? empty_ : used_; }
+  TPageList& ListOf(TCacheState state) {
+    return state == TCacheState::Empty ? empty_ : state == TCacheState::Clean ? used_ : dirty_;
+  }
+  // The Dirty pages, in the order they were first changed.
+  std::vector<TCachePage*> DirtyList() const;
   // The page for (page address, table, owner), read when it is not a hit and need_content;
   // hit tells whether the cache held it with valid content for that table.
   TCachePage* LoadPage(uint32_t page_address, uint32_t table_number, uint32_t owner, uint8_t flags,
@@ -258,6 +263,7 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   mutable std::array<TFound, kFoundSlots> found_{};
   TPageList empty_;  // the Empty pages
   TPageList used_;   // the Clean pages by their last use
+  TPageList dirty_;  // the Dirty pages by their first change
   // Buffers of kept old content given back, for the next transaction's pages.
   std::vector<std::vector<uint8_t>> spare_old_;
   TPageWriteIO write_io_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "platform/core/random.h"
@@ -666,6 +667,79 @@ TEST(CacheMgrModelTest, ReplacesPagesInTheOrderOfTheirLastUse) {
       ASSERT_EQ(disk.page_reads - reads_before, expect_cached ? 0 : 1) << "step " << step;
     }
     ASSERT_LE(cache.Count(), static_cast<int>(kCapacity));
+  }
+}
+
+// Transactions of random changes (small and whole-page writes, changes in place, pages of
+// the transaction forgotten, clean pages replaced and tables forgotten around them): the
+// pages handed to the journal are exactly those the transaction changed and still holds,
+// the commit writes each of them once, in address order, and nothing else; a rollback or a
+// failed commit writes nothing more and leaves no page of the transaction behind.
+TEST(CacheMgrModelTest, CommitWritesExactlyThePagesTheTransactionChanged) {
+  const uint64_t seed = 20261215;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  TCachedDisk cached(300, 20, TReadMode::Whole);
+  TFakeDisk& disk = cached.disk;
+  TCacheMgr& cache = cached.cache;
+  for (int round = 0; round < 300; ++round) {
+    cache.StartTransaction();
+    std::set<uint32_t> changed;  // page addresses
+    const int steps = 1 + static_cast<int>(random.Below(40));
+    for (int step = 0; step < steps; ++step) {
+      const uint32_t page = random.Below(random.Below(2) == 0 ? 30 : 300) * kPage;
+      const uint32_t op = random.Below(100);
+      if (op < 30) {
+        ReadByteOf(cache, page + random.Below(kPage));
+      } else if (op < 55) {
+        const uint8_t b = static_cast<uint8_t>(round);
+        cache.WriteCache(&b, 1, 1, 0, page + random.Below(kPage), 1);
+        changed.insert(page);
+      } else if (op < 70) {
+        const std::vector<uint8_t> data(kPage, static_cast<uint8_t>(step));
+        cache.WriteCache(data.data(), 1, kPage, 0, page, 1);
+        changed.insert(page);
+      } else if (op < 80) {
+        uint8_t* bytes = cache.ReadCacheByRef(1, 1, 8, 0, page);
+        bytes[3] ^= 1;
+        cache.WriteCacheByRef(1, kPage, 0, page, 1);
+        changed.insert(page);
+      } else if (op < 90) {
+        cache.InvalidatePage(page, 0);
+        changed.erase(page);
+      } else if (op < 95) {
+        cache.InvalidateTable(1);
+      } else {
+        cache.InvalidateClean();
+      }
+    }
+    std::vector<uint32_t> journaled;
+    cache.DirtyPages(journaled);
+    ASSERT_EQ(std::set<uint32_t>(journaled.begin(), journaled.end()), changed) << round;
+    ASSERT_EQ(journaled.size(), changed.size()) << round;
+    disk.written_addresses.clear();
+    const uint32_t end = random.Below(10);
+    if (end < 6) {
+      cache.Commit();
+      ASSERT_EQ(disk.written_addresses, std::vector<uint32_t>(changed.begin(), changed.end()))
+          << round;
+    } else if (end < 8) {
+      cache.Rollback();
+      ASSERT_TRUE(disk.written_addresses.empty()) << round;
+    } else {
+      disk.writes_before_failure = static_cast<int>(random.Below(3));
+      try {
+        cache.Commit();
+      } catch (const std::runtime_error&) {
+      }
+      disk.writes_before_failure = -1;
+      ASSERT_LE(disk.written_addresses.size(), changed.size()) << round;
+    }
+    ASSERT_FALSE(cache.InTransaction());
+    journaled.clear();
+    cache.DirtyPages(journaled);
+    ASSERT_TRUE(journaled.empty()) << round;
+    ASSERT_LE(cache.Count(), 20) << round;
   }
 }
 
