@@ -584,8 +584,10 @@ void TDiskMgr::CommitFile() {
   const std::set<uint32_t> raw = raw_pages_;
   EndTransactionBookkeeping();
   try {
-    const std::vector<uint8_t> zero(page_size_, 0);
-    for (uint32_t page : zeroed) file_->WriteBytes(zero.data(), page, page_size_);
+    if (!zeroed.empty()) {
+      const std::vector<uint8_t> zero(page_size_, 0);
+      for (uint32_t page : zeroed) file_->WriteBytes(zero.data(), page, page_size_);
+    }
   } catch (...) {
     file_->Rollback();
     throw;

@@ -228,6 +228,7 @@ void TQvoFile::Close() {
   if (handle_ > 0) close(handle_);
   handle_ = 0;
   scratch_page_.clear();
+  old_page_.clear();
   weak_key_.clear();
   strong_key_.clear();
 }
@@ -492,7 +493,8 @@ void TQvoFile::WriteCommit() {
   // Left by a program that died in a commit, which nobody has played back yet.
   if (journal_.Present()) PlayBackJournal();
   journal_.Begin(page_size_, DiskSize());
-  std::vector<uint8_t> old(page_size_);
+  std::vector<uint8_t>& old = old_page_;  // its room stays from one commit to the next
+  old.resize(page_size_);
   for (uint32_t page : pages) {
     if (!journal_.Covers(page)) break;  // this one and the rest lie beyond the old end
     if (const uint8_t* kept = OldPageImage(page, old.data())) {

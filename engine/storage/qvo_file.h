@@ -212,6 +212,7 @@ class TQvoFile : public TErrorSender {
 
   int handle_ = 0;                     // 0 closed, negative after a failed open
   std::vector<uint8_t> scratch_page_;  // enciphered form of one page
+  std::vector<uint8_t> old_page_;      // a page's bytes before the commit, for its journal
   std::vector<uint8_t> weak_key_;
   std::vector<uint8_t> strong_key_;
   uint32_t appended_end_ = 0;  // end of the running transaction's appends; 0 before any
