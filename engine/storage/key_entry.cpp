@@ -543,11 +543,14 @@ bool TKeyEntryOrder::Sort(std::vector<const uint8_t*>& entries) const {
     coded[i].entry = entries[i];
   }
   // Codes alone always order strictly; with the full comparison after them a stable sort
-  // stays within its range whatever that says of values that do not order (a NaN).
-  if (whole)
-    std::sort(coded.begin(), coded.end(), before);
-  else
-    std::stable_sort(coded.begin(), coded.end(), before);
+  // stays within its range whatever that says of values that do not order (a NaN). Entries
+  // that come in order already (rows added in the index's order) are left as they stand.
+  if (!std::is_sorted(coded.begin(), coded.end(), before)) {
+    if (whole)
+      std::sort(coded.begin(), coded.end(), before);
+    else
+      std::stable_sort(coded.begin(), coded.end(), before);
+  }
   bool distinct = true;
   for (size_t i = 0; i < coded.size(); ++i) {
     entries[i] = coded[i].entry;

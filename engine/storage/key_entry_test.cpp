@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -520,6 +521,16 @@ TEST(KeyEntryOrder, OrdersAndSortsAsTheFullComparison) {
         if (r == 0) all_differ = false;
       }
       EXPECT_EQ(distinct, all_differ);
+
+      // Entries in order already, or all but one pair, come out in order too.
+      std::vector<const uint8_t*> ends_swapped = sorted;
+      std::swap(ends_swapped.front(), ends_swapped.back());
+      ASSERT_NE(full(sorted.front(), sorted.back()), 0);
+      for (std::vector<const uint8_t*>* again : {&sorted, &ends_swapped}) {
+        EXPECT_EQ(order.Sort(*again), distinct);
+        for (size_t i = 1; i < again->size(); ++i)
+          ASSERT_LE(full((*again)[i - 1], (*again)[i]), 0) << "position " << i;
+      }
     }
   }
 }
