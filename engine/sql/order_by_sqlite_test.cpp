@@ -74,6 +74,9 @@ TEST_P(OrderBySqliteTest, OrderedResultsMatchSqliteRowForRow) {
       "select s, n from ev order by 2 desc, 1",
       "select distinct n, s from ev order by s, n",
       "select n, count(*) from ev group by n order by n desc",
+      "select n, f, count(*), max(id) from ev group by n, f order by f desc, n",
+      "select s, count(*), max(id) from ev group by s order by 3 desc",
+      "select f, sum(id) from ev group by f having count(*) > 20 order by 2, 1",
       // The id last: whole rows in one order.
       "select * from ev order by n, f desc, id",
       "select id, s, f from ev where n = 3 order by s desc, id",

@@ -247,6 +247,14 @@ void TQvoQueryDataset::OpenForFill() {
          "Root provider is not assigned", kUnit);
 }
 
+void TQvoQueryDataset::DeferFillKeys() {
+  const TIndexManager& indexes = IndexManager();
+  for (int i = 0; i < indexes.Count(); ++i) {
+    const TIndexItem& index = *indexes.GetItem(i);
+    if (!index.Unique && !index.Primary) DeferIndexKeys(index.IndexName);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // storing values
 
@@ -369,14 +377,7 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   bool found = provider_mgr_->First();
   walks.Begin();
   TResultWriteScope writing(*this);
-  // The rows' keys go into the order index together, sorted, once every row is in; so do
-  // those of the index of record numbers a result without an order has.
-  if (GetIndexDef(kOrderByIndex) != nullptr) {
-    DeferIndexKeys(kOrderByIndex);
-  } else {
-    const TIndexItem& rows = *IndexManager().CurrentIndex();
-    if (!rows.Unique && !rows.Primary) DeferIndexKeys(rows.IndexName);
-  }
+  DeferFillKeys();
   for (; found; found = provider_mgr_->Next()) {
     ClearRecordBuffer(nullptr);
     if (!copies.empty() && !root->NullRow() && table_source->CurrentAddress() != 0) {
@@ -528,6 +529,7 @@ void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
   // One record per group: the aggregate results, or the expression around them evaluated
   // with the results in place of the aggregates.
   TResultWriteScope writing(*this);
+  DeferFillKeys();
   for (size_t group = 0; group < group_count; ++group) {
     CopyRecBufFrom(images.data() + group * record_size);
     const TFuncResultItem* items = group_items.data() + group * spec_count;
@@ -559,8 +561,9 @@ void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
       }
       StoreVariant(i, result);
     }
-    AddRecord(false);
+    AddRecord(false, false);  // DataSetFirst below places the cursor
   }
+  AddDeferredIndexKeys();
   writing.End();
   if (GetIndexDef(kOrderByIndex) != nullptr) {
     InternalSetIndexName(kOrderByIndex);

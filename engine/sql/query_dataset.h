@@ -124,6 +124,10 @@ class TQvoQueryDataset : public TQvoBaseTable {
   // Raw bytes (null flags and data) of the first count fields of the record buffer, into key.
   void RowKey(int count, std::string& key) const;
   void OpenForFill();
+  // The keys of the result's indexes that take them so (neither unique nor primary) wait
+  // until every row is in (AddDeferredIndexKeys) and go in sorted, all at once.
+  // REQUIRES: the write lock.
+  void DeferFillKeys();
 
   TQvoJoinDataProviderMgr* provider_mgr_ = nullptr;  // not owned
   int max_records_ = 0;
