@@ -943,6 +943,8 @@ int TBTree::Rebalance(int level, int* shift) {
 }
 
 void TBTree::DeleteKey() {
+  // The entry that follows the deleted one takes its record number.
+  const uint32_t recno = OnEntry() ? KeptRecNo() : 0;
   ++changes_;
   after_delete_ = false;
   if (!OnEntry()) RaiseEngineError(8581, "TBTree.DeleteKey", "Node cursor out of range");
@@ -1010,6 +1012,7 @@ void TBTree::DeleteKey() {
   positioned_ = false;
   after_delete_ = kept_in_place;
   following_slot_ = following;
+  following_recno_ = recno;
 }
 
 bool TBTree::StayAfterDelete() {
@@ -1022,5 +1025,6 @@ bool TBTree::StayAfterDelete() {
   on_inserted_ = false;
   after_delete_ = false;
   leaf_steps_ = 0;
+  if (following_recno_ != 0) KeepRecNo(following_recno_);
   return true;
 }

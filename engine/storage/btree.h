@@ -212,7 +212,8 @@ class TBTree {
   // Right after a DeleteKey that kept every node in the tree: puts the cursor on the entry
   // that followed the deleted one when it is still in the same leaf (a seek of the deleted
   // key for the first entry at or above it lands there, the entries of an index being
-  // unique over all their fields). False, and nothing changed, otherwise.
+  // unique over all their fields). False, and nothing changed, otherwise. A record number
+  // of the deleted entry still kept at the delete is kept as the new cursor's.
   bool StayAfterDelete();
 
   // The record address of the cursor entry.
@@ -346,8 +347,10 @@ class TBTree {
   // the deleted entry, though the cursor is not positioned.
   bool after_delete_ = false;
   // Then the slot of the entry that followed the deleted one (outside the leaf when it
-  // moved to a sibling or there was none).
+  // moved to a sibling or there was none), and its record number when the deleted entry's
+  // was kept (else 0).
   int following_slot_ = -1;
+  uint32_t following_recno_ = 0;
   TKeyCompareFunc collation_ = nullptr;
   TOptimizedSearchKey optimized_;        // the search key decoded
 };

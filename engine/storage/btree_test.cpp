@@ -107,10 +107,13 @@ struct Index {
     tree.InsertKey();
     return true;
   }
-  // Deletes the entry of that record; false when it is not found.
-  bool Remove(int number, const std::string& name, uint32_t recno, uint32_t address) {
+  // Deletes the entry of that record; false when it is not found. position (when given)
+  // gets the entry's record number, read between the seek and the delete.
+  bool Remove(int number, const std::string& name, uint32_t recno, uint32_t address,
+              uint32_t* position = nullptr) {
     tree.SetSearchKeyFromRecord(table.Record(number, name, recno), {});
     if (tree.SeekKey(stExact) != 0 || tree.GetCurrentRecAddr() != address) return false;
+    if (position) *position = tree.GetRecNo();
     tree.DeleteKey();
     return true;
   }
@@ -403,22 +406,29 @@ TEST(BTreeDelete, SeekRightAfterADeleteLandsWhereTheModelSays) {
 // The cursor stays right after a delete on the entry that followed the deleted one, while
 // that is in the same leaf: the entry and record number the model names. Deletes in key
 // order, in reverse order and scattered ones move entries between siblings either way,
-// merge nodes and collapse levels.
+// merge nodes and collapse levels. The deleted entry's record number, when read before the
+// delete, is the one the following entry gets without counting again.
 TEST(BTreeDelete, StayingAfterADeleteLandsOnTheFollowingEntry) {
   const uint64_t seed = 4409;
   SCOPED_TRACE("seed " + std::to_string(seed));
+  // The model position to delete at step, -1 for a scattered one.
+  using Position = int (*)(int step, size_t size);
+  const Position in_order = [](int step, size_t size) { return size > 2500 ? step : -1; };
+  const Position from_end = [](int step, size_t size) {
+    return size > 2500 ? static_cast<int>(size) - 2 - step : -1;
+  };
+  const Position scattered = [](int, size_t) { return -1; };
   struct Case {
     const char* order;
-    // The model position to delete at step, -1 for a scattered one.
-    int (*position)(int step, size_t size);
+    Position position;
+    bool recno_before;  // the deleted entry's record number is read between seek and delete
   } cases[] = {
-      {"every other in key order",
-       [](int step, size_t size) { return size > 2500 ? step : -1; }},
-      {"every other from the end",
-       [](int step, size_t size) {
-         return size > 2500 ? static_cast<int>(size) - 2 - step : -1;
-       }},
-      {"scattered", [](int, size_t) { return -1; }},
+      {"every other in key order", in_order, false},
+      {"every other from the end", from_end, false},
+      {"scattered", scattered, false},
+      {"every other in key order, record number read first", in_order, true},
+      {"every other from the end, record number read first", from_end, true},
+      {"scattered, record number read first", scattered, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.order);
@@ -432,7 +442,14 @@ TEST(BTreeDelete, StayingAfterADeleteLandsOnTheFollowingEntry) {
       auto it = model.begin();
       std::advance(it, position >= 0 ? position : random.Below(static_cast<uint32_t>(model.size())));
       const auto [key, value] = *it;
-      ASSERT_TRUE(index.Remove(key.first, key.second, value.first, value.second)) << "step " << step;
+      const auto expected = static_cast<uint32_t>(std::distance(model.begin(), it)) + 1;
+      uint32_t recno = 0;
+      ASSERT_TRUE(index.Remove(key.first, key.second, value.first, value.second,
+                               c.recno_before ? &recno : nullptr))
+          << "step " << step;
+      if (c.recno_before) {
+        ASSERT_EQ(recno, expected) << "step " << step;
+      }
       const auto next = model.erase(it);
       if (!index.tree.StayAfterDelete()) continue;
       ++stayed;
