@@ -899,6 +899,19 @@ int TBTree::Rebalance(int level, int* shift) {
     const uint32_t count_after = GetKeyDWord(parent.Entry(after) + kKeyCountOffset);
     s = count_before < count_after ? before : after;
   }
+  const bool sibling_left = s < p;
+  if (node.IsLeaf()) {
+    // A leaf's entry in its parent counts the leaf's entries: when the two leaves neither
+    // merge nor move an entry, the sibling is not read (nor written back unchanged).
+    const uint32_t count = GetKeyDWord(parent.Entry(s) + kKeyCountOffset);
+    if (count <= static_cast<uint32_t>((node_size_ - kNodeHeaderSize) / key_size_)) {
+      const int left_count = sibling_left ? static_cast<int>(count) : node.Count();
+      const int right_count = sibling_left ? node.Count() : static_cast<int>(count);
+      if ((left_count + right_count) * key_size_ > node_size_ / 3 &&
+          left_count == (left_count + right_count) / 2)
+        return -1;
+    }
+  }
   TNode& sibling = *spare_;
   const uint32_t sibling_address = GetKeyDWord(parent.Entry(s) + kKeyAddressOffset);
   // Deletes one after another in a leaf mostly rebalance it with the same sibling, which the
@@ -907,7 +920,6 @@ int TBTree::Rebalance(int level, int* shift) {
     ForgetCached(sibling_address);  // the spare becomes the one copy that is written
     sibling.Load(sibling_address, true);
   }
-  const bool sibling_left = s < p;
   TNode& left = sibling_left ? sibling : node;
   TNode& right = sibling_left ? node : sibling;
 
@@ -929,9 +941,9 @@ int TBTree::Rebalance(int level, int* shift) {
     ReleaseNode(sibling.Address());
     return s;
   }
-  if (left.Used() == right.Used()) return -1;
   const int want_left = (left.Count() + right.Count()) / 2;
   const int moved = left.Count() - want_left;  // from the left node to the right one
+  if (moved == 0) return -1;
   if (moved > 0)
     left.MoveTailToFront(moved, right);
   else

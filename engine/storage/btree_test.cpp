@@ -1068,6 +1068,69 @@ TEST(BTreeInsert, EntryWritesThroughWholeBlockInterfaceKeepTheStoredTree) {
   CheckAgainstModel(index, model);
 }
 
+// Whole-block interface that notes the blocks read from it and written to it.
+class TNotingIO : public TWholeBlockIO {
+ public:
+  using TWholeBlockIO::TWholeBlockIO;
+  void ReadBlock(uint32_t address, uint32_t length, void* buffer) override {
+    read.insert(address);
+    TWholeBlockIO::ReadBlock(address, length, buffer);
+  }
+  void WriteBlock(uint32_t address, uint32_t length, const void* data) override {
+    written.insert(address);
+    TWholeBlockIO::WriteBlock(address, length, data);
+  }
+  std::set<uint32_t> read;
+  std::set<uint32_t> written;
+};
+
+// A leaf put under half by a delete gives entries to or takes them from a sibling only when
+// their counts differ enough: with the sibling as long, or one longer after it, nothing
+// moves, and the delete reads and writes the leaf and the root alone. When entries move the
+// sibling is read and written too. Every entry stays either way.
+TEST(BTreeDelete, RebalanceThatMovesNothingLeavesTheSiblingUnwritten) {
+  struct Case {
+    const char* name;
+    std::vector<int> removed;  // numbers deleted in turn
+    size_t written;            // blocks the last delete writes
+  } cases[] = {
+      {"first leaf, its sibling one longer", {10}, 2},
+      {"middle leaf, its sibling one longer", {200}, 2},
+      {"last leaf, its sibling as long", {566}, 2},
+      {"first leaf again: the sibling gives one", {10, 11}, 3},
+      {"middle leaf again: the sibling gives one", {200, 201}, 3},
+      {"last leaf again: the sibling gives one", {566, 565}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IndexTable table(10);
+    TMemoryBlockStore store;
+    TNotingIO io(store.IO());
+    Index index(table, io);
+    index.Create();
+    Model model;
+    // Keys added in order leave 63 entries in every leaf but the last, which takes 64: one
+    // delete puts any leaf under half.
+    for (int number = 1; number <= 568; ++number) {
+      const auto recno = static_cast<uint32_t>(number);
+      ASSERT_TRUE(index.Add(number, "a", recno, 0x1000 + recno * 8));
+      model.emplace(std::make_pair(number, "a"), std::make_pair(recno, 0x1000 + recno * 8));
+    }
+    ASSERT_EQ(index.depth, 2u);
+    for (int number : c.removed) {
+      const auto it = model.find({number, "a"});
+      io.read.clear();
+      io.written.clear();
+      ASSERT_TRUE(index.Remove(number, "a", it->second.first, it->second.second));
+      model.erase(it);
+    }
+    EXPECT_EQ(io.written.size(), c.written);
+    EXPECT_EQ(io.written.count(index.root), 1u);
+    for (uint32_t address : io.read) EXPECT_EQ(io.written.count(address), 1u) << address;
+    EXPECT_EQ(ForwardWalk(index.tree), ModelAddresses(model));
+  }
+}
+
 // The cursor stands on the model's entry at (its address and record number).
 void ExpectCursorOn(Index& index, const Model& model, Model::const_iterator at, uint32_t recno) {
   ASSERT_EQ(index.tree.GetCurrentRecAddr(), at->second.second) << "recno " << recno;
