@@ -491,6 +491,7 @@ void TBTree::LoadPath() {
 }
 
 int TBTree::Search(int n, bool upper_bound) {
+  const uint64_t changes_before = changes_;
   ++changes_;
   // While the path leads to the cursor's leaf (after a search, a step, an insert or a delete
   // that kept every node in place), a key whose lower bound lies inside that leaf, after its
@@ -500,9 +501,14 @@ int TBTree::Search(int n, bool upper_bound) {
   if (!upper_bound && n > 0 && (positioned_ || after_delete_) && !path_.empty()) {
     TNode& leaf = Leaf();
     const int count = leaf.Count();
+    // A record number kept for the cursor's entry gives every other entry's in the leaf.
+    const bool kept = positioned_ && kept_changes_ == changes_before &&
+                      kept_leaf_ == leaf.Address() && kept_slot_ == positions_.back();
     // The cursor settles at slot of the leaf it stands in.
     auto settle = [&](int slot) {
+      const int64_t recno = int64_t{kept_recno_} + slot - kept_slot_;
       positions_.back() = slot;
+      if (kept && slot < count) KeepRecNo(static_cast<uint32_t>(recno));
       positioned_ = true;
       on_inserted_ = false;
       after_delete_ = false;

@@ -329,9 +329,10 @@ class TBTree {
   std::vector<uint8_t> work_key_;        // K + 1 bytes
   std::vector<std::string> full_texts_;  // over-long texts of the last key from values
   bool positioned_ = false;              // the path matches the cursor
-  // The cursor's RecNo as last computed, carried along by single Next/Prior steps. It holds
-  // only while changes_ and the cursor's leaf and slot are the ones it was taken at; every
-  // other move of the path and every change of the nodes counts in changes_.
+  // The cursor's RecNo as last computed, carried along by single Next/Prior steps, searches
+  // that stay in the cursor's leaf and the stay after a delete. It holds only while changes_
+  // and the cursor's leaf and slot are the ones it was taken at; every other move of the path
+  // and every change of the nodes counts in changes_.
   uint64_t changes_ = 0;
   mutable uint64_t kept_changes_ = ~uint64_t{0};
   mutable uint32_t kept_recno_ = 0;
