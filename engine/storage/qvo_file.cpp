@@ -38,6 +38,8 @@ constexpr int64_t kMaxFileSize = std::numeric_limits<int32_t>::max();
 
 // Reads the count pages from address on into their buffers in one call; returns the number
 // of pages read whole from the first on (a read that stops early gives the whole ones).
+// Pages read in such runs are read once each, in address order: one system call for the run
+// costs what touching them in the mapping would, without keeping them resident.
 uint32_t ReadPagesAt(int fd, uint8_t* const* buffers, uint32_t count, uint32_t page_size,
                      uint32_t address) {
   constexpr uint32_t kMostPages = 64;
@@ -159,6 +161,8 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
         return ReadPagesAt(handle_, buffers, count, page_size_, address);
       },
       kPageWeak | kPageStrong);
+  // Reads come from a mapping of the file where it can be mapped, else from pread.
+  mapped_.Attach(fd, 0);
   page_cache_->Open(PageCacheSize(DiskSize()), page_size_);
   block_cache_->SetReadIO([this](uint8_t* buffer, uint32_t count, uint32_t address) {
     InternalRead(buffer, count, address);
@@ -225,6 +229,7 @@ void TQvoFile::Close() {
     if (!journal_.Present()) journal_.Discard();
     UnlockBytes(handle_, kJournalLockByte, 1);
   }
+  mapped_.Detach();
   if (handle_ > 0) close(handle_);
   handle_ = 0;
   scratch_page_.clear();
@@ -236,6 +241,7 @@ void TQvoFile::Close() {
 int64_t TQvoFile::DiskSize() const {
   struct stat info;
   if (handle_ <= 0 || fstat(handle_, &info) != 0) return 0;
+  mapped_.SetKnownSize(info.st_size);
   return static_cast<int64_t>(info.st_size);
 }
 
@@ -283,7 +289,7 @@ void TQvoFile::CryptPage(bool encipher, const uint8_t* source, uint32_t length,
 // ---- raw I/O ----
 
 void TQvoFile::InternalRead(void* buffer, uint32_t count, uint32_t address) {
-  if (ReadFullyAt(handle_, buffer, count, address) != count)
+  if (mapped_.ReadAt(buffer, count, address) != count)
     RaiseEngineError(9217, "TQvoFile.InternalRead", "Unable to complete file read operation", this);
 }
 
@@ -293,13 +299,14 @@ void TQvoFile::InternalWrite(const void* buffer, uint32_t count, uint32_t addres
                      this);
   if (!writer_.WriteAt(handle_, buffer, count, address))
     RaiseWriteFailure("TQvoFile.InternalWrite", this);
+  mapped_.NoteWrittenEnd(int64_t{address} + count);
 }
 
 void TQvoFile::InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t flags,
                                 uint32_t address) {
   const bool enciphered = (flags & (kPageWeak | kPageStrong)) != 0;
   uint8_t* target = enciphered ? scratch_page_.data() : buffer;
-  if (ReadFullyAt(handle_, target, page_size_, address) != page_size_)
+  if (mapped_.ReadAt(target, page_size_, address) != page_size_)
     RaiseEngineError(9217, "TQvoFile.InternalReadPage", "Unable to complete file read operation",
                      this);
   if (enciphered) CryptPage(false, target, page_size_, table_number, flags, buffer);
@@ -317,6 +324,7 @@ void TQvoFile::InternalWritePage(const uint8_t* buffer, uint32_t table_number, u
                      this);
   if (!writer_.WriteAt(handle_, source, page_size_, address))
     RaiseWriteFailure("TQvoFile.InternalWritePage", this);
+  mapped_.NoteWrittenEnd(int64_t{address} + page_size_);
 }
 
 // ---- runs and pages ----
@@ -502,7 +510,7 @@ void TQvoFile::WriteCommit() {
       continue;
     }
     errno = 0;
-    const size_t n = ReadFullyAt(handle_, old.data(), page_size_, page);
+    const size_t n = mapped_.ReadAt(old.data(), page_size_, page);
     if (n < page_size_) {
       // A page that reaches past the old end is kept as far as it goes.
       if (errno != 0)
@@ -526,6 +534,7 @@ void TQvoFile::WriteCommit() {
     for (uint32_t page : pages) page_cache_->InvalidatePage(page, 0);
     const int cause = errno;
     if (!journal_.Restore(handle_) || !journal_.Invalidate()) journal_left_ = true;
+    DiskSize();  // putting the old pages back may have cut the file back
     errno = cause;
     throw;
   }
@@ -547,6 +556,7 @@ const uint8_t* TQvoFile::OldPageImage(uint32_t address, uint8_t* scratch) {
 
 bool TQvoFile::PlayBackJournal() {
   const TJournalPlayback playback = journal_.PlayBack(handle_, page_size_);
+  DiskSize();  // the playback may have cut the file back
   journal_left_ = false;
   if (!playback.Found) return false;
   page_cache_->InvalidateClean();

@@ -44,6 +44,7 @@
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/file_writer.h"
 #include "engine/storage/rollback_journal.h"
+#include "platform/core/mapped_file.h"
 
 // Keys of page encryption. Their values are part of the file format: a database written
 // under other values can only be read with the same values.
@@ -201,7 +202,7 @@ class TQvoFile : public TErrorSender {
     appended_end_ = 0;
     in_transaction_ = false;
   }
-  // Size of the file on disk.
+  // Size of the file on disk; the mapping's known size follows it.
   int64_t DiskSize() const;
   // Pages the page cache holds for a file of file_size bytes.
   uint32_t PageCacheSize(int64_t file_size) const;
@@ -211,6 +212,8 @@ class TQvoFile : public TErrorSender {
   }
 
   int handle_ = 0;                     // 0 closed, negative after a failed open
+  // Serves the reads of the file's bytes; its known size follows every look at the size.
+  mutable TMappedFile mapped_;
   std::vector<uint8_t> scratch_page_;  // enciphered form of one page
   std::vector<uint8_t> old_page_;      // a page's bytes before the commit, for its journal
   std::vector<uint8_t> weak_key_;

@@ -740,3 +740,97 @@ TEST_F(QvoFileTest, MatchesAModelUnderRandomUse) {
 }
 
 }  // namespace
+
+// Another program cuts the file back and grows it again between reads: every read, raw or
+// through the page cache, enciphered or not, gives the file's bytes as they now are or
+// reports the short read, and the program goes on.
+TEST_F(QvoFileTest, ReadsOfAFileAnotherProgramCutsAndGrowsGiveItsBytesOrTheShortRead) {
+  auto file = OpenFile(path_);
+  const std::vector<uint8_t> secret = Pattern(9);
+  file->WriteData(secret.data(), 9 * kPage, 3, 2, kPage);  // weakly enciphered on disk
+  const std::vector<uint8_t> ten_pages = FileBytes(path_);
+  std::vector<uint8_t> twenty_pages = ten_pages;
+  for (uint32_t n = 10; n < 20; ++n) twenty_pages.insert(twenty_pages.end(), kPage, n + 1);
+  struct TStep {
+    const char* what;
+    size_t size;     // the file's size after the other program, from twenty_pages
+    bool look;       // this program looks at the file's size before reading
+    uint32_t address;
+    uint32_t count;
+    uint8_t flags;   // 0 raw, 1 through the page cache, 3 enciphered through it
+    int expected;    // the byte read at every place, 0 for the enciphered page, -1 short read
+  };
+  const TStep steps[] = {
+      {"whole", 10 * kPage, false, 3 * kPage + 7, 95, 0, 4},
+      {"cut, raw run beyond", 4 * kPage, false, 8 * kPage, 95, 0, -1},
+      {"cut, page beyond", 4 * kPage, false, 7 * kPage, kPage, 1, -1},
+      {"cut, enciphered page beyond", 4 * kPage, false, 9 * kPage, kPage, 3, -1},
+      {"cut, run across the end", 4 * kPage, false, 4 * kPage - 10, 20, 0, -1},
+      {"cut, still there", 4 * kPage, false, 2 * kPage, kPage, 1, 3},
+      {"grown, beyond the old end", 20 * kPage, false, 15 * kPage, kPage, 1, 16},
+      {"grown, enciphered page back", 20 * kPage, false, 9 * kPage, kPage, 3, 0},
+      {"cut inside a page", 4 * kPage + 100, true, 4 * kPage, 200, 0, -1},
+      {"grown again", 12 * kPage, false, 11 * kPage + 4000, 96, 0, 12},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    TChildProcess other([&](TChildChannel&) {
+      const int fd = open(path_.c_str(), O_RDWR);
+      const bool done = ftruncate(fd, static_cast<off_t>(step.size)) == 0 &&
+                        pwrite(fd, twenty_pages.data(), step.size, 0) ==
+                            static_cast<ssize_t>(step.size);
+      return done ? 0 : 1;
+    });
+    ASSERT_EQ(other.Wait(), 0);
+    // What this connection cached before stands for what is on disk now.
+    file->PageCache().InvalidateClean();
+    if (step.look) file->FileSize();
+    std::vector<uint8_t> read(step.count);
+    try {
+      file->ReadData(read.data(), step.address, step.flags, 2, step.count);
+      if (step.expected < 0) {
+        ADD_FAILURE() << "read beyond the end";
+      } else if (step.flags == 3) {
+        EXPECT_EQ(read, secret);
+      } else {
+        EXPECT_EQ(read, std::vector<uint8_t>(step.count, static_cast<uint8_t>(step.expected)));
+      }
+    } catch (const EQvoDatabaseError& e) {
+      EXPECT_EQ(e.ErrorCode(), 9217);
+      EXPECT_LT(step.expected, 0) << "a short read where the file has the bytes";
+    }
+  }
+}
+
+// Another program cuts the file back and grows it again all the time while this one reads:
+// a read gives the right bytes or reports the short read.
+TEST_F(QvoFileTest, ReadsWhileAnotherProgramCutsAndGrowsTheFileGiveRightBytesOrTheShortRead) {
+  auto file = OpenFile(path_);
+  MakeFile(path_, 16);
+  const std::vector<uint8_t> whole = FileBytes(path_);
+  TChildProcess other([&](TChildChannel& channel) {
+    const int fd = open(path_.c_str(), O_RDWR);
+    for (int round = 0; !channel.Poll(); ++round) {
+      if (ftruncate(fd, (round % 5 + 1) * 2 * kPage) != 0) return 1;
+      if (pwrite(fd, whole.data(), whole.size(), 0) != static_cast<ssize_t>(whole.size())) return 1;
+    }
+    return 0;
+  });
+  int right = 0, short_reads = 0;
+  std::vector<uint8_t> read(kPage);
+  for (int i = 0; i < 20000; ++i) {
+    const uint32_t page = static_cast<uint32_t>(i * 7 % 16);
+    try {
+      file->ReadData(read.data(), page * kPage, 0, 2, kPage);
+      ASSERT_EQ(read, std::vector<uint8_t>(kPage, static_cast<uint8_t>(page + 1)));
+      ++right;
+    } catch (const EQvoDatabaseError& e) {
+      ASSERT_EQ(e.ErrorCode(), 9217);
+      ++short_reads;
+    }
+  }
+  other.Send('x');
+  EXPECT_EQ(other.Wait(), 0);
+  EXPECT_GT(right, 0);
+  std::printf("right %d, short %d\n", right, short_reads);
+}

@@ -1,0 +1,330 @@
+#include "platform/core/mapped_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/positioned_io.h"
+
+namespace {
+
+constexpr int64_t kPage = 4096;
+
+// The byte every file of these tests holds at offset, whatever its size: a file grown or cut
+// back by anyone still reads the same bytes where it has any.
+uint8_t PatternAt(int64_t offset) {
+  return static_cast<uint8_t>(offset * 7 + (offset >> 12) * 13 + 1);
+}
+
+std::vector<uint8_t> PatternRun(int64_t offset, size_t count) {
+  std::vector<uint8_t> run(count);
+  for (size_t i = 0; i < count; ++i) run[i] = PatternAt(offset + static_cast<int64_t>(i));
+  return run;
+}
+
+// Makes the file size bytes long, holding the pattern throughout.
+void ResizeTo(int fd, int64_t size) {
+  struct stat info;
+  ASSERT_EQ(fstat(fd, &info), 0);
+  if (size < info.st_size) {
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    return;
+  }
+  const std::vector<uint8_t> run =
+      PatternRun(info.st_size, static_cast<size_t>(size - info.st_size));
+  ASSERT_TRUE(WriteFullyAt(fd, run.data(), run.size(), info.st_size));
+}
+
+// Runs body in a child process and waits for it; its exit code, or -1 when it did not end
+// by returning.
+template <typename Body>
+int InChildProcess(Body body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class MappedFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/kestrum_mapped_XXXXXX";
+    fd_ = mkstemp(name);
+    ASSERT_GE(fd_, 0);
+    path_ = name;
+  }
+  void TearDown() override {
+    mapped_.Detach();
+    close(fd_);
+    unlink(path_.c_str());
+  }
+
+  // What another program sees: its own descriptor of the file.
+  int ResizeInAnotherProcess(int64_t size) {
+    return InChildProcess([&] {
+      const int fd = open(path_.c_str(), O_RDWR);
+      ResizeTo(fd, size);
+      return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+  }
+
+  // Two reads that admit the file's first region to the mapping: reads come back to it.
+  void ReadFromTheEndAndTheStart() {
+    uint8_t byte = 0;
+    for (int64_t at : {9 * kPage, int64_t{0}})
+      ASSERT_EQ(mapped_.ReadAt(&byte, 1, at), 1u);
+    ASSERT_EQ(mapped_.MappedReads(), 1u);
+  }
+
+  // Where this file's mapping starts, from the process's own account; 0 when not mapped.
+  uintptr_t MappingStart() const {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+      unsigned long from = 0, to = 0;
+      const size_t slash = line.find('/');
+      if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && slash != std::string::npos &&
+          line.substr(slash) == path_ && line.find(" r--s ") != std::string::npos)
+        return from;
+    }
+    return 0;
+  }
+  // Resident kB of this file's mapping.
+  long ResidentKb() const {
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool ours = false;
+    const uintptr_t start = MappingStart();
+    while (std::getline(smaps, line)) {
+      unsigned long from = 0, to = 0;
+      if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 &&
+          line.find(" r--s ") != std::string::npos)
+        ours = from == start;
+      long kb = 0;
+      if (ours && std::sscanf(line.c_str(), "Rss: %ld kB", &kb) == 1) return kb;
+    }
+    return -1;
+  }
+  // Whether the page at offset of this file's mapping is in this process's page tables.
+  bool Present(int64_t offset) const {
+    const int pagemap = open("/proc/self/pagemap", O_RDONLY);
+    uint64_t entry = 0;
+    const int64_t at = static_cast<int64_t>((MappingStart() + offset) / kPage * sizeof entry);
+    const bool read = ReadFullyAt(pagemap, &entry, sizeof entry, at) == sizeof entry;
+    close(pagemap);
+    return read && (entry >> 63) != 0;
+  }
+
+  int fd_ = -1;
+  std::string path_;
+  TMappedFile mapped_;
+};
+
+// Reads at each place of the table, after the file took its new size, give what pread gives
+// on the same descriptor: the right bytes, or the short read at the end of the file.
+TEST_F(MappedFileTest, ReadsGiveWhatPreadGivesWhileAnotherProcessGrowsAndCutsTheFile) {
+  ResizeTo(fd_, 10 * kPage);
+  ASSERT_TRUE(mapped_.Attach(fd_, 10 * kPage));
+  ReadFromTheEndAndTheStart();
+  struct TCase {
+    const char* what;
+    int64_t size;      // the file's new size, set by another process
+    bool owner_looks;  // the owner looks at the size afterwards (SetKnownSize)
+    int64_t offset;
+    size_t count;
+  };
+  const TCase cases[] = {
+      {"within", 10 * kPage, false, 3 * kPage + 5, 95},
+      {"a page", 10 * kPage, false, 9 * kPage, kPage},
+      {"across the end", 10 * kPage, false, 9 * kPage + 100, kPage},
+      {"grown, beyond what was known", 40 * kPage + 100, false, 30 * kPage, 3 * kPage},
+      {"grown, up to the new end", 40 * kPage + 100, false, 40 * kPage, 100},
+      {"grown, across the new end", 40 * kPage + 100, false, 40 * kPage, kPage},
+      {"cut to pages, a page beyond", 3 * kPage, false, 20 * kPage, kPage},
+      {"cut to pages, a run beyond", 3 * kPage, false, 5 * kPage + 7, 95},
+      {"cut to pages, across the end", 3 * kPage, false, 2 * kPage + 10, 2 * kPage},
+      {"cut to pages, within", 3 * kPage, false, kPage, kPage},
+      {"grown again", 12 * kPage, false, 11 * kPage, kPage},
+      {"cut inside a page", 5 * kPage + 17, true, 5 * kPage, 40},
+      {"cut inside a page, a run beyond", 5 * kPage + 17, true, 5 * kPage + 30, 10},
+      {"cut to nothing", 0, false, 0, 10},
+      {"grown from nothing", 2 * kPage, false, kPage + 1, 200},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(ResizeInAnotherProcess(c.size), 0);
+    if (c.owner_looks) mapped_.SetKnownSize(c.size);
+    std::vector<uint8_t> got(c.count, 0xEE), expected(c.count, 0xEE);
+    const size_t n = mapped_.ReadAt(got.data(), c.count, c.offset);
+    EXPECT_EQ(n, ReadFullyAt(fd_, expected.data(), c.count, c.offset));
+    EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + n),
+              std::vector<uint8_t>(expected.begin(), expected.begin() + n));
+  }
+  EXPECT_GT(mapped_.MappedReads(), 5u);
+  EXPECT_GE(mapped_.BusErrors(), 1u) << "pages cut away under the mapping were touched";
+}
+
+// Another process cuts the file and grows it back all the time while threads of this one
+// read, with a budget small enough that the resident pages are let go all the time too:
+// every read gives the right bytes or stops short, and the program goes on.
+TEST_F(MappedFileTest, ThreadsReadRightOrShortWhileAnotherProcessCutsAndGrowsTheFile) {
+  constexpr int64_t kLarge = 64 * kPage;
+  ResizeTo(fd_, kLarge);
+  ASSERT_TRUE(mapped_.Attach(fd_, kLarge));
+  ReadFromTheEndAndTheStart();
+  const pid_t resizer = fork();
+  if (resizer == 0) {
+    const int fd = open(path_.c_str(), O_RDWR);
+    for (int round = 0; round < 400; ++round) {
+      ResizeTo(fd, (round % 7 + 1) * 4 * kPage);
+      ResizeTo(fd, kLarge);
+    }
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  ASSERT_GT(resizer, 0);
+  std::atomic<bool> resizing{true};
+  std::atomic<int> wrong{0}, short_reads{0};
+  auto reader = [&](uint32_t seed) {
+    std::vector<uint8_t> buffer(3 * kPage);
+    while (resizing.load()) {
+      seed = seed * 1103515245u + 12345u;
+      const int64_t offset = (seed >> 8) % kLarge;
+      const size_t count = seed % 4 == 0 ? static_cast<size_t>(kPage) : 1 + (seed >> 20) % 300;
+      const size_t n = mapped_.ReadAt(buffer.data(), count, offset);
+      if (n < count) short_reads.fetch_add(1);
+      if (n > count || (n > 0 && std::memcmp(buffer.data(), PatternRun(offset, n).data(), n) != 0))
+        wrong.fetch_add(1);
+    }
+  };
+  std::vector<std::thread> readers;
+  for (uint32_t i = 0; i < 3; ++i) readers.emplace_back(reader, i + 1);
+  int status = 0;
+  EXPECT_EQ(waitpid(resizer, &status, 0), resizer);
+  resizing = false;
+  for (std::thread& t : readers) t.join();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(wrong.load(), 0);
+  std::printf("mapped reads %" PRIu64 ", short %d, bus errors %" PRIu64 "\n", mapped_.MappedReads(),
+              short_reads.load(), mapped_.BusErrors());
+}
+
+// Reads admit a 2 MB region to the mapping when they come back to it after reading
+// elsewhere, up to the budget; reads of the others use pread, so no more than the budget
+// becomes resident, and a walk that reads each region once in a row maps nothing.
+TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWithPread) {
+  constexpr int64_t kRegion = 2 << 20;
+  ResizeTo(fd_, 8 * kRegion);
+  struct TCase {
+    int budget;                 // regions
+    std::vector<int> reads;     // a run from each region, in this order
+    std::vector<int> resident;  // the regions then in the page tables
+    uint64_t mapped;            // reads copied from the mapping
+  };
+  const TCase cases[] = {
+      {2, {0, 1, 0, 2, 1, 3, 0}, {0, 1}, 3},
+      {2, {5, 5, 7, 0, 7, 5, 0, 5}, {5, 7}, 3},
+      {0, {0, 1, 0, 1}, {}, 0},
+      {8, {0, 0, 1, 1, 2, 2, 3, 4, 5, 6, 7}, {}, 0},
+      {8, {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, 8},
+  };
+  std::vector<uint8_t> run(300);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.reads));
+    ASSERT_TRUE(mapped_.Attach(fd_, 8 * kRegion));
+    mapped_.SetResidentBudget(c.budget * kRegion);
+    for (int region : c.reads) {
+      const int64_t at = region * kRegion + 5 * kPage + 11;
+      ASSERT_EQ(mapped_.ReadAt(run.data(), run.size(), at), run.size());
+      ASSERT_EQ(run, PatternRun(at, run.size()));
+    }
+    std::vector<int> resident;
+    for (int region = 0; region < 8; ++region)
+      if (Present(region * kRegion + 5 * kPage)) resident.push_back(region);
+    EXPECT_EQ(resident, c.resident);
+    EXPECT_EQ(mapped_.MappedReads(), c.mapped);
+  }
+  // A run across two regions is copied only when both are admitted.
+  ASSERT_TRUE(mapped_.Attach(fd_, 8 * kRegion));
+  mapped_.SetResidentBudget(kRegion);
+  for (int64_t at :
+       {int64_t{0}, 3 * kRegion, int64_t{0}, kRegion - 100, 3 * kRegion, kRegion - 100}) {
+    ASSERT_EQ(mapped_.ReadAt(run.data(), run.size(), at), run.size());
+    EXPECT_EQ(run, PatternRun(at, run.size()));
+  }
+  EXPECT_EQ(mapped_.MappedReads(), 1u);
+  // Every page of the file read in order, twice: the budget holds for all of them.
+  std::vector<uint8_t> page(kPage);
+  for (int budget : {2, 8}) {
+    ASSERT_TRUE(mapped_.Attach(fd_, 8 * kRegion));
+    mapped_.SetResidentBudget(budget * kRegion);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int64_t at = 0; at < 8 * kRegion; at += kPage)
+        ASSERT_EQ(mapped_.ReadAt(page.data(), page.size(), at), page.size());
+    }
+    EXPECT_LE(ResidentKb(), budget * kRegion / 1024);
+    if (budget == 8) {
+      EXPECT_EQ(ResidentKb(), 8 * kRegion / 1024) << "reads do make pages resident";
+    }
+  }
+}
+
+// A bus error that no copy of ours met, raised or from a fault, goes to the handler that was
+// there before, in a process of its own so that ours is installed after it.
+TEST_F(MappedFileTest, BusErrorsOutsideOurCopiesGoToTheHandlerInstalledBefore) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ResizeTo(fd_, 4 * kPage);
+  struct TCase {
+    const char* what;
+    bool fault;  // a real fault in a mapping of our own; else a raised signal
+  };
+  for (const TCase c : {TCase{"raised", false}, TCase{"fault", true}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          struct sigaction before = {};
+          before.sa_handler = [](int) { _exit(42); };
+          sigemptyset(&before.sa_mask);
+          sigaction(SIGBUS, &before, nullptr);
+          TMappedFile file;
+          if (!file.Attach(fd_, 4 * kPage)) _exit(1);
+          std::vector<uint8_t> page(kPage);
+          if (file.ReadAt(page.data(), page.size(), kPage) != page.size()) _exit(2);
+          if (c.fault) {
+            auto* own = static_cast<volatile uint8_t*>(
+                mmap(nullptr, 4 * kPage, PROT_READ, MAP_SHARED, fd_, 0));
+            if (ftruncate(fd_, 0) != 0) _exit(3);
+            (void)own[2 * kPage];
+          } else {
+            raise(SIGBUS);
+          }
+          _exit(0);
+        },
+        ::testing::ExitedWithCode(42), "");
+  }
+}
+
+TEST_F(MappedFileTest, UnmappedReadsUsePread) {
+  ResizeTo(fd_, 2 * kPage);
+  TMappedFile unmapped;
+  EXPECT_FALSE(unmapped.Attach(fd_, 2 * kPage, 0)) << "nothing to map";
+  std::vector<uint8_t> run(300);
+  EXPECT_EQ(unmapped.ReadAt(run.data(), run.size(), 2 * kPage - 100), 100u);
+  EXPECT_EQ(std::vector<uint8_t>(run.begin(), run.begin() + 100), PatternRun(2 * kPage - 100, 100));
+  EXPECT_EQ(unmapped.MappedReads(), 0u);
+}
+
+}  // namespace
