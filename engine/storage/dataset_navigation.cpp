@@ -75,8 +75,7 @@ void TQvoDataSet::CheckIndexedRecord(TIndexItem& index, uint32_t leaf, uint32_t 
                    address, live ? "a record with another key" : "not a record of the table");
 }
 
-void TQvoDataSet::LoadCursorRecord(TIndexItem& index) {
-  const uint32_t address = index.CurrentRecAddr();
+void TQvoDataSet::LoadCursorRecord(TIndexItem& index, uint32_t address) {
   record_mgr_->ReadRecord(address, RecordBuffer(), true, false);
   CheckIndexedRecord(index, index.Tree().LeafAddress(), address, RecordBuffer(),
                      index.Tree().GetCurrentKeyBuf());
@@ -90,8 +89,11 @@ bool TQvoDataSet::InternalFind(int seek_type, const std::string& index_name,
                                const TSearchModifier* modifier) {
   CheckOpen();
   TReadScope lock(*this);
-  TIndexItem& index = IndexNamed(index_name, "TQvoDataSet.InternalFind");
+  // The dataset's current index name is the index manager's while the dataset is open.
   TIndexItem& current = *index_manager_->CurrentIndex();
+  TIndexItem& index = &index_name == &current_index_name_
+                          ? current
+                          : IndexNamed(index_name, "TQvoDataSet.InternalFind");
   uint8_t* record = RecordBuffer();
   bool found;
   if ((navigation_mode_ == 2 || cursor_trusted_) && &index == &current &&
@@ -112,8 +114,9 @@ bool TQvoDataSet::InternalFind(int seek_type, const std::string& index_name,
     found = index.SeekKey(type, modifier) == 0;
     if (!found && seek_type == stNearest) found = index.SeekKey(stLastAtOrBelow) == 0;
   }
-  if (found && index.CurrentRecAddr() != 0) {
-    LoadCursorRecord(index);
+  const uint32_t address = found ? index.CurrentRecAddr() : 0;
+  if (address != 0) {
+    LoadCursorRecord(index, address);
     if (&index != &current) {
       current.SetSearchKeyFromRecord(record);
       Assert(current.SeekKey(stExact) == 0, "Key found but not in current index", kUnit);
@@ -274,7 +277,8 @@ bool TQvoDataSet::IndexPrior() { return IndexStep(1); }
 // ---- read-ahead
 
 bool TQvoDataSet::ReadAheadMove(int direction) {
-  if (!read_ahead_->IsValid(Now())) return false;
+  // An empty batch needs no look at the clock.
+  if (read_ahead_->Count() == 0 || !read_ahead_->IsValid(Now())) return false;
   const uint32_t address = GetRecBufAddr(RecordBuffer());
   // A walk serves neighbouring items: the place of the last one served is tried first.
   int at = read_ahead_hint_;
@@ -462,7 +466,8 @@ bool TQvoDataSet::MoveToRangeEnd(int side) {
   IndexNamed(current_index_name_, "TQvoDataSet.MoveToRangeEnd");
   TReadScope lock(*this);
   if (!SeekRangeEnd(side)) return false;
-  LoadCursorRecord(*index_manager_->CurrentIndex());
+  TIndexItem& current = *index_manager_->CurrentIndex();
+  LoadCursorRecord(current, current.CurrentRecAddr());
   return true;
 }
 

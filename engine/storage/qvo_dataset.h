@@ -530,7 +530,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   TIndexItem& IndexNamed(const std::string& name, const char* context) const;
   TModeList KeyModesOf(const TIndexItem& index, const uint8_t* buffer, int hidden_mode) const;
   void SetSearchKey(TIndexItem& index, const uint8_t* buffer) const;
-  void LoadCursorRecord(TIndexItem& index);
+  // Reads the record at address, where index's cursor stands, checks it against the entry
+  // (CheckIndexedRecord) and makes it the current record.
+  void LoadCursorRecord(TIndexItem& index, uint32_t address);
   // Raises 8965 (index corrupt) unless record, read unchecked from address for the entry of
   // index's leaf at leaf, is a live record of this table holding the entry's key; a live
   // record's lengths are checked first (TRecordMgr::CheckRecord, 8962).
