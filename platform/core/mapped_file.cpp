@@ -146,7 +146,8 @@ bool TMappedFile::Admitted(int64_t offset, size_t count) {
   if (count == 0) return true;
   const int64_t end = offset + static_cast<int64_t>(count);
   const int64_t before = last_end_.exchange(end, std::memory_order_relaxed);
-  // A read that goes on forward from the read before, or a little back, walks on.
+  // A read that goes on forward in the region of the read before, or a little back, walks
+  // on; any other read of a region read before returns to it.
   const bool jumped_back = offset + kWalkBack < before;
   const size_t region_before = before > 0 ? static_cast<size_t>(before - 1) / kRegionBytes : 0;
   const size_t first = static_cast<size_t>(offset) / kRegionBytes;
@@ -155,15 +156,20 @@ bool TMappedFile::Admitted(int64_t offset, size_t count) {
   for (size_t region = first; region <= last; ++region) {
     uint8_t state = regions_[region].load(std::memory_order_relaxed);
     if (state == kAdmitted) continue;
-    const bool back_again = state == kRead && (jumped_back || region != region_before);
-    // Taken from the budget first, so that threads admitting at once never exceed it.
-    if (back_again && admitted_regions_.fetch_add(1, std::memory_order_relaxed) < budget_regions_) {
-      if (!regions_[region].compare_exchange_strong(state, kAdmitted, std::memory_order_relaxed))
-        admitted_regions_.fetch_sub(1, std::memory_order_relaxed);  // another thread was first
+    const bool returned = state != kUnread && (jumped_back || region != region_before);
+    if (returned && state >= kReadOnce + kReturnsToAdmit - 1) {
+      // Taken from the budget first, so that threads admitting at once never exceed it.
+      const bool within =
+          admitted_regions_.fetch_add(1, std::memory_order_relaxed) < budget_regions_;
+      if (within &&
+          regions_[region].compare_exchange_strong(state, kAdmitted, std::memory_order_relaxed))
+        continue;
+      admitted_regions_.fetch_sub(1, std::memory_order_relaxed);
+      admitted = admitted && state == kAdmitted;  // another thread may have been first
       continue;
     }
-    if (back_again) admitted_regions_.fetch_sub(1, std::memory_order_relaxed);
-    if (state == kUnread) regions_[region].compare_exchange_strong(state, kRead);
+    if (state == kUnread || returned)
+      regions_[region].compare_exchange_strong(state, state + 1, std::memory_order_relaxed);
     admitted = false;
   }
   return admitted;

@@ -22,11 +22,11 @@
 // Pages of the mapping that reads touch count in the process's resident memory. The system
 // maps in at least the page touched and at most the 2 MB region around it (a large folio of
 // its page cache), so the mapping admits whole regions, up to a budget; reads of any other
-// region use pread. A region is admitted when reads come back to it, from another region or
-// from further on in it: a walk through the file, which reads on forward, gains nothing from
-// the mapping and leaves it alone. Letting mapped pages go and faulting them in again costs more
-// than pread, so admitted regions stay until the file is closed. The mapping never holds
-// more than the budget, whatever the file's size.
+// region use pread. A region is admitted when reads have come back to it kReturnsToAdmit
+// times, from another region or from further on in it: a walk through the file, which reads
+// on forward (in a stream or two), gains nothing from the mapping and leaves it alone. Letting
+// mapped pages go and faulting them in again costs more than pread, so admitted regions stay until
+// the file is closed. The mapping never holds more than the budget, whatever the file's size.
 #pragma once
 
 #include <atomic>
@@ -40,6 +40,8 @@ class TMappedFile {
   static constexpr size_t kDefaultReserve = size_t{1} << 31;
   // The most of the mapping that reads may make resident, by default.
   static constexpr size_t kDefaultResidentBudget = size_t{20} << 20;
+  // Returns of reads to a region after which it is admitted.
+  static constexpr int kReturnsToAdmit = 8;
 
   TMappedFile() = default;
   ~TMappedFile() { Detach(); }
@@ -81,7 +83,9 @@ class TMappedFile {
   // Whether the regions of [offset, offset + count) are admitted to the mapping; notes them
   // as read, and admits those that reads come back to while the budget lasts.
   bool Admitted(int64_t offset, size_t count);
-  enum : uint8_t { kUnread, kRead, kAdmitted };  // states of a region
+  // States of a region: unread, read and returned to (state - kReadOnce) times since,
+  // admitted.
+  enum : uint8_t { kUnread = 0, kReadOnce = 1, kAdmitted = 255 };
 
   int fd_ = -1;              // not owned
   uint8_t* base_ = nullptr;  // the mapping, reserve_ bytes; null when unmapped

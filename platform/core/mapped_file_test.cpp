@@ -82,11 +82,13 @@ class MappedFileTest : public ::testing::Test {
     });
   }
 
-  // Two reads that admit the file's first region to the mapping: reads come back to it.
+  // Reads that admit the file's first region to the mapping: they come back to its start.
   void ReadFromTheEndAndTheStart() {
     uint8_t byte = 0;
-    for (int64_t at : {9 * kPage, int64_t{0}})
-      ASSERT_EQ(mapped_.ReadAt(&byte, 1, at), 1u);
+    for (int i = 0; i < TMappedFile::kReturnsToAdmit; ++i) {
+      ASSERT_EQ(mapped_.ReadAt(&byte, 1, 9 * kPage), 1u);
+      ASSERT_EQ(mapped_.ReadAt(&byte, 1, 0), 1u);
+    }
     ASSERT_EQ(mapped_.MappedReads(), 1u);
   }
 
@@ -206,8 +208,11 @@ TEST_F(MappedFileTest, ThreadsReadRightOrShortWhileAnotherProcessCutsAndGrowsThe
       const size_t count = seed % 4 == 0 ? static_cast<size_t>(kPage) : 1 + (seed >> 20) % 300;
       const size_t n = mapped_.ReadAt(buffer.data(), count, offset);
       if (n < count) short_reads.fetch_add(1);
-      if (n > count || (n > 0 && std::memcmp(buffer.data(), PatternRun(offset, n).data(), n) != 0))
-        wrong.fetch_add(1);
+      // A read racing a cut may meet bytes the cut is zeroing, as any read of the file may.
+      bool right = n <= count;
+      for (size_t i = 0; right && i < n; ++i)
+        right = buffer[i] == PatternAt(offset + static_cast<int64_t>(i)) || buffer[i] == 0;
+      if (!right) wrong.fetch_add(1);
     }
   };
   std::vector<std::thread> readers;
@@ -222,28 +227,46 @@ TEST_F(MappedFileTest, ThreadsReadRightOrShortWhileAnotherProcessCutsAndGrowsThe
               short_reads.load(), mapped_.BusErrors());
 }
 
-// Reads admit a 2 MB region to the mapping when they come back to it after reading
-// elsewhere, up to the budget; reads of the others use pread, so no more than the budget
-// becomes resident, and a walk that reads each region once in a row maps nothing.
+// Regions a, b, a, b, ... each read times times.
+std::vector<int> BackAndForth(int a, int b, int times) {
+  std::vector<int> reads;
+  for (int i = 0; i < times; ++i) reads.insert(reads.end(), {a, b});
+  return reads;
+}
+
+std::vector<int> operator+(std::vector<int> first, const std::vector<int>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// Reads admit a 2 MB region to the mapping when they have come back to it often enough,
+// up to the budget; reads of the others use pread, so no more than the budget becomes
+// resident, and a walk that reads on forward maps nothing.
 TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWithPread) {
   constexpr int64_t kRegion = 2 << 20;
+  constexpr int kEnough = TMappedFile::kReturnsToAdmit + 1;  // reads, the first included
   ResizeTo(fd_, 8 * kRegion);
   struct TCase {
+    const char* what;
     int budget;                 // regions
     std::vector<int> reads;     // a run from each region, in this order
     std::vector<int> resident;  // the regions then in the page tables
     uint64_t mapped;            // reads copied from the mapping
   };
   const TCase cases[] = {
-      {2, {0, 1, 0, 2, 1, 3, 0}, {0, 1}, 3},
-      {2, {5, 5, 7, 0, 7, 5, 0, 5}, {5, 7}, 3},
-      {0, {0, 1, 0, 1}, {}, 0},
-      {8, {0, 0, 1, 1, 2, 2, 3, 4, 5, 6, 7}, {}, 0},
-      {8, {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, 8},
+      {"two read again", 8, BackAndForth(3, 4, kEnough), {3, 4}, 2},
+      {"not often enough", 8, BackAndForth(3, 4, kEnough - 1), {}, 0},
+      {"budget spent",
+       2,
+       BackAndForth(0, 1, kEnough) + BackAndForth(2, 0, kEnough),
+       {0, 1},
+       2 + kEnough},
+      {"no budget", 0, BackAndForth(0, 1, kEnough), {}, 0},
+      {"a walk", 8, {0, 0, 1, 1, 2, 2, 3, 4, 5, 6, 7}, {}, 0},
   };
   std::vector<uint8_t> run(300);
   for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.reads));
+    SCOPED_TRACE(c.what);
     ASSERT_TRUE(mapped_.Attach(fd_, 8 * kRegion));
     mapped_.SetResidentBudget(c.budget * kRegion);
     for (int region : c.reads) {
@@ -260,18 +283,20 @@ TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWit
   // A run across two regions is copied only when both are admitted.
   ASSERT_TRUE(mapped_.Attach(fd_, 8 * kRegion));
   mapped_.SetResidentBudget(kRegion);
-  for (int64_t at :
-       {int64_t{0}, 3 * kRegion, int64_t{0}, kRegion - 100, 3 * kRegion, kRegion - 100}) {
+  std::vector<int64_t> places;
+  for (int region : BackAndForth(0, 3, kEnough)) places.push_back(region * kRegion);
+  for (int i = 0; i < kEnough; ++i) places.insert(places.end(), {kRegion - 100, 3 * kRegion});
+  for (int64_t at : places) {
     ASSERT_EQ(mapped_.ReadAt(run.data(), run.size(), at), run.size());
     EXPECT_EQ(run, PatternRun(at, run.size()));
   }
   EXPECT_EQ(mapped_.MappedReads(), 1u);
-  // Every page of the file read in order, twice: the budget holds for all of them.
+  // Every page of the file read in order, over and over: the budget holds for all of them.
   std::vector<uint8_t> page(kPage);
   for (int budget : {2, 8}) {
     ASSERT_TRUE(mapped_.Attach(fd_, 8 * kRegion));
     mapped_.SetResidentBudget(budget * kRegion);
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < kEnough; ++pass) {
       for (int64_t at = 0; at < 8 * kRegion; at += kPage)
         ASSERT_EQ(mapped_.ReadAt(page.data(), page.size(), at), page.size());
     }
