@@ -110,14 +110,10 @@ void TNode::CopyContentFrom(const TNode& other) {
   MarkChanged(0, node_size_);
 }
 
-bool TNode::IsLeaf() const { return GetKeyDWord(buffer_.data() + kNodeKindOffset) == 1; }
 void TNode::SetLeaf(bool leaf) {
   PutKeyDWord(buffer_.data() + kNodeKindOffset, leaf ? 1 : 0);
   total_known_ = false;
   header_changed_ = true;
-}
-int TNode::Used() const {
-  return static_cast<int>(GetKeyDWord(buffer_.data() + kNodeUsedOffset));
 }
 void TNode::SetUsed(int used) {
   PutKeyDWord(buffer_.data() + kNodeUsedOffset, static_cast<uint32_t>(used));
@@ -136,9 +132,8 @@ void TNode::SetPriorLeaf(uint32_t address) {
   header_changed_ = true;
 }
 
-void TNode::CheckSlot(int slot, const char* context) const {
-  if (slot < 0 || slot >= Count())
-    RaiseEngineError(8581, context, "Node cursor out of range");
+void TNode::RaiseSlotOutOfRange(const char* context) {
+  RaiseEngineError(8581, context, "Node cursor out of range");
 }
 
 uint8_t* TNode::MutableEntry(int slot) {

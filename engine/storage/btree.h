@@ -70,9 +70,9 @@ class TNode {
     address_ = address;
     MarkUnchanged();
   }
-  bool IsLeaf() const;
+  bool IsLeaf() const { return GetKeyDWord(buffer_.data() + kNodeKindOffset) == 1; }
   void SetLeaf(bool leaf);
-  int Used() const;
+  int Used() const { return static_cast<int>(GetKeyDWord(buffer_.data() + kNodeUsedOffset)); }
   int Count() const { return Used() / key_size_; }
   uint32_t NextLeaf() const;
   uint32_t PriorLeaf() const;
@@ -118,7 +118,10 @@ class TNode {
   }
   // Raises engine error 8581 when bytes more would not fit.
   void CheckRoom(int bytes) const;
-  void CheckSlot(int slot, const char* context) const;
+  void CheckSlot(int slot, const char* context) const {
+    if (slot < 0 || slot >= Count()) RaiseSlotOutOfRange(context);
+  }
+  [[noreturn]] static void RaiseSlotOutOfRange(const char* context);
 
   TBaseIOInterface* io_;         // not owned
   int node_size_;
