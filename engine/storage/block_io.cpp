@@ -190,12 +190,15 @@ void TDiskIOInterface::ReleaseBlock(uint32_t address, uint32_t length) {
     disk_mgr_->FreePages(address, length / page_size);
   } else {
     const uint32_t blocks = std::max<uint32_t>(1, (length + block_size_ - 1) / block_size_);
+    // The block stays zero between releases but for the run's link and count, which each
+    // release sets for the first block and clears for the others.
     std::vector<uint8_t>& zero = released_;
-    zero.assign(block_size_, 0);
+    if (zero.size() != block_size_) zero.assign(block_size_, 0);
     PutLE32(zero.data() + kRunNextOffset, first_empty_);
     PutLE32(zero.data() + kRunCountOffset, blocks);
     disk_mgr_->WriteBytes(address, block_size_, zero.data(), flags_, table_number_);
-    std::fill(zero.begin(), zero.end(), 0);
+    PutLE32(zero.data() + kRunNextOffset, 0);
+    PutLE32(zero.data() + kRunCountOffset, 0);
     for (uint32_t i = 1; i < blocks; ++i)
       disk_mgr_->WriteBytes(address + i * block_size_, block_size_, zero.data(), flags_,
                             table_number_);

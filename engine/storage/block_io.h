@@ -202,7 +202,7 @@ class TDiskIOInterface : public TBaseIOInterface {
   void CheckFreeRun(const uint8_t* run, uint32_t next, uint32_t count) const;
 
   std::vector<uint8_t> scratch_;  // two blocks; allocated by the first Open
-  std::vector<uint8_t> released_;  // the block a release writes
+  std::vector<uint8_t> released_;  // the block a release writes: zero but for the run fields
 };
 
 // How many times a memory block of this process was written, given or freed so far. A reader

@@ -50,6 +50,13 @@ class DiskBlockTest : public ::testing::Test {
     disk_->UnlockHeader();
     return value;
   }
+  // The 16 blocks of the first page a header interface hands out, each holding data.
+  static std::vector<uint32_t> FillFirstPage(TDiskIOInterface& io,
+                                             const std::vector<uint8_t>& data) {
+    std::vector<uint32_t> blocks;
+    for (int i = 0; i < 16; ++i) blocks.push_back(io.AllocateNewAddress(256, data.data()));
+    return blocks;
+  }
   std::vector<uint8_t> Block(uint32_t address, uint32_t length = 256) {
     std::vector<uint8_t> bytes(length);
     disk_->ReadBytes(address, length, bytes.data(), 0, 0);
@@ -82,8 +89,7 @@ TEST_F(DiskBlockTest, ReleasedRunServesLaterAllocationsInOrder) {
   TDiskIOInterface io;
   SetUpHeaderInterface(io, *disk_);
   const std::vector<uint8_t> data(256, 1);
-  std::vector<uint32_t> blocks;
-  for (int i = 0; i < 16; ++i) blocks.push_back(io.AllocateNewAddress(256, data.data()));
+  const std::vector<uint32_t> blocks = FillFirstPage(io, data);
   EXPECT_EQ(HeaderItem(kHdrUserHdrFirstEmpty), 0u);
   const uint32_t a = blocks[4];
   io.ReleaseBlock(a, 3 * 256);
@@ -98,6 +104,32 @@ TEST_F(DiskBlockTest, ReleasedRunServesLaterAllocationsInOrder) {
   EXPECT_EQ(io.AllocateNewAddress(256, data.data()), a + 256);
   EXPECT_EQ(io.AllocateNewAddress(256, data.data()), a + 512);
   EXPECT_EQ(io.AllocateNewAddress(256, data.data()), 7 * kPage);
+}
+
+// Releases one after another, of single blocks and of runs, leave each released block zero
+// but for the run's link and count in its first block.
+TEST_F(DiskBlockTest, ReleasesOneAfterAnotherLeaveOnlyTheRunFields) {
+  TDiskIOInterface io;
+  SetUpHeaderInterface(io, *disk_);
+  const std::vector<uint32_t> blocks = FillFirstPage(io, std::vector<uint8_t>(256, 0x5A));
+  struct Release {
+    int first;  // index of the first block released
+    int count;  // blocks released
+  } releases[] = {{1, 1}, {4, 3}, {9, 1}, {11, 2}, {14, 1}};
+  uint32_t first_empty = 0;
+  for (const Release& r : releases) {
+    SCOPED_TRACE("release at block " + std::to_string(r.first));
+    const uint32_t a = blocks[static_cast<size_t>(r.first)];
+    io.ReleaseBlock(a, static_cast<uint32_t>(r.count) * 256);
+    std::vector<uint8_t> head(256, 0);
+    PutLE32(&head[8], first_empty);
+    PutLE32(&head[12], static_cast<uint32_t>(r.count));
+    EXPECT_EQ(Block(a), head);
+    for (int i = 1; i < r.count; ++i)
+      EXPECT_EQ(Block(a + static_cast<uint32_t>(i) * 256), std::vector<uint8_t>(256, 0));
+    EXPECT_EQ(HeaderItem(kHdrUserHdrFirstEmpty), a);
+    first_empty = a;
+  }
 }
 
 TEST_F(DiskBlockTest, WholePageReleaseGoesBackToTheMap) {
