@@ -361,7 +361,8 @@ void TCacheMgr::Changed(TCachePage* page, uint32_t table_number, uint32_t owner,
   page->flags_ = flags;
   PutInHash(page, owner, address);
   if (in_transaction_) {
-    SetState(page, TCacheState::Dirty);
+    // A page changed again keeps its place on the Dirty list.
+    if (page->state_ != TCacheState::Dirty) SetState(page, TCacheState::Dirty);
     Touch(page);
     return;
   }

@@ -196,7 +196,7 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // Shrinks the cache back to its capacity, dropping Empty pages first and then the least
   // recently used ones.
   void TrimCache();
-  // Moves the page to the list of its new state (none for Dirty).
+  // Moves the page to the list of its new state, as its newest.
   void SetState(TCachePage* page, TCacheState state);
   // The intrusive lists: Empty pages (taken oldest first, so a new cache fills in collection
   // order), Clean pages by their last use and Dirty pages by their first change.

@@ -672,9 +672,10 @@ TEST(CacheMgrModelTest, ReplacesPagesInTheOrderOfTheirLastUse) {
 
 // Transactions of random changes (small and whole-page writes, changes in place, pages of
 // the transaction forgotten, clean pages replaced and tables forgotten around them): the
-// pages handed to the journal are exactly those the transaction changed and still holds,
-// the commit writes each of them once, in address order, and nothing else; a rollback or a
-// failed commit writes nothing more and leaves no page of the transaction behind.
+// pages handed to the journal are exactly those the transaction changed and still holds, in
+// the order of their first change; the commit writes each of them once, in address order, and
+// nothing else; a rollback or a failed commit writes nothing more and leaves no page of the
+// transaction behind.
 TEST(CacheMgrModelTest, CommitWritesExactlyThePagesTheTransactionChanged) {
   const uint64_t seed = 20261215;
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -685,6 +686,10 @@ TEST(CacheMgrModelTest, CommitWritesExactlyThePagesTheTransactionChanged) {
   for (int round = 0; round < 300; ++round) {
     cache.StartTransaction();
     std::set<uint32_t> changed;  // page addresses
+    std::vector<uint32_t> first_changed;  // the same, in the order of their first change
+    auto change = [&](uint32_t page) {
+      if (changed.insert(page).second) first_changed.push_back(page);
+    };
     const int steps = 1 + static_cast<int>(random.Below(40));
     for (int step = 0; step < steps; ++step) {
       const uint32_t page = random.Below(random.Below(2) == 0 ? 30 : 300) * kPage;
@@ -694,19 +699,20 @@ TEST(CacheMgrModelTest, CommitWritesExactlyThePagesTheTransactionChanged) {
       } else if (op < 55) {
         const uint8_t b = static_cast<uint8_t>(round);
         cache.WriteCache(&b, 1, 1, 0, page + random.Below(kPage), 1);
-        changed.insert(page);
+        change(page);
       } else if (op < 70) {
         const std::vector<uint8_t> data(kPage, static_cast<uint8_t>(step));
         cache.WriteCache(data.data(), 1, kPage, 0, page, 1);
-        changed.insert(page);
+        change(page);
       } else if (op < 80) {
         uint8_t* bytes = cache.ReadCacheByRef(1, 1, 8, 0, page);
         bytes[3] ^= 1;
         cache.WriteCacheByRef(1, kPage, 0, page, 1);
-        changed.insert(page);
+        change(page);
       } else if (op < 90) {
         cache.InvalidatePage(page, 0);
         changed.erase(page);
+        std::erase(first_changed, page);
       } else if (op < 95) {
         cache.InvalidateTable(1);
       } else {
@@ -717,6 +723,7 @@ TEST(CacheMgrModelTest, CommitWritesExactlyThePagesTheTransactionChanged) {
     cache.DirtyPages(journaled);
     ASSERT_EQ(std::set<uint32_t>(journaled.begin(), journaled.end()), changed) << round;
     ASSERT_EQ(journaled.size(), changed.size()) << round;
+    ASSERT_EQ(journaled, first_changed) << round;
     disk.written_addresses.clear();
     const uint32_t end = random.Below(10);
     if (end < 6) {
