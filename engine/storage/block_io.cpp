@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "engine/storage/binary_le.h"
 #include "engine/storage/db_logger.h"
@@ -232,6 +233,10 @@ void TDiskIOInterface::WriteBlockHeader(uint32_t address, uint32_t length, const
 }
 
 void TDiskIOInterface::ReadBlock(uint32_t address, uint32_t length, void* buffer) {
+  if (const uint8_t* cached = CachedBlock(address, length)) {
+    std::memcpy(buffer, cached, length);
+    return;
+  }
   try {
     disk_mgr_->ReadBytes(address, length, buffer, flags_, table_number_);
   } catch (const EQvoDatabaseError& error) {
@@ -264,6 +269,10 @@ uint8_t* TDiskIOInterface::ReadBlockByRef(uint32_t address, uint32_t length) {
     ReportReadBeyondFile(error, address, length);
     throw;
   }
+}
+
+const uint8_t* TDiskIOInterface::CachedBlock(uint32_t address, uint32_t length) {
+  return disk_mgr_->CachedBytes(address, length, flags_, table_number_);
 }
 
 bool TDiskIOInterface::ReadsByRef(uint32_t address, uint32_t length) const {
@@ -505,14 +514,20 @@ bool TChainVisits::Visit(uint32_t address) {
 
 namespace {
 
+// Where ChainBlock finds a block: read into the buffer, in place (ReadBlockByRef), or where
+// it stands when that costs no read (CachedBlock), else read into the buffer.
+enum class TChainRead { Copy, InPlace, CachedElseCopy };
+
 // The chain block at address, checked (not visited before, given visited; a length that fits
-// block_size): in place with in_place, else read into buffer.
+// block_size), found as how says.
 const uint8_t* ChainBlock(TBaseIOInterface& io, uint32_t block_size, std::vector<uint8_t>& buffer,
-                          uint32_t address, TChainVisits* visited, bool in_place,
+                          uint32_t address, TChainVisits* visited, TChainRead how,
                           const char* context) {
   if (visited && !visited->Visit(address))
     RaiseDamageError(kErrCorruptBlob, context, io.Label(), address, "blob chain runs in a circle");
-  const uint8_t* block = in_place ? io.ReadBlockByRef(address, block_size) : nullptr;
+  const uint8_t* block = how == TChainRead::InPlace          ? io.ReadBlockByRef(address, block_size)
+                         : how == TChainRead::CachedElseCopy ? io.CachedBlock(address, block_size)
+                                                             : nullptr;
   if (block == nullptr) {
     io.ReadBlock(address, block_size, buffer.data());
     block = buffer.data();
@@ -529,21 +544,23 @@ const uint8_t* ChainBlock(TBaseIOInterface& io, uint32_t block_size, std::vector
 
 uint32_t TBlobInterface::ReadChainBlock(uint32_t address, TChainVisits* visited,
                                         const char* context) {
-  return GetLE32(ChainBlock(*io_, block_size_, buffer_, address, visited, false, context));
+  return GetLE32(
+      ChainBlock(*io_, block_size_, buffer_, address, visited, TChainRead::Copy, context));
 }
 
 template <class Append>
 uint32_t TBlobInterface::ReadChain(uint32_t address, uint32_t most, Append append) {
-  TChainVisits visited;
-  TChainVisits* seen = most == kNoLimit ? &visited : nullptr;
-  // Memory blocks are read where they stand, without a copy through the block buffer.
-  const bool in_place = io_->InterfaceKind() == kInterfaceMemory;
+  std::optional<TChainVisits> visited;
+  if (most == kNoLimit) visited.emplace();
+  TChainVisits* seen = visited ? &*visited : nullptr;
+  // Blocks are read where they stand, without a copy through the block buffer, where that
+  // costs no read: memory blocks, pages the page cache holds.
   uint32_t total = 0;
   // Every block of a chain holds a byte at least: a chain of more blocks than most bytes
   // holds empty ones, damaged and maybe in a circle that never reaches most.
   for (uint32_t blocks = 0; address != 0; ++blocks) {
-    const uint8_t* block = ChainBlock(*io_, block_size_, buffer_, address, seen, in_place,
-                                      "TBlobInterface.ReadBlob");
+    const uint8_t* block = ChainBlock(*io_, block_size_, buffer_, address, seen,
+                                      TChainRead::CachedElseCopy, "TBlobInterface.ReadBlob");
     const uint32_t length = GetLE32(block + 4);
     if (length > most - total || (seen == nullptr && blocks == most))
       return most == kNoLimit ? kNoLimit : most + 1;
@@ -630,9 +647,10 @@ void TBlobInterface::FreeBlob(uint32_t address) {
   chain.clear();
   while (address != 0) {
     chain.push_back(address);
-    const bool in_place = io_->ReadsByRef(address, block_size_);
-    address = GetLE32(ChainBlock(*io_, block_size_, buffer_, address, &visited, in_place,
-                                 "TBlobInterface.FreeBlob"));
+    const TChainRead how =
+        io_->ReadsByRef(address, block_size_) ? TChainRead::InPlace : TChainRead::Copy;
+    address = GetLE32(
+        ChainBlock(*io_, block_size_, buffer_, address, &visited, how, "TBlobInterface.FreeBlob"));
   }
   for (uint32_t block : chain) io_->ReleaseBlock(block, block_size_);
 }

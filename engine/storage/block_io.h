@@ -97,6 +97,14 @@ class TBaseIOInterface : public TErrorSender {
     (void)length;
     return nullptr;
   }
+  // The block's bytes where they stand, when that costs no read at the moment (a page the
+  // page cache holds, a memory block); valid until the next use of the interface. Null here
+  // and otherwise: ReadBlock reads them then.
+  virtual const uint8_t* CachedBlock(uint32_t address, uint32_t length) {
+    (void)address;
+    (void)length;
+    return nullptr;
+  }
   // Whether ReadBlockByRef serves the block of length bytes at address at the moment (false
   // here).
   virtual bool ReadsByRef(uint32_t address, uint32_t length) const {
@@ -172,6 +180,8 @@ class TDiskIOInterface : public TBaseIOInterface {
   // A block beyond the end of the file raises 8962 naming the table and the address.
   void ReadBlock(uint32_t address, uint32_t length, void* buffer) override;
   uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) override;
+  // A block within one page the page cache holds.
+  const uint8_t* CachedBlock(uint32_t address, uint32_t length) override;
   // While the file caches the interface's pages, for a block within one page.
   bool ReadsByRef(uint32_t address, uint32_t length) const override;
   void WriteBlockHeader(uint32_t address, uint32_t length, const void* data) override;
@@ -229,6 +239,10 @@ class TMemoryIOInterface : public TBaseIOInterface {
   // block.
   void ReadBlock(uint32_t address, uint32_t length, void* buffer) override;
   uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) override;
+  // As ReadBlockByRef.
+  const uint8_t* CachedBlock(uint32_t address, uint32_t length) override {
+    return ReadBlockByRef(address, length);
+  }
   // An unknown address is ignored; a null pointer or a length beyond the block raises 8581.
   void ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) override;
   void WriteBlock(uint32_t address, uint32_t length, const void* data) override;

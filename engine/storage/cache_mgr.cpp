@@ -420,6 +420,20 @@ uint8_t* TCacheMgr::ReadCacheByRef(uint32_t table_number, uint8_t flags, uint32_
   return page->Buffer() + offset;
 }
 
+const uint8_t* TCacheMgr::CachedBytes(uint32_t table_number, uint32_t count, uint32_t owner,
+                                      uint32_t address) {
+  const uint32_t page_address = PageStart(address);
+  const uint32_t offset = address - page_address;
+  if (count > page_size_ - offset) return nullptr;
+  TCachePage* page = FindPage(page_address, owner);
+  if (page == nullptr || page->table_number_ != table_number ||
+      page->state_ == TCacheState::Empty)
+    return nullptr;
+  Hit(page);
+  Touch(page);
+  return page->Buffer() + offset;
+}
+
 void TCacheMgr::WriteCacheByRef(uint32_t table_number, uint32_t count, uint32_t owner,
                                 uint32_t address, uint8_t flags) {
   Assert(count == page_size_, "WriteCacheByRef - error in write size", kUnit);

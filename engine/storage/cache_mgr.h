@@ -142,6 +142,11 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // through the reference is reported with WriteCacheByRef before the page is written else.
   uint8_t* ReadCacheByRef(uint32_t table_number, uint8_t flags, uint32_t count, uint32_t owner,
                           uint32_t address);
+  // The count bytes at address where the cache holds their page with content for
+  // table_number: counted as a hit and used, as ReadCache would; valid until the next use of
+  // the cache. Null, counting nothing, when the run leaves its page or the page is not held.
+  const uint8_t* CachedBytes(uint32_t table_number, uint32_t count, uint32_t owner,
+                             uint32_t address);
   // Reports the page holding address as changed after ReadCacheByRef.
   // REQUIRES: count equals the page size and the page is cached for table_number.
   void WriteCacheByRef(uint32_t table_number, uint32_t count, uint32_t owner, uint32_t address,

@@ -384,6 +384,55 @@ TEST_F(CacheMgrTest, ByRefChangesInPlace) {
   EXPECT_THROW(cache_.WriteCacheByRef(1, kPage, 0, 90 * kPage, 1), EAssertionFailed);
 }
 
+// Bytes read where the cache holds them cost no read; where it does not, nothing is read or
+// counted (the caller reads them the ordinary way).
+TEST_F(CacheMgrTest, CachedBytesServeOnlyHeldPagesOfTheTable) {
+  ReadByte(4 * kPage);     // held for table 1
+  ReadByte(6 * kPage, 2);  // held for table 2
+  WritePage(8, 0x77);      // written through, held
+  ReadByte(9 * kPage);
+  cache_.InvalidatePage(9 * kPage, 0);
+  struct TCase {
+    const char* what;
+    uint32_t address, count, table;
+    int expected;  // the first byte, or -1 for none
+  };
+  const TCase cases[] = {
+      {"a run inside a held page", 4 * kPage + 100, 16, 1, 5},
+      {"the whole held page", 4 * kPage, kPage, 1, 5},
+      {"a written page", 8 * kPage + 1, 8, 1, 0x77},
+      {"a run leaving its page", 4 * kPage + kPage - 8, 16, 1, -1},
+      {"a page never read", 5 * kPage, 8, 1, -1},
+      {"a page held for another table", 6 * kPage, 8, 1, -1},
+      {"a forgotten page", 9 * kPage, 8, 1, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t hits = cache_.Hits(), misses = cache_.Misses();
+    const int reads = disk_.page_reads;
+    const uint8_t* bytes = cache_.CachedBytes(c.table, c.count, 0, c.address);
+    EXPECT_EQ(disk_.page_reads, reads);
+    EXPECT_EQ(cache_.Misses(), misses);
+    if (c.expected < 0) {
+      EXPECT_EQ(bytes, nullptr);
+      EXPECT_EQ(cache_.Hits(), hits);
+    } else {
+      ASSERT_NE(bytes, nullptr);
+      EXPECT_EQ(bytes[0], c.expected);
+      EXPECT_EQ(cache_.Hits(), hits + 1);
+    }
+  }
+}
+
+// A page used through CachedBytes counts as used: the page the cache drops first is another.
+TEST_F(CacheMgrTest, CachedBytesKeepThePageAsRecentlyUsed) {
+  for (uint32_t page = 0; page < 50; ++page) ReadByte(page * kPage);
+  ASSERT_NE(cache_.CachedBytes(1, 4, 0, 0), nullptr);
+  ReadByte(60 * kPage);  // the cache is full: the least recently used page goes
+  EXPECT_NE(cache_.CachedBytes(1, 4, 0, 0), nullptr);
+  EXPECT_EQ(cache_.CachedBytes(1, 4, 0, kPage), nullptr);
+}
+
 TEST_F(CacheMgrTest, TransactionCallsOutOfOrderRaise10257) {
   for (auto call : {&TCacheMgr::Commit, &TCacheMgr::Rollback}) {
     try {

@@ -128,6 +128,12 @@ class TDiskMgr : public TErrorSender {
   // The run inside its cached page, valid until the next use of the page cache.
   // REQUIRES: flags has bit 0; the run lies within one page.
   uint8_t* ReadBytesByRef(uint32_t address, uint32_t length, uint8_t flags, uint32_t table);
+  // The run inside its page when the page cache holds it (flags with bit 0), else null;
+  // valid until the next use of the page cache.
+  const uint8_t* CachedBytes(uint32_t address, uint32_t length, uint8_t flags, uint32_t table) {
+    return (flags & kPageCached) != 0 ? file_->CachedData(address, length, flags, table)
+                                      : nullptr;
+  }
   // Reports the page at address as changed in place. REQUIRES: as ReadBytesByRef.
   void WriteBytesByRef(uint32_t address, uint32_t length, uint8_t flags, uint32_t table);
 

@@ -125,6 +125,15 @@ class TQvoFile : public TErrorSender {
                 uint32_t count);
   void WriteData(const void* buffer, uint32_t address, uint8_t flags, uint32_t table_number,
                  uint32_t count);
+  // The count bytes at address where the page cache holds them (TCacheMgr::CachedBytes);
+  // null when the cache is not in use for flags, a journal is left to roll back, or the page
+  // is not held: ReadData reads them then.
+  const uint8_t* CachedData(uint32_t address, uint32_t count, uint8_t flags,
+                            uint32_t table_number) {
+    if (journal_left_ || !UsesPageCache(flags)) return nullptr;
+    LogTableNumber(table_number);
+    return page_cache_->CachedBytes(table_number, count, 0, address);
+  }
   // The bytes at address inside their cached page (see TCacheMgr::ReadCacheByRef), and the
   // report that the page was changed there. REQUIRES: the page cache is in use for flags.
   uint8_t* SeekAndReadQvoFileByRef(uint32_t address, uint32_t count, uint8_t flags,
