@@ -371,6 +371,9 @@ TGetResult TQvoBaseTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
     first_fetch_pending_ = false;
   }
   TGetResult result = TGetResult::grError;
+  const bool step = (mode == TGetMode::gmNext && pending_move_ != 2) ||
+                    (mode == TGetMode::gmPrior && pending_move_ != 3);
+  stepped_to_ = 0;
   switch (mode) {
     case TGetMode::gmNext:
       result = (pending_move_ == 2 ? DataSetFirst() : DataSetNext()) ? TGetResult::grOK
@@ -395,6 +398,7 @@ TGetResult TQvoBaseTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
   pending_move_ = 0;
   CopyRecBufTo(buffer);
   if (result == TGetResult::grOK) {
+    if (step) stepped_to_ = GetRecBufAddr(buffer);
     GetCalcFields(buffer);
     UpdateState(buffer) = 0;
     SetBookmarkFlag(buffer, TBookmarkFlag::bfCurrent);
@@ -673,13 +677,18 @@ std::unique_ptr<TStream> TQvoBaseTable::CreateBlobStream(TField* field, TBlobStr
   return std::make_unique<TBlobStream>(field, mode);
 }
 
+bool TQvoBaseTable::CachesBlobReadOf(const TField* field, const uint8_t* record) const {
+  return !field->Modified() && CachesBlobReads() && State() == TDataSetState::dsBrowse &&
+         (stepped_to_ == 0 || GetRecBufAddr(record) != stepped_to_);
+}
+
 std::string TQvoBaseTable::GetBlobContent(TField* field) {
   if (field->DataSet() != this) return TDataSet::GetBlobContent(field);
   uint8_t* record = nullptr;
   if (!GetActiveRecBuf(record)) return std::string();
-  // As a reading blob stream does it: through the blob cache while browsing.
+  // As a reading blob stream does it.
   const int i = EngineFieldIndex(field);
-  const bool cache = !field->Modified() && CachesBlobReads() && State() == TDataSetState::dsBrowse;
+  const bool cache = CachesBlobReadOf(field, record);
   if (cache) {
     if (const std::string* cached = FindPendingBlob(record, i)) return *cached;
   }

@@ -166,6 +166,11 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
   std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
   // What a reading blob stream of field would hold, read without one.
   std::string GetBlobContent(TField* field) override;
+  // Whether reading field's blob in record goes through the blob cache: a field not changed
+  // in this edit, read while browsing, unless the record was reached by the last fetch as
+  // the next or prior record. A walk reads each blob once, and keeping them would only push
+  // out the blobs that are read again.
+  bool CachesBlobReadOf(const TField* field, const uint8_t* record) const;
 
  protected:
   // Hook after the cursor opened (nothing here).
@@ -173,6 +178,7 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
   uint8_t& UpdateState(TRecordBuffer buffer) { return buffer[info_offset_ + 4]; }
 
   int pending_move_ = 0;  // 0 none, 1 current loaded, 2 go first, 3 go last
+  uint32_t stepped_to_ = 0;  // record the last fetch reached as the next or prior one; or 0
 
  private:
   // A post or delete outside a transaction is a change of its own (unless it is part of a

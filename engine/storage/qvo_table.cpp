@@ -319,8 +319,8 @@ TBlobStream::TBlobStream(TField* field, TBlobStreamMode mode, TQvoBaseTable* tab
   }
   const int i = table_->EngineFieldIndex(field);
   if (mode != TBlobStreamMode::bmWrite) {
-    const bool cache = mode == TBlobStreamMode::bmRead && !field->Modified() &&
-                       table_->CachesBlobReads() && table_->State() == TDataSetState::dsBrowse;
+    const bool cache =
+        mode == TBlobStreamMode::bmRead && table_->CachesBlobReadOf(field, record_buffer_);
     if (!(cache && table_->GetPendingBlob(record_buffer_, i, *this))) {
       bool is_null = false;
       table_->DataSetGetFieldStreamFromRecBuf(record_buffer_, i, *this, is_null);

@@ -256,8 +256,9 @@ TEST(WideTableWalk, BatchKeepsTo256KBOfRecords) {
   EXPECT_LE(largest, bound) << "up to 256 KB of records";
 }
 
-// Memos read while browsing are kept for reading again, within the cache's bound; a memo
-// written in an edit is what the edit reads until it is posted or cancelled.
+// Memos read while browsing are kept for reading again, within the cache's bound, except
+// those a walk reads at each record it steps to; a memo written in an edit is what the edit
+// reads until it is posted or cancelled.
 TEST_F(DiskTableTest, BlobCacheKeepsToItsBoundAndRereadsWithoutTheFile) {
   // 300 memos of about 1,000 bytes: more than the cache holds.
   auto memo = [](int n) {
@@ -276,9 +277,20 @@ TEST_F(DiskTableTest, BlobCacheKeepsToItsBoundAndRereadsWithoutTheFile) {
     if (number.AsInteger() < 100) continue;
     ASSERT_EQ(notes.AsString(), memo(number.AsInteger()));
     ++memos;
-    ASSERT_LE(table.PendingBlobs().Bytes(), TBlobCache::kDefaultByteLimit);
   }
   EXPECT_EQ(memos, 300);
+  EXPECT_EQ(table.PendingBlobs().Count(), 0u) << "a walk keeps none of the memos it steps on";
+  table.Prior();
+  table.Next();
+  EXPECT_EQ(notes.AsString(), memo(399));
+  EXPECT_EQ(table.CreateBlobStream(&notes, TBlobStreamMode::bmRead)->Size(), 1003);
+  EXPECT_EQ(table.PendingBlobs().Count(), 0u) << "neither as text nor through a stream";
+
+  for (int n = 100; n < 400; ++n) {
+    ASSERT_TRUE(table.Locate("Int", Variant(n), 0));
+    ASSERT_EQ(notes.AsString(), memo(n));
+    ASSERT_LE(table.PendingBlobs().Bytes(), TBlobCache::kDefaultByteLimit);
+  }
   EXPECT_GT(table.PendingBlobs().Count(), 50u);
 
   TCacheMgr& pages = db.DiskMgr()->File().PageCache();
