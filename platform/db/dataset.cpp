@@ -180,9 +180,12 @@ void TDataSet::SetBufferCount(int value) {
 
 void TDataSet::MoveBuffer(int from, int to) {
   if (from == to) return;
-  std::unique_ptr<uint8_t[]> moving = std::move(buffers_[static_cast<size_t>(from)]);
-  buffers_.erase(buffers_.begin() + from);
-  buffers_.insert(buffers_.begin() + to, std::move(moving));
+  // The buffers between the two places shift by one, without the list changing its size.
+  const auto at = [this](int index) { return buffers_.begin() + index; };
+  if (from < to)
+    std::rotate(at(from), at(from + 1), at(to + 1));
+  else
+    std::rotate(at(to), at(from), at(from + 1));
   // The cursor's record keeps its buffer, wherever that went.
   if (current_record_ == from)
     current_record_ = to;
