@@ -29,14 +29,6 @@ constexpr const char* kUnit = "qvo_dataset";
 // Where blob reads of a record buffer report from.
 constexpr const char* kBlobReadContext = "TQvoDataSet.DataSetGetFieldDataFromRecBuf";
 
-// A field without the read right yields no data (NULL); the engine's own tables are read
-// in full.
-bool FieldReadable(const TTableDef& def, const TInternalFieldItem& item) {
-  return def.InternalTable() || (static_cast<uint32_t>(item.FieldRights) & kPrivReadData) != 0;
-}
-
-bool IsBlobType(TFieldType type) { return type >= ftBlob && type <= ftFmtMemo; }
-
 }  // namespace
 
 TQvoDataSet::TQvoDataSet()
@@ -498,7 +490,6 @@ TInternalFields& TQvoDataSet::GetInternalFields() const {
   return record_mgr_->Fields();
 }
 
-TInternalFieldItem& TQvoDataSet::FieldItem(int i) const { return *record_mgr_->Fields().GetField(i); }
 
 int TQvoDataSet::FieldIndexByName(const std::string& name) const {
   const TInternalFieldItem* item = record_mgr_->Fields().FindField(name);
@@ -604,33 +595,13 @@ std::string TQvoDataSet::FindIndexForFields(const std::string& fields) const {
 
 // ---- field values
 
-TQvoDataSet::TFieldValueView TQvoDataSet::FieldValueView(const uint8_t* buffer, int i) const {
-  const TInternalFieldItem& item = FieldItem(i);
-  buffer = ResolveBuffer(buffer);
-  TFieldValueView view{item.DataType(), true, buffer + item.DataOffset, 0};
-  if (!FieldReadable(*table_def_, item) || buffer[item.NullFlagOffset] == kNullFlagNull)
-    return view;
-  view.IsNull = false;
-  view.Length = StoredLength(item, buffer);
-  return view;
-}
-
 int TQvoDataSet::InternalGetFieldLength(int i, const uint8_t* buffer) const {
   return StoredLength(FieldItem(i), ResolveBuffer(buffer));
 }
 
-int TQvoDataSet::StoredLength(const TInternalFieldItem& item, const uint8_t* buffer) const {
-  if (IsBlobType(item.DataType())) {
-    if (buffer[item.NullFlagOffset] != kNullFlagPresent) return 0;
-    return static_cast<int>(GetLE32(buffer + item.DataOffset + 4));
-  }
-  if (!item.IsVariable) return item.FieldSize;
-  if (buffer[item.NullFlagOffset] == kNullFlagNull) return 0;
-  if (item.SizeMarkerOffset == 0) {
-    RaiseEngineError(10000, "TQvoDataSet.InternalGetFieldLength", FieldTypeName(item.DataType()),
-                     this);
-  }
-  return GetLE16(buffer + item.SizeMarkerOffset);
+void TQvoDataSet::RaiseNoSizeMarker(const TInternalFieldItem& item) const {
+  RaiseEngineError(10000, "TQvoDataSet.InternalGetFieldLength", FieldTypeName(item.DataType()),
+                   this);
 }
 
 int TQvoDataSet::GetFieldLength(int i) const { return InternalGetFieldLength(i, nullptr); }

@@ -21,12 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/binary_le.h"
 #include "engine/storage/blob_mgr.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/filter_hook.h"
 #include "engine/storage/key_entry.h"
 #include "engine/storage/qvo_database.h"
 #include "engine/storage/record_layout.h"
+#include "engine/storage/record_mgr.h"
 #include "engine/storage/table_def.h"
 #include "platform/core/stream.h"
 #include "platform/db/dataset.h"
@@ -42,7 +44,6 @@ class TQvoBaseHash;
 class TIndexManager;
 class TReadAheadBuffer;
 struct TRestructureDetails;
-class TRecordMgr;
 
 // Sizes of the buffer trailer and of a bookmark.
 inline constexpr int kRecBufTrailerSize = 12;
@@ -223,7 +224,16 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
     const uint8_t* Data;
     int Length;
   };
-  TFieldValueView FieldValueView(const uint8_t* buffer, int i) const;
+  TFieldValueView FieldValueView(const uint8_t* buffer, int i) const {
+    const TInternalFieldItem& item = FieldItem(i);
+    if (!buffer) buffer = record_buffer_.data();
+    TFieldValueView view{item.DataType(), true, buffer + item.DataOffset, 0};
+    if (!FieldReadable(*table_def_, item) || buffer[item.NullFlagOffset] == kNullFlagNull)
+      return view;
+    view.IsNull = false;
+    view.Length = StoredLength(item, buffer);
+    return view;
+  }
   int GetFieldLength(int i) const;
   void DataSetSetFieldDataToRecBuf(int i, int length, uint8_t* buffer, const void* source,
                                    bool set_null);
@@ -480,9 +490,26 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   void TakeFreeLists(const TTableHeader& header);
   // ClearRecordBuffer, then flag in every null byte and in the trailer's key mode.
   void InitKeyBuffer(uint8_t* buffer, uint8_t flag);
-  TInternalFieldItem& FieldItem(int i) const;
+  TInternalFieldItem& FieldItem(int i) const { return *record_mgr_->Fields().GetField(i); }
+  // A field without the read right yields no data (NULL); the engine's own tables are read
+  // in full.
+  static bool FieldReadable(const TTableDef& def, const TInternalFieldItem& item) {
+    return def.InternalTable() || (static_cast<uint32_t>(item.FieldRights) & kPrivReadData) != 0;
+  }
+  static bool IsBlobType(TFieldType type) { return type >= ftBlob && type <= ftFmtMemo; }
   // The stored length of item's value in buffer (see InternalGetFieldLength).
-  int StoredLength(const TInternalFieldItem& item, const uint8_t* buffer) const;
+  int StoredLength(const TInternalFieldItem& item, const uint8_t* buffer) const {
+    if (IsBlobType(item.DataType())) {
+      if (buffer[item.NullFlagOffset] != kNullFlagPresent) return 0;
+      return static_cast<int>(GetLE32(buffer + item.DataOffset + 4));
+    }
+    if (!item.IsVariable) return item.FieldSize;
+    if (buffer[item.NullFlagOffset] == kNullFlagNull) return 0;
+    if (item.SizeMarkerOffset == 0) RaiseNoSizeMarker(item);
+    return GetLE16(buffer + item.SizeMarkerOffset);
+  }
+  // Raises 10000 for a variable field without a size marker.
+  [[noreturn]] void RaiseNoSizeMarker(const TInternalFieldItem& item) const;
   // Stores length bytes at source as item's value in the record image buffer, or NULL with
   // set_null; 8581 (context) when they do not fit.
   void StoreFieldBytes(const TInternalFieldItem& item, uint8_t* buffer, const void* source,
