@@ -404,18 +404,21 @@ void TQvoDataSet::UpdateRecord() {
     if (stored_address == 0 || !CompareRecords(record, stored.data(), true, true))
       RaiseEngineError(8708, "TQvoDataSet.UpdateRecord", "", this);
 
+    // Only an index whose key the change moves is searched and changed: one whose key stays
+    // holds the record's entry where it was, and the new key can clash with no other.
     for (int i = 0; i < index_manager_->Count(); ++i) {
       TIndexItem& index = *index_manager_->GetItem(i);
-      if (SeekRecordKey(index, record) && index.CurrentRecAddr() != stored_address) {
-        RaiseEngineErrorFmt(9729, "TQvoDataSet.UpdateRecord", this, "Index %s",
-                            index.IndexName.c_str());
-      }
       std::fill(old_key.begin(), old_key.end(), 0);
       std::fill(new_key.begin(), new_key.end(), 0);
       index.BuildKeyFromRecord(old_key.data(), stored.data());
       index.BuildKeyFromRecord(new_key.data(), record);
-      if (std::memcmp(old_key.data(), new_key.data(), static_cast<size_t>(index.MaximumKeySize)) != 0)
-        changed.push_back(i);
+      if (std::memcmp(old_key.data(), new_key.data(), static_cast<size_t>(index.MaximumKeySize)) == 0)
+        continue;
+      if (SeekRecordKey(index, record) && index.CurrentRecAddr() != stored_address) {
+        RaiseEngineErrorFmt(9729, "TQvoDataSet.UpdateRecord", this, "Index %s",
+                            index.IndexName.c_str());
+      }
+      changed.push_back(i);
     }
 
     // The indexes change first and the record last; a failure on the way puts the old keys

@@ -535,6 +535,7 @@ class TFailingIndexIO : public TBaseIOInterface {
     SetBlockSize(target->BlockSize());
   }
   bool armed = false;
+  int reads = 0;  // blocks read through it
 
   uint32_t AllocateNewAddress(uint32_t length, const void* data) override {
     Fail();
@@ -553,12 +554,15 @@ class TFailingIndexIO : public TBaseIOInterface {
     target_->WriteBlockHeader(address, length, data);
   }
   void ReadBlock(uint32_t address, uint32_t length, void* buffer) override {
+    ++reads;
     target_->ReadBlock(address, length, buffer);
   }
   void ReadBlockHeader(uint32_t address, uint32_t length, void* buffer) override {
+    ++reads;
     target_->ReadBlockHeader(address, length, buffer);
   }
   uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) override {
+    ++reads;
     return target_->ReadBlockByRef(address, length);
   }
   std::string ClassName() const override { return "TFailingIndexIO"; }
@@ -582,6 +586,7 @@ class TFailingIndex {
   }
   ~TFailingIndex() { tree_.Close(); }
   void Arm(bool armed) { io_.armed = armed; }
+  int Reads() const { return io_.reads; }
 
  private:
   TBTree& tree_;
@@ -609,6 +614,47 @@ TEST_F(MemoryRecordTest, FailedIndexInsertTakesTheRecordOutAndNeverReusesItsNumb
   EXPECT_EQ(3u, GetLE32(ds.RecordBuffer() + 6));
   EXPECT_EQ((TableState{{2, 2}, 3, 3}), StateOf(ds));
   EXPECT_TRUE(ds.Find("ByName", "Name", Variant("after")));
+}
+
+// An update reads and writes only the indexes whose key it changes: with every write to
+// ByName refused, an update that leaves its key as it was neither reads nor writes it (the
+// changes before the last one), while a change of its key goes through it.
+TEST_F(MemoryRecordTest, UpdateTouchesOnlyTheIndexesWhoseKeyItChanges) {
+  for (int id = 1; id <= 300; ++id) AddItem(ds, ("name" + std::to_string(id)).c_str(), id);
+  struct TCase {
+    const char* field;
+    Variant value;
+    bool touches_by_name;
+  };
+  const TCase cases[] = {
+      {"Int", Variant(5000), false},
+      {"Name", Variant("name7"), false},  // the value it holds
+      {"Name", Variant("renamed"), true},
+  };
+  // ByName holds no node from here on until something reads it.
+  TFailingIndex failing(ds, "ByName");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " = " + c.value.AsString());
+    failing.Arm(true);
+    ASSERT_TRUE(ds.Find("PK", "ID", Variant(7)));
+    ds.Set(c.field, c.value);
+    const int reads = failing.Reads();
+    if (c.touches_by_name) {
+      EXPECT_EQ(8581, ErrorCodeOf([&] { ds.UpdateRecord(); }));
+      failing.Arm(false);
+      ds.UpdateRecord();
+    } else {
+      ds.UpdateRecord();
+      EXPECT_EQ(failing.Reads(), reads);
+    }
+    failing.Arm(false);
+    ASSERT_TRUE(ds.Find("PK", "ID", Variant(7)));
+    EXPECT_EQ(c.value.AsString(), ds.Get(c.field).AsString());
+    EXPECT_TRUE(ds.Find("ByName", "Name", Variant(ds.Get("Name").AsString())));
+    EXPECT_EQ(7, ds.Get("ID").AsInteger());
+  }
+  EXPECT_FALSE(ds.Find("ByName", "Name", Variant("name7")));
+  EXPECT_EQ((TableState{{300, 300}, 300, 300}), StateOf(ds));
 }
 
 TEST_F(MemoryRecordTest, FailedIndexChangeLeavesUpdateAndDeleteUndone) {
