@@ -108,6 +108,10 @@ bool TQvoDataSet::InternalFind(int seek_type, const std::string& index_name,
         RaiseEngineError(8581, "TQvoDataSet.InternalFind", "Unexpected seek type in Internal Find",
                          this);
     }
+  } else if (seek_type == stExact && &index == &current && modifier == nullptr &&
+             TrailerDWord(record, 8) == 0 &&
+             CursorOnRecordEntry(index, record, GetRecBufAddr(record))) {
+    found = true;  // the cursor stands on the entry the seek would find
   } else {
     SetSearchKey(index, record);
     const int type = seek_type == stNearest ? stFirstAtOrAbove : seek_type;

@@ -545,6 +545,12 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
                           const uint8_t* record, uint32_t address);
   // The index's key of record, sought exactly: true when found.
   bool SeekRecordKey(TIndexItem& index, const uint8_t* record);
+  // Whether the index's cursor stands on the entry of the record at address (not 0) with
+  // record's key: an exact seek of that key lands there (keys of an index are distinct:
+  // one that allows equal values ends on the hidden record number). Under a lock, another
+  // program's change since this dataset's last look has reset its cursors.
+  bool CursorOnRecordEntry(TIndexItem& index, const uint8_t* record,
+                           uint32_t address) const;
   void ForgetRangeEnds() { range_end_located_[0] = range_end_located_[1] = false; }
   // Empties the read-ahead batch and forgets its record count.
   void ForgetReadAhead();

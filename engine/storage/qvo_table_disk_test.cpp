@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "engine/storage/disk_mgr.h"
 #include "engine/storage/read_ahead_buffer.h"
 #include "engine/storage/tables_test_support.h"
+#include "platform/core/random.h"
 #include "platform/core/tick.h"
 
 using dataset_test::ErrorCodeOf;
@@ -413,6 +416,99 @@ TEST_F(DiskTableTest, WriteLockHeldFromSeekToPostKeepsCountersOfTwoProcessesUniq
   EXPECT_EQ(values.size(), std::set<int>(values.begin(), values.end()).size());
   EXPECT_EQ(1, *values.begin());
   EXPECT_EQ(2 * kPerProcess, *values.rbegin());
+}
+
+// A record found by its key, then edited and posted, while other table components (one on
+// the same connection, one on a connection of its own) add, delete and change records around
+// it or the record itself between the find and the edit, or do nothing: the edit shows the
+// record as it stands, the post changes that record and no other, and at the end every
+// index holds exactly the records of a model.
+TEST_F(DiskTableTest, PostAfterAFindChangesTheFoundRecordWhateverOthersChangedAroundIt) {
+  const uint64_t seed = 20261215;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  TQvoDataBase second_db;
+  Connect(second_db);
+  TQvoTable same, second;
+  Attach(db, same);
+  Attach(second_db, second);
+  same.Open();
+  second.Open();
+  struct TRow {
+    std::string last;
+    int number;
+    std::string notes;
+  };
+  std::map<int, TRow> model;
+  for (int id = 1; id <= 8; ++id) model[id] = {"L" + std::to_string(id), id, ""};
+  auto add = [&](TQvoTable& t, int number) {
+    const std::string last = "N" + std::to_string(random.Below(1000));
+    AddContact(t, Variant(last), Variant("F"), Variant("C"), number);
+    model[t.FieldByName("ID").AsInteger()] = {last, number, ""};
+  };
+  for (int n = 0; n < 400; ++n) add(table, n);  // trees of more than one level
+  auto any_id = [&] {
+    auto it = model.begin();
+    std::advance(it, random.Below(static_cast<uint32_t>(model.size())));
+    return it->first;
+  };
+  for (TQvoTable* t : {&table, &same, &second}) t->SetIndexName("PK");
+  for (int step = 0; step < 150; ++step) {
+    const int id = any_id();
+    ASSERT_TRUE(table.FindKey({Variant(id)})) << "step " << step;
+    for (uint32_t op = 0, ops = random.Below(4); op < ops; ++op) {
+      TQvoTable& other = random.Below(2) == 0 ? same : second;
+      const uint32_t kind = random.Below(3);
+      const int target = kind == 2 && random.Below(2) == 0 ? id : any_id();
+      if (kind == 0) {
+        add(other, step);
+      } else if (kind == 1 && target != id) {
+        ASSERT_TRUE(other.FindKey({Variant(target)})) << "step " << step;
+        other.Delete();
+        model.erase(target);
+      } else if (kind == 2) {
+        ASSERT_TRUE(other.FindKey({Variant(target)})) << "step " << step;
+        other.Edit();
+        other.FieldByName("Int").SetAsInteger(-step);
+        other.Post();
+        model[target].number = -step;
+      }
+    }
+    table.Edit();
+    ASSERT_EQ(id, table.FieldByName("ID").AsInteger()) << "step " << step;
+    ASSERT_EQ(model[id].number, table.FieldByName("Int").AsInteger()) << "step " << step;
+    TRow& row = model[id];
+    row.number = 100000 + step;
+    if (random.Below(3) == 0) row.last = "M" + std::to_string(random.Below(1000));  // a key
+    row.notes = "notes of step " + std::to_string(step);
+    table.FieldByName("Int").SetAsInteger(row.number);
+    table.FieldByName("Last").SetAsString(row.last);
+    table.FieldByName("Notes").SetAsString(row.notes);
+    table.Post();
+    ASSERT_EQ(id, table.FieldByName("ID").AsInteger()) << "step " << step;
+    ASSERT_EQ(row.number, table.FieldByName("Int").AsInteger()) << "step " << step;
+  }
+  TQvoTable check;
+  Attach(db, check);
+  check.Open();
+  for (const char* index : {"PK", "ByName", "ByCity"}) {
+    SCOPED_TRACE(index);
+    check.SetIndexName(index);
+    std::map<int, TRow> seen;
+    for (check.First(); !check.Eof(); check.Next()) {
+      const int id = check.FieldByName("ID").AsInteger();
+      EXPECT_TRUE(seen.count(id) == 0) << id;
+      seen[id] = {check.FieldByName("Last").AsString(), check.FieldByName("Int").AsInteger(),
+                  check.FieldByName("Notes").AsString()};
+    }
+    ASSERT_EQ(model.size(), seen.size());
+    for (const auto& [id, row] : model) {
+      ASSERT_TRUE(seen.count(id) == 1) << id;
+      EXPECT_EQ(row.last, seen[id].last) << id;
+      EXPECT_EQ(row.number, seen[id].number) << id;
+      EXPECT_EQ(row.notes, seen[id].notes) << id;
+    }
+  }
 }
 
 }  // namespace

@@ -84,8 +84,11 @@ void TRecordMgr::ReadRecord(uint32_t address, uint8_t* destination, bool keep, b
   CheckOpen("TRecordMgr.ReadRecord");
   io_->ReadBlock(address, static_cast<uint32_t>(record_size_), destination);
   if (check) CheckRecord(address, destination);
-  if (!keep) return;
-  std::memcpy(copy_.data(), destination, copy_.size());
+  if (keep) KeepRecord(destination);
+}
+
+void TRecordMgr::KeepRecord(const uint8_t* record) {
+  std::memcpy(copy_.data(), record, copy_.size());
   blobs_.ResetStates();
 }
 

@@ -39,6 +39,8 @@ class TRecordMgr {
   // Reads the record at address into destination; with keep also into the copy buffer, and
   // every blob goes back to state 1. With check, CheckRecord follows.
   void ReadRecord(uint32_t address, uint8_t* destination, bool keep, bool check = true);
+  // What ReadRecord with keep adds for a record just read (and checked) without it.
+  void KeepRecord(const uint8_t* record);
   // Raises engine error 8962, naming the table and the page, for a string length or blob
   // reference of record (read from address) that its field cannot hold.
   void CheckRecord(uint32_t address, const uint8_t* record) const;

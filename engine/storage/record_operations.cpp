@@ -209,6 +209,14 @@ bool TQvoDataSet::SeekRecordKey(TIndexItem& index, const uint8_t* record) {
   return index.SeekKey(stExact) == 0;
 }
 
+bool TQvoDataSet::CursorOnRecordEntry(TIndexItem& index, const uint8_t* record,
+                                      uint32_t address) const {
+  const TBTree& tree = index.Tree();
+  return address != 0 && tree.OnEntry() && index.CurrentRecAddr() == address &&
+         KeyEntryMatchesRecord(tree.KeyFields(), tree.MaxKeySize(), tree.GetCurrentKeyBuf(),
+                               record);
+}
+
 bool TQvoDataSet::CompareRecords(const uint8_t* a, const uint8_t* b, bool versions,
                                  bool header) const {
   bool result = true;
@@ -580,12 +588,16 @@ uint32_t TQvoDataSet::SeekCurrentKey(int seek_type, uint8_t* buffer) {
   TIndexItem& index = *index_manager_->CurrentIndex();
   std::vector<uint8_t> image(static_cast<size_t>(record_buffer_size_), 0);
   record_mgr_->CopyBuffer(image.data());
-  index.SetSearchKeyFromRecord(image.data());
   bool found;
-  if (seek_type == stNearest)
-    found = index.SeekKey(stFirstAtOrAbove) == 0 || index.SeekKey(stLastAtOrBelow) == 0;
-  else
-    found = index.SeekKey(seek_type) == 0;
+  if (seek_type == stExact && CursorOnRecordEntry(index, image.data(), GetRecBufAddr(RecordBuffer()))) {
+    found = true;
+  } else {
+    index.SetSearchKeyFromRecord(image.data());
+    if (seek_type == stNearest)
+      found = index.SeekKey(stFirstAtOrAbove) == 0 || index.SeekKey(stLastAtOrBelow) == 0;
+    else
+      found = index.SeekKey(seek_type) == 0;
+  }
   if (!found) return 0;
   const uint32_t address = index.CurrentRecAddr();
   Assert(address != 0, "Address of 0 return from successful search", kUnit);
@@ -641,7 +653,7 @@ bool TQvoDataSet::SetToRecord(uint32_t address, const uint8_t* source_buffer, bo
   record_mgr_->ReadRecord(address, record, false);
   int seek_type;
   if (IsOwnRecord(record)) {
-    if (re_seek) record_mgr_->ReadRecord(address, record, true);
+    if (re_seek) record_mgr_->KeepRecord(record);
     if (check && source_buffer && !CompareRecords(record, source_buffer, false, true))
       RaiseEngineError(8708, "TQvoDataSet.SetToRecord", "", this);
     seek_type = stExact;
@@ -655,12 +667,16 @@ bool TQvoDataSet::SetToRecord(uint32_t address, const uint8_t* source_buffer, bo
   bool result = true;
   if (re_seek) {
     TIndexItem& index = *index_manager_->CurrentIndex();
-    index.SetSearchKeyFromRecord(record);
     bool found;
-    if (seek_type == stNearest)
-      found = index.SeekKey(stFirstAtOrAbove) == 0 || index.SeekKey(stLastAtOrBelow) == 0;
-    else
-      found = index.SeekKey(seek_type) == 0;
+    if (seek_type == stExact && CursorOnRecordEntry(index, record, address)) {
+      found = true;
+    } else {
+      index.SetSearchKeyFromRecord(record);
+      if (seek_type == stNearest)
+        found = index.SeekKey(stFirstAtOrAbove) == 0 || index.SeekKey(stLastAtOrBelow) == 0;
+      else
+        found = index.SeekKey(seek_type) == 0;
+    }
     if (!found) {
       if (index.RecordCount() > 0) RaiseEngineError(8708, "TQvoDataSet.SetToRecord", "", this);
       result = false;
