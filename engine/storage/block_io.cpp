@@ -614,8 +614,14 @@ uint32_t TBlobInterface::UpdateBlob(uint32_t address, uint32_t, TStream& stream)
   uint32_t block = address, last = 0, rest = 0;
   std::vector<uint8_t> last_block;
   while (block != 0 && remaining > 0) {
-    const uint32_t old_next = ReadChainBlock(block, &visited, context);
+    // The block is written over right after: its page is read whole at once (where the page
+    // cache serves it), not a run of the block first and the page for the write after it.
+    const TChainRead how = io_->ReadsByRef(block, block_size_) ? TChainRead::InPlace
+                                                               : TChainRead::Copy;
+    const uint32_t old_next =
+        GetLE32(ChainBlock(*io_, block_size_, buffer_, block, &visited, how, context));
     const uint32_t piece = static_cast<uint32_t>(std::min<int64_t>(remaining, DataSize()));
+    PutLE32(buffer_.data(), old_next);
     std::fill(buffer_.begin() + 8, buffer_.end(), 0);
     stream.ReadBuffer(buffer_.data() + 8, piece);
     remaining -= piece;

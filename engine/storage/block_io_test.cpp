@@ -690,6 +690,37 @@ TEST_F(BlobTest, FreeingAChainOnCachedPages) {
   }
 }
 
+// A chain written over in place reads each of its pages from the file once, whatever
+// the page cache held before (a fresh connection holds nothing), and holds the new value.
+TEST_F(BlobTest, UpdatingAChainOnDiskReadsEachOfItsPagesOnce) {
+  struct Case {
+    uint32_t length;
+    uint32_t pages;  // of 512-byte blocks, eight to a page
+  } cases[] = {{100, 1}, {3 * 504, 1}, {12 * 504, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    DiskBlobs disk_blobs(4096);
+    disk_blobs.io.SetFlags(kPageCached);  // plain pages, which a run may be read from
+    TMemoryStream value = Value(c.length);
+    const uint32_t first = disk_blobs.blob.WriteBlob(value);
+    disk_blobs.disk.Close();
+    disk_blobs.disk.Open();
+    disk_blobs.io.Open();
+    const TCacheMgr& cache = disk_blobs.disk.File().PageCache();
+    const uint64_t misses = cache.Misses();
+    TMemoryStream changed;
+    for (uint32_t i = 0; i < c.length; ++i) {
+      const uint8_t byte = static_cast<uint8_t>(i * 11 + 1);
+      changed.WriteBuffer(&byte, 1);
+    }
+    EXPECT_EQ(disk_blobs.blob.UpdateBlob(first, c.length, changed), first);
+    EXPECT_EQ(cache.Misses() - misses, c.pages);
+    TMemoryStream out;
+    EXPECT_EQ(disk_blobs.blob.ReadBlob(first, out), c.length);
+    EXPECT_EQ(out.Bytes(), changed.Bytes());
+  }
+}
+
 TEST_F(BlobTest, BlobChainOnDiskBlocks) {
   DiskBlobs disk_blobs;
   TDiskIOInterface& io = disk_blobs.io;
