@@ -337,10 +337,6 @@ uint8_t* TQvoDataSet::ResolveBuffer(uint8_t* buffer) {
   return buffer ? buffer : RecordBuffer();
 }
 
-const uint8_t* TQvoDataSet::ResolveBuffer(const uint8_t* buffer) const {
-  return buffer ? buffer : record_buffer_.data();
-}
-
 int TQvoDataSet::GetRecordBufferSize() const {
   CheckOpen();
   return record_buffer_size_;

@@ -226,7 +226,7 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   };
   TFieldValueView FieldValueView(const uint8_t* buffer, int i) const {
     const TInternalFieldItem& item = FieldItem(i);
-    if (!buffer) buffer = record_buffer_.data();
+    buffer = ResolveBuffer(buffer);
     TFieldValueView view{item.DataType(), true, buffer + item.DataOffset, 0};
     if (!FieldReadable(*table_def_, item) || buffer[item.NullFlagOffset] == kNullFlagNull)
       return view;
@@ -515,7 +515,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   void StoreFieldBytes(const TInternalFieldItem& item, uint8_t* buffer, const void* source,
                        int length, bool set_null, const char* context);
   uint8_t* ResolveBuffer(uint8_t* buffer);
-  const uint8_t* ResolveBuffer(const uint8_t* buffer) const;
+  const uint8_t* ResolveBuffer(const uint8_t* buffer) const {
+    return buffer ? buffer : record_buffer_.data();
+  }
   TBlob* FindRecordBlob(int i) const;
   // Raises the damage error of a blob chain at address holding read bytes where its record
   // says length.

@@ -68,11 +68,6 @@ uint32_t RecordChecksum(const uint8_t* record, uint32_t page_size, uint32_t nonc
   return Checksum(record, page_size + 4, nonce);
 }
 
-int64_t SizeOf(int fd) {
-  struct stat info;
-  return fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
-}
-
 [[noreturn]] void RaiseWriteFailure(const char* context, const std::string& what) {
   RaiseEngineError(9218, context, what + ": " + GetLastSystemErrorText());
 }
@@ -195,7 +190,7 @@ bool TRollbackJournal::Apply(int database_fd, const uint8_t* records, uint32_t c
     const uint8_t* record = records + size_t{i} * RecordSize();
     if (!writer_.WriteAt(database_fd, record + 4, page_size_, GetLE32(record))) return false;
   }
-  const int64_t size = SizeOf(database_fd);
+  const int64_t size = FileSizeOf(database_fd);
   if (size < 0) return false;
   if (size > old_length && ftruncate(database_fd, old_length) != 0) return false;
   return !flush_ || writer_.Flush(database_fd);

@@ -4,7 +4,6 @@
 
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -79,11 +78,6 @@ void InstallBusHandler() {
   return true;
 }
 
-int64_t SizeOf(int fd) {
-  struct stat info;
-  return fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
-}
-
 }  // namespace
 
 bool TMappedFile::Attach(int fd, int64_t known_size, size_t reserve) {
@@ -130,12 +124,12 @@ size_t TMappedFile::ReadAt(void* buffer, size_t count, int64_t offset) {
   if (base_ == nullptr || offset < 0) return ReadFullyAt(fd_, buffer, count, offset);
   const int64_t end = offset + static_cast<int64_t>(count);
   // Beyond what is known to be there: the file may have grown since.
-  if (end > KnownSize()) SetKnownSize(SizeOf(fd_));
+  if (end > KnownSize()) SetKnownSize(FileSizeOf(fd_));
   if (end > KnownSize() || !Admitted(offset, count)) return ReadFullyAt(fd_, buffer, count, offset);
   if (!GuardedCopy(buffer, base_ + offset, count)) {
     // The file has shrunk since its size was known: pread sees its end as it is now.
     bus_errors_.fetch_add(1, std::memory_order_relaxed);
-    SetKnownSize(SizeOf(fd_));
+    SetKnownSize(FileSizeOf(fd_));
     return ReadFullyAt(fd_, buffer, count, offset);
   }
   mapped_reads_.fetch_add(1, std::memory_order_relaxed);

@@ -1,6 +1,7 @@
-// Positioned whole reads and writes with pread and pwrite.
+// Positioned whole reads and writes with pread and pwrite, and the size of an open file.
 #include "platform/core/positioned_io.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,4 +28,9 @@ bool WriteFullyAt(int fd, const void* buffer, size_t count, int64_t offset) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+int64_t FileSizeOf(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
 }

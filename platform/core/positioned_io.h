@@ -11,3 +11,6 @@ size_t ReadFullyAt(int fd, void* buffer, size_t count, int64_t offset);
 
 // Writes count bytes at offset; returns whether all of them were written.
 bool WriteFullyAt(int fd, const void* buffer, size_t count, int64_t offset);
+
+// The size of the open file in bytes, or -1 when it cannot be looked at.
+int64_t FileSizeOf(int fd);
