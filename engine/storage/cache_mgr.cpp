@@ -129,6 +129,9 @@ TCachePage* TCacheMgr::FindPage(uint32_t page_address, uint32_t owner) const {
         last->owner_ == owner)
       return last;
   }
+  if (found.missed && found.missed_at == pages_hashed_ && found.missed_address == page_address &&
+      found.missed_owner == owner)
+    return nullptr;
   uint8_t key[8];
   MakeKey(owner, page_address, key);
   auto* page = static_cast<TCachePage*>(FindItem(key));
@@ -139,6 +142,11 @@ TCachePage* TCacheMgr::FindPage(uint32_t page_address, uint32_t owner) const {
   if (page != nullptr) {
     found.index = page->Index();
     found.id = page->ID();
+  } else {
+    found.missed = true;
+    found.missed_address = page_address;
+    found.missed_owner = owner;
+    found.missed_at = pages_hashed_;
   }
   return page;
 }
@@ -152,6 +160,7 @@ void TCacheMgr::PutInHash(TCachePage* page, uint32_t owner, uint32_t address) {
   if (page->Hashed()) RemoveFromHash(page);
   uint8_t key[8];
   MakeKey(owner, address, key);
+  ++pages_hashed_;  // ends the misses FindPage remembers
   AddToHash(key, page->ID());
   page->SetKey(owner, address);  // marks it hashed only once it is
 }

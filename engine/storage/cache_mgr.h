@@ -259,11 +259,18 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   uint64_t hits_ = 0;
   // Pages FindPage found lately, by a few bits of their address: each remembers the place and
   // identity of the page found, which is taken again only while it still stands there with
-  // that identity and key.
+  // that identity and key. Each also remembers the last address it did not find: a miss is
+  // mostly looked up again at once (whether a page is cached, then the read that loads it),
+  // and stays a miss while no page has gone into the hash since (pages_hashed_).
   struct TFound {
     int index = -1;
     int id = -1;
+    bool missed = false;
+    uint32_t missed_address = 0;
+    uint32_t missed_owner = 0;
+    uint64_t missed_at = 0;  // pages_hashed_ at the miss
   };
+  uint64_t pages_hashed_ = 0;  // raised whenever a page goes into the hash under a key
   static constexpr uint32_t kFoundSlots = 256;
   mutable std::array<TFound, kFoundSlots> found_{};
   TPageList empty_;  // the Empty pages

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -431,6 +432,61 @@ TEST_F(CacheMgrTest, CachedBytesKeepThePageAsRecentlyUsed) {
   ReadByte(60 * kPage);  // the cache is full: the least recently used page goes
   EXPECT_NE(cache_.CachedBytes(1, 4, 0, 0), nullptr);
   EXPECT_EQ(cache_.CachedBytes(1, 4, 0, kPage), nullptr);
+}
+
+// A page looked for and missed is found as soon as it comes into the cache, whichever way it
+// comes; a page of the same address for another owner does not answer for it.
+TEST(CacheMgrMissTest, MissedPageIsFoundOnceItComesIn) {
+  struct TCase {
+    const char* what;
+    std::function<void(TCacheMgr&)> bring_in;  // brings page 5 of owner 0 in (or not)
+    bool found;
+  };
+  const uint32_t at = 5 * kPage;
+  auto read_walk = [](TCacheMgr& cache) {
+    // An address-order walk over pages 2, 3 and 4 reads on past them in one go.
+    for (uint32_t page = 2; page <= 4; ++page)
+      for (uint32_t row = 0; row < 3; ++row) {
+        uint8_t out[95];
+        cache.ReadCache(out, 1, 95, 0, page * kPage + row * 95, 1);
+      }
+  };
+  const std::vector<TCase> cases = {
+      {"a short read straight from the disk", [&](TCacheMgr& c) { ReadByteOf(c, at); }, false},
+      {"a second short read, which reads the page whole",
+       [&](TCacheMgr& c) {
+         ReadByteOf(c, at);
+         ReadByteOf(c, at + 1);
+       },
+       true},
+      {"a write of a byte",
+       [&](TCacheMgr& c) {
+         const uint8_t b = 9;
+         c.WriteCache(&b, 1, 1, 0, at, 1);
+       },
+       true},
+      {"a write of the whole page",
+       [&](TCacheMgr& c) {
+         std::vector<uint8_t> page(kPage, 9);
+         c.WriteCache(page.data(), 1, kPage, 0, at, 1);
+       },
+       true},
+      {"a read by reference", [&](TCacheMgr& c) { c.ReadCacheByRef(1, 1, 8, 0, at); }, true},
+      {"a walk's run read past the page", read_walk, true},
+      {"the page of another owner", [&](TCacheMgr& c) { c.ReadCacheByRef(1, 1, 8, 1, at); },
+       false},
+      {"another page", [&](TCacheMgr& c) { ReadByteOf(c, at + kPage); }, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TCachedDisk cached(20, 16, TReadMode::ShortAndWalkRuns);
+    TCacheMgr& cache = cached.cache;
+    ASSERT_EQ(cache.CachedBytes(1, 8, 0, at), nullptr);
+    c.bring_in(cache);
+    const uint8_t* bytes = cache.CachedBytes(1, 8, 0, at);
+    EXPECT_EQ(bytes != nullptr, c.found);
+    if (bytes != nullptr) EXPECT_EQ(bytes[1], cached.disk.bytes[at + 1]);
+  }
 }
 
 TEST_F(CacheMgrTest, TransactionCallsOutOfOrderRaise10257) {
