@@ -89,9 +89,13 @@ bool TMappedFile::Attach(int fd, int64_t known_size, size_t reserve) {
   base_ = static_cast<uint8_t*>(base);
   reserve_ = reserve;
   const size_t regions = (reserve + kRegionBytes - 1) / kRegionBytes;
-  regions_ = std::make_unique<std::atomic<uint8_t>[]>(regions);
-  for (size_t i = 0; i < regions; ++i) regions_[i] = kUnread;
-  last_end_ = 0;
+  regions_ = std::make_unique<std::atomic<uint64_t>[]>(regions);
+  region_ticks_ = std::make_unique<std::atomic<uint32_t>[]>(regions);
+  for (size_t i = 0; i < regions; ++i) {
+    regions_[i] = 0;
+    region_ticks_[i] = 0;
+  }
+  reads_ = 0;
   admitted_regions_ = 0;
   mapped_reads_ = 0;
   bus_errors_ = 0;
@@ -103,6 +107,7 @@ void TMappedFile::Detach() {
   if (base_ != nullptr) munmap(base_, reserve_);
   base_ = nullptr;
   regions_.reset();
+  region_ticks_.reset();
   reserve_ = 0;
   known_size_ = 0;
   fd_ = -1;
@@ -136,35 +141,112 @@ size_t TMappedFile::ReadAt(void* buffer, size_t count, int64_t offset) {
   return count;
 }
 
+struct TMappedFile::TRegionReads {
+  bool read = false;
+  uint32_t furthest = 0;  // page
+  uint32_t last = 0;      // page
+  uint32_t points = 0;
+  uint32_t streams[kStreams] = {};  // the last page of each, the one read last first
+
+  static constexpr int kPageBits = 9;
+  static constexpr int kPointBits = 6;
+  static_assert(kPagesPerRegion == 1u << kPageBits);
+  static_assert(1 + kPageBits * (2 + kStreams) + kPointBits < 64, "kAdmitted stays apart");
+
+  static TRegionReads Unpack(uint64_t word) {
+    TRegionReads reads;
+    reads.read = (word & 1) != 0;
+    word >>= 1;
+    reads.furthest = Take(word, kPageBits);
+    reads.last = Take(word, kPageBits);
+    reads.points = Take(word, kPointBits);
+    for (uint32_t& stream : reads.streams) stream = Take(word, kPageBits);
+    return reads;
+  }
+  uint64_t Pack() const {
+    uint64_t word = 0;
+    int at = 0;
+    auto put = [&](uint64_t value, int bits) {
+      word |= value << at;
+      at += bits;
+    };
+    put(read ? 1 : 0, 1);
+    put(furthest, kPageBits);
+    put(last, kPageBits);
+    put(points, kPointBits);
+    for (uint32_t stream : streams) put(stream, kPageBits);
+    return word;
+  }
+
+ private:
+  static uint32_t Take(uint64_t& word, int bits) {
+    const auto value = static_cast<uint32_t>(word & ((uint64_t{1} << bits) - 1));
+    word >>= bits;
+    return value;
+  }
+};
+
 bool TMappedFile::Admitted(int64_t offset, size_t count) {
   if (count == 0) return true;
-  const int64_t end = offset + static_cast<int64_t>(count);
-  const int64_t before = last_end_.exchange(end, std::memory_order_relaxed);
-  // A read that goes on forward in the region of the read before, or a little back, walks
-  // on; any other read of a region read before returns to it.
-  const bool jumped_back = offset + kWalkBack < before;
-  const size_t region_before = before > 0 ? static_cast<size_t>(before - 1) / kRegionBytes : 0;
-  const size_t first = static_cast<size_t>(offset) / kRegionBytes;
-  const size_t last = static_cast<size_t>(end - 1) / kRegionBytes;
+  const uint32_t tick = reads_.fetch_add(1, std::memory_order_relaxed) + 1;
+  const auto begin = static_cast<size_t>(offset);
+  const size_t end = begin + count;
   bool admitted = true;
-  for (size_t region = first; region <= last; ++region) {
-    uint8_t state = regions_[region].load(std::memory_order_relaxed);
-    if (state == kAdmitted) continue;
-    const bool returned = state != kUnread && (jumped_back || region != region_before);
-    if (returned && state >= kReadOnce + kReturnsToAdmit - 1) {
+  for (size_t region = begin / kRegionBytes; region <= (end - 1) / kRegionBytes; ++region) {
+    const size_t start = region * kRegionBytes;
+    const auto first = static_cast<uint32_t>((std::max(begin, start) - start) / kPageBytes);
+    const auto last =
+        static_cast<uint32_t>((std::min(end, start + kRegionBytes) - 1 - start) / kPageBytes);
+    // Every region is noted, admitted or not.
+    admitted = NoteRead(region, first, last, tick) && admitted;
+  }
+  return admitted;
+}
+
+bool TMappedFile::NoteRead(size_t region, uint32_t first, uint32_t last, uint32_t tick) {
+  std::atomic<uint64_t>& word = regions_[region];
+  const uint32_t tick_before = region_ticks_[region].exchange(tick, std::memory_order_relaxed);
+  const bool long_ago = static_cast<int32_t>(tick - tick_before) > static_cast<int32_t>(kLongAgo);
+  uint64_t packed = word.load(std::memory_order_relaxed);
+  for (;;) {
+    if (packed == kAdmitted) return true;
+    TRegionReads reads = TRegionReads::Unpack(packed);
+    uint32_t points = 0;
+    if (!reads.read) {
+      reads.read = true;
+      reads.furthest = last;
+      std::fill(std::begin(reads.streams), std::end(reads.streams), last);
+    } else {
+      // The stream this read goes on with moves to the front; else it starts one in place of
+      // the stream read longest ago.
+      int stream = 0;
+      while (stream < kStreams && !(first + kStreamBack >= reads.streams[stream] &&
+                                    first <= reads.streams[stream] + kStreamAhead))
+        ++stream;
+      const bool goes_on = stream < kStreams;
+      const uint32_t stream_end = goes_on ? std::max(reads.streams[stream], last) : last;
+      for (int i = goes_on ? stream : kStreams - 1; i > 0; --i)
+        reads.streams[i] = reads.streams[i - 1];
+      reads.streams[0] = stream_end;
+      if (first != reads.last) {
+        if (long_ago)
+          points = 2;
+        else if (!goes_on && first <= reads.furthest)
+          points = 1;
+      }
+      reads.furthest = std::max(reads.furthest, last);
+      reads.points = std::min<uint32_t>(reads.points + points, (1u << TRegionReads::kPointBits) - 1);
+    }
+    reads.last = last;
+    if (points > 0 && reads.points >= static_cast<uint32_t>(kReturnsToAdmit)) {
       // Taken from the budget first, so that threads admitting at once never exceed it.
       const bool within =
           admitted_regions_.fetch_add(1, std::memory_order_relaxed) < budget_regions_;
-      if (within &&
-          regions_[region].compare_exchange_strong(state, kAdmitted, std::memory_order_relaxed))
-        continue;
+      if (within && word.compare_exchange_weak(packed, kAdmitted, std::memory_order_relaxed))
+        return true;
       admitted_regions_.fetch_sub(1, std::memory_order_relaxed);
-      admitted = admitted && state == kAdmitted;  // another thread may have been first
-      continue;
+      if (within) continue;  // another thread noted a read meanwhile: look again
     }
-    if (state == kUnread || returned)
-      regions_[region].compare_exchange_strong(state, state + 1, std::memory_order_relaxed);
-    admitted = false;
+    if (word.compare_exchange_weak(packed, reads.Pack(), std::memory_order_relaxed)) return false;
   }
-  return admitted;
 }

@@ -22,11 +22,17 @@
 // Pages of the mapping that reads touch count in the process's resident memory. The system
 // maps in at least the page touched and at most the 2 MB region around it (a large folio of
 // its page cache), so the mapping admits whole regions, up to a budget; reads of any other
-// region use pread. A region is admitted when reads have come back to it kReturnsToAdmit
-// times, from another region or from further on in it: a walk through the file, which reads
-// on forward (in a stream or two), gains nothing from the mapping and leaves it alone. Letting
-// mapped pages go and faulting them in again costs more than pread, so admitted regions stay until
-// the file is closed. The mapping never holds more than the budget, whatever the file's size.
+// region use pread. A region is admitted when reads have come back to it often enough
+// (kReturnsToAdmit points): a read that lands back below where the region's reads already
+// went, away from every forward stream of reads through it, is worth one point; a read of a
+// region that was last read more than kLongAgo reads before is worth two. A re-read of the
+// page read last in the region is worth nothing. A walk through the file reads each region in
+// a burst of forward streams (records, memos and index pages, however interleaved with each
+// other and with reads elsewhere), so it leaves the mapping alone; scattered reads (lookups,
+// ranges through an index, sorted reads that visit every region again and again) come back.
+// Letting mapped pages go and faulting them in again costs more than pread, so admitted
+// regions stay until the file is closed. The mapping never holds more than the budget,
+// whatever the file's size.
 #pragma once
 
 #include <atomic>
@@ -38,10 +44,16 @@ class TMappedFile {
  public:
   // Address space reserved by default: the largest database file.
   static constexpr size_t kDefaultReserve = size_t{1} << 31;
-  // The most of the mapping that reads may make resident, by default.
-  static constexpr size_t kDefaultResidentBudget = size_t{20} << 20;
-  // Returns of reads to a region after which it is admitted.
+  // The most of the mapping that reads may make resident, by default. Scattered reads of a
+  // large file (date ranges, sorted reads through an index) gain about in step with the share
+  // of the file admitted; past 64 MB each further MB gains much less, and the pages admitted
+  // stay resident (the system's page cache of the file, but counted in this process's memory)
+  // until the file is closed.
+  static constexpr size_t kDefaultResidentBudget = size_t{64} << 20;
+  // Points for returns of reads to a region after which it is admitted.
   static constexpr int kReturnsToAdmit = 8;
+  // Reads of the file (elsewhere) after which a read of a region counts as coming back.
+  static constexpr uint32_t kLongAgo = 64;
 
   TMappedFile() = default;
   ~TMappedFile() { Detach(); }
@@ -77,24 +89,37 @@ class TMappedFile {
  private:
   // The most the system maps in on one fault: a region of this size, at this alignment.
   static constexpr size_t kRegionBytes = size_t{2} << 20;
-  // A read that starts at most this far before the end of the read before it walks on.
-  static constexpr int64_t kWalkBack = 32 * 1024;
+  // Pages of the system, the unit in which reads within a region are followed.
+  static constexpr size_t kPageBytes = 4096;
+  static constexpr size_t kPagesPerRegion = kRegionBytes / kPageBytes;
+  // A read goes on with a forward stream through a region when it starts at most kStreamBack
+  // pages before the page where the stream went last, or at most kStreamAhead pages after.
+  static constexpr uint32_t kStreamBack = 8;
+  static constexpr uint32_t kStreamAhead = 32;
+  // Forward streams followed per region, the one read last first.
+  static constexpr int kStreams = 4;
+
+  // What the mapping knows of a region's reads, packed in one word (TRegionReads::Pack):
+  // whether it was read, its furthest page read, the page it was read at last, its return
+  // points and the last page of each stream through it; kAdmitted when admitted.
+  struct TRegionReads;
+  static constexpr uint64_t kAdmitted = ~uint64_t{0};
 
   // Whether the regions of [offset, offset + count) are admitted to the mapping; notes them
   // as read, and admits those that reads come back to while the budget lasts.
   bool Admitted(int64_t offset, size_t count);
-  // States of a region: unread, read and returned to (state - kReadOnce) times since,
-  // admitted.
-  enum : uint8_t { kUnread = 0, kReadOnce = 1, kAdmitted = 255 };
+  // Notes the read of pages [first, last] of region; true when the region is admitted.
+  bool NoteRead(size_t region, uint32_t first, uint32_t last, uint32_t tick);
 
   int fd_ = -1;              // not owned
   uint8_t* base_ = nullptr;  // the mapping, reserve_ bytes; null when unmapped
   size_t reserve_ = 0;
   std::atomic<int64_t> known_size_{0};  // at most reserve_
   size_t budget_regions_ = kDefaultResidentBudget / kRegionBytes;
-  // Per region of the mapping: its state.
-  std::unique_ptr<std::atomic<uint8_t>[]> regions_;
-  std::atomic<int64_t> last_end_{0};  // where the last read ended
+  // Per region of the mapping: its reads (TRegionReads), and the tick of its last read.
+  std::unique_ptr<std::atomic<uint64_t>[]> regions_;
+  std::unique_ptr<std::atomic<uint32_t>[]> region_ticks_;
+  std::atomic<uint32_t> reads_{0};  // the clock of reads: one tick per read
   std::atomic<size_t> admitted_regions_{0};
   std::atomic<uint64_t> mapped_reads_{0};
   std::atomic<uint64_t> bus_errors_{0};

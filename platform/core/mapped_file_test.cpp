@@ -227,29 +227,91 @@ TEST_F(MappedFileTest, ThreadsReadRightOrShortWhileAnotherProcessCutsAndGrowsThe
               short_reads.load(), mapped_.BusErrors());
 }
 
-// Regions a, b, a, b, ... each read times times.
-std::vector<int> BackAndForth(int a, int b, int times) {
-  std::vector<int> reads;
-  for (int i = 0; i < times; ++i) reads.insert(reads.end(), {a, b});
+constexpr int64_t kRegion = 2 << 20;
+constexpr int kPagesPerRegion = static_cast<int>(kRegion / kPage);
+
+// A run read at a page of a region.
+struct TRead {
+  int region;
+  int page;
+};
+
+int64_t PlaceOf(TRead read) { return read.region * kRegion + read.page * kPage + 11; }
+
+// Regions a, b, a, b, ... each read times times, every read of a region landing 20 pages
+// below the one before in it (further back than a stream steps back): scattered returns.
+std::vector<TRead> BackAndForth(int a, int b, int times) {
+  std::vector<TRead> reads;
+  for (int i = 0; i < times; ++i) {
+    reads.push_back({a, 400 - 20 * i});
+    reads.push_back({b, 400 - 20 * i});
+  }
   return reads;
 }
 
-std::vector<int> operator+(std::vector<int> first, const std::vector<int>& second) {
+std::vector<TRead> operator+(std::vector<TRead> first, const std::vector<TRead>& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
 }
 
+// What a walk reads: two forward streams through the regions, one 80 pages behind the other,
+// each stepping on by a few pages and now and then back by one, read in turn; and the one
+// page of region 0 that holds the file's header, read again after more than
+// TMappedFile::kLongAgo reads.
+std::vector<TRead> AWalk() {
+  std::vector<TRead> reads;
+  for (int step = 0; step < 700; ++step) {
+    const int lead = 100 + step * 2 - (step % 5 == 4 ? 3 : 0);
+    reads.push_back({1 + lead / kPagesPerRegion, lead % kPagesPerRegion});
+    const int behind = lead - 80;
+    reads.push_back({1 + behind / kPagesPerRegion, behind % kPagesPerRegion});
+    if (step % 40 == 0) reads.push_back({0, 3});
+  }
+  return reads;
+}
+
+// One page of region 5 read times times, each time after a stream of more than
+// TMappedFile::kLongAgo reads on through regions 6 and 7.
+std::vector<TRead> OnePageAgain(int times) {
+  std::vector<TRead> reads;
+  int page = 0;
+  for (int i = 0; i < times; ++i) {
+    reads.push_back({5, 400});
+    for (uint32_t j = 0; j <= TMappedFile::kLongAgo; ++j, ++page)
+      reads.push_back({6 + page / kPagesPerRegion, page % kPagesPerRegion});
+  }
+  return reads;
+}
+
+// Regions 0 to count - 1 visited in turn, visits times, each visit reading a run of pages on
+// from where the visit before stopped: a sorted read that comes back to every region.
+std::vector<TRead> VisitsInTurn(int count, int visits, int pages_per_visit) {
+  std::vector<TRead> reads;
+  for (int visit = 0; visit < visits; ++visit) {
+    for (int region = 0; region < count; ++region) {
+      for (int i = 0; i < pages_per_visit; ++i)
+        reads.push_back({region, visit * pages_per_visit + i});
+    }
+  }
+  return reads;
+}
+
 // Reads admit a 2 MB region to the mapping when they have come back to it often enough,
 // up to the budget; reads of the others use pread, so no more than the budget becomes
-// resident, and a walk that reads on forward maps nothing.
+// resident. A walk that reads on forward, in several streams read in turn, maps nothing, nor
+// do re-reads of one page; scattered reads, and sorted reads that visit every region again
+// and again, are admitted.
 TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWithPread) {
-  constexpr int64_t kRegion = 2 << 20;
   constexpr int kEnough = TMappedFile::kReturnsToAdmit + 1;  // reads, the first included
+  // A visit of one of 7 regions comes after more than kLongAgo reads of the others; it is
+  // worth two points, so a region is admitted at the first read of its visit number kVisits.
+  constexpr int kPagesPerVisit = TMappedFile::kLongAgo / 6 + 1;
+  constexpr int kVisits = 1 + TMappedFile::kReturnsToAdmit / 2;
   ResizeTo(fd_, 8 * kRegion);
   struct TCase {
     const char* what;
     int budget;                 // regions
-    std::vector<int> reads;     // a run from each region, in this order
+    std::vector<TRead> reads;   // a run from each, in this order
     std::vector<int> resident;  // the regions then in the page tables
     uint64_t mapped;            // reads copied from the mapping
   };
@@ -262,21 +324,35 @@ TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWit
        {0, 1},
        2 + kEnough},
       {"no budget", 0, BackAndForth(0, 1, kEnough), {}, 0},
-      {"a walk", 8, {0, 0, 1, 1, 2, 2, 3, 4, 5, 6, 7}, {}, 0},
+      {"a walk",
+       8,
+       {{0, 5}, {0, 5}, {1, 5}, {1, 5}, {2, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}},
+       {},
+       0},
+      {"a walk in interleaved streams, the header read again", 8, AWalk(), {}, 0},
+      {"one page read again, long after", 8, OnePageAgain(kEnough), {}, 0},
+      {"sorted reads visiting every region",
+       8,
+       VisitsInTurn(7, kVisits, kPagesPerVisit),
+       {0, 1, 2, 3, 4, 5, 6},
+       7 * kPagesPerVisit},
+      {"the same visits, one fewer", 8, VisitsInTurn(7, kVisits - 1, kPagesPerVisit), {}, 0},
   };
   std::vector<uint8_t> run(300);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(mapped_.Attach(fd_, 8 * kRegion));
     mapped_.SetResidentBudget(c.budget * kRegion);
-    for (int region : c.reads) {
-      const int64_t at = region * kRegion + 5 * kPage + 11;
+    std::vector<int64_t> last_place(8, -1);
+    for (const TRead read : c.reads) {
+      const int64_t at = PlaceOf(read);
       ASSERT_EQ(mapped_.ReadAt(run.data(), run.size(), at), run.size());
       ASSERT_EQ(run, PatternRun(at, run.size()));
+      last_place[read.region] = at;
     }
     std::vector<int> resident;
     for (int region = 0; region < 8; ++region)
-      if (Present(region * kRegion + 5 * kPage)) resident.push_back(region);
+      if (last_place[region] >= 0 && Present(last_place[region])) resident.push_back(region);
     EXPECT_EQ(resident, c.resident);
     EXPECT_EQ(mapped_.MappedReads(), c.mapped);
   }
@@ -284,7 +360,7 @@ TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWit
   ASSERT_TRUE(mapped_.Attach(fd_, 8 * kRegion));
   mapped_.SetResidentBudget(kRegion);
   std::vector<int64_t> places;
-  for (int region : BackAndForth(0, 3, kEnough)) places.push_back(region * kRegion);
+  for (const TRead read : BackAndForth(0, 3, kEnough)) places.push_back(PlaceOf(read));
   for (int i = 0; i < kEnough; ++i) places.insert(places.end(), {kRegion - 100, 3 * kRegion});
   for (int64_t at : places) {
     ASSERT_EQ(mapped_.ReadAt(run.data(), run.size(), at), run.size());
@@ -304,6 +380,34 @@ TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWit
     if (budget == 8) {
       EXPECT_EQ(ResidentKb(), 8 * kRegion / 1024) << "reads do make pages resident";
     }
+  }
+}
+
+// Threads reading at random all over the file at once, so that regions reach admission in
+// several threads together: the budget holds, and every read gives the file's bytes.
+TEST_F(MappedFileTest, ThreadsAdmittingRegionsAtOnceStayWithinTheBudget) {
+  ResizeTo(fd_, 8 * kRegion);
+  for (int budget : {1, 3}) {
+    SCOPED_TRACE(budget);
+    ASSERT_TRUE(mapped_.Attach(fd_, 8 * kRegion));
+    mapped_.SetResidentBudget(budget * kRegion);
+    std::atomic<int> wrong{0};
+    auto reader = [&](uint32_t seed) {
+      std::vector<uint8_t> run(200);
+      for (int i = 0; i < 4000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int64_t at = (seed >> 4) % (8 * kRegion - static_cast<int64_t>(run.size()));
+        if (mapped_.ReadAt(run.data(), run.size(), at) != run.size() ||
+            run != PatternRun(at, run.size()))
+          wrong.fetch_add(1);
+      }
+    };
+    std::vector<std::thread> readers;
+    for (uint32_t i = 0; i < 4; ++i) readers.emplace_back(reader, i + 7);
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(mapped_.MappedReads(), 0u);
+    EXPECT_LE(ResidentKb(), budget * kRegion / 1024);
   }
 }
 
