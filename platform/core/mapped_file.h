@@ -45,11 +45,11 @@ class TMappedFile {
   // Address space reserved by default: the largest database file.
   static constexpr size_t kDefaultReserve = size_t{1} << 31;
   // The most of the mapping that reads may make resident, by default. Scattered reads of a
-  // large file (date ranges, sorted reads through an index) gain about in step with the share
-  // of the file admitted; past 64 MB each further MB gains much less, and the pages admitted
-  // stay resident (the system's page cache of the file, but counted in this process's memory)
-  // until the file is closed.
-  static constexpr size_t kDefaultResidentBudget = size_t{64} << 20;
+  // large file (date ranges, sorted reads through an index) save system calls about in step
+  // with the share of the file admitted, but past about 128 MB the time they save is small
+  // beside the rest of their cost; the pages admitted stay resident (the system's page cache
+  // of the file, but counted in this process's memory) until the file is closed.
+  static constexpr size_t kDefaultResidentBudget = size_t{128} << 20;
   // Points for returns of reads to a region after which it is admitted.
   static constexpr int kReturnsToAdmit = 8;
   // Reads of the file (elsewhere) after which a read of a region counts as coming back.
