@@ -105,6 +105,8 @@ bool TMappedFile::Attach(int fd, int64_t known_size, size_t reserve) {
 
 void TMappedFile::Detach() {
   if (base_ != nullptr) munmap(base_, reserve_);
+  process_regions_.fetch_sub(admitted_regions_.exchange(0, std::memory_order_relaxed),
+                             std::memory_order_relaxed);
   base_ = nullptr;
   regions_.reset();
   region_ticks_.reset();
@@ -239,12 +241,15 @@ bool TMappedFile::NoteRead(size_t region, uint32_t first, uint32_t last, uint32_
     }
     reads.last = last;
     if (points > 0 && reads.points >= static_cast<uint32_t>(kReturnsToAdmit)) {
-      // Taken from the budget first, so that threads admitting at once never exceed it.
-      const bool within =
+      // Taken from the budgets first, so that threads admitting at once never exceed them.
+      const bool file_within =
           admitted_regions_.fetch_add(1, std::memory_order_relaxed) < budget_regions_;
+      const bool within = file_within && process_regions_.fetch_add(1, std::memory_order_relaxed) <
+                                             process_budget_regions_.load(std::memory_order_relaxed);
       if (within && word.compare_exchange_weak(packed, kAdmitted, std::memory_order_relaxed))
         return true;
       admitted_regions_.fetch_sub(1, std::memory_order_relaxed);
+      if (file_within) process_regions_.fetch_sub(1, std::memory_order_relaxed);
       if (within) continue;  // another thread noted a read meanwhile: look again
     }
     if (word.compare_exchange_weak(packed, reads.Pack(), std::memory_order_relaxed)) return false;

@@ -31,8 +31,8 @@
 // other and with reads elsewhere), so it leaves the mapping alone; scattered reads (lookups,
 // ranges through an index, sorted reads that visit every region again and again) come back.
 // Letting mapped pages go and faulting them in again costs more than pread, so admitted
-// regions stay until the file is closed. The mapping never holds more than the budget,
-// whatever the file's size.
+// regions stay until the file is closed. The mapping never holds more than its budget,
+// whatever the file's size, nor the mappings of all files together more than the process's.
 #pragma once
 
 #include <atomic>
@@ -50,6 +50,9 @@ class TMappedFile {
   // beside the rest of their cost; the pages admitted stay resident (the system's page cache
   // of the file, but counted in this process's memory) until the file is closed.
   static constexpr size_t kDefaultResidentBudget = size_t{128} << 20;
+  // The most that the mappings of all attached files together may make resident, by default:
+  // two files at their own budget.
+  static constexpr size_t kDefaultProcessResidentBudget = 2 * kDefaultResidentBudget;
   // Points for returns of reads to a region after which it is admitted.
   static constexpr int kReturnsToAdmit = 8;
   // Reads of the file (elsewhere) after which a read of a region counts as coming back.
@@ -81,6 +84,16 @@ class TMappedFile {
   // The most of the mapping that reads may make resident, in whole regions of 2 MB; regions
   // admitted before stay. REQUIRES: set before reading, or by the only thread reading.
   void SetResidentBudget(size_t bytes) { budget_regions_ = bytes / kRegionBytes; }
+
+  // The most that the mappings of all attached files together may make resident, in whole
+  // regions of 2 MB; regions admitted before stay.
+  static void SetProcessResidentBudget(size_t bytes) {
+    process_budget_regions_.store(bytes / kRegionBytes, std::memory_order_relaxed);
+  }
+  // What the mappings of all attached files have admitted.
+  static size_t ProcessResidentBytes() {
+    return process_regions_.load(std::memory_order_relaxed) * kRegionBytes;
+  }
 
   // Statistics since attaching: reads copied from the mapping, and faults met in a copy.
   uint64_t MappedReads() const { return mapped_reads_.load(std::memory_order_relaxed); }
@@ -121,6 +134,10 @@ class TMappedFile {
   std::unique_ptr<std::atomic<uint32_t>[]> region_ticks_;
   std::atomic<uint32_t> reads_{0};  // the clock of reads: one tick per read
   std::atomic<size_t> admitted_regions_{0};
+  // Regions admitted by all attached mappings, and the most they may be.
+  static inline std::atomic<size_t> process_regions_{0};
+  static inline std::atomic<size_t> process_budget_regions_{kDefaultProcessResidentBudget /
+                                                            kRegionBytes};
   std::atomic<uint64_t> mapped_reads_{0};
   std::atomic<uint64_t> bus_errors_{0};
 };

@@ -383,6 +383,46 @@ TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWit
   }
 }
 
+// The mappings of all files together admit no more than the process's budget; a file closed
+// gives its regions back for the others.
+TEST_F(MappedFileTest, AllMappedFilesTogetherStayWithinTheProcessBudget) {
+  constexpr int kEnough = TMappedFile::kReturnsToAdmit + 1;
+  struct TProcessBudget {
+    explicit TProcessBudget(size_t bytes) { TMappedFile::SetProcessResidentBudget(bytes); }
+    ~TProcessBudget() {
+      TMappedFile::SetProcessResidentBudget(TMappedFile::kDefaultProcessResidentBudget);
+    }
+  } budget(3 * kRegion);
+  char name[] = "/tmp/kestrum_mapped_XXXXXX";
+  const int other_fd = mkstemp(name);
+  ASSERT_GE(other_fd, 0);
+  ResizeTo(fd_, 4 * kRegion);
+  ResizeTo(other_fd, 4 * kRegion);
+  TMappedFile other;
+  ASSERT_TRUE(mapped_.Attach(fd_, 4 * kRegion));
+  ASSERT_TRUE(other.Attach(other_fd, 4 * kRegion));
+  std::vector<uint8_t> run(300);
+  auto read = [&](TMappedFile& file, const std::vector<TRead>& reads) {
+    for (const TRead r : reads) {
+      ASSERT_EQ(file.ReadAt(run.data(), run.size(), PlaceOf(r)), run.size());
+      ASSERT_EQ(run, PatternRun(PlaceOf(r), run.size()));
+    }
+  };
+  read(mapped_, BackAndForth(0, 1, kEnough));
+  read(other, BackAndForth(0, 1, kEnough));
+  EXPECT_EQ(mapped_.MappedReads(), 2u);
+  EXPECT_EQ(other.MappedReads(), 1u) << "one region left in the process's budget";
+  EXPECT_EQ(TMappedFile::ProcessResidentBytes(), size_t{3} * kRegion);
+  mapped_.Detach();
+  EXPECT_EQ(TMappedFile::ProcessResidentBytes(), size_t{1} * kRegion);
+  read(other, BackAndForth(2, 3, kEnough));
+  EXPECT_EQ(other.MappedReads(), 3u);
+  other.Detach();
+  EXPECT_EQ(TMappedFile::ProcessResidentBytes(), 0u);
+  close(other_fd);
+  unlink(name);
+}
+
 // Threads reading at random all over the file at once, so that regions reach admission in
 // several threads together: the budget holds, and every read gives the file's bytes.
 TEST_F(MappedFileTest, ThreadsAdmittingRegionsAtOnceStayWithinTheBudget) {
