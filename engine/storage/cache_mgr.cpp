@@ -50,7 +50,7 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
   spare_old_.clear();
   empty_ = used_ = dirty_ = TPageList();
   for (uint32_t i = 0; i < page_count; ++i) AddPage();
-  hits_ = misses_ = 0;
+  hits_ = misses_ = walk_runs_ = 0;
   recent_misses_.assign(kRecentSlots, TRecentMiss());
   miss_counter_ = 0;
 }
@@ -262,17 +262,20 @@ TCacheMgr::TMissRead TCacheMgr::MissRead(uint32_t page_address, uint32_t owner) 
   };
   TMissRead read = missed_within(page_address, kRecentWindow) ? TMissRead::Whole : TMissRead::Part;
   NoteMiss(page_address, counter);
+  // A walk's page that missed lately (a walk read again) reads on all the same.
+  const uint32_t reach = walking_ ? kWalkRunPages : kNeighbourPages;
+  const TMissRead settled = walking_ ? TMissRead::Walk : TMissRead::Whole;
   for (uint32_t back = 1;
-       read == TMissRead::Part && back <= kNeighbourPages && back * page_size_ <= page_address;
-       ++back) {
+       read < settled && back <= reach && back * page_size_ <= page_address; ++back) {
     const uint32_t address = page_address - back * page_size_;
     if (!missed_within(address, kNeighbourWindow)) continue;
     const TCachePage* before = FindPage(address, owner);
     // A page right after one used again is a walk that reads on; one a few pages after
     // such a page is read whole, but alone (rows read in index order out of address
-    // order meet such pages now and then).
+    // order meet such pages now and then), unless the reads are a walk's: its records and
+    // blobs lie in groups of pages side by side, each group after the last.
     if (before != nullptr && before->used_again_ && before->state_ != TCacheState::Empty)
-      read = back == 1 ? TMissRead::Walk : TMissRead::Whole;
+      read = back == 1 || walking_ ? TMissRead::Walk : TMissRead::Whole;
   }
   return read;
 }
@@ -312,6 +315,7 @@ TCachePage* TCacheMgr::LoadWalkRun(uint32_t page_address, uint32_t table_number,
   for (uint32_t i = read; i < count; ++i) Forget(pages[i]);
   if (read == 0) return nullptr;
   ++misses_;
+  if (walking_) ++walk_runs_;
   for (uint32_t i = 0; i < read; ++i) {
     TCachePage* page = pages[i];
     const uint32_t address = page_address + i * page_size_;
@@ -424,7 +428,15 @@ uint8_t* TCacheMgr::ReadCacheByRef(uint32_t table_number, uint8_t flags, uint32_
   const uint32_t page_address = PageStart(address);
   const uint32_t offset = address - page_address;
   Assert(count <= page_size_ - offset, "ReadCacheByRef failed", kUnit);
-  TCachePage* page = LoadPage(page_address, table_number, owner, flags, true);
+  TCachePage* page = nullptr;
+  if (walking_) {
+    // A walk's node pages lie among its record and blob pages: a miss in the walk reads on.
+    const TCachePage* held = FindPage(page_address, owner);
+    if ((held == nullptr || held->state_ == TCacheState::Empty) &&
+        MissRead(page_address, owner) == TMissRead::Walk)
+      page = LoadWalkRun(page_address, table_number, owner, flags);
+  }
+  if (page == nullptr) page = LoadPage(page_address, table_number, owner, flags, true);
   Touch(page);
   return page->Buffer() + offset;
 }

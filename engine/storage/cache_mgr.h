@@ -123,6 +123,14 @@ class TCacheMgr : public THashCollection, public TErrorSender {
     run_refused_flags_ = refused_flags;
   }
   static constexpr uint32_t kWalkRunPages = 16;
+  // While set, the reads are a walk's: a dataset stepping through its rows, reading each
+  // row's record and blobs once. A miss of part of a page that the recent misses show to lie
+  // in an address-order walk (the page missed lately, or a page up to kWalkRunPages before it
+  // did and was used again since) then reads the page with the pages after it in one go, as
+  // above, wherever that page lies in the walk; pages that are not read in address order keep
+  // to the rules of any other read. Set through TWalkReadScope.
+  void SetWalking(bool walking) { walking_ = walking; }
+  bool Walking() const { return walking_; }
   // Creates page_count empty pages of page_size bytes. Raises 10065 when a routine is
   // missing. REQUIRES: page_size is a power of two.
   void Open(uint32_t page_count, uint32_t page_size);
@@ -185,6 +193,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   TCachePage* Page(int index) const { return static_cast<TCachePage*>(Items(index)); }
   uint64_t Hits() const { return hits_; }
   uint64_t Misses() const { return misses_; }
+  // Runs of pages read in one go while the reads were a walk's (SetWalking).
+  uint64_t WalkRuns() const { return walk_runs_; }
 
   std::string ClassName() const override { return "TCacheMgr"; }
 
@@ -225,7 +235,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
     ++hits_;
     page->used_again_ = true;
   }
-  // How a miss of part of the page at page_address reads it; notes the miss.
+  // How a miss of part of the page at page_address reads it; notes the miss. In order of
+  // what is read: the bytes asked for, the page, the page and the pages after it.
   enum class TMissRead { Part, Whole, Walk };
   TMissRead MissRead(uint32_t page_address, uint32_t owner);
   // Notes the page at page_address as missed now.
@@ -257,6 +268,7 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   bool in_transaction_ = false;
   uint64_t misses_ = 0;  // statistics only
   uint64_t hits_ = 0;
+  uint64_t walk_runs_ = 0;
   // Pages FindPage found lately, by a few bits of their address: each remembers the place and
   // identity of the page found, which is taken again only while it still stands there with
   // that identity and key. Each also remembers the last address it did not find: a miss is
@@ -301,6 +313,28 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // The slot of recent_misses_ the page at page_address goes to.
   TRecentMiss& RecentMiss(uint32_t page_address);
   uint32_t miss_counter_ = 0;
+  bool walking_ = false;  // the reads are a walk's (SetWalking)
+};
+
+// Marks the page cache's reads as a walk's for its lifetime (TCacheMgr::SetWalking), and
+// gives the cache its earlier mark back at its end. Without a cache (tables in memory) it
+// does nothing.
+class TWalkReadScope {
+ public:
+  explicit TWalkReadScope(TCacheMgr* cache) : cache_(cache) {
+    if (cache_ == nullptr) return;
+    was_walking_ = cache_->Walking();
+    cache_->SetWalking(true);
+  }
+  ~TWalkReadScope() {
+    if (cache_ != nullptr) cache_->SetWalking(was_walking_);
+  }
+  TWalkReadScope(const TWalkReadScope&) = delete;
+  TWalkReadScope& operator=(const TWalkReadScope&) = delete;
+
+ private:
+  TCacheMgr* cache_;
+  bool was_walking_ = false;
 };
 
 // Raw block I/O routines: buffer, byte count, file address.

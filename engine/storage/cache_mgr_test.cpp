@@ -119,6 +119,30 @@ struct TCachedDisk {
   }
 };
 
+// A disk whose bytes differ from byte to byte, and a page cache over it that reads short
+// runs and runs of pages; Read checks the bytes it reads.
+struct TRunsDisk {
+  TFakeDisk disk;
+  TCacheMgr cache;
+  TRunsDisk(uint32_t pages, uint32_t capacity) {
+    disk.FillPages(static_cast<int>(pages));
+    for (size_t i = 0; i < disk.bytes.size(); ++i) disk.bytes[i] ^= static_cast<uint8_t>(i * 7);
+    disk.Attach(cache);
+    disk.AttachRuns(cache);
+    disk.AttachPageRuns(cache);
+    cache.Open(capacity, kPage);
+  }
+  bool Read(uint32_t address, uint32_t count, uint8_t flags = 1) {
+    std::vector<uint8_t> out(count);
+    cache.ReadCache(out.data(), 1, count, 0, address, flags);
+    return std::equal(out.begin(), out.end(), disk.bytes.begin() + address);
+  }
+  // Reads the page in part twice: the cache then holds it, not used again since.
+  bool Hold(uint32_t page, uint8_t flags = 1) {
+    return Read(page * kPage + 500, 95, flags) && Read(page * kPage + 600, 95, flags);
+  }
+};
+
 uint8_t ReadByteOf(TCacheMgr& cache, uint32_t address, uint32_t table = 1) {
   uint8_t b = 0;
   cache.ReadCache(&b, table, 1, 0, address, 1);
@@ -607,27 +631,15 @@ TEST_F(CacheMgrTest, AddressOrderWalkReadsTheNextPagesInOneGo) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TFakeDisk disk;
-    disk.FillPages(static_cast<int>(c.disk_pages));
-    for (size_t i = 0; i < disk.bytes.size(); ++i) disk.bytes[i] ^= static_cast<uint8_t>(i * 7);
-    TCacheMgr cache;
-    disk.Attach(cache);
-    disk.AttachRuns(cache);
-    disk.AttachPageRuns(cache);
-    cache.Open(c.capacity, kPage);
-    auto read = [&](uint32_t address, uint32_t count) {
-      std::vector<uint8_t> out(count);
-      cache.ReadCache(out.data(), 1, count, 0, address, c.flags);
-      return std::equal(out.begin(), out.end(), disk.bytes.begin() + address);
-    };
-    for (uint32_t page : c.cached_before) {
-      ASSERT_TRUE(read(page * kPage + 500, 95));
-      ASSERT_TRUE(read(page * kPage + 600, 95));
-    }
+    TRunsDisk runs(c.disk_pages, c.capacity);
+    TFakeDisk& disk = runs.disk;
+    TCacheMgr& cache = runs.cache;
+    for (uint32_t page : c.cached_before) ASSERT_TRUE(runs.Hold(page, c.flags));
     if (c.in_transaction) cache.StartTransaction();
     const uint32_t last = std::min<uint32_t>(41, c.disk_pages - 1);
     for (uint32_t page = 10; page <= last; ++page)
-      for (uint32_t row = 0; row < 3; ++row) ASSERT_TRUE(read(page * kPage + row * 95, 95));
+      for (uint32_t row = 0; row < 3; ++row)
+        ASSERT_TRUE(runs.Read(page * kPage + row * 95, 95, c.flags));
     EXPECT_EQ(disk.direct_reads, c.direct_reads);
     EXPECT_EQ(disk.page_reads, c.page_reads);
     EXPECT_EQ(disk.page_runs, c.page_runs);
@@ -652,6 +664,82 @@ TEST_F(CacheMgrTest, PageAFewPagesAfterOneUsedAgainIsReadWithoutItsNeighbours) {
   ReadByte(15 * kPage);  // right after a page used again: a walk that reads on
   EXPECT_EQ(disk_.page_reads, 3);
   EXPECT_EQ(disk_.page_runs, 1);
+}
+
+// A walk's reads (TWalkReadScope): the rows' record pages lie every few pages, with blob
+// and node pages between them. Once the walk shows (a page up to 16 pages before the miss
+// missed lately and was used again), a miss on any of them reads on from there in one go,
+// up to 16 pages, over the pages between too; a run stops before a page the cache holds and
+// at the end of the disk, and there is none inside a transaction. Other reads read on only
+// from right after a page used again, and a walk's reads out of address order read no page
+// they were not asked for.
+TEST(CacheMgrWalkTest, WalkReadsReadOnOverThePagesBetweenTheRows) {
+  struct TCase {
+    const char* name;
+    bool walking;
+    uint32_t disk_pages;
+    std::vector<uint32_t> pages;   // the walk's pages, in order of reading
+    std::vector<uint32_t> cached;  // pages read (twice, in part) before the walk
+    bool by_ref;                   // each page also read whole in place first, as nodes are
+    bool in_transaction;
+    int direct_reads, page_reads, page_runs, pages_in_runs;
+  };
+  // Rows on every fourth page from page 10 on (10, 14, ... 58); the pages between are blob
+  // pages, read after the rows of their stretch as a walk's read-ahead batch does.
+  std::vector<uint32_t> rows, rows_then_blobs;
+  for (uint32_t page = 10; page <= 58; page += 4) rows.push_back(page);
+  rows_then_blobs = rows;
+  for (uint32_t page = 10; page <= 58; ++page)
+    if (page % 4 != 2) rows_then_blobs.push_back(page);
+  const std::vector<uint32_t> backward = {90, 80, 70, 60, 50, 40, 30, 20, 10};
+  const std::vector<uint32_t> far_apart = {10, 30, 50, 70, 90};
+  const std::vector<TCase> cases = {
+      {"rows every fourth page, walking", true, 100, rows, {}, false, false, 1, 1, 3, 48},
+      {"rows every sixth page, walking", true, 100, {10, 16, 22, 28, 34, 40, 46, 52, 58}, {},
+       false, false, 1, 1, 3, 48},
+      {"rows and the blob pages between them, walking", true, 100, rows_then_blobs, {}, false,
+       false, 1, 1, 4, 48 + 3},
+      {"not walking: every row page read alone", false, 100, rows, {}, false, false, 1, 13, 0,
+       0},
+      {"not walking: the blob pages read on from right after a row page only", false, 100,
+       rows_then_blobs, {}, false, false, 1, 13, 12, 36},
+      {"walking backward reads no run", true, 100, backward, {}, false, false, 9, 9, 0, 0},
+      {"walking over rows far apart reads no run", true, 100, far_apart, {}, false, false, 5, 5,
+       0, 0},
+      {"a run stops before a page the cache holds", true, 100, rows_then_blobs, {20}, false,
+       false, 1, 2, 5, 6 + 48 + 3},
+      {"runs end at the end of the disk", true, 40, {10, 14, 18, 22, 26, 30, 34, 38}, {}, false,
+       false, 1, 1, 2, 16 + 10},
+      {"node pages read in place read on too", true, 100, rows, {}, true, false, 0, 1, 3, 48},
+      {"no runs inside a transaction", true, 100, rows, {}, false, true, 1, 13, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRunsDisk runs(c.disk_pages, 200);
+    TFakeDisk& disk = runs.disk;
+    TCacheMgr& cache = runs.cache;
+    for (uint32_t page : c.cached) ASSERT_TRUE(runs.Hold(page));
+    const int reads_before = disk.page_reads, direct_before = disk.direct_reads;
+    if (c.in_transaction) cache.StartTransaction();
+    {
+      TWalkReadScope walk(c.walking ? &cache : nullptr);
+      EXPECT_EQ(cache.Walking(), c.walking);
+      for (uint32_t page : c.pages) {
+        if (c.by_ref) {
+          const uint8_t* node = cache.ReadCacheByRef(1, 1, kPage, 0, page * kPage);
+          ASSERT_TRUE(std::equal(node, node + kPage, disk.bytes.begin() + page * kPage));
+        }
+        for (uint32_t row = 0; row < 3; ++row) ASSERT_TRUE(runs.Read(page * kPage + row * 95, 95));
+      }
+    }
+    EXPECT_FALSE(cache.Walking()) << "the scope gives the earlier mark back";
+    if (c.in_transaction) cache.Rollback();
+    EXPECT_EQ(disk.direct_reads - direct_before, c.direct_reads);
+    EXPECT_EQ(disk.page_reads - reads_before, c.page_reads);
+    EXPECT_EQ(disk.page_runs, c.page_runs);
+    EXPECT_EQ(disk.pages_in_runs, c.pages_in_runs);
+    EXPECT_LE(cache.Count(), 200);
+  }
 }
 
 TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/storage/base_hash.h"
+#include "engine/storage/cache_mgr.h"
 #include "engine/storage/common_routines.h"
 #include "engine/storage/dataset_read_scope.h"
 #include "engine/storage/db_logger.h"
@@ -304,6 +305,9 @@ void TQvoDataSet::FillReadAhead(int count, int direction, uint32_t loaded) {
   TIndexItem* index = index_manager_->CurrentIndex();
   Assert(index != nullptr, "Current Index item is not assigned", kUnit);
   read_ahead_->Clear();
+  // A forward walk's records, and the index pages and blob pages among them, lie mostly in
+  // address order: they are read in runs.
+  TWalkReadScope walk(direction == 2 && sequential_step_ ? WalkReadCache() : nullptr);
   if (direction == 2 && sequential_step_)
     index->FillReadAheadOnward(count, *read_ahead_);
   else

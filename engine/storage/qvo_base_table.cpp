@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/storage/binary_le.h"
+#include "engine/storage/cache_mgr.h"
 #include "engine/storage/db_logger.h"
 #include "engine/storage/engine_lists.h"
 #include "engine/storage/index_manager.h"
@@ -679,7 +680,7 @@ std::unique_ptr<TStream> TQvoBaseTable::CreateBlobStream(TField* field, TBlobStr
 
 bool TQvoBaseTable::CachesBlobReadOf(const TField* field, const uint8_t* record) const {
   return !field->Modified() && CachesBlobReads() && State() == TDataSetState::dsBrowse &&
-         (stepped_to_ == 0 || GetRecBufAddr(record) != stepped_to_);
+         !WalksTo(record);
 }
 
 std::string TQvoBaseTable::GetBlobContent(TField* field) {
@@ -688,11 +689,13 @@ std::string TQvoBaseTable::GetBlobContent(TField* field) {
   if (!GetActiveRecBuf(record)) return std::string();
   // As a reading blob stream does it.
   const int i = EngineFieldIndex(field);
-  const bool cache = CachesBlobReadOf(field, record);
+  const bool walk = WalksTo(record);
+  const bool cache = !walk && CachesBlobReadOf(field, record);
   if (cache) {
     if (const std::string* cached = FindPendingBlob(record, i)) return *cached;
   }
   bool is_null = false;
+  TWalkReadScope walk_reads(walk ? WalkReadCache() : nullptr);
   std::string content = DataSetGetBlobBytes(record, i, is_null);
   if (cache) SetPendingBlob(record, i, content.data(), content.size());
   return content;

@@ -171,6 +171,13 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
   // the next or prior record. A walk reads each blob once, and keeping them would only push
   // out the blobs that are read again.
   bool CachesBlobReadOf(const TField* field, const uint8_t* record) const;
+  // Whether a blob read in record is a walk's: the record was reached by the last fetch as
+  // the next or prior one, while browsing. Such reads read the blob pages on in runs
+  // (TWalkReadScope).
+  bool WalksTo(const uint8_t* record) const {
+    return stepped_to_ != 0 && State() == TDataSetState::dsBrowse &&
+           GetRecBufAddr(record) == stepped_to_;
+  }
 
  protected:
   // Hook after the cursor opened (nothing here).

@@ -12,6 +12,7 @@
 #include "engine/storage/binary_le.h"
 #include "engine/storage/blob_mgr.h"
 #include "engine/storage/block_io.h"
+#include "engine/storage/disk_mgr.h"
 #include "engine/storage/index_manager.h"
 #include "engine/storage/qvo_database.h"
 #include "engine/storage/qvo_file.h"
@@ -235,6 +236,9 @@ void TQvoDataSet::InternalOpenDataSet() {
       blob_interface_->Open();
     }
     default_blob_size_ = def.DefaultBlobSize();
+    TBaseIOInterface* records = def.RecordIO();
+    TDiskMgr* disk = records->InterfaceKind() == kInterfaceDisk ? records->DiskMgr() : nullptr;
+    walk_cache_ = disk != nullptr ? &disk->File().PageCache() : nullptr;
 
     Assert(index_manager_->Count() > 0, "No indexes exist", kUnit);
     if (index_manager_->Count() == 1 && index_manager_->GetItem(0)->IndexName == "_LogicalRecNo") {
@@ -298,6 +302,7 @@ void TQvoDataSet::CloseCursorBuffers() {
   }
   range_active_ = false;
   is_open_ = false;
+  walk_cache_ = nullptr;
   record_state_ = 0;
   table_stamp_ = 0;
   created_by_.clear();

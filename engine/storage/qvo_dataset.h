@@ -38,6 +38,7 @@
 
 struct TBlob;
 class TBlobInterface;
+class TCacheMgr;
 class TIndexItem;
 class TPointerList;
 class TQvoBaseHash;
@@ -194,6 +195,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   bool ReadAheadEnabled() const { return read_ahead_enabled_; }
   int ReadAheadDirection() const { return read_ahead_direction_; }
   TTableDef& TableDef() const { return *table_def_; }
+  // The page cache the table's pages go through, for marking a walk's reads
+  // (TWalkReadScope); null for a table in memory or a closed one.
+  TCacheMgr* WalkReadCache() const { return walk_cache_; }
 
   // ---- field values. Raw forms refuse blob fields (8581) and lengths beyond the longest
   // value the field holds (8581 "Field data length is out of range", buffer unchanged);
@@ -602,6 +606,7 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   std::unique_ptr<TIndexManager> index_manager_;  // owned
   std::unique_ptr<TBlobInterface> blob_interface_;  // owned
   std::unique_ptr<TReadAheadBuffer> read_ahead_;    // owned
+  TCacheMgr* walk_cache_ = nullptr;  // the page cache of the table's file while open; not owned
   bool read_ahead_enabled_ = false;
   int read_ahead_direction_ = 0;  // 0 none, 1 backward, 2 forward, 3 both ways
   std::vector<uint8_t> record_buffer_;            // the dataset's own record buffer

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "engine/storage/cache_mgr.h"
 #include "engine/storage/index_manager.h"
 #include "engine/storage/key_fields.h"
 #include "platform/core/exception.h"
@@ -319,10 +320,12 @@ TBlobStream::TBlobStream(TField* field, TBlobStreamMode mode, TQvoBaseTable* tab
   }
   const int i = table_->EngineFieldIndex(field);
   if (mode != TBlobStreamMode::bmWrite) {
-    const bool cache =
-        mode == TBlobStreamMode::bmRead && table_->CachesBlobReadOf(field, record_buffer_);
+    const bool walk = table_->WalksTo(record_buffer_);
+    const bool cache = mode == TBlobStreamMode::bmRead && !walk &&
+                       table_->CachesBlobReadOf(field, record_buffer_);
     if (!(cache && table_->GetPendingBlob(record_buffer_, i, *this))) {
       bool is_null = false;
+      TWalkReadScope walk_reads(walk ? table_->WalkReadCache() : nullptr);
       table_->DataSetGetFieldStreamFromRecBuf(record_buffer_, i, *this, is_null);
       if (cache) table_->SetPendingBlob(record_buffer_, i, Memory(), static_cast<size_t>(Size()));
     }

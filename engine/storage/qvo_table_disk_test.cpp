@@ -146,6 +146,155 @@ TEST_F(DiskTableTest, LongWalkReadsAheadMoreWhileUnchangedAndSeesAnotherPrograms
   EXPECT_LE(first_batch_after_change, 128) << "the smallest batch again after a change";
 }
 
+// Rows with memos appended in one transaction after the fixture's eight: Int n, a memo of
+// some 200 bytes telling n, from 9 to last.
+std::string WalkMemo(int n, const std::string& mark = "m") {
+  return mark + std::to_string(n) + std::string(200, static_cast<char>('a' + n % 26));
+}
+
+void AddRowsWithMemos(TQvoDataBase& db, TQvoTable& table, int last) {
+  db.StartTransaction();
+  for (int n = 9; n <= last; ++n) {
+    table.Append();
+    table.FieldByName("Int").SetAsInteger(n);
+    table.FieldByName("Notes").SetAsString(WalkMemo(n));
+    table.Post();
+  }
+  db.Commit();
+}
+
+// A walk through the table (next after next) reads its record, node and memo pages in runs
+// of pages, a range's walk too, and the walk's memo reads read runs of their own where the
+// records' runs have not brought their pages (a small cache, or memos rewritten longer after
+// the rows, whose chains go on in pages after all rows). Rows found one by one by their key
+// are no walk and read no run as one. Every way reads every row's memo right.
+TEST_F(DiskTableTest, WalkReadsTheTablesPagesInRuns) {
+  constexpr int kRows = 3000;
+  AddRowsWithMemos(db, table, kRows);
+  TCacheMgr& cache = db.DiskMgr()->File().PageCache();
+  TField& notes = table.FieldByName("Notes");
+  TField& number = table.FieldByName("Int");
+  std::string mark = "m";
+  auto memo_of = [&](int n) { return n <= 8 ? std::string() : WalkMemo(n, mark); };
+  enum class TWay { WalkRecordsOnly, WalkText, WalkStream, Range, Find };
+  struct TCase {
+    const char* name;
+    TWay way;
+    bool memos_apart;
+    bool runs, memo_runs;  // walk runs; more of them than the records' alone
+  };
+  // The first case counts the runs of the records alone.
+  const std::vector<TCase> cases = {
+      {"a walk leaving the memos unread", TWay::WalkRecordsOnly, false, true, false},
+      {"a walk reading each memo as text", TWay::WalkText, false, true, true},
+      {"a walk reading each memo through a stream", TWay::WalkStream, false, true, true},
+      {"a walk through a range", TWay::Range, false, true, false},
+      {"rows found one by one in address order", TWay::Find, false, false, false},
+      {"a walk reading memos apart from the records", TWay::WalkText, true, true, true},
+      {"a walk reading memos apart from the records through a stream", TWay::WalkStream, true,
+       true, true},
+      {"rows found one by one, memos apart", TWay::Find, true, false, false},
+  };
+  uint64_t record_runs = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    table.SetIndexName("PK");
+    table.CancelRange();
+    if (c.memos_apart && mark == "m") {
+      mark = std::string(300, 'x');
+      db.StartTransaction();
+      for (table.First(); !table.Eof(); table.Next()) {
+        if (number.AsInteger() <= 8) continue;
+        table.Edit();
+        notes.SetAsString(memo_of(number.AsInteger()));
+        table.Post();
+      }
+      db.Commit();
+    }
+    cache.InvalidateClean();
+    const int64_t file_pages = db.DiskMgr()->File().FileSize() / cache.PageSize();
+    const uint64_t misses = cache.Misses(), runs = cache.WalkRuns();
+    int rows = 0;
+    bool right = true;
+    if (c.way == TWay::Find) {
+      for (int n = 1; n <= kRows; n += 3) {
+        ASSERT_TRUE(table.FindKey({Variant(n)}));
+        right = right && notes.AsString() == memo_of(n);
+        ++rows;
+      }
+    } else {
+      int first = 1;
+      if (c.way == TWay::Range) {
+        first = 1000;
+        table.SetRange({Variant(first)}, {Variant(2999)});
+      }
+      for (table.First(); !table.Eof(); table.Next(), ++rows) {
+        const int n = number.AsInteger();
+        right = right && n == first + rows;
+        if (c.way == TWay::WalkStream) {
+          std::unique_ptr<TStream> stream = table.CreateBlobStream(&notes, TBlobStreamMode::bmRead);
+          std::string text(static_cast<size_t>(stream->Size()), '\0');
+          stream->ReadBuffer(text.data(), stream->Size());
+          right = right && text == memo_of(n);
+        } else if (c.way != TWay::WalkRecordsOnly) {
+          right = right && notes.AsString() == memo_of(n);
+        }
+      }
+      EXPECT_EQ(rows, c.way == TWay::Range ? 2000 : kRows);
+    }
+    EXPECT_TRUE(right);
+    if (c.way == TWay::WalkRecordsOnly) record_runs = cache.WalkRuns() - runs;
+    if (c.runs) {
+      EXPECT_GT(cache.WalkRuns(), runs);
+      // Runs of several pages each: far fewer reads than the table's pages.
+      EXPECT_LT(cache.Misses() - misses, static_cast<uint64_t>(file_pages / 4));
+    } else {
+      EXPECT_EQ(cache.WalkRuns(), runs);
+    }
+    if (c.memo_runs) EXPECT_GT(cache.WalkRuns() - runs, record_runs) << "the memos' own runs";
+  }
+}
+
+// Pages a walk read ahead in a run are not served once another program changed the table:
+// the rows after its commit show its change, memos too.
+TEST_F(DiskTableTest, WalkSeesAnotherProgramsChangeBetweenTwoRuns) {
+  constexpr int kRows = 2000;
+  AddRowsWithMemos(db, table, kRows);
+  uint64_t now = 1000;
+  table.SetTickSource([&] { return now; });
+  TCacheMgr& cache = db.DiskMgr()->File().PageCache();
+  cache.InvalidateClean();
+  TField& notes = table.FieldByName("Notes");
+  TField& number = table.FieldByName("Int");
+  constexpr int kChangeAfter = 700, kChanged = 40;
+  int rows = 0;
+  bool right = true;
+  for (table.First(); !table.Eof(); table.Next()) {
+    ++rows;
+    const bool changed = rows > kChangeAfter && rows <= kChangeAfter + kChanged;
+    const int n = number.AsInteger();
+    right = right && n == (changed ? -rows : rows);
+    if (rows > 8) right = right && notes.AsString() == WalkMemo(rows, changed ? "changed" : "m");
+    if (rows != kChangeAfter) continue;
+    ASSERT_GT(cache.WalkRuns(), 0u);
+    // The rows just ahead lie in pages the walk's runs have read.
+    ASSERT_EQ(0, InChild([&](TQvoTable& other, TChildChannel&) {
+                other.SetIndexName("PK");
+                for (int id = kChangeAfter + 1; id <= kChangeAfter + kChanged; ++id) {
+                  if (!other.FindKey({Variant(id)})) return 1;
+                  other.Edit();
+                  other.FieldByName("Int").SetAsInteger(-id);
+                  other.FieldByName("Notes").SetAsString(WalkMemo(id, "changed"));
+                  other.Post();
+                }
+                return 0;
+              }));
+    now += 60000;  // the batch read before the change is out of date
+  }
+  EXPECT_EQ(rows, kRows);
+  EXPECT_TRUE(right) << "every row as the other program left it";
+}
+
 // The batch read ahead at a find starts with the record the find has just read: that one is
 // not read again, so a batch of it alone costs no more reads than the find without a batch.
 TEST_F(DiskTableTest, BatchFilledAtAFindReadsTheFoundRecordOnce) {
