@@ -195,11 +195,13 @@ bool TMappedFile::Admitted(int64_t offset, size_t count) {
   const size_t end = begin + count;
   bool admitted = true;
   for (size_t region = begin / kRegionBytes; region <= (end - 1) / kRegionBytes; ++region) {
+    // What is admitted stays so: its reads need no notes.
+    if (regions_[region].load(std::memory_order_relaxed) == kAdmitted) continue;
     const size_t start = region * kRegionBytes;
     const auto first = static_cast<uint32_t>((std::max(begin, start) - start) / kPageBytes);
     const auto last =
         static_cast<uint32_t>((std::min(end, start + kRegionBytes) - 1 - start) / kPageBytes);
-    // Every region is noted, admitted or not.
+    // Every region not admitted is noted.
     admitted = NoteRead(region, first, last, tick) && admitted;
   }
   return admitted;
