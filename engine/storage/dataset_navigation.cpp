@@ -306,8 +306,10 @@ void TQvoDataSet::FillReadAhead(int count, int direction, uint32_t loaded) {
   Assert(index != nullptr, "Current Index item is not assigned", kUnit);
   read_ahead_->Clear();
   // A forward walk's records, and the index pages and blob pages among them, lie mostly in
-  // address order: they are read in runs.
-  TWalkReadScope walk(direction == 2 && sequential_step_ ? WalkReadCache() : nullptr);
+  // address order: they are read in runs. Not a range's: its rows mostly lie apart (a day of
+  // a date index), and runs would read pages it never uses.
+  TWalkReadScope walk(direction == 2 && sequential_step_ && !range_active_ ? WalkReadCache()
+                                                                           : nullptr);
   if (direction == 2 && sequential_step_)
     index->FillReadAheadOnward(count, *read_ahead_);
   else

@@ -695,7 +695,7 @@ std::string TQvoBaseTable::GetBlobContent(TField* field) {
     if (const std::string* cached = FindPendingBlob(record, i)) return *cached;
   }
   bool is_null = false;
-  TWalkReadScope walk_reads(walk ? WalkReadCache() : nullptr);
+  TWalkReadScope walk_reads(walk && !RangeActive() ? WalkReadCache() : nullptr);
   std::string content = DataSetGetBlobBytes(record, i, is_null);
   if (cache) SetPendingBlob(record, i, content.data(), content.size());
   return content;

@@ -325,7 +325,8 @@ TBlobStream::TBlobStream(TField* field, TBlobStreamMode mode, TQvoBaseTable* tab
                        table_->CachesBlobReadOf(field, record_buffer_);
     if (!(cache && table_->GetPendingBlob(record_buffer_, i, *this))) {
       bool is_null = false;
-      TWalkReadScope walk_reads(walk ? table_->WalkReadCache() : nullptr);
+      TWalkReadScope walk_reads(walk && !table_->RangeActive() ? table_->WalkReadCache()
+                                                               : nullptr);
       table_->DataSetGetFieldStreamFromRecBuf(record_buffer_, i, *this, is_null);
       if (cache) table_->SetPendingBlob(record_buffer_, i, Memory(), static_cast<size_t>(Size()));
     }

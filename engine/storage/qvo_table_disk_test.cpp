@@ -164,10 +164,11 @@ void AddRowsWithMemos(TQvoDataBase& db, TQvoTable& table, int last) {
 }
 
 // A walk through the table (next after next) reads its record, node and memo pages in runs
-// of pages, a range's walk too, and the walk's memo reads read runs of their own where the
-// records' runs have not brought their pages (a small cache, or memos rewritten longer after
-// the rows, whose chains go on in pages after all rows). Rows found one by one by their key
-// are no walk and read no run as one. Every way reads every row's memo right.
+// of pages, and its memo reads read runs of their own where the records' runs have not
+// brought their pages (a small cache, or memos rewritten longer after the rows, whose chains
+// go on in pages after all rows). A range's walk keeps the rules of other reads (its rows
+// mostly lie apart), and rows found one by one by their key are no walk: neither reads a run
+// as a walk. Every way reads every row's memo right.
 TEST_F(DiskTableTest, WalkReadsTheTablesPagesInRuns) {
   constexpr int kRows = 3000;
   AddRowsWithMemos(db, table, kRows);
@@ -188,7 +189,8 @@ TEST_F(DiskTableTest, WalkReadsTheTablesPagesInRuns) {
       {"a walk leaving the memos unread", TWay::WalkRecordsOnly, false, true, false},
       {"a walk reading each memo as text", TWay::WalkText, false, true, true},
       {"a walk reading each memo through a stream", TWay::WalkStream, false, true, true},
-      {"a walk through a range", TWay::Range, false, true, false},
+      {"a walk through a range keeps the rules of other reads", TWay::Range, false, false,
+       false},
       {"rows found one by one in address order", TWay::Find, false, false, false},
       {"a walk reading memos apart from the records", TWay::WalkText, true, true, true},
       {"a walk reading memos apart from the records through a stream", TWay::WalkStream, true,
