@@ -254,7 +254,7 @@ void TCacheMgr::NoteMiss(uint32_t page_address, uint32_t counter) {
   RecentMiss(page_address) = {page_address | 1, counter};
 }
 
-TCacheMgr::TMissRead TCacheMgr::MissRead(uint32_t page_address, uint32_t owner) {
+TCacheMgr::TMissRead TCacheMgr::MissRead(uint32_t page_address, uint32_t owner, bool node) {
   const uint32_t counter = ++miss_counter_;
   auto missed_within = [&](uint32_t address, uint32_t window) {
     const TRecentMiss& slot = RecentMiss(address);
@@ -274,7 +274,8 @@ TCacheMgr::TMissRead TCacheMgr::MissRead(uint32_t page_address, uint32_t owner) 
     // such a page is read whole, but alone (rows read in index order out of address
     // order meet such pages now and then), unless the reads are a walk's: its records and
     // blobs lie in groups of pages side by side, each group after the last.
-    if (before != nullptr && before->used_again_ && before->state_ != TCacheState::Empty)
+    if (before != nullptr && (before->used_again_ || (walking_ && node)) &&
+        before->state_ != TCacheState::Empty)
       read = back == 1 || walking_ ? TMissRead::Walk : TMissRead::Whole;
   }
   return read;
@@ -433,7 +434,7 @@ uint8_t* TCacheMgr::ReadCacheByRef(uint32_t table_number, uint8_t flags, uint32_
     // A walk's node pages lie among its record and blob pages: a miss in the walk reads on.
     const TCachePage* held = FindPage(page_address, owner);
     if ((held == nullptr || held->state_ == TCacheState::Empty) &&
-        MissRead(page_address, owner) == TMissRead::Walk)
+        MissRead(page_address, owner, true) == TMissRead::Walk)
       page = LoadWalkRun(page_address, table_number, owner, flags);
   }
   if (page == nullptr) page = LoadPage(page_address, table_number, owner, flags, true);

@@ -237,8 +237,10 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   }
   // How a miss of part of the page at page_address reads it; notes the miss. In order of
   // what is read: the bytes asked for, the page, the page and the pages after it.
+  // A node page (read whole in place) of a walk also reads on after a node page it read
+  // shortly before: a walk's leaves are read a few at a time, ahead of the rows between them.
   enum class TMissRead { Part, Whole, Walk };
-  TMissRead MissRead(uint32_t page_address, uint32_t owner);
+  TMissRead MissRead(uint32_t page_address, uint32_t owner, bool node = false);
   // Notes the page at page_address as missed now.
   void NoteMiss(uint32_t page_address, uint32_t counter);
   // In an address-order walk: the page at page_address read with the pages after it up to

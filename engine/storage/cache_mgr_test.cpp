@@ -670,9 +670,10 @@ TEST_F(CacheMgrTest, PageAFewPagesAfterOneUsedAgainIsReadWithoutItsNeighbours) {
 // and node pages between them. Once the walk shows (a page up to 16 pages before the miss
 // missed lately and was used again), a miss on any of them reads on from there in one go,
 // up to 16 pages, over the pages between too; a run stops before a page the cache holds and
-// at the end of the disk, and there is none inside a transaction. Other reads read on only
-// from right after a page used again, and a walk's reads out of address order read no page
-// they were not asked for.
+// at the end of the disk, and there is none inside a transaction. A walk's node pages, read
+// a few at a time ahead of the rows between them, read on after the node read before. Other
+// reads read on only from right after a page used again, and a walk's reads out of address
+// order read no page they were not asked for.
 TEST(CacheMgrWalkTest, WalkReadsReadOnOverThePagesBetweenTheRows) {
   struct TCase {
     const char* name;
@@ -683,6 +684,7 @@ TEST(CacheMgrWalkTest, WalkReadsReadOnOverThePagesBetweenTheRows) {
     bool by_ref;                   // each page also read whole in place first, as nodes are
     bool in_transaction;
     int direct_reads, page_reads, page_runs, pages_in_runs;
+    uint32_t rows_per_page = 3;  // 0: the pages are node pages read ahead of their rows
   };
   // Rows on every fourth page from page 10 on (10, 14, ... 58); the pages between are blob
   // pages, read after the rows of their stretch as a walk's read-ahead batch does.
@@ -711,6 +713,10 @@ TEST(CacheMgrWalkTest, WalkReadsReadOnOverThePagesBetweenTheRows) {
       {"runs end at the end of the disk", true, 40, {10, 14, 18, 22, 26, 30, 34, 38}, {}, false,
        false, 1, 1, 2, 16 + 10},
       {"node pages read in place read on too", true, 100, rows, {}, true, false, 0, 1, 3, 48},
+      {"node pages read ahead of their rows read on after the node before", true, 100,
+       {10, 26, 42}, {}, true, false, 0, 1, 2, 32, 0},
+      {"not walking: node pages read ahead of their rows read alone", false, 100, {10, 26, 42},
+       {}, true, false, 0, 3, 0, 0, 0},
       {"no runs inside a transaction", true, 100, rows, {}, false, true, 1, 13, 0, 0},
   };
   for (const TCase& c : cases) {
@@ -729,7 +735,8 @@ TEST(CacheMgrWalkTest, WalkReadsReadOnOverThePagesBetweenTheRows) {
           const uint8_t* node = cache.ReadCacheByRef(1, 1, kPage, 0, page * kPage);
           ASSERT_TRUE(std::equal(node, node + kPage, disk.bytes.begin() + page * kPage));
         }
-        for (uint32_t row = 0; row < 3; ++row) ASSERT_TRUE(runs.Read(page * kPage + row * 95, 95));
+        for (uint32_t row = 0; row < c.rows_per_page; ++row)
+          ASSERT_TRUE(runs.Read(page * kPage + row * 95, 95));
       }
     }
     EXPECT_FALSE(cache.Walking()) << "the scope gives the earlier mark back";
