@@ -126,13 +126,6 @@ int MaximumKeySize(const TKeyFields& fields, int bitmap_size) {
   return size;
 }
 
-bool KeyFieldPresent(const uint8_t* entry, int i) {
-  return (entry[kKeyHeaderSize + i / 8] >> (7 - i % 8)) & 1;
-}
-void SetKeyFieldPresent(uint8_t* entry, int i) {
-  entry[kKeyHeaderSize + i / 8] |= static_cast<uint8_t>(1u << (7 - i % 8));
-}
-
 namespace {
 
 // Appends one present value at pos (text with its length word); checks the room in K and

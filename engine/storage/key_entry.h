@@ -53,8 +53,12 @@ inline void PutKeyWord(uint8_t* at, uint16_t value) { PutLE16(at, value); }
 inline void PutKeyDWord(uint8_t* at, uint32_t value) { PutLE32(at, value); }
 
 // Whether key field i is present in the entry's bitmap, and setting it.
-bool KeyFieldPresent(const uint8_t* entry, int i);
-void SetKeyFieldPresent(uint8_t* entry, int i);
+inline bool KeyFieldPresent(const uint8_t* entry, int i) {
+  return (entry[kKeyHeaderSize + i / 8] >> (7 - i % 8)) & 1;
+}
+inline void SetKeyFieldPresent(uint8_t* entry, int i) {
+  entry[kKeyHeaderSize + i / 8] |= static_cast<uint8_t>(1u << (7 - i % 8));
+}
 
 // Builds the key of a record into key (K bytes, zeroed first): present fields (null flag 1)
 // are copied in key order; the entry length becomes K, count and address stay 0. A string's

@@ -17,11 +17,6 @@ TKeyFieldItem* TKeyFields::Add() {
   return items_.back().get();
 }
 
-TKeyFieldItem* TKeyFields::GetItem(int index) const {
-  Assert(index >= 0 && index < Count(), "List index out of bounds", "key_fields");
-  return items_[static_cast<size_t>(index)].get();
-}
-
 TKeyFieldItem* TKeyFields::FindField(const std::string& name) const {
   for (const auto& item : items_)
     if (SameText(item->FieldName, name)) return item.get();

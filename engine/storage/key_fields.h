@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/exception.h"
 #include "platform/db/field_type.h"
 
 // One key field of one index. The hidden record-number field (Hidden, ftInteger at record
@@ -42,8 +43,11 @@ class TKeyFields {
 
   TKeyFieldItem* Add();
   int Count() const { return static_cast<int>(items_.size()); }
-  // REQUIRES: 0 <= index < Count().
-  TKeyFieldItem* GetItem(int index) const;
+  // REQUIRES: 0 <= index < Count(). Inline: keys are built and compared field by field.
+  TKeyFieldItem* GetItem(int index) const {
+    Assert(index >= 0 && index < Count(), "List index out of bounds", "key_fields");
+    return items_[static_cast<size_t>(index)].get();
+  }
   // The first key field whose FieldName equals name ignoring case, or null.
   TKeyFieldItem* FindField(const std::string& name) const;
   // Number of key fields whose IndexName equals index_name ignoring case.
