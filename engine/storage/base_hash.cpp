@@ -154,11 +154,6 @@ THashCollectionItem* THashCollection::Add(std::unique_ptr<THashCollectionItem> i
   return raw;
 }
 
-THashCollectionItem* THashCollection::Items(int index) const {
-  Assert(index >= 0 && index < Count(), "List index out of bounds", kUnit);
-  return items_[static_cast<size_t>(index)].get();
-}
-
 THashCollectionItem* THashCollection::FindItemID(int id) const {
   const int slot = id - first_id_;
   return slot >= 0 && slot < static_cast<int>(by_id_.size()) ? by_id_[static_cast<size_t>(slot)]

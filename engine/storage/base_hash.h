@@ -174,7 +174,10 @@ class THashCollection {
   }
   int Count() const { return static_cast<int>(items_.size()); }
   // REQUIRES: 0 <= index < Count().
-  THashCollectionItem* Items(int index) const;
+  THashCollectionItem* Items(int index) const {
+    Assert(index >= 0 && index < Count(), "List index out of bounds", "qvoCommon");
+    return items_[static_cast<size_t>(index)].get();
+  }
   // The item with that ID, or null.
   THashCollectionItem* FindItemID(int id) const;
   // Frees the item at index, taking its key out of the hash first when it is Hashed.
