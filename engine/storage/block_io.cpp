@@ -321,11 +321,14 @@ uint64_t MemoryBlockChanges() { return memory_block_changes.load(std::memory_ord
 TMemoryIOInterface::~TMemoryIOInterface() { NoteMemoryBlockChange(); }
 
 uint8_t* TMemoryIOInterface::TakeRoom(uint32_t length) {
-  const auto reused = free_room_.find(length);
-  if (reused != free_room_.end() && !reused->second.empty()) {
-    uint8_t* room = reused->second.back();
-    reused->second.pop_back();
-    return room;
+  // A table that never gave a block back (a result being filled) has no room to look in.
+  if (!free_room_.empty()) {
+    const auto reused = free_room_.find(length);
+    if (reused != free_room_.end() && !reused->second.empty()) {
+      uint8_t* room = reused->second.back();
+      reused->second.pop_back();
+      return room;
+    }
   }
   const size_t needed = std::max<size_t>(
       kBlockAlignment, (static_cast<size_t>(length) + kBlockAlignment - 1) & ~(kBlockAlignment - 1));
