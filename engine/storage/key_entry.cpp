@@ -522,19 +522,31 @@ void TKeyEntryOrder::Encode(const uint8_t* entry, uint64_t* words) const {
 }
 
 bool TKeyEntryOrder::Sort(std::vector<const uint8_t*>& entries) const {
-  const bool whole = coded_fields_ == static_cast<int>(fields_.size());
-  const int words = code_words_;
-  // a before b: by the codes, then (when they do not cover every field) in full.
-  auto before = [&](const Coded& a, const Coded& b) {
-    for (int w = 0; w < words; ++w)
-      if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
-    return !whole && Compare(a.entry, b.entry) < 0;
-  };
   std::vector<Coded> coded(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     Encode(entries[i], coded[i].words);
     coded[i].entry = entries[i];
   }
+  // The number of code words is known to the comparison, which then compares them unrolled.
+  static_assert(kCodeWords == 3, "a sort for each number of code words");
+  switch (code_words_) {
+    case 0: return SortCoded<0>(coded, entries);
+    case 1: return SortCoded<1>(coded, entries);
+    case 2: return SortCoded<2>(coded, entries);
+    default: return SortCoded<3>(coded, entries);
+  }
+}
+
+template <int kWords>
+bool TKeyEntryOrder::SortCoded(std::vector<Coded>& coded,
+                               std::vector<const uint8_t*>& entries) const {
+  const bool whole = coded_fields_ == static_cast<int>(fields_.size());
+  // a before b: by the codes, then (when they do not cover every field) in full.
+  auto before = [this, whole](const Coded& a, const Coded& b) {
+    for (int w = 0; w < kWords; ++w)
+      if (a.words[w] != b.words[w]) return a.words[w] < b.words[w];
+    return !whole && Compare(a.entry, b.entry) < 0;
+  };
   // Codes alone always order strictly; with the full comparison after them a stable sort
   // stays within its range whatever that says of values that do not order (a NaN). Entries
   // that come in order already (rows added in the index's order) are left as they stand.

@@ -203,6 +203,9 @@ class TKeyEntryOrder {
   };
   // The codes of the leading fields of entry, packed into code_words_ words.
   void Encode(const uint8_t* entry, uint64_t* words) const;
+  // Sort for code_words_ == kWords: sorts coded, puts its entries into entries in that order.
+  template <int kWords>
+  bool SortCoded(std::vector<Coded>& coded, std::vector<const uint8_t*>& entries) const;
 
   std::vector<Field> fields_;
   int key_size_ = 0;

@@ -420,7 +420,7 @@ namespace {
 // the full comparison gives, and a sort gives the full comparison's order and says whether
 // two entries are equal, under both collations. Texts with and without case, descending fields,
 // absent values, equal values, the extremes of each type and -0 against 0; field lists whose
-// numbers cover every field, stop at a text, or run out of room.
+// numbers cover every field (in one, two or three words), stop at a text, or run out of room.
 TEST(KeyEntryOrder, OrdersAndSortsAsTheFullComparison) {
   const uint64_t seed = 5511;
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -434,6 +434,10 @@ TEST(KeyEntryOrder, OrdersAndSortsAsTheFullComparison) {
         {ftString, 6, true, false}, {ftFloat, 8, true, false}}},
       {"numbers for every field",
        {{ftDate, 8, false, false}, {ftTime, 8, true, false}, {ftInteger, 4, false, false}}},
+      {"numbers for every field in one word",
+       {{ftSmallint, 2, true, false}, {ftInteger, 4, false, false}}},
+      {"numbers for every field in two words",
+       {{ftInteger, 4, false, false}, {ftDate, 8, true, false}}},
       {"numbers up to a text",
        {{ftInteger, 4, true, false}, {ftSmallint, 2, false, false}, {ftWord, 2, true, false},
         {ftBoolean, 1, true, false}, {ftString, 6, false, true}, {ftFloat, 8, false, false}}},
