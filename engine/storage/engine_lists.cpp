@@ -65,10 +65,13 @@ int TPointerList::LinearIndexOf(const void* item) const {
 void TPointerList::Sort(TListCompare compare) {
   if (compare == ComparePointerValues) {
     // Items of one value are one pointer, so no order among them can show: sorted without
-    // keeping it, the comparison inlined.
-    std::sort(items_.begin(), items_.end(), [](const void* a, const void* b) {
+    // keeping it, the comparison inlined. Items that come in order already (addresses read
+    // in the order they were written) are left as they stand.
+    auto before = [](const void* a, const void* b) {
       return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
-    });
+    };
+    if (!std::is_sorted(items_.begin(), items_.end(), before))
+      std::sort(items_.begin(), items_.end(), before);
   } else {
     std::stable_sort(items_.begin(), items_.end(),
                      [compare](const void* a, const void* b) { return compare(a, b) < 0; });

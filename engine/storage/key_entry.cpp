@@ -19,6 +19,18 @@ namespace {
 
 bool IsText(const TKeyFieldItem& field) { return field.DataType == ftString; }
 
+// Whether the length bytes at a and b are the same. Keys are checked field by field for every
+// row read: the sizes of fixed fields are compared without a call.
+bool SameBytes(const uint8_t* a, const uint8_t* b, int length) {
+  switch (length) {
+    case 8: return std::memcmp(a, b, 8) == 0;
+    case 4: return std::memcmp(a, b, 4) == 0;
+    case 2: return std::memcmp(a, b, 2) == 0;
+    case 1: return a[0] == b[0];
+    default: return std::memcmp(a, b, static_cast<size_t>(length)) == 0;
+  }
+}
+
 // Stored length and bytes of a key value inside an entry at offset pos (a text, or a value
 // of fixed_size bytes); checks that the value lies inside limit bytes. Returns the bytes the
 // value takes (length word included).
@@ -177,8 +189,7 @@ bool KeyEntryMatchesRecord(const TKeyFields& fields, int key_size, const uint8_t
       if (pos + 2 > key_size || GetKeyWord(entry + pos) != length) return false;
       pos += 2;
     }
-    if (pos + length > key_size ||
-        std::memcmp(entry + pos, record + field.RecBufOffset, static_cast<size_t>(length)) != 0)
+    if (pos + length > key_size || !SameBytes(entry + pos, record + field.RecBufOffset, length))
       return false;
     pos += length;
   }
