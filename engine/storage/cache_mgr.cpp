@@ -117,21 +117,8 @@ void TCacheMgr::Touch(TCachePage* page) {
   }
 }
 
-TCachePage* TCacheMgr::FindPage(uint32_t page_address, uint32_t owner) const {
-  // The same few pages are found over and over (a node read, changed and written, a record
-  // and its blob): the page found last for these address bits is tried before the hash, by
-  // its place and identity, since pages may have been dropped or taken for another address
-  // since.
-  TFound& found = found_[((page_address >> 12) ^ (owner * 0x9E3779B1u)) % kFoundSlots];
-  if (found.index >= 0 && found.index < Count()) {
-    TCachePage* last = Page(found.index);
-    if (last->ID() == found.id && last->Hashed() && last->address_ == page_address &&
-        last->owner_ == owner)
-      return last;
-  }
-  if (found.missed && found.missed_at == pages_hashed_ && found.missed_address == page_address &&
-      found.missed_owner == owner)
-    return nullptr;
+TCachePage* TCacheMgr::FindPageInHash(uint32_t page_address, uint32_t owner,
+                                      TFound& found) const {
   uint8_t key[8];
   MakeKey(owner, page_address, key);
   auto* page = static_cast<TCachePage*>(FindItem(key));

@@ -287,6 +287,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   uint64_t pages_hashed_ = 0;  // raised whenever a page goes into the hash under a key
   static constexpr uint32_t kFoundSlots = 256;
   mutable std::array<TFound, kFoundSlots> found_{};
+  // FindPage past what found remembers: the page in the hash, remembered in found.
+  TCachePage* FindPageInHash(uint32_t page_address, uint32_t owner, TFound& found) const;
   TPageList empty_;  // the Empty pages
   TPageList used_;   // the Clean pages by their last use
   TPageList dirty_;  // the Dirty pages by their first change
@@ -317,6 +319,24 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   uint32_t miss_counter_ = 0;
   bool walking_ = false;  // the reads are a walk's (SetWalking)
 };
+
+// The same few pages are found over and over (a node read, changed and written, a record and
+// its blob): the page found last for these address bits is tried before the hash, by its
+// place and identity, since pages may have been dropped or taken for another address since;
+// so is the address missed last for them. Inline: every read and write of a page asks.
+inline TCachePage* TCacheMgr::FindPage(uint32_t page_address, uint32_t owner) const {
+  TFound& found = found_[((page_address >> 12) ^ (owner * 0x9E3779B1u)) % kFoundSlots];
+  if (found.index >= 0 && found.index < Count()) {
+    TCachePage* last = Page(found.index);
+    if (last->ID() == found.id && last->Hashed() && last->address_ == page_address &&
+        last->owner_ == owner)
+      return last;
+  }
+  if (found.missed && found.missed_at == pages_hashed_ && found.missed_address == page_address &&
+      found.missed_owner == owner)
+    return nullptr;
+  return FindPageInHash(page_address, owner, found);
+}
 
 // Marks the page cache's reads as a walk's for its lifetime (TCacheMgr::SetWalking), and
 // gives the cache its earlier mark back at its end. Without a cache (tables in memory) it
