@@ -334,7 +334,9 @@ void TCacheMgr::ReadCache(void* buffer, uint32_t table_number, uint32_t count, u
       TMissRead read = TMissRead::Whole;
       if (run_read_io_ && n < page_size_ &&
           (page == nullptr || page->state_ == TCacheState::Empty))
-        read = MissRead(page_address, owner);
+        read = mapped_test_ && mapped_test_(page_address + offset, n)
+                   ? TMissRead::Part
+                   : MissRead(page_address, owner);
       if (read == TMissRead::Part && run_read_io_(out, n, flags, page_address + offset)) {
         ++misses_;
         page = nullptr;

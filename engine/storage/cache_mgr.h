@@ -44,6 +44,9 @@ enum class TCacheState : uint8_t {
 // flags allow it (plain pages); false when the page has to be read whole.
 using TRunReadIO = std::function<bool(uint8_t* buffer, uint32_t count, uint8_t flags,
                                       uint32_t address)>;
+// Whether the count bytes at address are read out of a mapping of the file that holds them
+// in memory already (a read then costs no system call).
+using TMappedTest = std::function<bool(uint32_t address, uint32_t count)>;
 // Reads the count pages from address on straight from the file into their buffers (one
 // page each); returns the number of pages read whole from the first on (0: none, read the
 // page alone).
@@ -114,6 +117,11 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // since (pages read in address order). Rows read in the order of an index then cost the
   // bytes of the row, not a page each, and leave the cache to the pages that are used again.
   void SetRunReadIO(TRunReadIO read) { run_read_io_ = std::move(read); }
+  // With a test of what the file's mapping serves, such a miss whose bytes the mapping serves
+  // is read alone whatever the recent misses show: the page is already in memory, so a copy
+  // of it (or of a run of pages) in the cache would only cost a copy and the place of a page
+  // the mapping does not serve.
+  void SetMappedTest(TMappedTest test) { mapped_test_ = std::move(test); }
   // With a pages routine, a miss in such an address-order walk outside a transaction reads
   // the page and the pages after it that the cache holds nothing of in one go (at most
   // kWalkRunPages), and keeps them all, as if each had been read on its own; not for pages
@@ -297,6 +305,7 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   TPageWriteIO write_io_;
   TPageReadIO read_io_;
   TRunReadIO run_read_io_;
+  TMappedTest mapped_test_;
   TPagesReadIO pages_read_io_;
   uint8_t run_refused_flags_ = 0;
   // The pages missed lately, one slot each by a hash of the address: the page address with

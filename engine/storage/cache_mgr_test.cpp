@@ -73,6 +73,12 @@ struct TFakeDisk {
         },
         2);
   }
+  // Tells the page cache that a mapping of the disk serves the pages [first, end).
+  static void AttachMapping(TCacheMgr& cache, uint32_t first, uint32_t end) {
+    cache.SetMappedTest([first, end](uint32_t address, uint32_t count) {
+      return address >= first * kPage && uint64_t{address} + count <= uint64_t{end} * kPage;
+    });
+  }
   void Attach(TCacheBlockMgr& cache) {
     cache.SetReadIO([this](uint8_t* buffer, uint32_t count, uint32_t address) {
       ++run_reads;
@@ -747,6 +753,76 @@ TEST(CacheMgrWalkTest, WalkReadsReadOnOverThePagesBetweenTheRows) {
     EXPECT_EQ(disk.pages_in_runs, c.pages_in_runs);
     EXPECT_LE(cache.Count(), 200);
   }
+}
+
+// A miss of part of a page whose bytes the file's mapping serves is read alone, whatever the
+// recent misses show: no page is copied into the cache for it, alone or in a run. Pages read
+// whole only (flags) and pages the cache holds keep their ways.
+TEST(CacheMgrMappedTest, MissesTheMappingServesAreReadAloneAndKeepNoPage) {
+  struct TRead {
+    uint32_t page, offset, count;
+  };
+  struct TCase {
+    const char* name;
+    bool walking;
+    uint8_t flags;
+    std::vector<TRead> reads;
+    int direct_reads, page_reads, page_runs;
+    std::vector<uint32_t> cached;  // pages then held
+  };
+  // The mapping serves pages 20 to 59.
+  std::vector<TRead> walk_in_mapping, page_read_again = {{30, 0, 95}, {30, 95, 95}, {30, 190, 95}};
+  for (uint32_t page = 20; page < 40; ++page)
+    for (uint32_t row = 0; row < 3; ++row) walk_in_mapping.push_back({page, row * 95, 95});
+  const std::vector<TCase> cases = {
+      {"a page read again in the mapping", false, 1, page_read_again, 3, 0, 0, {}},
+      {"a page read again outside the mapping is kept", false, 1,
+       {{70, 0, 95}, {70, 95, 95}, {70, 190, 95}}, 1, 1, 0, {70}},
+      {"an address-order walk in the mapping", true, 1, walk_in_mapping, 60, 0, 0, {}},
+      {"a page read whole only (flags) in the mapping", false, 3, page_read_again, 0, 1, 0,
+       {30}},
+      {"a run over the mapping's end: each page by its own rule", false, 1,
+       {{59, 4000, 200}, {59, 4000, 200}, {59, 4000, 200}}, 4, 1, 0, {60}},
+      {"a whole page goes through the cache", false, 1, {{30, 0, kPage}}, 0, 1, 0, {30}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRunsDisk runs(100, 64);
+    TFakeDisk& disk = runs.disk;
+    TFakeDisk::AttachMapping(runs.cache, 20, 60);
+    {
+      TWalkReadScope walk(c.walking ? &runs.cache : nullptr);
+      for (const TRead& read : c.reads)
+        ASSERT_TRUE(runs.Read(read.page * kPage + read.offset, read.count, c.flags));
+    }
+    EXPECT_EQ(disk.direct_reads, c.direct_reads);
+    EXPECT_EQ(disk.page_reads, c.page_reads);
+    EXPECT_EQ(disk.page_runs, c.page_runs);
+    // The pages held are read without the disk, the others are read from it again.
+    std::set<uint32_t> pages_read;
+    for (const TRead& read : c.reads)
+      for (uint32_t page = read.page; page * kPage < read.page * kPage + read.offset + read.count;
+           ++page)
+        pages_read.insert(page);
+    for (uint32_t page : pages_read) {
+      const int before = disk.direct_reads + disk.page_reads;
+      ASSERT_TRUE(runs.Read(page * kPage + 1, 1, c.flags));
+      const bool held = std::count(c.cached.begin(), c.cached.end(), page) > 0;
+      EXPECT_EQ(disk.direct_reads + disk.page_reads, before + (held ? 0 : 1)) << "page " << page;
+    }
+  }
+  // What the cache holds comes first: a page held before, and the transaction's changes.
+  TRunsDisk runs(100, 64);
+  ASSERT_TRUE(runs.Hold(30));
+  TFakeDisk::AttachMapping(runs.cache, 20, 60);
+  const int direct_before = runs.disk.direct_reads;
+  ASSERT_TRUE(runs.Read(30 * kPage + 700, 95));
+  runs.cache.StartTransaction();
+  std::vector<uint8_t> page(kPage, 0x5A);
+  runs.cache.WriteCache(page.data(), 1, kPage, 0, 40 * kPage, 1);
+  EXPECT_EQ(ReadByteOf(runs.cache, 40 * kPage + 10), 0x5A);
+  runs.cache.Rollback();
+  EXPECT_EQ(runs.disk.direct_reads, direct_before);
 }
 
 TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {

@@ -156,6 +156,8 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
     InternalRead(buffer, count, address);
     return true;
   });
+  page_cache_->SetMappedTest(
+      [this](uint32_t address, uint32_t count) { return mapped_.Serves(address, count); });
   page_cache_->SetPagesReadIO(
       [this](uint8_t* const* buffers, uint32_t count, uint8_t, uint32_t address) {
         return ReadPagesAt(handle_, buffers, count, page_size_, address);

@@ -143,6 +143,17 @@ size_t TMappedFile::ReadAt(void* buffer, size_t count, int64_t offset) {
   return count;
 }
 
+bool TMappedFile::Serves(int64_t offset, size_t count) const {
+  if (base_ == nullptr || offset < 0 || count == 0 ||
+      offset + static_cast<int64_t>(count) > KnownSize())
+    return false;
+  const auto begin = static_cast<size_t>(offset);
+  for (size_t region = begin / kRegionBytes; region <= (begin + count - 1) / kRegionBytes;
+       ++region)
+    if (regions_[region].load(std::memory_order_relaxed) != kAdmitted) return false;
+  return true;
+}
+
 struct TMappedFile::TRegionReads {
   bool read = false;
   uint32_t furthest = 0;  // page

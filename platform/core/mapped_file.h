@@ -75,6 +75,10 @@ class TMappedFile {
   // were read: fewer only at the end of the file or on an error (errno).
   size_t ReadAt(void* buffer, size_t count, int64_t offset);
 
+  // Whether a read of [offset, offset + count) now would be a copy out of the mapping (its
+  // regions admitted, within the known size); notes nothing.
+  bool Serves(int64_t offset, size_t count) const;
+
   // The file's size as just looked at: reads below it are served from the mapping.
   void SetKnownSize(int64_t size);
   // The file is at least end bytes long (this program has just written up to there).

@@ -496,4 +496,41 @@ TEST_F(MappedFileTest, UnmappedReadsUsePread) {
   EXPECT_EQ(unmapped.MappedReads(), 0u);
 }
 
+// Serves tells whether a read would be a copy out of the mapping: only for bytes of admitted
+// regions within the known size. Asking notes no read, so it admits nothing.
+TEST_F(MappedFileTest, ServesOnlyWhatAReadWouldCopyOutOfTheMapping) {
+  ResizeTo(fd_, kRegion + 10 * kPage);
+  ASSERT_TRUE(mapped_.Attach(fd_, kRegion + 10 * kPage));
+  for (int i = 0; i < 4 * TMappedFile::kReturnsToAdmit; ++i) {
+    ASSERT_FALSE(mapped_.Serves(0, 1));
+    ASSERT_FALSE(mapped_.Serves(9 * kPage, 1));
+  }
+  ReadFromTheEndAndTheStart();
+  struct TCase {
+    const char* what;
+    int64_t offset;
+    size_t count;
+    bool serves;
+  };
+  const TCase cases[] = {
+      {"a run in the admitted region", 3 * kPage + 5, 95, true},
+      {"the admitted region's last byte", kRegion - 1, 1, true},
+      {"across into a region not admitted", kRegion - 100, 200, false},
+      {"a region not admitted", kRegion + 5, 95, false},
+      {"beyond the end of the file", kRegion + 10 * kPage - 10, 20, false},
+      {"nothing", 0, 0, false},
+      {"before the file", -1, 1, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(mapped_.Serves(c.offset, c.count), c.serves);
+  }
+  EXPECT_EQ(mapped_.MappedReads(), 1u) << "asking reads nothing";
+  mapped_.SetKnownSize(5 * kPage);
+  EXPECT_TRUE(mapped_.Serves(4 * kPage, 10));
+  EXPECT_FALSE(mapped_.Serves(5 * kPage, 10)) << "an admitted region beyond the known size";
+  TMappedFile unmapped;
+  EXPECT_FALSE(unmapped.Serves(0, 1));
+}
+
 }  // namespace
