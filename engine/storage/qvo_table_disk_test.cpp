@@ -17,6 +17,7 @@
 #include "engine/storage/disk_mgr.h"
 #include "engine/storage/read_ahead_buffer.h"
 #include "engine/storage/tables_test_support.h"
+#include "platform/core/mapped_file.h"
 #include "platform/core/random.h"
 #include "platform/core/tick.h"
 
@@ -170,6 +171,15 @@ void AddRowsWithMemos(TQvoDataBase& db, TQvoTable& table, int last) {
 // mostly lie apart), and rows found one by one by their key are no walk: neither reads a run
 // as a walk. Every way reads every row's memo right.
 TEST_F(DiskTableTest, WalkReadsTheTablesPagesInRuns) {
+  // The file is small and read over and over, so its mapping would soon serve every read,
+  // and the cache takes no page in for the reads the mapping serves. Runs are for reads
+  // from the file: here the mapping admits nothing.
+  struct TNoMapping {
+    TNoMapping() { TMappedFile::SetProcessResidentBudget(0); }
+    ~TNoMapping() {
+      TMappedFile::SetProcessResidentBudget(TMappedFile::kDefaultProcessResidentBudget);
+    }
+  } no_mapping;
   constexpr int kRows = 3000;
   AddRowsWithMemos(db, table, kRows);
   TCacheMgr& cache = db.DiskMgr()->File().PageCache();
