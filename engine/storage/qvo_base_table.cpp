@@ -689,13 +689,12 @@ std::string TQvoBaseTable::GetBlobContent(TField* field) {
   if (!GetActiveRecBuf(record)) return std::string();
   // As a reading blob stream does it.
   const int i = EngineFieldIndex(field);
-  const bool walk = WalksTo(record);
-  const bool cache = !walk && CachesBlobReadOf(field, record);
+  const bool cache = CachesBlobReadOf(field, record);
   if (cache) {
     if (const std::string* cached = FindPendingBlob(record, i)) return *cached;
   }
   bool is_null = false;
-  TWalkReadScope walk_reads(walk && !RangeActive() ? WalkReadCache() : nullptr);
+  TWalkReadScope walk_reads(BlobWalkReadCache(record));
   std::string content = DataSetGetBlobBytes(record, i, is_null);
   if (cache) SetPendingBlob(record, i, content.data(), content.size());
   return content;

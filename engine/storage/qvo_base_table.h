@@ -172,11 +172,16 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
   // out the blobs that are read again.
   bool CachesBlobReadOf(const TField* field, const uint8_t* record) const;
   // Whether a blob read in record is a walk's: the record was reached by the last fetch as
-  // the next or prior one, while browsing. Outside a range such reads read the blob pages on
-  // in runs, as the walk's records do (TWalkReadScope).
+  // the next or prior one, while browsing.
   bool WalksTo(const uint8_t* record) const {
     return stepped_to_ != 0 && State() == TDataSetState::dsBrowse &&
            GetRecBufAddr(record) == stepped_to_;
+  }
+  // The page cache to mark a blob read in record as a walk's with (TWalkReadScope): a walk's
+  // read outside a range reads the blob pages on in runs, as the walk's records do; null for
+  // any other read.
+  TCacheMgr* BlobWalkReadCache(const uint8_t* record) const {
+    return WalksTo(record) && !RangeActive() ? WalkReadCache() : nullptr;
   }
 
  protected:

@@ -320,13 +320,11 @@ TBlobStream::TBlobStream(TField* field, TBlobStreamMode mode, TQvoBaseTable* tab
   }
   const int i = table_->EngineFieldIndex(field);
   if (mode != TBlobStreamMode::bmWrite) {
-    const bool walk = table_->WalksTo(record_buffer_);
-    const bool cache = mode == TBlobStreamMode::bmRead && !walk &&
-                       table_->CachesBlobReadOf(field, record_buffer_);
+    const bool cache =
+        mode == TBlobStreamMode::bmRead && table_->CachesBlobReadOf(field, record_buffer_);
     if (!(cache && table_->GetPendingBlob(record_buffer_, i, *this))) {
       bool is_null = false;
-      TWalkReadScope walk_reads(walk && !table_->RangeActive() ? table_->WalkReadCache()
-                                                               : nullptr);
+      TWalkReadScope walk_reads(table_->BlobWalkReadCache(record_buffer_));
       table_->DataSetGetFieldStreamFromRecBuf(record_buffer_, i, *this, is_null);
       if (cache) table_->SetPendingBlob(record_buffer_, i, Memory(), static_cast<size_t>(Size()));
     }
