@@ -825,6 +825,22 @@ TEST(CacheMgrMappedTest, MissesTheMappingServesAreReadAloneAndKeepNoPage) {
   EXPECT_EQ(runs.disk.direct_reads, direct_before);
 }
 
+// A random model step among ops 90 to 99: starts a transaction (below 94, outside one),
+// commits it (below 97) or rolls it back; committed is what the disk must hold, visible what
+// reads must return.
+void StepTransaction(uint32_t op, TCacheMgr& cache, std::vector<uint8_t>& committed,
+                     std::vector<uint8_t>& visible) {
+  if (op < 94 && !cache.InTransaction()) {
+    cache.StartTransaction();
+  } else if (op < 97 && cache.InTransaction()) {
+    cache.Commit();
+    committed = visible;
+  } else if (cache.InTransaction()) {
+    cache.Rollback();
+    visible = committed;
+  }
+}
+
 TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {
   for (const TReadMode mode : kReadModes) {
     SCOPED_TRACE(ReadModeName(mode));
@@ -850,14 +866,8 @@ TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {
         cache.WriteCache(data.data(), 1, count, 0, address, 1);
         std::copy(data.begin(), data.end(), visible.begin() + address);
         if (!cache.InTransaction()) committed = visible;
-      } else if (op < 94 && !cache.InTransaction()) {
-        cache.StartTransaction();
-      } else if (op < 97 && cache.InTransaction()) {
-        cache.Commit();
-        committed = visible;
-      } else if (cache.InTransaction()) {
-        cache.Rollback();
-        visible = committed;
+      } else {
+        StepTransaction(op, cache, committed, visible);
       }
       if (!cache.InTransaction()) {
         ASSERT_LE(cache.Count(), 50) << "step " << step;
@@ -867,6 +877,99 @@ TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {
     }
     if (mode != TReadMode::Whole) EXPECT_GT(disk.direct_reads, 0);
     if (mode == TReadMode::ShortAndWalkRuns) EXPECT_GT(disk.page_runs, 0);
+  }
+}
+
+// Walks in address order (marked as a walk's or not) over the pages of two tables side by
+// side, reads by reference, writes, transactions, and another program's changes told by
+// page and by table, against a model of what the disk holds: every read returns what the
+// model says, and no page is ever hashed twice (a page taken for absent while the cache holds
+// it would be read again, and one copy could be changed while the other is read).
+TEST(CacheMgrModelTest, WalksAndForgottenPagesMatchAModelUnderRandomUse) {
+  constexpr uint32_t kPages = 80, kTableSplit = 40;  // pages 0-39 table 1, 40-79 table 2
+  auto table_of = [](uint32_t address) { return address / kPage < kTableSplit ? 1u : 2u; };
+  for (const TReadMode mode : kReadModes) {
+    SCOPED_TRACE(ReadModeName(mode));
+    const uint64_t seed = 20261215;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomSource random(seed);
+    TCachedDisk cached(kPages, 24, mode);
+    TFakeDisk& disk = cached.disk;
+    TCacheMgr& cache = cached.cache;
+    for (size_t i = 0; i < disk.bytes.size(); ++i) disk.bytes[i] ^= static_cast<uint8_t>(i * 7);
+    std::vector<uint8_t> committed = disk.bytes;  // what the disk must hold
+    std::vector<uint8_t> visible = committed;     // what reads must return
+    // Reads count bytes at address, stopping where the other table's pages begin.
+    auto read = [&](uint32_t address, uint32_t count) {
+      const uint32_t split = kTableSplit * kPage;
+      if (address < split && address + count > split) count = split - address;
+      std::vector<uint8_t> out(count);
+      cache.ReadCache(out.data(), table_of(address), count, 0, address, 1);
+      return std::equal(out.begin(), out.end(), visible.begin() + address);
+    };
+    auto read_by_ref = [&](uint32_t address) {
+      const uint32_t count = kPage - address % kPage;
+      const uint8_t* bytes = cache.ReadCacheByRef(table_of(address), 1, count, 0, address);
+      return std::equal(bytes, bytes + count, visible.begin() + address);
+    };
+    auto each_page_hashed_once = [&] {
+      std::set<uint32_t> hashed;
+      for (int i = 0; i < cache.Count(); ++i)
+        if (cache.Page(i)->Hashed() && !hashed.insert(cache.Page(i)->Address()).second)
+          return false;
+      return true;
+    };
+    for (int step = 0; step < 3000; ++step) {
+      const uint32_t op = random.Below(100);
+      const uint32_t address = random.Below(kPages * kPage - 3 * kPage);
+      if (op < 30) {
+        // A walk: rows in address order, three on a page every first or second page, the
+        // page read in place first now and then (an index node).
+        TWalkReadScope walk(random.Below(2) == 0 ? &cache : nullptr);
+        const uint32_t pages = 4 + random.Below(16), every = 1 + random.Below(2);
+        const bool nodes = random.Below(3) == 0;
+        for (uint32_t page = address / kPage, n = 0; n < pages && page < kPages;
+             ++n, page += every) {
+          if (nodes) {
+            ASSERT_TRUE(read_by_ref(page * kPage)) << "step " << step;
+          }
+          for (uint32_t row = 0; row < 3; ++row)
+            ASSERT_TRUE(read(page * kPage + row * 95, 95)) << "step " << step;
+        }
+      } else if (op < 45) {
+        ASSERT_TRUE(read(address, 1 + random.Below(op < 35 ? 3 * kPage : 64))) << "step " << step;
+      } else if (op < 50) {
+        ASSERT_TRUE(read_by_ref(address)) << "step " << step;
+      } else if (op < 80) {
+        const uint32_t count = 1 + random.Below(op < 55 ? kPage : 64);
+        const uint32_t at = std::min(address, (address / kPage + 1) * kPage - count);
+        std::vector<uint8_t> data(count);
+        for (auto& b : data) b = static_cast<uint8_t>(random.Next32());
+        cache.WriteCache(data.data(), table_of(at), count, 0, at, 1);
+        std::copy(data.begin(), data.end(), visible.begin() + at);
+        if (!cache.InTransaction()) committed = visible;
+      } else if (op < 90 && !cache.InTransaction()) {
+        // Another program changes a page; this one learns of it by the page or by its
+        // table's change counter.
+        const auto b = static_cast<uint8_t>(random.Next32());
+        disk.bytes[address] = committed[address] = visible[address] = b;
+        if (op < 85)
+          cache.InvalidatePage(address, 0);
+        else
+          cache.InvalidateTable(table_of(address));
+      } else {
+        StepTransaction(op, cache, committed, visible);
+      }
+      ASSERT_TRUE(each_page_hashed_once()) << "step " << step;
+      if (!cache.InTransaction()) {
+        ASSERT_LE(cache.Count(), 24) << "step " << step;
+      }
+      ASSERT_TRUE(std::equal(committed.begin(), committed.end(), disk.bytes.begin()))
+          << "step " << step;
+    }
+    if (mode == TReadMode::ShortAndWalkRuns) {
+      EXPECT_GT(cache.WalkRuns(), 0u);
+    }
   }
 }
 
