@@ -131,6 +131,13 @@ class MappedFileTest : public ::testing::Test {
     return read && (entry >> 63) != 0;
   }
 
+  // Attaches the test's file to mapped_ and other_fd to other, both size bytes long.
+  void AttachBoth(TMappedFile& other, int other_fd, int64_t size) {
+    ResizeTo(fd_, size);
+    ASSERT_TRUE(mapped_.Attach(fd_, size));
+    ASSERT_TRUE(other.Attach(other_fd, size));
+  }
+
   int fd_ = -1;
   std::string path_;
   TMappedFile mapped_;
@@ -383,24 +390,52 @@ TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWit
   }
 }
 
+// The process's budget for all mappings together, set for the scope's lifetime.
+struct TProcessBudget {
+  explicit TProcessBudget(size_t bytes) { TMappedFile::SetProcessResidentBudget(bytes); }
+  ~TProcessBudget() {
+    TMappedFile::SetProcessResidentBudget(TMappedFile::kDefaultProcessResidentBudget);
+  }
+};
+
+// A second file of size bytes holding the pattern, removed at the end of its scope.
+struct TOtherFile {
+  explicit TOtherFile(int64_t size) {
+    fd = mkstemp(name);
+    EXPECT_GE(fd, 0);
+    if (fd >= 0) ResizeTo(fd, size);
+  }
+  ~TOtherFile() {
+    if (fd < 0) return;
+    close(fd);
+    unlink(name);
+  }
+  char name[27] = "/tmp/kestrum_mapped_XXXXXX";
+  int fd = -1;
+};
+
+// Reads runs of 200 bytes at places of the first size bytes of file drawn from seed, 4000
+// times; returns how many did not give the file's bytes.
+int RandomReads(TMappedFile& file, int64_t size, uint32_t seed) {
+  std::vector<uint8_t> run(200);
+  int wrong = 0;
+  for (int i = 0; i < 4000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const int64_t at = (seed >> 4) % (size - static_cast<int64_t>(run.size()));
+    if (file.ReadAt(run.data(), run.size(), at) != run.size() || run != PatternRun(at, run.size()))
+      ++wrong;
+  }
+  return wrong;
+}
+
 // The mappings of all files together admit no more than the process's budget; a file closed
 // gives its regions back for the others.
 TEST_F(MappedFileTest, AllMappedFilesTogetherStayWithinTheProcessBudget) {
   constexpr int kEnough = TMappedFile::kReturnsToAdmit + 1;
-  struct TProcessBudget {
-    explicit TProcessBudget(size_t bytes) { TMappedFile::SetProcessResidentBudget(bytes); }
-    ~TProcessBudget() {
-      TMappedFile::SetProcessResidentBudget(TMappedFile::kDefaultProcessResidentBudget);
-    }
-  } budget(3 * kRegion);
-  char name[] = "/tmp/kestrum_mapped_XXXXXX";
-  const int other_fd = mkstemp(name);
-  ASSERT_GE(other_fd, 0);
-  ResizeTo(fd_, 4 * kRegion);
-  ResizeTo(other_fd, 4 * kRegion);
+  TProcessBudget budget(3 * kRegion);
+  TOtherFile other_file(4 * kRegion);
   TMappedFile other;
-  ASSERT_TRUE(mapped_.Attach(fd_, 4 * kRegion));
-  ASSERT_TRUE(other.Attach(other_fd, 4 * kRegion));
+  ASSERT_NO_FATAL_FAILURE(AttachBoth(other, other_file.fd, 4 * kRegion));
   std::vector<uint8_t> run(300);
   auto read = [&](TMappedFile& file, const std::vector<TRead>& reads) {
     for (const TRead r : reads) {
@@ -419,8 +454,6 @@ TEST_F(MappedFileTest, AllMappedFilesTogetherStayWithinTheProcessBudget) {
   EXPECT_EQ(other.MappedReads(), 3u);
   other.Detach();
   EXPECT_EQ(TMappedFile::ProcessResidentBytes(), 0u);
-  close(other_fd);
-  unlink(name);
 }
 
 // Threads reading at random all over the file at once, so that regions reach admission in
@@ -432,16 +465,7 @@ TEST_F(MappedFileTest, ThreadsAdmittingRegionsAtOnceStayWithinTheBudget) {
     ASSERT_TRUE(mapped_.Attach(fd_, 8 * kRegion));
     mapped_.SetResidentBudget(budget * kRegion);
     std::atomic<int> wrong{0};
-    auto reader = [&](uint32_t seed) {
-      std::vector<uint8_t> run(200);
-      for (int i = 0; i < 4000; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const int64_t at = (seed >> 4) % (8 * kRegion - static_cast<int64_t>(run.size()));
-        if (mapped_.ReadAt(run.data(), run.size(), at) != run.size() ||
-            run != PatternRun(at, run.size()))
-          wrong.fetch_add(1);
-      }
-    };
+    auto reader = [&](uint32_t seed) { wrong.fetch_add(RandomReads(mapped_, 8 * kRegion, seed)); };
     std::vector<std::thread> readers;
     for (uint32_t i = 0; i < 4; ++i) readers.emplace_back(reader, i + 7);
     for (std::thread& t : readers) t.join();
@@ -449,6 +473,32 @@ TEST_F(MappedFileTest, ThreadsAdmittingRegionsAtOnceStayWithinTheBudget) {
     EXPECT_GT(mapped_.MappedReads(), 0u);
     EXPECT_LE(ResidentKb(), budget * kRegion / 1024);
   }
+}
+
+// Threads reading two files at random at once, so that both reach the process's budget
+// together: the mappings admit no more than it, every read gives the file's bytes, and the
+// regions both give back when closed leave nothing counted.
+TEST_F(MappedFileTest, ThreadsReadingSeveralFilesAtOnceStayWithinTheProcessBudget) {
+  TProcessBudget budget(3 * kRegion);
+  TOtherFile other_file(8 * kRegion);
+  TMappedFile other;
+  ASSERT_NO_FATAL_FAILURE(AttachBoth(other, other_file.fd, 8 * kRegion));
+  std::atomic<int> wrong{0};
+  auto reader = [&](TMappedFile* file, uint32_t seed) {
+    wrong.fetch_add(RandomReads(*file, 8 * kRegion, seed));
+  };
+  std::vector<std::thread> readers;
+  for (uint32_t i = 0; i < 3; ++i) {
+    readers.emplace_back(reader, &mapped_, i + 7);
+    readers.emplace_back(reader, &other, i + 17);
+  }
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(TMappedFile::ProcessResidentBytes(), size_t{3} * kRegion);
+  EXPECT_LE(ResidentKb(), 3 * kRegion / 1024);
+  mapped_.Detach();
+  other.Detach();
+  EXPECT_EQ(TMappedFile::ProcessResidentBytes(), 0u);
 }
 
 // A bus error that no copy of ours met, raised or from a fault, goes to the handler that was
