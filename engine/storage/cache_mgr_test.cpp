@@ -881,8 +881,8 @@ TEST(CacheMgrModelTest, MatchesAModelUnderRandomUse) {
 }
 
 // Walks in address order (marked as a walk's or not) over the pages of two tables side by
-// side, reads by reference, writes, transactions, and another program's changes told by
-// page and by table, against a model of what the disk holds: every read returns what the
+// side (some served by the file's mapping), reads by reference, writes, transactions, and
+// another program's changes told by page and by table, against a model of what the disk holds: every read returns what the
 // model says, and no page is ever hashed twice (a page taken for absent while the cache holds
 // it would be read again, and one copy could be changed while the other is read).
 TEST(CacheMgrModelTest, WalksAndForgottenPagesMatchAModelUnderRandomUse) {
@@ -896,6 +896,8 @@ TEST(CacheMgrModelTest, WalksAndForgottenPagesMatchAModelUnderRandomUse) {
     TCachedDisk cached(kPages, 24, mode);
     TFakeDisk& disk = cached.disk;
     TCacheMgr& cache = cached.cache;
+    // The file's mapping serves the last pages of table 2: short misses there read alone.
+    TFakeDisk::AttachMapping(cache, 60, kPages);
     for (size_t i = 0; i < disk.bytes.size(); ++i) disk.bytes[i] ^= static_cast<uint8_t>(i * 7);
     std::vector<uint8_t> committed = disk.bytes;  // what the disk must hold
     std::vector<uint8_t> visible = committed;     // what reads must return
