@@ -755,10 +755,11 @@ TEST(CacheMgrWalkTest, WalkReadsReadOnOverThePagesBetweenTheRows) {
   }
 }
 
-// A miss of part of a page whose bytes the file's mapping serves is read alone, whatever the
-// recent misses show: no page is copied into the cache for it, alone or in a run. Pages read
-// whole only (flags) and pages the cache holds keep their ways.
-TEST(CacheMgrMappedTest, MissesTheMappingServesAreReadAloneAndKeepNoPage) {
+// A miss of part of a page whose bytes the file's mapping serves reads no run of pages, where
+// the recent misses show a walk: the pages are in memory already. A page read again lately
+// comes into the cache whole, in the mapping or not. Pages read whole only (flags) and pages
+// the cache holds keep their ways.
+TEST(CacheMgrMappedTest, MissesTheMappingServesReadNoRunsAndPagesReadAgainAreKept) {
   struct TRead {
     uint32_t page, offset, count;
   };
@@ -772,17 +773,21 @@ TEST(CacheMgrMappedTest, MissesTheMappingServesAreReadAloneAndKeepNoPage) {
   };
   // The mapping serves pages 20 to 59.
   std::vector<TRead> walk_in_mapping, page_read_again = {{30, 0, 95}, {30, 95, 95}, {30, 190, 95}};
-  for (uint32_t page = 20; page < 40; ++page)
+  std::vector<uint32_t> cached_walk;
+  for (uint32_t page = 20; page < 40; ++page) {
     for (uint32_t row = 0; row < 3; ++row) walk_in_mapping.push_back({page, row * 95, 95});
+    cached_walk.push_back(page);
+  }
   const std::vector<TCase> cases = {
-      {"a page read again in the mapping", false, 1, page_read_again, 3, 0, 0, {}},
+      {"a page read again in the mapping is kept", false, 1, page_read_again, 1, 1, 0, {30}},
       {"a page read again outside the mapping is kept", false, 1,
        {{70, 0, 95}, {70, 95, 95}, {70, 190, 95}}, 1, 1, 0, {70}},
-      {"an address-order walk in the mapping", true, 1, walk_in_mapping, 60, 0, 0, {}},
+      {"an address-order walk in the mapping reads no run", true, 1, walk_in_mapping, 20, 20, 0,
+       cached_walk},
       {"a page read whole only (flags) in the mapping", false, 3, page_read_again, 0, 1, 0,
        {30}},
       {"a run over the mapping's end: each page by its own rule", false, 1,
-       {{59, 4000, 200}, {59, 4000, 200}, {59, 4000, 200}}, 4, 1, 0, {60}},
+       {{59, 4000, 200}, {59, 4000, 200}, {59, 4000, 200}}, 2, 2, 0, {59, 60}},
       {"a whole page goes through the cache", false, 1, {{30, 0, kPage}}, 0, 1, 0, {30}},
   };
   for (const TCase& c : cases) {
