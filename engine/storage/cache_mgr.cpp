@@ -241,8 +241,7 @@ void TCacheMgr::NoteMiss(uint32_t page_address, uint32_t counter) {
   RecentMiss(page_address) = {page_address | 1, counter};
 }
 
-TCacheMgr::TMissRead TCacheMgr::MissRead(uint32_t page_address, uint32_t owner, bool node,
-                                         bool mapped) {
+TCacheMgr::TMissRead TCacheMgr::MissRead(uint32_t page_address, uint32_t owner, bool node) {
   const uint32_t counter = ++miss_counter_;
   auto missed_within = [&](uint32_t address, uint32_t window) {
     const TRecentMiss& slot = RecentMiss(address);
@@ -250,9 +249,10 @@ TCacheMgr::TMissRead TCacheMgr::MissRead(uint32_t page_address, uint32_t owner, 
   };
   TMissRead read = missed_within(page_address, kRecentWindow) ? TMissRead::Whole : TMissRead::Part;
   NoteMiss(page_address, counter);
-  // The mapping holds the pages around it in memory already: pages read with it would only
-  // cost a system call and places in the cache. The page itself, read again lately, comes in.
-  if (mapped) return read;
+  // The file's mapping holds the pages around it in memory already: pages read with it would
+  // only cost a system call and places in the cache. The page itself, read again lately,
+  // comes in.
+  if (mapped_test_ && mapped_test_(page_address, page_size_)) return read;
   // A walk's page that missed lately (a walk read again) reads on all the same.
   const uint32_t reach = walking_ ? kWalkRunPages : kNeighbourPages;
   const TMissRead settled = walking_ ? TMissRead::Walk : TMissRead::Whole;
@@ -337,10 +337,8 @@ void TCacheMgr::ReadCache(void* buffer, uint32_t table_number, uint32_t count, u
     } else {
       TMissRead read = TMissRead::Whole;
       if (run_read_io_ && n < page_size_ &&
-          (page == nullptr || page->state_ == TCacheState::Empty)) {
-        const bool mapped = mapped_test_ && mapped_test_(page_address + offset, n);
-        read = MissRead(page_address, owner, false, mapped);
-      }
+          (page == nullptr || page->state_ == TCacheState::Empty))
+        read = MissRead(page_address, owner);
       if (read == TMissRead::Part && run_read_io_(out, n, flags, page_address + offset)) {
         ++misses_;
         page = nullptr;

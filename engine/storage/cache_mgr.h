@@ -117,11 +117,11 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // since (pages read in address order). Rows read in the order of an index then cost the
   // bytes of the row, not a page each, and leave the cache to the pages that are used again.
   void SetRunReadIO(TRunReadIO read) { run_read_io_ = std::move(read); }
-  // With a test of what the file's mapping serves, such a miss whose bytes the mapping serves
-  // reads no run: the pages are in memory already, so a run would only cost a system call
-  // and the places of pages the mapping does not serve. A page read again lately comes into
-  // the cache whole, as any other: reads found in the cache cost less than reads of the
-  // mapping.
+  // With a test of what the file's mapping serves, a miss of a page the mapping serves (this
+  // one, or a node page of a walk below) reads no run: the pages are in memory already, so a
+  // run would only cost a system call and the places of pages the mapping does not serve. A
+  // page read again lately comes into the cache whole, as any other: reads found in the cache
+  // cost less than reads of the mapping.
   void SetMappedTest(TMappedTest test) { mapped_test_ = std::move(test); }
   // With a pages routine, a miss in such an address-order walk outside a transaction reads
   // the page and the pages after it that the cache holds nothing of in one go (at most
@@ -248,10 +248,9 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // what is read: the bytes asked for, the page, the page and the pages after it.
   // A node page (read whole in place) of a walk also reads on after a node page it read
   // shortly before: a walk's leaves are read a few at a time, ahead of the rows between them.
-  // A miss whose bytes the file's mapping serves (mapped) reads no more than its page.
+  // A miss of a page the file's mapping serves reads no more than the page.
   enum class TMissRead { Part, Whole, Walk };
-  TMissRead MissRead(uint32_t page_address, uint32_t owner, bool node = false,
-                     bool mapped = false);
+  TMissRead MissRead(uint32_t page_address, uint32_t owner, bool node = false);
   // Notes the page at page_address as missed now.
   void NoteMiss(uint32_t page_address, uint32_t counter);
   // In an address-order walk: the page at page_address read with the pages after it up to

@@ -816,6 +816,19 @@ TEST(CacheMgrMappedTest, MissesTheMappingServesReadNoRunsAndPagesReadAgainAreKep
       EXPECT_EQ(disk.direct_reads + disk.page_reads, before + (held ? 0 : 1)) << "page " << page;
     }
   }
+  // A walk's node pages read in place: in the mapping each is read alone; beyond it, the
+  // node before makes the walk read on.
+  for (const bool in_mapping : {true, false}) {
+    SCOPED_TRACE(in_mapping ? "node pages in the mapping" : "node pages beyond it");
+    TRunsDisk nodes(100, 64);
+    TFakeDisk::AttachMapping(nodes.cache, 20, 60);
+    TWalkReadScope walk(&nodes.cache);
+    for (uint32_t page = in_mapping ? 20 : 64; page < (in_mapping ? 52u : 96u); page += 8) {
+      const uint8_t* node = nodes.cache.ReadCacheByRef(1, 1, kPage, 0, page * kPage);
+      ASSERT_TRUE(std::equal(node, node + kPage, nodes.disk.bytes.begin() + page * kPage));
+    }
+    EXPECT_EQ(nodes.disk.page_runs > 0, !in_mapping);
+  }
   // What the cache holds comes first: a page held before, and the transaction's changes.
   TRunsDisk runs(100, 64);
   ASSERT_TRUE(runs.Hold(30));
