@@ -491,9 +491,14 @@ TEST_F(CrashSafetyTest, ProgramKilledAtRandomMomentsLosesNoCommittedTransactionA
       }
     });
     ASSERT_EQ('r', child.Receive());
+    // Every other round lets the child commit a few steps first, so that the rounds commit
+    // something however slowly a loaded machine runs the children; the others kill it at any
+    // moment from its start, the first commits included.
+    int reported = 0;
+    if (round % 2 == 1)
+      while (reported < 3 && child.Receive() == 'c') ++reported;
     std::this_thread::sleep_for(std::chrono::microseconds(random.Below(flush ? 30000 : 8000)));
     child.Kill();
-    int reported = 0;
     while (child.Receive() == 'c') ++reported;
     // The file holds the state after `reported` steps, or after one more.
     RandomSource steps(round_seed);
