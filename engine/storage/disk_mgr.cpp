@@ -332,10 +332,11 @@ void TDiskMgr::WritePages(uint32_t address, uint32_t count, const void* buffer, 
 
 void TDiskMgr::ReadBytes(uint32_t address, uint32_t length, void* buffer, uint8_t flags,
                          uint32_t table) {
+  // Blocks read past the page cache are the headers, looked at again at every lock.
   if ((flags & kPageCached) != 0)
     file_->ReadData(buffer, address, flags, table, length);
   else
-    file_->ReadBytes(buffer, address, length);
+    file_->ReadBytes(buffer, address, length, TMappedFile::TReadKind::Header);
 }
 
 void TDiskMgr::WriteBytes(uint32_t address, uint32_t length, const void* buffer, uint8_t flags,

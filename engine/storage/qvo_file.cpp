@@ -290,8 +290,9 @@ void TQvoFile::CryptPage(bool encipher, const uint8_t* source, uint32_t length,
 
 // ---- raw I/O ----
 
-void TQvoFile::InternalRead(void* buffer, uint32_t count, uint32_t address) {
-  if (mapped_.ReadAt(buffer, count, address) != count)
+void TQvoFile::InternalRead(void* buffer, uint32_t count, uint32_t address,
+                            TMappedFile::TReadKind kind) {
+  if (mapped_.ReadAt(buffer, count, address, kind) != count)
     RaiseEngineError(9217, "TQvoFile.InternalRead", "Unable to complete file read operation", this);
 }
 
@@ -335,12 +336,13 @@ void TQvoFile::LogTableNumber(uint32_t table_number) {
   if (table_number > 2048) DBLogger().AddLog("QvoFile", "Invalid table id");
 }
 
-void TQvoFile::ReadBytes(void* buffer, uint32_t address, uint32_t count) {
+void TQvoFile::ReadBytes(void* buffer, uint32_t address, uint32_t count,
+                         TMappedFile::TReadKind kind) {
   if (journal_left_) RecoverHotJournal();
   if (in_transaction_)
     block_cache_->ReadBlock(buffer, 0, count, 0, address, 0);
   else
-    InternalRead(buffer, count, address);
+    InternalRead(buffer, count, address, kind);
 }
 
 void TQvoFile::WriteBytes(const void* buffer, uint32_t address, uint32_t count) {

@@ -109,15 +109,19 @@ class TQvoFile : public TErrorSender {
   void SetBlowKeyBuf(const void* key, uint32_t length);
 
   // Raw runs straight on the file. Raise 9217 / 9218 when not every byte moved.
-  void InternalRead(void* buffer, uint32_t count, uint32_t address);
+  void InternalRead(void* buffer, uint32_t count, uint32_t address,
+                    TMappedFile::TReadKind kind = TMappedFile::TReadKind::Data);
   void InternalWrite(const void* buffer, uint32_t count, uint32_t address);
   // One page straight on the file, deciphered / enciphered by flags: the page cache's I/O.
   void InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t flags, uint32_t address);
   void InternalWritePage(const uint8_t* buffer, uint32_t table_number, uint8_t flags,
                          uint32_t address);
 
-  // Raw runs: through the block cache inside a transaction, else straight on the file.
-  void ReadBytes(void* buffer, uint32_t address, uint32_t count);
+  // Raw runs: through the block cache inside a transaction, else straight on the file. A
+  // header block looked at again at every lock reads as TReadKind::Header, so that the file's
+  // mapping serves it once it has been read often enough.
+  void ReadBytes(void* buffer, uint32_t address, uint32_t count,
+                 TMappedFile::TReadKind kind = TMappedFile::TReadKind::Data);
   void WriteBytes(const void* buffer, uint32_t address, uint32_t count);
   // Runs of any length and position: through the page cache when flags has bit 0 and the
   // cache is enabled or a transaction runs, else as raw runs.

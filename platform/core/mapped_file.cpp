@@ -127,12 +127,13 @@ void TMappedFile::NoteWrittenEnd(int64_t end) {
   }
 }
 
-size_t TMappedFile::ReadAt(void* buffer, size_t count, int64_t offset) {
+size_t TMappedFile::ReadAt(void* buffer, size_t count, int64_t offset, TReadKind kind) {
   if (base_ == nullptr || offset < 0) return ReadFullyAt(fd_, buffer, count, offset);
   const int64_t end = offset + static_cast<int64_t>(count);
   // Beyond what is known to be there: the file may have grown since.
   if (end > KnownSize()) SetKnownSize(FileSizeOf(fd_));
-  if (end > KnownSize() || !Admitted(offset, count)) return ReadFullyAt(fd_, buffer, count, offset);
+  if (end > KnownSize() || !Admitted(offset, count, kind))
+    return ReadFullyAt(fd_, buffer, count, offset);
   if (!GuardedCopy(buffer, base_ + offset, count)) {
     // The file has shrunk since its size was known: pread sees its end as it is now.
     bus_errors_.fetch_add(1, std::memory_order_relaxed);
@@ -199,7 +200,7 @@ struct TMappedFile::TRegionReads {
   }
 };
 
-bool TMappedFile::Admitted(int64_t offset, size_t count) {
+bool TMappedFile::Admitted(int64_t offset, size_t count, TReadKind kind) {
   if (count == 0) return true;
   const uint32_t tick = reads_.fetch_add(1, std::memory_order_relaxed) + 1;
   const auto begin = static_cast<size_t>(offset);
@@ -213,12 +214,13 @@ bool TMappedFile::Admitted(int64_t offset, size_t count) {
     const auto last =
         static_cast<uint32_t>((std::min(end, start + kRegionBytes) - 1 - start) / kPageBytes);
     // Every region not admitted is noted.
-    admitted = NoteRead(region, first, last, tick) && admitted;
+    admitted = NoteRead(region, first, last, tick, kind) && admitted;
   }
   return admitted;
 }
 
-bool TMappedFile::NoteRead(size_t region, uint32_t first, uint32_t last, uint32_t tick) {
+bool TMappedFile::NoteRead(size_t region, uint32_t first, uint32_t last, uint32_t tick,
+                           TReadKind kind) {
   std::atomic<uint64_t>& word = regions_[region];
   const uint32_t tick_before = region_ticks_[region].exchange(tick, std::memory_order_relaxed);
   const bool long_ago = static_cast<int32_t>(tick - tick_before) > static_cast<int32_t>(kLongAgo);
@@ -248,6 +250,8 @@ bool TMappedFile::NoteRead(size_t region, uint32_t first, uint32_t last, uint32_
           points = 2;
         else if (!goes_on && first <= reads.furthest)
           points = 1;
+      } else if (kind == TReadKind::Header && static_cast<int32_t>(tick - tick_before) > 1) {
+        points = 1;
       }
       reads.furthest = std::max(reads.furthest, last);
       reads.points = std::min<uint32_t>(reads.points + points, (1u << TRegionReads::kPointBits) - 1);

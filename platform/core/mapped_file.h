@@ -26,7 +26,9 @@
 // (kReturnsToAdmit points): a read that lands back below where the region's reads already
 // went, away from every forward stream of reads through it, is worth one point; a read of a
 // region that was last read more than kLongAgo reads before is worth two. A re-read of the
-// page read last in the region is worth nothing. A walk through the file reads each region in
+// page read last in the region is worth nothing, unless it is a header's (TReadKind::Header)
+// coming back after reads elsewhere in the file: a header looked at again at every lock is
+// the piece a scattered workload reads most often. A walk through the file reads each region in
 // a burst of forward streams (records, memos and index pages, however interleaved with each
 // other and with reads elsewhere), so it leaves the mapping alone; scattered reads (lookups,
 // ranges through an index, sorted reads that visit every region again and again) come back.
@@ -71,9 +73,16 @@ class TMappedFile {
   void Detach();
   bool Mapped() const { return base_ != nullptr; }
 
+  // What a read is to the admission of regions.
+  enum class TReadKind {
+    Data,    // the file's content: records, pages, runs of pages
+    Header,  // a small piece the owner reads again and again by design, whatever it read in
+             // between (a header looked at again at every lock)
+  };
+
   // Reads up to count bytes at offset of the attached file (mapped or not); returns how many
   // were read: fewer only at the end of the file or on an error (errno).
-  size_t ReadAt(void* buffer, size_t count, int64_t offset);
+  size_t ReadAt(void* buffer, size_t count, int64_t offset, TReadKind kind = TReadKind::Data);
 
   // Whether a read of [offset, offset + count) now would be a copy out of the mapping (its
   // regions admitted, within the known size); notes nothing.
@@ -124,9 +133,9 @@ class TMappedFile {
 
   // Whether the regions of [offset, offset + count) are admitted to the mapping; notes them
   // as read, and admits those that reads come back to while the budget lasts.
-  bool Admitted(int64_t offset, size_t count);
+  bool Admitted(int64_t offset, size_t count, TReadKind kind);
   // Notes the read of pages [first, last] of region; true when the region is admitted.
-  bool NoteRead(size_t region, uint32_t first, uint32_t last, uint32_t tick);
+  bool NoteRead(size_t region, uint32_t first, uint32_t last, uint32_t tick, TReadKind kind);
 
   int fd_ = -1;              // not owned
   uint8_t* base_ = nullptr;  // the mapping, reserve_ bytes; null when unmapped

@@ -241,6 +241,7 @@ constexpr int kPagesPerRegion = static_cast<int>(kRegion / kPage);
 struct TRead {
   int region;
   int page;
+  TMappedFile::TReadKind kind = TMappedFile::TReadKind::Data;
 };
 
 int64_t PlaceOf(TRead read) { return read.region * kRegion + read.page * kPage + 11; }
@@ -264,15 +265,15 @@ std::vector<TRead> operator+(std::vector<TRead> first, const std::vector<TRead>&
 // What a walk reads: two forward streams through the regions, one 80 pages behind the other,
 // each stepping on by a few pages and now and then back by one, read in turn; and the one
 // page of region 0 that holds the file's header, read again after more than
-// TMappedFile::kLongAgo reads.
-std::vector<TRead> AWalk() {
+// TMappedFile::kLongAgo reads, as header_kind.
+std::vector<TRead> AWalk(TMappedFile::TReadKind header_kind = TMappedFile::TReadKind::Data) {
   std::vector<TRead> reads;
   for (int step = 0; step < 700; ++step) {
     const int lead = 100 + step * 2 - (step % 5 == 4 ? 3 : 0);
     reads.push_back({1 + lead / kPagesPerRegion, lead % kPagesPerRegion});
     const int behind = lead - 80;
     reads.push_back({1 + behind / kPagesPerRegion, behind % kPagesPerRegion});
-    if (step % 40 == 0) reads.push_back({0, 3});
+    if (step % 40 == 0) reads.push_back({0, 3, header_kind});
   }
   return reads;
 }
@@ -286,6 +287,18 @@ std::vector<TRead> OnePageAgain(int times) {
     reads.push_back({5, 400});
     for (uint32_t j = 0; j <= TMappedFile::kLongAgo; ++j, ++page)
       reads.push_back({6 + page / kPagesPerRegion, page % kPagesPerRegion});
+  }
+  return reads;
+}
+
+// One page of region 5 read as kind times times, each time followed by between reads of a
+// stream on through region 6.
+std::vector<TRead> OnePageBetweenOthers(TMappedFile::TReadKind kind, int times, int between) {
+  std::vector<TRead> reads;
+  int page = 0;
+  for (int i = 0; i < times; ++i) {
+    reads.push_back({5, 400, kind});
+    for (int j = 0; j < between; ++j) reads.push_back({6, page++});
   }
   return reads;
 }
@@ -306,8 +319,9 @@ std::vector<TRead> VisitsInTurn(int count, int visits, int pages_per_visit) {
 // Reads admit a 2 MB region to the mapping when they have come back to it often enough,
 // up to the budget; reads of the others use pread, so no more than the budget becomes
 // resident. A walk that reads on forward, in several streams read in turn, maps nothing, nor
-// do re-reads of one page; scattered reads, and sorted reads that visit every region again
-// and again, are admitted.
+// do re-reads of one page of content; scattered reads, sorted reads that visit every region
+// again and again, and a header read again between other reads (at every lock) are admitted.
+// A header read again and again with nothing between earns nothing.
 TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWithPread) {
   constexpr int kEnough = TMappedFile::kReturnsToAdmit + 1;  // reads, the first included
   // A visit of one of 7 regions comes after more than kLongAgo reads of the others; it is
@@ -338,6 +352,31 @@ TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWit
        0},
       {"a walk in interleaved streams, the header read again", 8, AWalk(), {}, 0},
       {"one page read again, long after", 8, OnePageAgain(kEnough), {}, 0},
+      {"one page read again between others",
+       8,
+       OnePageBetweenOthers(TMappedFile::TReadKind::Data, kEnough, 3),
+       {},
+       0},
+      {"a header read again between others",
+       8,
+       OnePageBetweenOthers(TMappedFile::TReadKind::Header, kEnough + 2, 3),
+       {5},
+       3},
+      {"a header read again, one fewer time",
+       8,
+       OnePageBetweenOthers(TMappedFile::TReadKind::Header, kEnough - 1, 3),
+       {},
+       0},
+      {"a header read again and again, nothing between",
+       8,
+       OnePageBetweenOthers(TMappedFile::TReadKind::Header, 3 * kEnough, 0),
+       {},
+       0},
+      {"a walk, its header read as a header",
+       8,
+       AWalk(TMappedFile::TReadKind::Header),
+       {0},
+       700 / 40 + 1 - kEnough + 1},
       {"sorted reads visiting every region",
        8,
        VisitsInTurn(7, kVisits, kPagesPerVisit),
@@ -353,7 +392,7 @@ TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWit
     std::vector<int64_t> last_place(8, -1);
     for (const TRead read : c.reads) {
       const int64_t at = PlaceOf(read);
-      ASSERT_EQ(mapped_.ReadAt(run.data(), run.size(), at), run.size());
+      ASSERT_EQ(mapped_.ReadAt(run.data(), run.size(), at, read.kind), run.size());
       ASSERT_EQ(run, PatternRun(at, run.size()));
       last_place[read.region] = at;
     }
