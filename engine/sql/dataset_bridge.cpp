@@ -59,6 +59,8 @@ void TDatasetRowSource::LoadAddresses() {
   addresses_.clear();
   positions_.clear();
   ForgetKeptRecords();
+  ForgetReadAhead();
+  ahead_next_size_ = kFirstReadAhead;
   auto add = [this](const void* item) { addresses_.push_back(ItemToRecordAddress(item)); };
   // The records the text filter accepts, when there is one.
   std::unordered_map<TRecordAddress, int> text_accepted;
@@ -153,13 +155,14 @@ void TDatasetRowSource::Close() {
   addresses_.clear();
   positions_.clear();
   ForgetKeptRecords();
+  ForgetReadAhead();
   position_ = -1;
   loaded_ = 0;
   walk_locked_ = false;  // closing releases the table's lock
   if (bridge_.IsOpen()) bridge_.CloseDataSet();
 }
 
-bool TDatasetRowSource::LoadCurrent() {
+bool TDatasetRowSource::LoadCurrent(bool stepping) {
   if (position_ < 0 || position_ >= static_cast<int>(addresses_.size())) {
     position_ = static_cast<int>(addresses_.size());
     loaded_ = 0;
@@ -167,7 +170,7 @@ bool TDatasetRowSource::LoadCurrent() {
   }
   const TRecordAddress address = addresses_[static_cast<size_t>(position_)];
   if (loaded_ == address) return true;
-  if (LoadKeptRecord(address)) {
+  if (LoadKeptRecord(address) || (stepping && LoadReadAhead(address))) {
     loaded_ = address;
     return true;
   }
@@ -187,6 +190,7 @@ void TDatasetRowSource::BeginWalk() {
   if (walk_locked_ || !bridge_.IsOpen() || bridge_.ReadLocked()) return;
   bridge_.ReadLockTable();
   walk_locked_ = true;
+  ForgetReadAhead();
   // Taking the lock read the table's header again: a change since the filter read the kept
   // records moved its counter.
   kept_valid_ = !kept_addresses_.empty() && TableCounter() == kept_counter_;
@@ -197,6 +201,7 @@ void TDatasetRowSource::EndWalk() {
   if (!walk_locked_) return;
   walk_locked_ = false;
   kept_valid_ = false;
+  ForgetReadAhead();
   bridge_.UnlockTable();
 }
 
@@ -231,6 +236,37 @@ bool TDatasetRowSource::LoadKeptRecord(TRecordAddress address) {
   return true;
 }
 
+bool TDatasetRowSource::LoadReadAhead(TRecordAddress address) {
+  if (!walk_locked_) return false;
+  const size_t size = static_cast<size_t>(bridge_.TableDef().RecordSize());
+  if (ahead_count_ > 0 && TableCounter() != ahead_counter_) ForgetReadAhead();
+  if (position_ < ahead_first_ || position_ >= ahead_first_ + ahead_count_) {
+    ForgetReadAhead();
+    const int count =
+        std::min(ahead_next_size_, static_cast<int>(addresses_.size()) - position_);
+    if (count < 2) return false;
+    ahead_.resize(static_cast<size_t>(count) * size);
+    ahead_pieces_.clear();
+    for (int i = 0; i < count; ++i)
+      ahead_pieces_.push_back({ahead_.data() + static_cast<size_t>(i) * size, 0,
+                               addresses_[static_cast<size_t>(position_ + i)]});
+    try {
+      bridge_.ReadRecords(ahead_pieces_.data(), ahead_pieces_.size());
+    } catch (const EQvoDatabaseError&) {
+      // Read one by one: the fault is reported by the read of the record it lies in.
+      return false;
+    }
+    ahead_first_ = position_;
+    ahead_count_ = count;
+    ahead_counter_ = TableCounter();
+    ahead_next_size_ = std::min(2 * ahead_next_size_, kMostReadAhead);
+  }
+  bridge_.LoadRecordFrom(address,
+                         ahead_.data() + static_cast<size_t>(position_ - ahead_first_) * size);
+  ++ahead_loads_;
+  return true;
+}
+
 uint32_t TDatasetRowSource::TableCounter() {
   TTableHeader* header = bridge_.TableDef().TableHeader();
   return header != nullptr ? header->UpdateCounter() : 0;
@@ -239,12 +275,12 @@ uint32_t TDatasetRowSource::TableCounter() {
 bool TDatasetRowSource::First() {
   if (relist_) LoadAddresses();
   position_ = 0;
-  return LoadCurrent();
+  return LoadCurrent(true);
 }
 
 bool TDatasetRowSource::Next() {
   if (position_ < static_cast<int>(addresses_.size())) ++position_;
-  return LoadCurrent();
+  return LoadCurrent(true);
 }
 
 TRecordAddress TDatasetRowSource::CurrentAddress() const {
@@ -262,7 +298,7 @@ bool TDatasetRowSource::LoadRecordAt(TRecordAddress address) {
   auto it = positions_.find(address);
   if (it == positions_.end()) return false;
   position_ = it->second;
-  return LoadCurrent();
+  return LoadCurrent(false);
 }
 
 int TDatasetRowSource::BridgeFieldIndex(int field_no) const {

@@ -69,13 +69,17 @@ class TDatasetRowSource : public TJoinRowSource {
   // How many records kept from the filter are at hand, and how many loads they served.
   int KeptRecords() const { return static_cast<int>(kept_addresses_.size()); }
   int KeptRecordLoads() const { return kept_loads_; }
+  // How many loads records read ahead of a walk served.
+  int ReadAheadLoads() const { return ahead_loads_; }
   // The bridge's field index of the field numbered field_no; -1 when it has none.
   int BridgeFieldIndex(int field_no) const;
 
  private:
   // BridgeFieldIndex of a field that must exist (EAssertionFailed otherwise).
   int FieldIndexOf(int field_no) const;
-  bool LoadCurrent();
+  // Loads the record at position_; stepping: reached by First or Next, so that the records
+  // after it are read ahead (LoadReadAhead).
+  bool LoadCurrent(bool stepping);
   // Reads the addresses of the records to visit: the filter's result, else the whole index.
   void LoadAddresses();
   // Keeps the image of a record that passed the filter, while there is room.
@@ -84,6 +88,11 @@ class TDatasetRowSource : public TJoinRowSource {
   // Puts the kept record at address into the bridge's buffer as LoadRecordAt would; false
   // when none may serve.
   bool LoadKeptRecord(TRecordAddress address);
+  // Puts the record at position_ into the bridge's buffer from the records read ahead of the
+  // walk, reading the next ones together first when it is not among them; false when none
+  // may serve (the walk does not hold its own lock, or reading them failed).
+  bool LoadReadAhead(TRecordAddress address);
+  void ForgetReadAhead() { ahead_count_ = 0; }
   // The table's change counter as the bridge last read it.
   uint32_t TableCounter();
 
@@ -109,6 +118,20 @@ class TDatasetRowSource : public TJoinRowSource {
   int kept_loads_ = 0;
   std::string opened_index_;                // the index the bridge opened on
   bool relist_ = false;                     // Reset left addresses_ to be read again
+  // Records read ahead of a walk that holds its own lock, together (their part page misses
+  // cost a system call for many): those at positions [ahead_first_, ahead_first_ +
+  // ahead_count_) of addresses_, their stored images one after the other in ahead_. They
+  // serve while that lock is held and the table's change counter stays ahead_counter_. The
+  // window grows from kFirstReadAhead to kMostReadAhead as the walk reads on.
+  static constexpr int kFirstReadAhead = 8;
+  static constexpr int kMostReadAhead = 64;
+  int ahead_first_ = 0;
+  int ahead_count_ = 0;
+  int ahead_next_size_ = kFirstReadAhead;
+  int ahead_loads_ = 0;
+  uint32_t ahead_counter_ = 0;
+  std::vector<uint8_t> ahead_;
+  std::vector<TPieceRead> ahead_pieces_;
 };
 
 // The row source factory of a database's tables.

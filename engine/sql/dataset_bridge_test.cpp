@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/sql/qvo_query.h"
 #include "engine/storage/dataset_test_support.h"
 #include "engine/storage/storage_test_util.h"
+#include "platform/core/scattered_read.h"
 
 namespace {
 
@@ -306,6 +308,24 @@ class KeptRecords : public ::testing::Test {
     query.SetSQL(sql);
     query.ExecSQL();
   }
+  // Runs the statements in another program on its own connection; its exit code.
+  int InOtherProgram(const std::vector<std::string>& statements) {
+    TChildProcess child([&](TChildChannel&) {
+      TQvoDataBase other;
+      other.SetDirectory(folder.Path());
+      other.SetDataBaseName("Kept.qvo");
+      other.SetFlushToDisk(false);
+      other.Open();
+      for (const std::string& sql : statements) {
+        TQvoQuery query;
+        query.SetDataBase(&other);
+        query.SetSQL(sql);
+        query.ExecSQL();
+      }
+      return 0;
+    });
+    return child.Wait();
+  }
   void Filter(const std::string& condition) {
     parsed = ParseCondition(condition, 0x51, &tables);
     ASSERT_TRUE(parsed->ok) << parsed->Message();
@@ -379,19 +399,7 @@ TEST_F(KeptRecords, ChangeAfterTheFilterIsReadFromTheTable) {
     Filter("d = 2 and x > 10 and x < 25");
     const int loads = rows->KeptRecordLoads();
     // By another program.
-    TChildProcess child([&](TChildChannel&) {
-      TQvoDataBase other;
-      other.SetDirectory(folder.Path());
-      other.SetDataBaseName("Kept.qvo");
-      other.SetFlushToDisk(false);
-      other.Open();
-      TQvoQuery query;
-      query.SetDataBase(&other);
-      query.SetSQL(c.change);
-      query.ExecSQL();
-      return 0;
-    });
-    ASSERT_EQ(child.Wait(), 0);
+    ASSERT_EQ(InOtherProgram({c.change}), 0);
     EXPECT_EQ(Walk(true), c.expected);
     EXPECT_EQ(rows->KeptRecordLoads(), loads);
     EXPECT_EQ(rows->KeptRecords(), 0);
@@ -409,6 +417,56 @@ TEST_F(KeptRecords, ChangeByThisProgramInsideItsTransactionIsReadFromTheTable) {
   EXPECT_EQ(Walk(true), (std::vector<std::string>{"14:14", "18:18"}));
   EXPECT_EQ(rows->KeptRecordLoads(), 2);
   db.Commit();
+}
+
+// A walk that holds its lock reads the records ahead of it together. Another program's
+// updates and deletions between walks, and this program's own update in the middle of a
+// walk, are read from the table: nothing read ahead before them serves after them. The
+// same with the reads forced to pread one by one.
+TEST_F(KeptRecords, RecordsReadAheadOfAWalkNeverServeAfterAChange) {
+  std::vector<int> deleted;
+  // "ID:x" of the rows left, x = ID + 100 from bump_from on, else ID.
+  auto all_rows = [&](int bump_from) {
+    std::vector<std::string> rows_now;
+    for (int i = 1; i <= 40; ++i)
+      if (std::count(deleted.begin(), deleted.end(), i) == 0)
+        rows_now.push_back(std::to_string(i) + ":" + std::to_string(i >= bump_from ? i + 100 : i));
+    return rows_now;
+  };
+  const int id = rows->Fields().FindField("ID")->FieldNo;
+  const int x = rows->Fields().FindField("x")->FieldNo;
+  for (const bool fallback : {false, true}) {
+    SCOPED_TRACE(fallback ? "by pread" : "together");
+    SetScatteredReadFallback(fallback);
+    Exec("UPDATE t SET x = ID");
+    rows->Reset();
+    const int loads = rows->ReadAheadLoads();
+    EXPECT_EQ(Walk(true), all_rows(41));
+    EXPECT_GT(rows->ReadAheadLoads(), loads + 30) << "the walk's records were read ahead";
+    EXPECT_EQ(rows->KeptRecords(), 0);
+    // Own change of rows ahead in the middle of a walk.
+    rows->Reset();
+    rows->BeginWalk();
+    std::vector<std::string> seen;
+    for (bool found = rows->First(); found; found = rows->Next()) {
+      Variant a, b;
+      rows->GetFieldValue(id, a);
+      rows->GetFieldValue(x, b);
+      seen.push_back(VarToStr(a) + ":" + VarToStr(b));
+      if (seen.size() == 3) Exec("UPDATE t SET x = x + 100 WHERE ID >= 4");
+    }
+    rows->EndWalk();
+    EXPECT_EQ(seen, all_rows(4));
+    // Another program's change and deletion between two walks.
+    deleted.push_back(fallback ? 11 : 10);
+    ASSERT_EQ(InOtherProgram({"UPDATE t SET x = ID + 100 WHERE ID >= 20",
+                              "UPDATE t SET x = ID WHERE ID < 20",
+                              "DELETE FROM t WHERE ID = " + std::to_string(deleted.back())}),
+              0);
+    rows->Reset();
+    EXPECT_EQ(Walk(true), all_rows(20));
+  }
+  SetScatteredReadFallback(false);
 }
 
 TEST(KeptRecordsInMemory, MemoryTablesKeepNothing) {

@@ -53,6 +53,10 @@ void TBaseIOInterface::WriteBlockPart(uint32_t address, uint32_t block_length, u
   WriteBlock(address, block_length, block.data());
 }
 
+void TBaseIOInterface::ReadBlocks(TPieceRead* pieces, size_t count) {
+  for (size_t i = 0; i < count; ++i) ReadBlock(pieces[i].address, pieces[i].count, pieces[i].buffer);
+}
+
 void TBaseIOInterface::WriteBlockHeader(uint32_t, uint32_t, const void*) {
   RaiseEngineError(10065, "TBaseIOInterface.WriteBlockHeader", "", this);
 }
@@ -241,6 +245,15 @@ void TDiskIOInterface::ReadBlock(uint32_t address, uint32_t length, void* buffer
     disk_mgr_->ReadBytes(address, length, buffer, flags_, table_number_);
   } catch (const EQvoDatabaseError& error) {
     ReportReadBeyondFile(error, address, length);
+    throw;
+  }
+}
+
+void TDiskIOInterface::ReadBlocks(TPieceRead* pieces, size_t count) {
+  try {
+    disk_mgr_->ReadPieces(pieces, count, flags_, table_number_);
+  } catch (const EQvoDatabaseError& error) {
+    for (size_t i = 0; i < count; ++i) ReportReadBeyondFile(error, pieces[i].address, pieces[i].count);
     throw;
   }
 }

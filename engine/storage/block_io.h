@@ -14,6 +14,7 @@
 // the last is full.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "platform/core/stream.h"
 
 class TDiskMgr;
+struct TPieceRead;
 
 // Interface kinds.
 inline constexpr uint8_t kInterfaceMemory = 1;
@@ -91,6 +93,10 @@ class TBaseIOInterface : public TErrorSender {
     (void)length;
     (void)buffer;
   }
+  // ReadBlock for each piece (its address, length and buffer), in their order; may read
+  // them together (the disk interface through the page cache), so that a failure raised
+  // need not be the first piece's.
+  virtual void ReadBlocks(TPieceRead* pieces, size_t count);
   // The block's bytes in place (the page cache's copy, or the memory block); null here.
   virtual uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) {
     (void)address;
@@ -179,6 +185,9 @@ class TDiskIOInterface : public TBaseIOInterface {
   void WriteBlockByRef(uint32_t address, uint32_t length) override;
   // A block beyond the end of the file raises 8962 naming the table and the address.
   void ReadBlock(uint32_t address, uint32_t length, void* buffer) override;
+  // Together through the page cache (TDiskMgr::ReadPieces); a block beyond the end of the
+  // file raises as ReadBlock does.
+  void ReadBlocks(TPieceRead* pieces, size_t count) override;
   uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) override;
   // A block within one page the page cache holds.
   const uint8_t* CachedBlock(uint32_t address, uint32_t length) override;

@@ -323,6 +323,34 @@ TCachePage* TCacheMgr::LoadWalkRun(uint32_t page_address, uint32_t table_number,
   return pages[0];
 }
 
+void TCacheMgr::ReadPagePart(uint8_t* out, uint32_t table_number, uint32_t n, uint32_t owner,
+                             uint32_t page_address, uint32_t offset, uint8_t flags,
+                             std::vector<TPieceRead>* deferred) {
+  TCachePage* page = FindPage(page_address, owner);
+  if (page != nullptr && page->table_number_ == table_number &&
+      page->state_ != TCacheState::Empty) {
+    Hit(page);
+  } else {
+    TMissRead read = TMissRead::Whole;
+    if (run_read_io_ && n < page_size_ &&
+        (page == nullptr || page->state_ == TCacheState::Empty))
+      read = MissRead(page_address, owner);
+    if (read == TMissRead::Part && deferred != nullptr) {
+      deferred->push_back({out, n, page_address + offset});
+      return;
+    }
+    if (read == TMissRead::Part && run_read_io_(out, n, flags, page_address + offset)) {
+      ++misses_;
+      return;
+    }
+    page = read == TMissRead::Walk ? LoadWalkRun(page_address, table_number, owner, flags)
+                                   : nullptr;
+    if (page == nullptr) page = LoadPage(page_address, table_number, owner, flags, true);
+  }
+  std::memcpy(out, page->Buffer() + offset, n);
+  Touch(page);
+}
+
 void TCacheMgr::ReadCache(void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
                           uint32_t address, uint8_t flags) {
   auto* out = static_cast<uint8_t*>(buffer);
@@ -330,34 +358,31 @@ void TCacheMgr::ReadCache(void* buffer, uint32_t table_number, uint32_t count, u
   uint32_t offset = address - page_address;
   while (count > 0) {
     const uint32_t n = std::min(page_size_ - offset, count);
-    TCachePage* page = FindPage(page_address, owner);
-    if (page != nullptr && page->table_number_ == table_number &&
-        page->state_ != TCacheState::Empty) {
-      Hit(page);
-    } else {
-      TMissRead read = TMissRead::Whole;
-      if (run_read_io_ && n < page_size_ &&
-          (page == nullptr || page->state_ == TCacheState::Empty))
-        read = MissRead(page_address, owner);
-      if (read == TMissRead::Part && run_read_io_(out, n, flags, page_address + offset)) {
-        ++misses_;
-        page = nullptr;
-      } else {
-        page = read == TMissRead::Walk
-                   ? LoadWalkRun(page_address, table_number, owner, flags)
-                   : nullptr;
-        if (page == nullptr) page = LoadPage(page_address, table_number, owner, flags, true);
-      }
-    }
-    if (page != nullptr) {
-      std::memcpy(out, page->Buffer() + offset, n);
-      Touch(page);
-    }
+    ReadPagePart(out, table_number, n, owner, page_address, offset, flags, nullptr);
     count -= n;
     out += n;
     offset = 0;
     page_address += page_size_;
   }
+}
+
+void TCacheMgr::ReadCachePieces(TPieceRead* pieces, size_t count, uint32_t table_number,
+                                uint32_t owner, uint8_t flags) {
+  const bool together = pieces_read_io_ && (flags & pieces_refused_flags_) == 0;
+  deferred_.clear();
+  for (size_t i = 0; i < count; ++i) {
+    const TPieceRead& piece = pieces[i];
+    const uint32_t page_address = PageStart(piece.address);
+    const uint32_t offset = piece.address - page_address;
+    if (together && piece.count > 0 && piece.count <= page_size_ - offset)
+      ReadPagePart(piece.buffer, table_number, piece.count, owner, page_address, offset, flags,
+                   &deferred_);
+    else
+      ReadCache(piece.buffer, table_number, piece.count, owner, piece.address, flags);
+  }
+  if (deferred_.empty()) return;
+  pieces_read_io_(deferred_.data(), deferred_.size());
+  misses_ += deferred_.size();
 }
 
 void TCacheMgr::Changed(TCachePage* page, uint32_t table_number, uint32_t owner, uint32_t address,

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -52,6 +53,15 @@ using TMappedTest = std::function<bool(uint32_t address, uint32_t count)>;
 // page alone).
 using TPagesReadIO = std::function<uint32_t(uint8_t* const* buffers, uint32_t count,
                                             uint8_t flags, uint32_t address)>;
+// One run of a batch of reads: count bytes at address into buffer.
+struct TPieceRead {
+  uint8_t* buffer = nullptr;
+  uint32_t count = 0;
+  uint32_t address = 0;
+};
+// Reads every run straight from the file, whole (raises when one cannot be), in as few
+// system calls as it can.
+using TPiecesReadIO = std::function<void(TPieceRead* pieces, size_t count)>;
 // Page I/O routines: buffer of one page, table number, flags, page address, owner.
 using TPageReadIO = std::function<void(uint8_t* buffer, uint32_t table_number, uint8_t flags,
                                        uint32_t address, uint32_t owner)>;
@@ -132,6 +142,12 @@ class TCacheMgr : public THashCollection, public TErrorSender {
     run_refused_flags_ = refused_flags;
   }
   static constexpr uint32_t kWalkRunPages = 16;
+  // With a pieces routine, ReadCachePieces reads the runs it would read straight from the
+  // file one by one together instead; not those read with any of the refused flags.
+  void SetPiecesReadIO(TPiecesReadIO read, uint8_t refused_flags) {
+    pieces_read_io_ = std::move(read);
+    pieces_refused_flags_ = refused_flags;
+  }
   // While set, the reads are a walk's: a dataset stepping through its rows, reading each
   // row's record and blobs once. A miss of part of a page that the recent misses show to lie
   // in an address-order walk (the page missed lately, or a page up to kWalkRunPages before it
@@ -150,6 +166,14 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // missing pages for table_number with flags.
   void ReadCache(void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
                  uint32_t address, uint8_t flags);
+  // ReadCache for every piece, in their order and by its rules: a piece whose page the
+  // cache holds is copied from it, and a miss is weighed as it would be (MissRead), reading
+  // the page, or a run of pages, at once where ReadCache would. Only the pieces within one
+  // page that ReadCache would read straight from the file (part page misses of plain pages)
+  // wait, and are read together through the pieces routine at the end, each counted as a
+  // miss. Without a pieces routine, or for its refused flags, simply ReadCache for each.
+  void ReadCachePieces(TPieceRead* pieces, size_t count, uint32_t table_number, uint32_t owner,
+                       uint8_t flags);
   // Copies count bytes into the cache at address; written through at once outside a
   // transaction, held as Dirty inside one.
   void WriteCache(const void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
@@ -268,6 +292,11 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   void Forget(TCachePage* page);
   // Marks the page as just used.
   void Touch(TCachePage* page);
+  // ReadCache's work for the n bytes at offset of the page at page_address (within it):
+  // with deferred, a run that would be read straight from the file goes there instead.
+  void ReadPagePart(uint8_t* out, uint32_t table_number, uint32_t n, uint32_t owner,
+                    uint32_t page_address, uint32_t offset, uint8_t flags,
+                    std::vector<TPieceRead>* deferred);
   // After a change: Dirty inside a transaction, else written through and Clean (a failed
   // write forgets the page, since its buffer no longer matches the disk).
   void Changed(TCachePage* page, uint32_t table_number, uint32_t owner, uint32_t address,
@@ -310,6 +339,9 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   TMappedTest mapped_test_;
   TPagesReadIO pages_read_io_;
   uint8_t run_refused_flags_ = 0;
+  TPiecesReadIO pieces_read_io_;
+  uint8_t pieces_refused_flags_ = 0;
+  std::vector<TPieceRead> deferred_;  // ReadCachePieces' runs read together
   // The pages missed lately, one slot each by a hash of the address: the page address with
   // bit 0 set (0: none) and the miss count when it missed.
   struct TRecentMiss {

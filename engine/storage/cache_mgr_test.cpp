@@ -73,6 +73,21 @@ struct TFakeDisk {
         },
         2);
   }
+  // Lets the page cache read its batches' part page runs together, except for pages with
+  // flag 2.
+  int piece_batches = 0, pieces_read = 0;  // calls of the pieces routine, and their runs
+  void AttachPieces(TCacheMgr& cache) {
+    cache.SetPiecesReadIO(
+        [this](TPieceRead* pieces, size_t count) {
+          ++piece_batches;
+          for (size_t i = 0; i < count; ++i) {
+            ++pieces_read;
+            Ensure(uint64_t{pieces[i].address} + pieces[i].count);
+            std::memcpy(pieces[i].buffer, bytes.data() + pieces[i].address, pieces[i].count);
+          }
+        },
+        2);
+  }
   // Tells the page cache that a mapping of the disk serves the pages [first, end).
   static void AttachMapping(TCacheMgr& cache, uint32_t first, uint32_t end) {
     cache.SetMappedTest([first, end](uint32_t address, uint32_t count) {
@@ -991,6 +1006,104 @@ TEST(CacheMgrModelTest, WalksAndForgottenPagesMatchAModelUnderRandomUse) {
       EXPECT_GT(cache.WalkRuns(), 0u);
     }
   }
+}
+
+// Two caches over twin disks take the same random work, one reading each batch of pieces
+// one by one with ReadCache, the other with ReadCachePieces: the batches read the same bytes
+// (a transaction's changes among them), the caches count the same hits and misses, hold the
+// same pages, and their disks see the same page reads and runs, the second's part page
+// runs arriving together, one call per batch, in place of the first's run reads.
+TEST(CacheMgrPiecesTest, BatchKeepsEveryRuleOfSingleReads) {
+  // Pages enough that most misses are of pages not missed lately.
+  constexpr uint32_t kPages = 1200;
+  const uint64_t seed = 20261216;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  TRunsDisk single(kPages, 32), together(kPages, 32);
+  together.disk.AttachPieces(together.cache);
+  for (TRunsDisk* twin : {&single, &together}) TFakeDisk::AttachMapping(twin->cache, 900, kPages);
+  std::vector<uint8_t> committed = single.disk.bytes;
+  std::vector<uint8_t> visible = committed;
+  int batches_with_runs = 0;
+  for (int step = 0; step < 1500; ++step) {
+    const uint32_t op = random.Below(100);
+    if (op < 55) {
+      // A batch of rows: mostly record-sized in scattered pages, some in a few pages read
+      // again, now and then one across a page's end, a whole page or an enciphered table's.
+      const uint32_t count = random.Below(40);
+      const uint8_t flags = random.Below(8) == 0 ? 3 : 1;
+      const bool walking = random.Below(4) == 0;
+      std::vector<TPieceRead> pieces(count);
+      std::vector<std::vector<uint8_t>> one(count), other(count);
+      for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t page = random.Below(3) == 0 ? random.Below(6) : random.Below(kPages - 1);
+        const uint32_t kind = random.Below(20);
+        const uint32_t length = kind == 0 ? kPage : kind == 1 ? 0 : 95;
+        const uint32_t offset = kind == 2 ? kPage - 40 : length == kPage ? 0 : random.Below(kPage - 95);
+        one[i].assign(length, 0xEE);
+        other[i].assign(length, 0xEE);
+        pieces[i] = {other[i].data(), length, page * kPage + offset};
+      }
+      const int batches_before = together.disk.piece_batches;
+      {
+        TWalkReadScope walk_single(walking ? &single.cache : nullptr);
+        TWalkReadScope walk_together(walking ? &together.cache : nullptr);
+        for (uint32_t i = 0; i < count; ++i)
+          single.cache.ReadCache(one[i].data(), 1, pieces[i].count, 0, pieces[i].address, flags);
+        together.cache.ReadCachePieces(pieces.data(), pieces.size(), 1, 0, flags);
+      }
+      for (uint32_t i = 0; i < count; ++i) {
+        ASSERT_EQ(one[i], other[i]) << "step " << step << ", piece " << i;
+        ASSERT_TRUE(std::equal(one[i].begin(), one[i].end(), visible.begin() + pieces[i].address))
+            << "step " << step << ", piece " << i;
+      }
+      const int batches = together.disk.piece_batches - batches_before;
+      ASSERT_LE(batches, 1) << "step " << step;
+      batches_with_runs += batches;
+    } else if (op < 85) {
+      const uint32_t address = random.Below((kPages - 1) * kPage);
+      const uint32_t count = 1 + random.Below(op < 60 ? kPage : 64);
+      std::vector<uint8_t> data(count);
+      for (auto& b : data) b = static_cast<uint8_t>(random.Next32());
+      const uint8_t flags = random.Below(8) == 0 ? 3 : 1;
+      for (TRunsDisk* twin : {&single, &together})
+        twin->cache.WriteCache(data.data(), 1, count, 0, address, flags);
+      std::copy(data.begin(), data.end(), visible.begin() + address);
+      if (!single.cache.InTransaction())
+        std::copy(data.begin(), data.end(), committed.begin() + address);
+    } else if (!single.cache.InTransaction()) {
+      for (TRunsDisk* twin : {&single, &together}) twin->cache.StartTransaction();
+    } else {
+      const bool commit = op < 95;
+      for (TRunsDisk* twin : {&single, &together})
+        commit ? twin->cache.Commit() : twin->cache.Rollback();
+      if (commit)
+        committed = visible;
+      else
+        visible = committed;
+    }
+    ASSERT_EQ(single.cache.Hits(), together.cache.Hits()) << "step " << step;
+    ASSERT_EQ(single.cache.Misses(), together.cache.Misses()) << "step " << step;
+    ASSERT_EQ(single.cache.WalkRuns(), together.cache.WalkRuns()) << "step " << step;
+    ASSERT_EQ(single.disk.page_reads, together.disk.page_reads) << "step " << step;
+    ASSERT_EQ(single.disk.page_runs, together.disk.page_runs) << "step " << step;
+    ASSERT_EQ(single.disk.direct_reads,
+              together.disk.direct_reads + together.disk.pieces_read) << "step " << step;
+    ASSERT_EQ(single.cache.Count(), together.cache.Count()) << "step " << step;
+    for (int i = 0; i < single.cache.Count(); ++i) {
+      const TCachePage* page = single.cache.Page(i);
+      const TCachePage* twin = together.cache.Page(i);
+      ASSERT_EQ(page->Hashed(), twin->Hashed()) << "step " << step;
+      ASSERT_EQ(page->Address(), twin->Address()) << "step " << step;
+      ASSERT_EQ(page->State(), twin->State()) << "step " << step;
+    }
+    ASSERT_TRUE(step % 16 != 0 ||
+                std::equal(committed.begin(), committed.end(), together.disk.bytes.begin()))
+        << "step " << step;
+  }
+  EXPECT_GT(batches_with_runs, 300);
+  EXPECT_GT(together.disk.pieces_read, 5 * batches_with_runs) << "runs went together";
+  EXPECT_GT(together.disk.direct_reads, 0) << "pieces across a page's end read on their own";
 }
 
 // Pages whose addresses differ in the high bits only are found through the same remembered

@@ -335,11 +335,29 @@ void TQvoDataSet::FillReadAhead(int count, int direction, uint32_t loaded) {
   }
   const uint32_t leaf = index->Tree().LeafAddress();
   try {
+    // The records are read together first: the page cache's part page misses among them
+    // then cost a system call for many. When that fails they are read again one by one
+    // below, so that the fault reported is the first in the batch's order, as ever.
+    read_pieces_.clear();
+    for (int i = 0; i < read_ahead_->Count(); ++i) {
+      TReadAheadBufferItem* item = read_ahead_->GetItem(i);
+      if (loaded == 0 || item->RecordAddress != loaded)
+        read_pieces_.push_back({item->RecordBuffer, 0, item->RecordAddress});
+    }
+    bool read = false;
+    if (read_pieces_.size() > 1) {
+      try {
+        record_mgr_->ReadRecords(read_pieces_.data(), read_pieces_.size());
+        read = true;
+      } catch (const EQvoDatabaseError&) {
+        // Read one by one below.
+      }
+    }
     for (int i = 0; i < read_ahead_->Count(); ++i) {
       TReadAheadBufferItem* item = read_ahead_->GetItem(i);
       if (loaded != 0 && item->RecordAddress == loaded)
         std::memcpy(item->RecordBuffer, RecordBuffer(), static_cast<size_t>(record_buffer_size_));
-      else
+      else if (!read)
         record_mgr_->ReadRecord(item->RecordAddress, item->RecordBuffer, false, false);
       CheckIndexedRecord(*index, leaf, item->RecordAddress, item->RecordBuffer, item->KeyBuffer);
       SetRecBufTrailer(item->RecordBuffer, item->LogicalRecNo, item->RecordAddress);

@@ -339,6 +339,15 @@ void TDiskMgr::ReadBytes(uint32_t address, uint32_t length, void* buffer, uint8_
     file_->ReadBytes(buffer, address, length, TMappedFile::TReadKind::Header);
 }
 
+void TDiskMgr::ReadPieces(TPieceRead* pieces, size_t count, uint8_t flags, uint32_t table) {
+  if ((flags & kPageCached) != 0) {
+    file_->ReadDataPieces(pieces, count, flags, table);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i)
+    file_->ReadBytes(pieces[i].buffer, pieces[i].address, pieces[i].count);
+}
+
 void TDiskMgr::WriteBytes(uint32_t address, uint32_t length, const void* buffer, uint8_t flags,
                           uint32_t table) {
   TChangeScope change(*this);

@@ -123,6 +123,8 @@ class TDiskMgr : public TErrorSender {
   void WritePages(uint32_t address, uint32_t count, const void* buffer, uint8_t flags,
                   uint32_t table);
   void ReadBytes(uint32_t address, uint32_t length, void* buffer, uint8_t flags, uint32_t table);
+  // ReadBytes for each piece; through the page cache together (TQvoFile::ReadDataPieces).
+  void ReadPieces(TPieceRead* pieces, size_t count, uint8_t flags, uint32_t table);
   void WriteBytes(uint32_t address, uint32_t length, const void* buffer, uint8_t flags,
                   uint32_t table);
   // The run inside its cached page, valid until the next use of the page cache.

@@ -462,8 +462,24 @@ void TQvoDataSet::ReadRecord(uint32_t address, uint8_t* buffer) {
   record_mgr_->ReadRecord(address, ResolveBuffer(buffer), false);
 }
 
+void TQvoDataSet::ReadRecords(TPieceRead* pieces, size_t count) {
+  CheckOpen();
+  record_mgr_->ReadRecords(pieces, count);
+}
+
+void TQvoDataSet::LoadRecordFrom(uint32_t address, const uint8_t* image) {
+  CheckOpen();
+  std::memcpy(RecordBuffer(), image, static_cast<size_t>(record_mgr_->RecordSize()));
+  record_mgr_->CheckRecord(address, RecordBuffer());
+  TakeLoadedRecord(address);
+}
+
 void TQvoDataSet::LoadRecordAt(uint32_t address) {
   ReadRecord(address, nullptr);
+  TakeLoadedRecord(address);
+}
+
+void TQvoDataSet::TakeLoadedRecord(uint32_t address) {
   if (!IsOwnRecord(RecordBuffer())) {
     RaiseDamageError(kErrCorruptIndex, "TQvoDataSet.LoadRecordAt", table_name_, address,
                      "an index entry leads to no record of the table");

@@ -23,6 +23,7 @@
 
 #include "engine/storage/binary_le.h"
 #include "engine/storage/blob_mgr.h"
+#include "engine/storage/cache_mgr.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/filter_hook.h"
 #include "engine/storage/key_entry.h"
@@ -172,6 +173,12 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // Reads the record at address, listed by an index, into the own buffer with the trailer
   // (address, record number 0). Raises 8965 when it is not a live record of this table.
   void LoadRecordAt(uint32_t address);
+  // Reads the stored records at the pieces' addresses into their buffers (RecordSize bytes
+  // each), together where the file allows (TRecordMgr::ReadRecords); unchecked.
+  void ReadRecords(TPieceRead* pieces, size_t count);
+  // LoadRecordAt for the record at address whose stored bytes ReadRecords has read into
+  // image: the same checks and errors.
+  void LoadRecordFrom(uint32_t address, const uint8_t* image);
   bool IsBookmarkValid(const uint8_t* bookmark);
 
   // ---- field and index metadata (fields by their FieldIndex)
@@ -519,6 +526,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   void StoreFieldBytes(const TInternalFieldItem& item, uint8_t* buffer, const void* source,
                        int length, bool set_null, const char* context);
   uint8_t* ResolveBuffer(uint8_t* buffer);
+  // The end of LoadRecordAt, the record read into the own buffer: raises 8965 when it is not
+  // a live record of this table, else sets the trailer.
+  void TakeLoadedRecord(uint32_t address);
   const uint8_t* ResolveBuffer(const uint8_t* buffer) const {
     return buffer ? buffer : record_buffer_.data();
   }
@@ -606,6 +616,7 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   std::unique_ptr<TIndexManager> index_manager_;  // owned
   std::unique_ptr<TBlobInterface> blob_interface_;  // owned
   std::unique_ptr<TReadAheadBuffer> read_ahead_;    // owned
+  std::vector<TPieceRead> read_pieces_;  // FillReadAhead's records, read together
   TCacheMgr* walk_cache_ = nullptr;  // the page cache of the table's file while open; not owned
   bool read_ahead_enabled_ = false;
   int read_ahead_direction_ = 0;  // 0 none, 1 backward, 2 forward, 3 both ways

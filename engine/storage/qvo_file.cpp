@@ -156,6 +156,9 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
     InternalRead(buffer, count, address);
     return true;
   });
+  page_cache_->SetPiecesReadIO(
+      [this](TPieceRead* pieces, size_t count) { InternalReadPieces(pieces, count); },
+      kPageWeak | kPageStrong);
   page_cache_->SetMappedTest(
       [this](uint32_t address, uint32_t count) { return mapped_.Serves(address, count); });
   page_cache_->SetPagesReadIO(
@@ -296,6 +299,20 @@ void TQvoFile::InternalRead(void* buffer, uint32_t count, uint32_t address,
     RaiseEngineError(9217, "TQvoFile.InternalRead", "Unable to complete file read operation", this);
 }
 
+void TQvoFile::InternalReadPieces(TPieceRead* pieces, size_t count) {
+  scratch_pieces_.clear();
+  for (size_t i = 0; i < count; ++i) {
+    TPieceRead& piece = pieces[i];
+    if (!mapped_.ReadMapped(piece.buffer, piece.count, piece.address))
+      scratch_pieces_.push_back({piece.buffer, piece.count, piece.address, 0});
+  }
+  ReadScatteredAt(handle_, scratch_pieces_.data(), scratch_pieces_.size());
+  for (const TScatteredPiece& piece : scratch_pieces_)
+    if (piece.done != piece.count)
+      RaiseEngineError(9217, "TQvoFile.InternalRead", "Unable to complete file read operation",
+                       this);
+}
+
 void TQvoFile::InternalWrite(const void* buffer, uint32_t count, uint32_t address) {
   if (!write_access_)
     RaiseEngineError(9218, "TQvoFile.InternalWrite", "Unable to complete file write operation",
@@ -360,6 +377,17 @@ void TQvoFile::ReadData(void* buffer, uint32_t address, uint8_t flags, uint32_t 
     page_cache_->ReadCache(buffer, table_number, count, 0, address, flags);
   else
     ReadBytes(buffer, address, count);
+}
+
+void TQvoFile::ReadDataPieces(TPieceRead* pieces, size_t count, uint8_t flags,
+                              uint32_t table_number) {
+  LogTableNumber(table_number);
+  if (journal_left_) RecoverHotJournal();
+  if (UsesPageCache(flags)) {
+    page_cache_->ReadCachePieces(pieces, count, table_number, 0, flags);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) ReadBytes(pieces[i].buffer, pieces[i].address, pieces[i].count);
 }
 
 void TQvoFile::WriteData(const void* buffer, uint32_t address, uint8_t flags, uint32_t table_number,

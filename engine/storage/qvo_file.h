@@ -45,6 +45,7 @@
 #include "engine/storage/file_writer.h"
 #include "engine/storage/rollback_journal.h"
 #include "platform/core/mapped_file.h"
+#include "platform/core/scattered_read.h"
 
 // Keys of page encryption. Their values are part of the file format: a database written
 // under other values can only be read with the same values.
@@ -112,6 +113,9 @@ class TQvoFile : public TErrorSender {
   void InternalRead(void* buffer, uint32_t count, uint32_t address,
                     TMappedFile::TReadKind kind = TMappedFile::TReadKind::Data);
   void InternalWrite(const void* buffer, uint32_t count, uint32_t address);
+  // Raw runs straight on the file as InternalRead reads each, those the mapping does not
+  // serve together (scattered_read.h). Raises 9217 when one of them is not read whole.
+  void InternalReadPieces(TPieceRead* pieces, size_t count);
   // One page straight on the file, deciphered / enciphered by flags: the page cache's I/O.
   void InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t flags, uint32_t address);
   void InternalWritePage(const uint8_t* buffer, uint32_t table_number, uint8_t flags,
@@ -129,6 +133,9 @@ class TQvoFile : public TErrorSender {
                 uint32_t count);
   void WriteData(const void* buffer, uint32_t address, uint8_t flags, uint32_t table_number,
                  uint32_t count);
+  // ReadData for each piece: through the page cache together (TCacheMgr::ReadCachePieces),
+  // else one by one as raw runs.
+  void ReadDataPieces(TPieceRead* pieces, size_t count, uint8_t flags, uint32_t table_number);
   // The count bytes at address where the page cache holds them (TCacheMgr::CachedBytes);
   // null when the cache is not in use for flags, a journal is left to roll back, or the page
   // is not held: ReadData reads them then.
@@ -228,6 +235,7 @@ class TQvoFile : public TErrorSender {
   // Serves the reads of the file's bytes; its known size follows every look at the size.
   mutable TMappedFile mapped_;
   std::vector<uint8_t> scratch_page_;  // enciphered form of one page
+  std::vector<TScatteredPiece> scratch_pieces_;  // InternalReadPieces' reads by system call
   std::vector<uint8_t> old_page_;      // a page's bytes before the commit, for its journal
   std::vector<uint8_t> weak_key_;
   std::vector<uint8_t> strong_key_;

@@ -19,6 +19,7 @@
 #include "engine/storage/tables_test_support.h"
 #include "platform/core/mapped_file.h"
 #include "platform/core/random.h"
+#include "platform/core/scattered_read.h"
 #include "platform/core/tick.h"
 
 using dataset_test::ErrorCodeOf;
@@ -305,6 +306,99 @@ TEST_F(DiskTableTest, WalkSeesAnotherProgramsChangeBetweenTwoRuns) {
   }
   EXPECT_EQ(rows, kRows);
   EXPECT_TRUE(right) << "every row as the other program left it";
+}
+
+// A range read through an index out of the rows' address order reads each batch's records
+// together (their pages missed, the file's mapping admitting nothing). Another program edits
+// and deletes rows of the range ahead of the reader between its reads: every row read after
+// its commit is as it left it, none it deleted is read, none is stale. The same with the
+// reads forced to pread one by one.
+TEST_F(DiskTableTest, RangeBatchesReadTogetherSeeAnotherProgramsEditsAndDeletions) {
+  struct TNoMapping {
+    TNoMapping() { TMappedFile::SetProcessResidentBudget(0); }
+    ~TNoMapping() {
+      TMappedFile::SetProcessResidentBudget(TMappedFile::kDefaultProcessResidentBudget);
+      SetScatteredReadFallback(false);
+    }
+  } no_mapping;
+  constexpr int kRows = 4000;
+  // Names in an order far from the rows' (and their IDs', which are their numbers).
+  auto name_of = [](int n) {
+    const std::string digits = std::to_string((n * 7919) % 10007);
+    return "K" + std::string(5 - digits.size(), '0') + digits;
+  };
+  std::map<std::string, std::pair<int, int>> model;  // name -> (ID, Int) of rows 9 on
+  db.StartTransaction();
+  for (int n = 9; n <= kRows; ++n) {
+    AddContact(table, Variant(name_of(n)), Variant("F"), Variant("C"), n);
+    model[name_of(n)] = {n, n};
+  }
+  db.Commit();
+  uint64_t now = 1000;
+  table.SetTickSource([&] { return now; });
+  table.SetIndexName("ByName");
+  TCacheMgr& cache = db.DiskMgr()->File().PageCache();
+  TField& last = table.FieldByName("Last");
+  TField& number = table.FieldByName("Int");
+  int round = 0;
+  for (const bool fallback : {false, true}) {
+    SetScatteredReadFallback(fallback);
+    const uint64_t calls = ScatteredReadCalls();
+    for (const auto& [low, high] : {std::pair<std::string, std::string>{"K01000", "K04000"},
+                                    {"K05000", "K09000"}, {"K00000", "K09999"}}) {
+      SCOPED_TRACE(std::string(fallback ? "by pread, " : "together, ") + low + " to " + high);
+      ++round;
+      cache.InvalidateClean();
+      const uint64_t misses = cache.Misses();
+      table.SetRange({Variant(low)}, {Variant(high)});
+      std::vector<std::pair<std::string, int>> read, expected;
+      for (table.First(); !table.Eof(); table.Next()) {
+        read.emplace_back(last.AsString(), number.AsInteger());
+        if (read.size() != 150) continue;
+        // Ahead of the reader: every seventh row edited, every eleventh deleted.
+        std::vector<int> edited, deleted;
+        int ahead = 0;
+        for (auto it = model.upper_bound(read.back().first);
+             it != model.end() && it->first <= high; ++it, ++ahead) {
+          if (ahead % 7 == 3) edited.push_back(it->second.first);
+          if (ahead % 11 == 5) deleted.push_back(it->second.first);
+        }
+        ASSERT_FALSE(edited.empty());
+        ASSERT_EQ(0, InChild([&](TQvoTable& other, TChildChannel&) {
+                    other.SetIndexName("PK");
+                    for (int id : deleted) {
+                      if (!other.FindKey({Variant(id)})) return 1;
+                      other.Delete();
+                    }
+                    for (int id : edited) {
+                      if (!other.FindKey({Variant(id)})) continue;  // deleted just now
+                      other.Edit();
+                      other.FieldByName("Int").SetAsInteger(-(round * 100000 + id));
+                      other.Post();
+                    }
+                    return 0;
+                  }));
+        for (auto it = model.begin(); it != model.end();) {
+          const int id = it->second.first;
+          if (std::count(deleted.begin(), deleted.end(), id) > 0) {
+            it = model.erase(it);
+            continue;
+          }
+          if (std::count(edited.begin(), edited.end(), id) > 0)
+            it->second.second = -(round * 100000 + id);
+          ++it;
+        }
+        now += 60000;  // the batch read before the change is out of date
+      }
+      for (auto it = model.lower_bound(low); it != model.end() && it->first <= high; ++it)
+        expected.emplace_back(it->first, it->second.second);
+      ASSERT_GT(read.size(), 150u);
+      EXPECT_EQ(read, expected) << "every row once, in order, as the other program left it";
+      EXPECT_GT(cache.Misses(), misses);
+    }
+    // (Ranges read again soon read their pages whole: the first reads part pages.)
+    EXPECT_GT(ScatteredReadCalls(), calls) << "the batches' records were read together";
+  }
 }
 
 // The batch read ahead at a find starts with the record the find has just read: that one is

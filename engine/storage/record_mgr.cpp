@@ -9,6 +9,7 @@
 
 #include "engine/storage/binary_le.h"
 #include "engine/storage/block_io.h"
+#include "engine/storage/cache_mgr.h"
 #include "engine/storage/engine_errors.h"
 #include "platform/core/exception.h"
 
@@ -85,6 +86,12 @@ void TRecordMgr::ReadRecord(uint32_t address, uint8_t* destination, bool keep, b
   io_->ReadBlock(address, static_cast<uint32_t>(record_size_), destination);
   if (check) CheckRecord(address, destination);
   if (keep) KeepRecord(destination);
+}
+
+void TRecordMgr::ReadRecords(TPieceRead* pieces, size_t count) {
+  CheckOpen("TRecordMgr.ReadRecords");
+  for (size_t i = 0; i < count; ++i) pieces[i].count = static_cast<uint32_t>(record_size_);
+  io_->ReadBlocks(pieces, count);
 }
 
 void TRecordMgr::KeepRecord(const uint8_t* record) {

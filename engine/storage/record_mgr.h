@@ -5,6 +5,7 @@
 // flag), added or wrote. Records are RecordSize-byte blocks of the table's record interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/storage/record_layout.h"
 
 class TBaseIOInterface;
+struct TPieceRead;
 
 class TRecordMgr {
  public:
@@ -39,6 +41,10 @@ class TRecordMgr {
   // Reads the record at address into destination; with keep also into the copy buffer, and
   // every blob goes back to state 1. With check, CheckRecord follows.
   void ReadRecord(uint32_t address, uint8_t* destination, bool keep, bool check = true);
+  // Reads the records at the pieces' addresses into their buffers (their counts become the
+  // record size), together where the interface can (TBaseIOInterface::ReadBlocks); neither
+  // kept nor checked.
+  void ReadRecords(TPieceRead* pieces, size_t count);
   // What ReadRecord with keep adds for a record just read (and checked) without it.
   void KeepRecord(const uint8_t* record);
   // Raises engine error 8962, naming the table and the page, for a string length or blob

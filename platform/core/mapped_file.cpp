@@ -128,20 +128,23 @@ void TMappedFile::NoteWrittenEnd(int64_t end) {
 }
 
 size_t TMappedFile::ReadAt(void* buffer, size_t count, int64_t offset, TReadKind kind) {
-  if (base_ == nullptr || offset < 0) return ReadFullyAt(fd_, buffer, count, offset);
+  return ReadMapped(buffer, count, offset, kind) ? count : ReadFullyAt(fd_, buffer, count, offset);
+}
+
+bool TMappedFile::ReadMapped(void* buffer, size_t count, int64_t offset, TReadKind kind) {
+  if (base_ == nullptr || offset < 0) return false;
   const int64_t end = offset + static_cast<int64_t>(count);
   // Beyond what is known to be there: the file may have grown since.
   if (end > KnownSize()) SetKnownSize(FileSizeOf(fd_));
-  if (end > KnownSize() || !Admitted(offset, count, kind))
-    return ReadFullyAt(fd_, buffer, count, offset);
+  if (end > KnownSize() || !Admitted(offset, count, kind)) return false;
   if (!GuardedCopy(buffer, base_ + offset, count)) {
     // The file has shrunk since its size was known: pread sees its end as it is now.
     bus_errors_.fetch_add(1, std::memory_order_relaxed);
     SetKnownSize(FileSizeOf(fd_));
-    return ReadFullyAt(fd_, buffer, count, offset);
+    return false;
   }
   mapped_reads_.fetch_add(1, std::memory_order_relaxed);
-  return count;
+  return true;
 }
 
 bool TMappedFile::Serves(int64_t offset, size_t count) const {

@@ -83,6 +83,10 @@ class TMappedFile {
   // Reads up to count bytes at offset of the attached file (mapped or not); returns how many
   // were read: fewer only at the end of the file or on an error (errno).
   size_t ReadAt(void* buffer, size_t count, int64_t offset, TReadKind kind = TReadKind::Data);
+  // The part of ReadAt that the mapping serves: copies the count bytes at offset out of the
+  // mapping and returns true when ReadAt would (noting the read as ReadAt does); false, with
+  // the buffer's content undefined, when ReadAt would read them with pread.
+  bool ReadMapped(void* buffer, size_t count, int64_t offset, TReadKind kind = TReadKind::Data);
 
   // Whether a read of [offset, offset + count) now would be a copy out of the mapping (its
   // regions admitted, within the known size); notes nothing.
