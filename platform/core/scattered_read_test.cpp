@@ -90,10 +90,11 @@ TEST_F(ScatteredReadTest, PiecesGoTogetherUnlessTheFallbackIsForced) {
     ReadScatteredAt(fd_, pieces.data(), pieces.size());
     const uint64_t calls = ScatteredReadCalls() - before;
     for (const TScatteredPiece& piece : pieces) ASSERT_EQ(piece.done, 95u);
-    if (fallback)
+    if (fallback) {
       EXPECT_EQ(calls, pieces.size()) << "one pread per piece";
-    else if (calls != pieces.size())
+    } else if (calls != pieces.size()) {
       EXPECT_LE(calls, 3u) << "a set-up at most, one submission and one wait";
+    }
     // Else the kernel has no asynchronous I/O for this process: pread reads all.
   }
 }
