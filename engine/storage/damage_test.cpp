@@ -457,6 +457,42 @@ TEST(DamagedFileTest, IndexEntryNotLeadingToItsRecordIsReported) {
   EXPECT_NE(std::string::npos, outcome.Message.find("Table $MSTRTBLUSER, page ")) << outcome.Message;
 }
 
+// Two faults among the records of one batch read ahead of a walk (entries 10 and 30 of the
+// first leaf: the batch read at entry 5 holds both): the one the walk meets first is
+// reported, as reading the records one by one reports it, whichever kind each is. An entry
+// leading into the middle of a record fails its check; one leading far beyond the end of
+// the file fails the batch's read together, which must not report it before the first.
+TEST(DamagedFileTest, ReadAheadBatchReportsTheFaultTheWalkMeetsFirst) {
+  enum TFault { kInsideRecord, kBeyondFile };
+  const struct {
+    TFault First, Second;
+    int Code;
+  } cases[] = {{kInsideRecord, kBeyondFile, kErrCorruptIndex},
+               {kBeyondFile, kInsideRecord, kErrCorruptFile}};
+  for (const auto& c : cases) {
+    const TOutcome outcome = OnDamagedCopy(
+        [&](Bytes& f, const TSampleLayout& l) {
+          const uint32_t leaf = l.Chains[0][0];  // of the index ByName, its first
+          const uint32_t k = GetLE16(f.data() + leaf + 16);
+          ASSERT_GT(GetLE32(f.data() + leaf + 4) / k, 30u) << "entries in the leaf";
+          auto aim = [&](uint32_t entry, TFault fault) {
+            PutLE32(f.data() + leaf + 16 + entry * k + 6,
+                    fault == kInsideRecord ? l.Records[3] + 1
+                                           : static_cast<uint32_t>(f.size()) + 64 * kPage);
+          };
+          aim(10, c.First);
+          aim(30, c.Second);
+        },
+        [](const std::string& path) {
+          TOpenContacts open(path);
+          open.table.SetIndexName("ByName");
+          for (open.table.First(); !open.table.Eof(); open.table.Next()) {
+          }
+        });
+    ExpectDamageInContacts(outcome, c.Code, "code " + std::to_string(c.Code));
+  }
+}
+
 TEST(DamagedFileTest, LeafChainInACircleIsReported) {
   // One link aimed back, or the last and first leaves linked both ways into a ring.
   const std::function<void(Bytes&, const std::vector<uint32_t>&)> circles[] = {
