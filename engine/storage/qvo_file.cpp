@@ -53,6 +53,11 @@ uint32_t ReadPagesAt(int fd, uint8_t* const* buffers, uint32_t count, uint32_t p
   return n <= 0 ? 0 : static_cast<uint32_t>(static_cast<size_t>(n) / page_size);
 }
 
+// A run not read whole: the end of the file or an error.
+[[noreturn]] void RaiseReadFailure(const char* context, const TErrorSender* sender) {
+  RaiseEngineError(9217, context, "Unable to complete file read operation", sender);
+}
+
 [[noreturn]] void RaiseWriteFailure(const char* context, const TErrorSender* sender) {
   RaiseEngineError(9218, context,
                    "Unable to complete file write operation: " + GetLastSystemErrorText(), sender);
@@ -296,7 +301,7 @@ void TQvoFile::CryptPage(bool encipher, const uint8_t* source, uint32_t length,
 void TQvoFile::InternalRead(void* buffer, uint32_t count, uint32_t address,
                             TMappedFile::TReadKind kind) {
   if (mapped_.ReadAt(buffer, count, address, kind) != count)
-    RaiseEngineError(9217, "TQvoFile.InternalRead", "Unable to complete file read operation", this);
+    RaiseReadFailure("TQvoFile.InternalRead", this);
 }
 
 void TQvoFile::InternalReadPieces(TPieceRead* pieces, size_t count) {
@@ -308,9 +313,7 @@ void TQvoFile::InternalReadPieces(TPieceRead* pieces, size_t count) {
   }
   ReadScatteredAt(handle_, scratch_pieces_.data(), scratch_pieces_.size());
   for (const TScatteredPiece& piece : scratch_pieces_)
-    if (piece.done != piece.count)
-      RaiseEngineError(9217, "TQvoFile.InternalRead", "Unable to complete file read operation",
-                       this);
+    if (piece.done != piece.count) RaiseReadFailure("TQvoFile.InternalReadPieces", this);
 }
 
 void TQvoFile::InternalWrite(const void* buffer, uint32_t count, uint32_t address) {
@@ -327,8 +330,7 @@ void TQvoFile::InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t 
   const bool enciphered = (flags & (kPageWeak | kPageStrong)) != 0;
   uint8_t* target = enciphered ? scratch_page_.data() : buffer;
   if (mapped_.ReadAt(target, page_size_, address) != page_size_)
-    RaiseEngineError(9217, "TQvoFile.InternalReadPage", "Unable to complete file read operation",
-                     this);
+    RaiseReadFailure("TQvoFile.InternalReadPage", this);
   if (enciphered) CryptPage(false, target, page_size_, table_number, flags, buffer);
 }
 
