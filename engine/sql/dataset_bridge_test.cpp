@@ -3,6 +3,7 @@
 #include "engine/sql/dataset_bridge.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -467,6 +468,59 @@ TEST_F(KeptRecords, RecordsReadAheadOfAWalkNeverServeAfterAChange) {
     EXPECT_EQ(Walk(true), all_rows(20));
   }
   SetScatteredReadFallback(false);
+}
+
+// A walk that reads the records ahead of it together meets a record beyond the end of the
+// file (the file cut short after its last page of records) where reading them one by one
+// meets it: every row before it is read, and the read of that row reports the damage.
+TEST(ReadAheadOfAWalk, RecordBeyondTheEndOfTheFileIsReportedWhereTheWalkMeetsIt) {
+  TTempFolder folder;
+  TQvoDataBase db;
+  db.SetDirectory(folder.Path());
+  db.SetDataBaseName("Cut.qvo");
+  db.SetFlushToDisk(false);
+  db.CreateDatabase();
+  db.Open();
+  auto exec = [&](const std::string& sql) {
+    TQvoQuery query;
+    query.SetDataBase(&db);
+    query.SetSQL(sql);
+    query.ExecSQL();
+  };
+  // Some twenty records to a page, after the table's header and index pages.
+  exec("CREATE TABLE w (ID AUTOINC, s VARCHAR(190), PRIMARY KEY (ID))");
+  db.StartTransaction();
+  for (int i = 0; i < 120; ++i) exec("INSERT INTO w (s) VALUES ('row " + std::to_string(i) + "')");
+  db.Commit();
+  std::unique_ptr<TJoinRowSource> source = DatasetRowSourceFactory(&db)("w", false);
+  source->Open();
+  std::vector<TRecordAddress> addresses;
+  for (bool found = source->First(); found; found = source->Next())
+    addresses.push_back(source->CurrentAddress());
+  source->Close();
+  db.Close();
+  ASSERT_EQ(addresses.size(), 120u);
+  ASSERT_TRUE(std::is_sorted(addresses.begin(), addresses.end()));
+  const TRecordAddress cut = addresses.back() / 4096 * 4096;
+  ASSERT_EQ(truncate(folder.File("Cut.qvo").c_str(), cut), 0);
+  const size_t before_cut = static_cast<size_t>(
+      std::lower_bound(addresses.begin(), addresses.end(), cut) - addresses.begin());
+  ASSERT_GT(before_cut, 64u) << "well inside the walk, beyond its first records read ahead";
+  db.Open();
+  source->Open();
+  auto* rows = static_cast<TDatasetRowSource*>(source.get());
+  size_t rows_read = 0;
+  std::string message;
+  rows->BeginWalk();
+  const int code = dataset_test::ErrorCodeOf(
+      [&] {
+        for (bool found = rows->First(); found; found = rows->Next()) ++rows_read;
+      },
+      &message);
+  rows->EndWalk();
+  EXPECT_EQ(code, kErrCorruptFile) << message;
+  EXPECT_EQ(rows_read, before_cut);
+  EXPECT_GT(rows->ReadAheadLoads(), 0);
 }
 
 TEST(KeptRecordsInMemory, MemoryTablesKeepNothing) {
