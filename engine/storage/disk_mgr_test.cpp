@@ -13,6 +13,7 @@
 #include "engine/storage/crc32.h"
 #include "engine/storage/disk_test_support.h"
 #include "engine/storage/storage_test_util.h"
+#include "platform/core/mapped_file.h"
 
 namespace {
 
@@ -204,6 +205,31 @@ TEST_F(DiskMgrTest, AllocatedPagesAreRecordedAndFreedPagesReused) {
   EXPECT_EQ(disk->AllocatePages(3, 1, data.data(), 1, kUsageIndex), first);
   disk->ReadPages(first, 1, page.data(), 1, 3);
   EXPECT_EQ(page, data);
+}
+
+// A block read past the page cache again and again (a table's header, read at every lock)
+// comes from the file's mapping once reads have come back to it often enough with reads
+// elsewhere in the file between; the reads elsewhere, a stream on through another region,
+// earn their region nothing.
+TEST_F(DiskMgrTest, BlockReadPastThePageCacheAgainBetweenOtherReadsComesFromTheMapping) {
+  auto disk = CreateAndOpen();
+  // 4 MB of pages: the first in the file's first region of 2 MB, the last in the next.
+  const std::vector<uint8_t> data = Filled(0x5C);
+  std::vector<uint8_t> pages(1024 * kPage);
+  for (uint32_t i = 0; i < 1024; ++i) std::memcpy(pages.data() + i * kPage, data.data(), kPage);
+  const uint32_t first = disk->AllocatePages(7, 1, pages.data(), 1024, kUsageRecords);
+  ASSERT_EQ(first, 24576u);
+  const size_t resident = TMappedFile::ProcessResidentBytes();
+  std::vector<uint8_t> block(256);
+  uint32_t elsewhere = first + 600 * kPage;
+  for (int i = 0; i <= TMappedFile::kReturnsToAdmit; ++i) {
+    EXPECT_EQ(TMappedFile::ProcessResidentBytes(), resident) << "read " << i;
+    disk->ReadBytes(first, static_cast<uint32_t>(block.size()), block.data(), 0, 0);
+    ASSERT_EQ(block, std::vector<uint8_t>(block.size(), 0x5C));
+    for (int j = 0; j < 3; ++j, elsewhere += kPage)
+      disk->ReadBytes(elsewhere, static_cast<uint32_t>(block.size()), block.data(), 0, 0);
+  }
+  EXPECT_GT(TMappedFile::ProcessResidentBytes(), resident) << "the block's region admitted";
 }
 
 TEST_F(DiskMgrTest, TableNumberPastTheMapRangeRaises) {
