@@ -2,6 +2,7 @@
 // an in-memory database gives the rows it gives over plain rows in memory.
 #include "engine/sql/dataset_bridge.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -470,57 +471,86 @@ TEST_F(KeptRecords, RecordsReadAheadOfAWalkNeverServeAfterAChange) {
   SetScatteredReadFallback(false);
 }
 
-// A walk that reads the records ahead of it together meets a record beyond the end of the
-// file (the file cut short after its last page of records) where reading them one by one
-// meets it: every row before it is read, and the read of that row reports the damage.
-TEST(ReadAheadOfAWalk, RecordBeyondTheEndOfTheFileIsReportedWhereTheWalkMeetsIt) {
-  TTempFolder folder;
-  TQvoDataBase db;
-  db.SetDirectory(folder.Path());
-  db.SetDataBaseName("Cut.qvo");
-  db.SetFlushToDisk(false);
-  db.CreateDatabase();
-  db.Open();
-  auto exec = [&](const std::string& sql) {
-    TQvoQuery query;
-    query.SetDataBase(&db);
-    query.SetSQL(sql);
-    query.ExecSQL();
-  };
-  // Some twenty records to a page, after the table's header and index pages.
-  exec("CREATE TABLE w (ID AUTOINC, s VARCHAR(190), PRIMARY KEY (ID))");
-  db.StartTransaction();
-  for (int i = 0; i < 120; ++i) exec("INSERT INTO w (s) VALUES ('row " + std::to_string(i) + "')");
-  db.Commit();
-  std::unique_ptr<TJoinRowSource> source = DatasetRowSourceFactory(&db)("w", false);
-  source->Open();
-  std::vector<TRecordAddress> addresses;
-  for (bool found = source->First(); found; found = source->Next())
-    addresses.push_back(source->CurrentAddress());
-  source->Close();
-  db.Close();
-  ASSERT_EQ(addresses.size(), 120u);
-  ASSERT_TRUE(std::is_sorted(addresses.begin(), addresses.end()));
-  const TRecordAddress cut = addresses.back() / 4096 * 4096;
-  ASSERT_EQ(truncate(folder.File("Cut.qvo").c_str(), cut), 0);
-  const size_t before_cut = static_cast<size_t>(
-      std::lower_bound(addresses.begin(), addresses.end(), cut) - addresses.begin());
-  ASSERT_GT(before_cut, 64u) << "well inside the walk, beyond its first records read ahead";
-  db.Open();
-  source->Open();
-  auto* rows = static_cast<TDatasetRowSource*>(source.get());
-  size_t rows_read = 0;
-  std::string message;
-  rows->BeginWalk();
-  const int code = dataset_test::ErrorCodeOf(
-      [&] {
-        for (bool found = rows->First(); found; found = rows->Next()) ++rows_read;
-      },
-      &message);
-  rows->EndWalk();
-  EXPECT_EQ(code, kErrCorruptFile) << message;
-  EXPECT_EQ(rows_read, before_cut);
-  EXPECT_GT(rows->ReadAheadLoads(), 0);
+// A walk that reads the records ahead of it together meets a damaged record where reading
+// them one by one meets it: every row before it is read, and the read of that row reports
+// what its read alone reports. The record lies beyond the end of the file (cut short after
+// its last page of records), holds a string longer than its field, or is no live record.
+TEST(ReadAheadOfAWalk, DamagedRecordIsReportedWhereTheWalkMeetsIt) {
+  enum TDamage { kFileCut, kLongString, kNotLive };
+  const struct {
+    const char* what;
+    TDamage damage;
+    int code;
+  } cases[] = {{"file cut", kFileCut, kErrCorruptFile},
+               {"long string", kLongString, kErrCorruptFile},
+               {"not live", kNotLive, kErrCorruptIndex}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder;
+    const std::string file = folder.File("Damaged.qvo");
+    TQvoDataBase db;
+    db.SetDirectory(folder.Path());
+    db.SetDataBaseName("Damaged.qvo");
+    db.SetFlushToDisk(false);
+    db.CreateDatabase();
+    db.Open();
+    auto exec = [&](const std::string& sql) {
+      TQvoQuery query;
+      query.SetDataBase(&db);
+      query.SetSQL(sql);
+      query.ExecSQL();
+    };
+    // Some twenty records to a page, after the table's header and index pages.
+    exec("CREATE TABLE w (ID AUTOINC, s VARCHAR(190), PRIMARY KEY (ID))");
+    db.StartTransaction();
+    for (int i = 0; i < 120; ++i) exec("INSERT INTO w (s) VALUES ('row " + std::to_string(i) + "')");
+    db.Commit();
+    std::unique_ptr<TJoinRowSource> source = DatasetRowSourceFactory(&db)("w", false);
+    source->Open();
+    const uint32_t marker = static_cast<uint32_t>(source->Fields().FindField("s")->SizeMarkerOffset);
+    std::vector<TRecordAddress> addresses;
+    for (bool found = source->First(); found; found = source->Next())
+      addresses.push_back(source->CurrentAddress());
+    source->Close();
+    db.Close();
+    ASSERT_EQ(addresses.size(), 120u);
+    ASSERT_TRUE(std::is_sorted(addresses.begin(), addresses.end()));
+    auto patch = [&](uint32_t at, std::vector<uint8_t> bytes) {
+      const int fd = open(file.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+      close(fd);
+    };
+    size_t damaged = 70;
+    switch (c.damage) {
+      case kFileCut: {
+        const TRecordAddress cut = addresses.back() / 4096 * 4096;
+        ASSERT_EQ(truncate(file.c_str(), cut), 0);
+        damaged = static_cast<size_t>(std::lower_bound(addresses.begin(), addresses.end(), cut) -
+                                      addresses.begin());
+        break;
+      }
+      case kLongString: patch(addresses[damaged] + marker, {200, 0}); break;
+      case kNotLive: patch(addresses[damaged], {0}); break;
+    }
+    ASSERT_GT(damaged, 64u) << "well inside the walk, beyond its first records read ahead";
+    db.Open();
+    source->Open();
+    auto* rows = static_cast<TDatasetRowSource*>(source.get());
+    size_t rows_read = 0;
+    std::string message;
+    rows->BeginWalk();
+    const int code = dataset_test::ErrorCodeOf(
+        [&] {
+          for (bool found = rows->First(); found; found = rows->Next()) ++rows_read;
+        },
+        &message);
+    rows->EndWalk();
+    EXPECT_EQ(code, c.code) << message;
+    EXPECT_EQ(rows_read, damaged);
+    EXPECT_GT(rows->ReadAheadLoads(), 0);
+    source->Close();
+  }
 }
 
 TEST(KeptRecordsInMemory, MemoryTablesKeepNothing) {
