@@ -6,8 +6,11 @@
 #include <cstring>
 
 #include "bench/bench_support.h"
+#include "platform/core/heap_policy.h"
 
 int main(int argc, char** argv) {
+  // The heap policy of the organizer's programs, for both engines alike (see heap_policy.h).
+  KeepFreedHeapForReuse();
   if (argc >= 3 && std::strcmp(argv[1], bench::kChildModeFlag) == 0) {
     const auto mode = bench::ChildModes().find(argv[2]);
     if (mode == bench::ChildModes().end()) return 2;

@@ -4,9 +4,11 @@
 #include <QStyle>
 
 #include "designer/main_form.h"
+#include "platform/core/heap_policy.h"
 #include "platform/gui/platform_fonts.h"
 
 int main(int argc, char** argv) {
+  KeepFreedHeapForReuse();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestrum Report Designer"));
   InstallPlatformFonts();

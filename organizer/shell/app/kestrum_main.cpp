@@ -7,11 +7,13 @@
 
 #include "organizer/shell/app/entry_sequence.h"
 #include "organizer/shell/app/kestrum_application.h"
+#include "platform/core/heap_policy.h"
 #include "platform/core/instance_lock.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/platform_fonts.h"
 
 int main(int argc, char** argv) {
+  KeepFreedHeapForReuse();
   if (!DisplayAvailable()) {
     std::fprintf(stderr,
                  "Kestrum needs a graphical display, and none is set (neither DISPLAY nor "
