@@ -53,6 +53,26 @@ class ScatteredReadTest : public ::testing::Test {
     }
   }
 
+  // Reads 128 pieces and checks the system calls it took: one pread per piece with the
+  // fallback forced, else a set-up at most, one submission and one wait (or, where the
+  // kernel has no asynchronous I/O for this process, one pread per piece).
+  void ExpectCallsOf128Pieces(bool fallback) {
+    std::vector<char> buffer(128 * 95);
+    std::vector<TScatteredPiece> pieces(128);
+    for (size_t i = 0; i < pieces.size(); ++i)
+      pieces[i] = {buffer.data() + i * 95, 95, static_cast<int64_t>(i * 1500), 0};
+    SetScatteredReadFallback(fallback);
+    const uint64_t before = ScatteredReadCalls();
+    ReadScatteredAt(fd_, pieces.data(), pieces.size());
+    const uint64_t calls = ScatteredReadCalls() - before;
+    for (const TScatteredPiece& piece : pieces) ASSERT_EQ(piece.done, 95u);
+    if (fallback) {
+      EXPECT_EQ(calls, pieces.size()) << "one pread per piece";
+    } else if (calls != pieces.size()) {
+      EXPECT_LE(calls, 3u) << "a set-up at most, one submission and one wait";
+    }
+  }
+
   int fd_ = -1;
   std::string name_;
 };
@@ -80,23 +100,7 @@ TEST_F(ScatteredReadTest, EveryPieceReadsAsPreadDoes) {
 }
 
 TEST_F(ScatteredReadTest, PiecesGoTogetherUnlessTheFallbackIsForced) {
-  std::vector<char> buffer(128 * 95);
-  std::vector<TScatteredPiece> pieces(128);
-  for (size_t i = 0; i < pieces.size(); ++i)
-    pieces[i] = {buffer.data() + i * 95, 95, static_cast<int64_t>(i * 1500), 0};
-  for (const bool fallback : {true, false}) {
-    SetScatteredReadFallback(fallback);
-    const uint64_t before = ScatteredReadCalls();
-    ReadScatteredAt(fd_, pieces.data(), pieces.size());
-    const uint64_t calls = ScatteredReadCalls() - before;
-    for (const TScatteredPiece& piece : pieces) ASSERT_EQ(piece.done, 95u);
-    if (fallback) {
-      EXPECT_EQ(calls, pieces.size()) << "one pread per piece";
-    } else if (calls != pieces.size()) {
-      EXPECT_LE(calls, 3u) << "a set-up at most, one submission and one wait";
-    }
-    // Else the kernel has no asynchronous I/O for this process: pread reads all.
-  }
+  for (const bool fallback : {true, false}) ExpectCallsOf128Pieces(fallback);
 }
 
 TEST_F(ScatteredReadTest, ErrorsAreThoseOfPread) {
@@ -120,7 +124,8 @@ TEST_F(ScatteredReadTest, ErrorsAreThoseOfPread) {
 }
 
 // Random pieces, mostly record-sized and some across pages and the end, against pread,
-// also in a child made by fork after the parent's thread has its context.
+// also in a child made by fork after the parent's thread has its context; the child reads
+// its pieces together through a context of its own.
 TEST_F(ScatteredReadTest, RandomPiecesMatchPreadInThisProcessAndAChild) {
   const unsigned seed = 4711;
   auto run = [&](unsigned round_seed) {
@@ -143,6 +148,7 @@ TEST_F(ScatteredReadTest, RandomPiecesMatchPreadInThisProcessAndAChild) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     run(seed + 1);
+    ExpectCallsOf128Pieces(false);
     _exit(HasFailure() ? 1 : 0);
   }
   int status = 0;
