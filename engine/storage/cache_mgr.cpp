@@ -520,11 +520,32 @@ void TCacheMgr::Commit() {
   std::sort(dirty.begin(), dirty.end(), [](const TCachePage* a, const TCachePage* b) {
     return a->owner_ != b->owner_ ? a->owner_ < b->owner_ : a->address_ < b->address_;
   });
+  // Whether the page may go in one write with the page before it in the list.
+  auto follows = [&](size_t i) {
+    const TCachePage& page = *dirty[i];
+    const TCachePage& before = *dirty[i - 1];
+    return page.owner_ == before.owner_ && page.address_ == before.address_ + page_size_ &&
+           (page.flags_ & write_refused_flags_) == 0;
+  };
+  std::vector<const uint8_t*> buffers;
   try {
-    for (TCachePage* page : dirty) {
-      write_io_(page->Buffer(), page->table_number_, page->flags_, page->address_, page->owner_);
-      SetState(page, TCacheState::Clean);
-      DropOldContent(page);
+    for (size_t first = 0; first < dirty.size();) {
+      TCachePage& page = *dirty[first];
+      size_t end = first + 1;
+      if (pages_write_io_ && (page.flags_ & write_refused_flags_) == 0)
+        while (end < dirty.size() && end - first < kCommitRunPages && follows(end)) ++end;
+      if (end - first == 1) {
+        write_io_(page.Buffer(), page.table_number_, page.flags_, page.address_, page.owner_);
+      } else {
+        buffers.clear();
+        for (size_t i = first; i < end; ++i) buffers.push_back(dirty[i]->Buffer());
+        pages_write_io_(buffers.data(), static_cast<uint32_t>(end - first), page.address_);
+      }
+      for (size_t i = first; i < end; ++i) {
+        SetState(dirty[i], TCacheState::Clean);
+        DropOldContent(dirty[i]);
+      }
+      first = end;
     }
   } catch (...) {
     // What was written may be undone by the file; nothing of the transaction stays cached.

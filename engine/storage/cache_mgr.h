@@ -53,6 +53,10 @@ using TMappedTest = std::function<bool(uint32_t address, uint32_t count)>;
 // page alone).
 using TPagesReadIO = std::function<uint32_t(uint8_t* const* buffers, uint32_t count,
                                             uint8_t flags, uint32_t address)>;
+// Writes the count pages (one buffer each) to the file from address on, one after the other;
+// raises when they cannot all be written.
+using TPagesWriteIO =
+    std::function<void(const uint8_t* const* buffers, uint32_t count, uint32_t address)>;
 // One run of a batch of reads: count bytes at address into buffer.
 struct TPieceRead {
   uint8_t* buffer = nullptr;
@@ -121,6 +125,14 @@ class TCacheMgr : public THashCollection, public TErrorSender {
 
   void SetReadIO(TPageReadIO read) { read_io_ = std::move(read); }
   void SetWriteIO(TPageWriteIO write) { write_io_ = std::move(write); }
+  // With a pages routine, a commit writes the changed pages that follow each other in the
+  // file in one go (at most kCommitRunPages), not one by one; not pages written with any of
+  // the refused flags (enciphered pages, enciphered one by one).
+  void SetPagesWriteIO(TPagesWriteIO write, uint8_t refused_flags) {
+    pages_write_io_ = std::move(write);
+    write_refused_flags_ = refused_flags;
+  }
+  static constexpr uint32_t kCommitRunPages = 64;
   // With a run routine, ReadCache reads a run of less than a page that misses straight from
   // the file and keeps no page for it, unless the page looks wanted again: it missed lately
   // (a page read twice), or a page shortly before it missed just before and was used again
@@ -334,6 +346,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // Buffers of kept old content given back, for the next transaction's pages.
   std::vector<std::vector<uint8_t>> spare_old_;
   TPageWriteIO write_io_;
+  TPagesWriteIO pages_write_io_;
+  uint8_t write_refused_flags_ = 0;
   TPageReadIO read_io_;
   TRunReadIO run_read_io_;
   TMappedTest mapped_test_;

@@ -48,6 +48,23 @@ struct TFakeDisk {
       std::memcpy(bytes.data() + address, buffer, kPage);
     });
   }
+  // Lets the page cache write pages that follow each other in one go, except for pages with
+  // flag 2; a failure meets the run between two pages, as the file's writer does.
+  std::vector<std::pair<uint32_t, uint32_t>> page_runs_written;  // (address, pages)
+  void AttachPageWrites(TCacheMgr& cache) {
+    cache.SetPagesWriteIO(
+        [this](const uint8_t* const* buffers, uint32_t count, uint32_t address) {
+          page_runs_written.emplace_back(address, count);
+          for (uint32_t i = 0; i < count; ++i) {
+            CountDownToFailure();
+            ++page_writes;
+            written_addresses.push_back(address + i * kPage);
+            Ensure(uint64_t{address} + (i + 1) * kPage);
+            std::memcpy(bytes.data() + address + i * kPage, buffers[i], kPage);
+          }
+        },
+        2);
+  }
   // Lets the page cache read runs straight from the disk, except for pages with flag 2.
   void AttachRuns(TCacheMgr& cache) {
     cache.SetRunReadIO([this](uint8_t* buffer, uint32_t count, uint8_t flags, uint32_t address) {
@@ -302,6 +319,39 @@ TEST_F(CacheMgrTest, WritesReachTheDiskOnlyAtCommit) {
   EXPECT_EQ(disk_.bytes[4094], 9);
   EXPECT_EQ(disk_.bytes[4096], 7);
   EXPECT_EQ(disk_.bytes[4097], 2) << "the rest of the page was read before the partial write";
+}
+
+// Changed pages that follow each other go to the disk in one write, in address order; a page
+// written with a refused flag (enciphered) goes alone and ends the run; a failure in the
+// middle of a run leaves the pages before it written and forgets the transaction.
+TEST_F(CacheMgrTest, CommitWritesPagesThatFollowEachOtherInOneGo) {
+  disk_.AttachPageWrites(cache_);
+  cache_.StartTransaction();
+  for (uint32_t page : {7u, 4u, 3u, 5u, 9u, 10u, 12u})
+    WritePage(page, static_cast<uint8_t>(0x80 + page));
+  const std::vector<uint8_t> enciphered(kPage, 0x8B);
+  cache_.WriteCache(enciphered.data(), 1, kPage, 0, 11 * kPage, 2);
+  cache_.Commit();
+  using TRun = std::pair<uint32_t, uint32_t>;
+  EXPECT_EQ(disk_.page_runs_written, (std::vector<TRun>{{3 * kPage, 3}, {9 * kPage, 2}}));
+  EXPECT_EQ(disk_.written_addresses,
+            (std::vector<uint32_t>{3 * kPage, 4 * kPage, 5 * kPage, 7 * kPage, 9 * kPage,
+                                   10 * kPage, 11 * kPage, 12 * kPage}));
+  for (uint32_t page : {3u, 4u, 5u, 7u, 9u, 10u, 11u, 12u}) {
+    EXPECT_EQ(disk_.bytes[page * kPage], 0x80 + page) << page;
+    EXPECT_EQ(disk_.bytes[page * kPage + kPage - 1], 0x80 + page) << page;
+  }
+  EXPECT_EQ(disk_.bytes[6 * kPage], 7) << "a page between runs is left alone";
+
+  cache_.StartTransaction();
+  for (uint32_t page : {20u, 21u, 22u, 23u}) WritePage(page, 0x55);
+  disk_.writes_before_failure = 2;
+  EXPECT_THROW(cache_.Commit(), std::runtime_error);
+  disk_.writes_before_failure = -1;
+  EXPECT_FALSE(cache_.InTransaction());
+  EXPECT_EQ(disk_.bytes[21 * kPage], 0x55);
+  EXPECT_EQ(disk_.bytes[22 * kPage], 23) << "the run stops at the failed page";
+  EXPECT_EQ(ReadByte(23 * kPage), 24) << "nothing of the failed transaction stays cached";
 }
 
 TEST_F(CacheMgrTest, RollbackRestoresTheDiskContent) {
@@ -1186,79 +1236,89 @@ TEST(CacheMgrModelTest, ReplacesPagesInTheOrderOfTheirLastUse) {
 // the transaction forgotten, clean pages replaced and tables forgotten around them): the
 // pages handed to the journal are exactly those the transaction changed and still holds, in
 // the order of their first change; the commit writes each of them once, in address order, and
-// nothing else; a rollback or a failed commit writes nothing more and leaves no page of the
-// transaction behind.
+// nothing else, page by page or in runs of pages that follow each other; a rollback or a
+// failed commit writes nothing more and leaves no page of the transaction behind.
 TEST(CacheMgrModelTest, CommitWritesExactlyThePagesTheTransactionChanged) {
-  const uint64_t seed = 20261215;
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  RandomSource random(seed);
-  TCachedDisk cached(300, 20, TReadMode::Whole);
-  TFakeDisk& disk = cached.disk;
-  TCacheMgr& cache = cached.cache;
-  for (int round = 0; round < 300; ++round) {
-    cache.StartTransaction();
-    std::set<uint32_t> changed;  // page addresses
-    std::vector<uint32_t> first_changed;  // the same, in the order of their first change
-    auto change = [&](uint32_t page) {
-      if (changed.insert(page).second) first_changed.push_back(page);
-    };
-    const int steps = 1 + static_cast<int>(random.Below(40));
-    for (int step = 0; step < steps; ++step) {
-      const uint32_t page = random.Below(random.Below(2) == 0 ? 30 : 300) * kPage;
-      const uint32_t op = random.Below(100);
-      if (op < 30) {
-        ReadByteOf(cache, page + random.Below(kPage));
-      } else if (op < 55) {
-        const uint8_t b = static_cast<uint8_t>(round);
-        cache.WriteCache(&b, 1, 1, 0, page + random.Below(kPage), 1);
-        change(page);
-      } else if (op < 70) {
-        const std::vector<uint8_t> data(kPage, static_cast<uint8_t>(step));
-        cache.WriteCache(data.data(), 1, kPage, 0, page, 1);
-        change(page);
-      } else if (op < 80) {
-        uint8_t* bytes = cache.ReadCacheByRef(1, 1, 8, 0, page);
-        bytes[3] ^= 1;
-        cache.WriteCacheByRef(1, kPage, 0, page, 1);
-        change(page);
-      } else if (op < 90) {
-        cache.InvalidatePage(page, 0);
-        changed.erase(page);
-        std::erase(first_changed, page);
-      } else if (op < 95) {
-        cache.InvalidateTable(1);
-      } else {
-        cache.InvalidateClean();
+  for (const bool runs : {false, true}) {
+    const uint64_t seed = 20261215;
+    SCOPED_TRACE("seed " + std::to_string(seed) + (runs ? ", pages in runs" : ", page by page"));
+    RandomSource random(seed);
+    TCachedDisk cached(300, 20, TReadMode::Whole);
+    TFakeDisk& disk = cached.disk;
+    TCacheMgr& cache = cached.cache;
+    if (runs) disk.AttachPageWrites(cache);
+    for (int round = 0; round < 300; ++round) {
+      cache.StartTransaction();
+      std::set<uint32_t> changed;           // page addresses
+      std::vector<uint32_t> first_changed;  // the same, in the order of their first change
+      auto change = [&](uint32_t page) {
+        if (changed.insert(page).second) first_changed.push_back(page);
+      };
+      const int steps = 1 + static_cast<int>(random.Below(40));
+      for (int step = 0; step < steps; ++step) {
+        const uint32_t page = random.Below(random.Below(2) == 0 ? 30 : 300) * kPage;
+        const uint32_t op = random.Below(100);
+        if (op < 30) {
+          ReadByteOf(cache, page + random.Below(kPage));
+        } else if (op < 55) {
+          const uint8_t b = static_cast<uint8_t>(round);
+          cache.WriteCache(&b, 1, 1, 0, page + random.Below(kPage), 1);
+          change(page);
+        } else if (op < 70) {
+          const std::vector<uint8_t> data(kPage, static_cast<uint8_t>(step));
+          cache.WriteCache(data.data(), 1, kPage, 0, page, 1);
+          change(page);
+        } else if (op < 80) {
+          uint8_t* bytes = cache.ReadCacheByRef(1, 1, 8, 0, page);
+          bytes[3] ^= 1;
+          cache.WriteCacheByRef(1, kPage, 0, page, 1);
+          change(page);
+        } else if (op < 90) {
+          cache.InvalidatePage(page, 0);
+          changed.erase(page);
+          std::erase(first_changed, page);
+        } else if (op < 95) {
+          cache.InvalidateTable(1);
+        } else {
+          cache.InvalidateClean();
+        }
       }
-    }
-    std::vector<uint32_t> journaled;
-    cache.DirtyPages(journaled);
-    ASSERT_EQ(std::set<uint32_t>(journaled.begin(), journaled.end()), changed) << round;
-    ASSERT_EQ(journaled.size(), changed.size()) << round;
-    ASSERT_EQ(journaled, first_changed) << round;
-    disk.written_addresses.clear();
-    const uint32_t end = random.Below(10);
-    if (end < 6) {
-      cache.Commit();
-      ASSERT_EQ(disk.written_addresses, std::vector<uint32_t>(changed.begin(), changed.end()))
-          << round;
-    } else if (end < 8) {
-      cache.Rollback();
-      ASSERT_TRUE(disk.written_addresses.empty()) << round;
-    } else {
-      disk.writes_before_failure = static_cast<int>(random.Below(3));
-      try {
+      std::vector<uint32_t> journaled;
+      cache.DirtyPages(journaled);
+      ASSERT_EQ(std::set<uint32_t>(journaled.begin(), journaled.end()), changed) << round;
+      ASSERT_EQ(journaled.size(), changed.size()) << round;
+      ASSERT_EQ(journaled, first_changed) << round;
+      disk.written_addresses.clear();
+      const uint32_t end = random.Below(10);
+      if (end < 6) {
         cache.Commit();
-      } catch (const std::runtime_error&) {
+        ASSERT_EQ(disk.written_addresses, std::vector<uint32_t>(changed.begin(), changed.end()))
+            << round;
+      } else if (end < 8) {
+        cache.Rollback();
+        ASSERT_TRUE(disk.written_addresses.empty()) << round;
+      } else {
+        disk.writes_before_failure = static_cast<int>(random.Below(3));
+        try {
+          cache.Commit();
+        } catch (const std::runtime_error&) {
+        }
+        disk.writes_before_failure = -1;
+        ASSERT_LE(disk.written_addresses.size(), changed.size()) << round;
       }
-      disk.writes_before_failure = -1;
-      ASSERT_LE(disk.written_addresses.size(), changed.size()) << round;
+      ASSERT_FALSE(cache.InTransaction());
+      journaled.clear();
+      cache.DirtyPages(journaled);
+      ASSERT_TRUE(journaled.empty()) << round;
+      ASSERT_LE(cache.Count(), 20) << round;
     }
-    ASSERT_FALSE(cache.InTransaction());
-    journaled.clear();
-    cache.DirtyPages(journaled);
-    ASSERT_TRUE(journaled.empty()) << round;
-    ASSERT_LE(cache.Count(), 20) << round;
+    if (runs) {
+      EXPECT_GT(disk.page_runs_written.size(), 10u);
+      for (const auto& [address, count] : disk.page_runs_written) {
+        EXPECT_GE(count, 2u);
+        EXPECT_LE(count, TCacheMgr::kCommitRunPages);
+      }
+    }
   }
 }
 

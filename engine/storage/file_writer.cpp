@@ -45,6 +45,14 @@ bool TFileWriter::WriteAt(int fd, const void* buffer, size_t count, int64_t offs
   return Trip(stop);
 }
 
+bool TFileWriter::WritePartsAt(int fd, const iovec* parts, size_t count, int64_t offset) {
+  const size_t allowed = Permit(count);
+  if (allowed == count) return WritePartsFullyAt(fd, parts, count, offset);
+  const bool stop = plan_ == TPlan::Stop;
+  if (allowed > 0 && !WritePartsFullyAt(fd, parts, allowed, offset)) return false;
+  return Trip(stop);
+}
+
 bool TFileWriter::Flush(int fd, bool metadata) {
   const bool stop = plan_ == TPlan::Stop;
   if (Permit(1) == 0) return Trip(stop);

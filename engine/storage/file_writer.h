@@ -7,12 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 
+struct iovec;
+
 class TFileWriter {
  public:
   // Writes count bytes at offset of fd. False, with errno set, when not all were written.
   // The bytes may be made of `pieces` parts of equal size (journal records, pages), which
   // count as one write each: a fault meets the write between two parts.
   bool WriteAt(int fd, const void* buffer, size_t count, int64_t offset, size_t pieces = 1);
+  // Writes the parts one after the other from offset on; each part counts as one write.
+  bool WritePartsAt(int fd, const iovec* parts, size_t count, int64_t offset);
   // Flushes fd's data to the disk (fdatasync), or data and metadata (fsync; needed for a
   // folder). False, with errno set, when that fails.
   bool Flush(int fd, bool metadata = false);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,19 @@ TEST_F(FileWriterTest, FailPlanRefusesFromItsWriteOnAndLetsThePartsBeforeItThrou
   EXPECT_TRUE(writer_.Flush(fd_));
   EXPECT_EQ("abcdefij", Contents(fd_));
   EXPECT_EQ(7u, writer_.Count());
+}
+
+// Parts in separate buffers count the same way: one write a part.
+TEST_F(FileWriterTest, FailPlanMeetsAWriteOfSeparatePartsBetweenTwoOfThem) {
+  char first[] = "ab", second[] = "cd", third[] = "ef";
+  const iovec parts[] = {{first, 2}, {second, 2}, {third, 2}};
+  writer_.FailAfter(2, 1);
+  EXPECT_FALSE(writer_.WritePartsAt(fd_, parts, 3, 0));
+  EXPECT_EQ(ENOSPC, errno);
+  EXPECT_EQ("abcd", Contents(fd_));
+  EXPECT_TRUE(writer_.WritePartsAt(fd_, parts, 3, 4));
+  EXPECT_EQ("abcdabcdef", Contents(fd_));
+  EXPECT_EQ(6u, writer_.Count());
 }
 
 TEST_F(FileWriterTest, ClearedPlanWritesEverything) {

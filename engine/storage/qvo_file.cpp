@@ -154,6 +154,11 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
   page_cache_->SetWriteIO([this](const uint8_t* buffer, uint32_t table, uint8_t flags,
                                  uint32_t address,
                                  uint32_t) { InternalWritePage(buffer, table, flags, address); });
+  page_cache_->SetPagesWriteIO(
+      [this](const uint8_t* const* buffers, uint32_t count, uint32_t address) {
+        InternalWritePages(buffers, count, address);
+      },
+      kPageWeak | kPageStrong);
   page_cache_->SetRunReadIO([this](uint8_t* buffer, uint32_t count, uint8_t flags,
                                    uint32_t address) {
     // An enciphered page is deciphered from its start.
@@ -341,12 +346,24 @@ void TQvoFile::InternalWritePage(const uint8_t* buffer, uint32_t table_number, u
     CryptPage(true, buffer, page_size_, table_number, flags, scratch_page_.data());
     source = scratch_page_.data();
   }
+  InternalWritePages(&source, 1, address);
+}
+
+void TQvoFile::InternalWritePages(const uint8_t* const* buffers, uint32_t count, uint32_t address) {
   if (!write_access_)
     RaiseEngineError(9218, "TQvoFile.InternalWritePage", "Unable to complete file write operation",
                      this);
-  if (!writer_.WriteAt(handle_, source, page_size_, address))
-    RaiseWriteFailure("TQvoFile.InternalWritePage", this);
-  mapped_.NoteWrittenEnd(int64_t{address} + page_size_);
+  iovec parts[TCacheMgr::kCommitRunPages];
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t batch = std::min(count - done, TCacheMgr::kCommitRunPages);
+    for (uint32_t i = 0; i < batch; ++i)
+      parts[i] = {const_cast<uint8_t*>(buffers[done + i]), page_size_};  // only read
+    const int64_t offset = int64_t{address} + int64_t{done} * page_size_;
+    if (!writer_.WritePartsAt(handle_, parts, batch, offset))
+      RaiseWriteFailure("TQvoFile.InternalWritePage", this);
+    done += batch;
+    mapped_.NoteWrittenEnd(offset + int64_t{batch} * page_size_);
+  }
 }
 
 // ---- runs and pages ----

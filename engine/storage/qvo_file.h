@@ -120,6 +120,8 @@ class TQvoFile : public TErrorSender {
   void InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t flags, uint32_t address);
   void InternalWritePage(const uint8_t* buffer, uint32_t table_number, uint8_t flags,
                          uint32_t address);
+  // count pages from address on, as they stand (plain pages), in one go.
+  void InternalWritePages(const uint8_t* const* buffers, uint32_t count, uint32_t address);
 
   // Raw runs: through the block cache inside a transaction, else straight on the file. A
   // header block looked at again at every lock reads as TReadKind::Header, so that the file's

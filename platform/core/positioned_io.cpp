@@ -1,9 +1,13 @@
-// Positioned whole reads and writes with pread and pwrite, and the size of an open file.
+// Positioned whole reads and writes with pread, pwrite and pwritev, and the size of an open
+// file.
 #include "platform/core/positioned_io.h"
 
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 size_t ReadFullyAt(int fd, void* buffer, size_t count, int64_t offset) {
@@ -26,6 +30,37 @@ bool WriteFullyAt(int fd, const void* buffer, size_t count, int64_t offset) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WritePartsFullyAt(int fd, const iovec* parts, size_t count, int64_t offset) {
+  // The part being written and how much of it went already.
+  size_t part = 0;
+  size_t into = 0;
+  while (part < count) {
+    if (into == parts[part].iov_len) {
+      ++part, into = 0;
+      continue;
+    }
+    if (into > 0) {  // the rest of a part a short write left
+      const char* rest = static_cast<const char*>(parts[part].iov_base) + into;
+      if (!WriteFullyAt(fd, rest, parts[part].iov_len - into, offset)) return false;
+      offset += static_cast<int64_t>(parts[part].iov_len - into);
+      ++part, into = 0;
+      continue;
+    }
+    const int batch = static_cast<int>(std::min<size_t>(count - part, IOV_MAX));
+    const ssize_t n = pwritev(fd, parts + part, batch, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    offset += n;
+    for (size_t left = static_cast<size_t>(n); left > 0;) {
+      const size_t taken = std::min(left, parts[part].iov_len - into);
+      left -= taken;
+      into += taken;
+      if (into == parts[part].iov_len) ++part, into = 0;
+    }
   }
   return true;
 }

@@ -2,10 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 TEST(PositionedIoTest, WritesAndReadsAtOffsetsAndStopsAtTheEnd) {
   char name[] = "/tmp/kestrum_pio_XXXXXX";
@@ -22,4 +29,80 @@ TEST(PositionedIoTest, WritesAndReadsAtOffsetsAndStopsAtTheEnd) {
   unlink(name);
   EXPECT_FALSE(WriteFullyAt(-1, "x", 1, 0));
   EXPECT_EQ(ReadFullyAt(-1, out, 1, 0), 0u);
+}
+
+namespace {
+
+// A temporary file, removed again.
+class TScratchFile {
+ public:
+  TScratchFile() {
+    fd_ = mkstemp(name_);
+    EXPECT_GE(fd_, 0);
+  }
+  ~TScratchFile() {
+    close(fd_);
+    unlink(name_);
+  }
+  int fd() const { return fd_; }
+  std::string Contents() const {
+    std::string bytes(1 << 16, '\0');
+    bytes.resize(ReadFullyAt(fd_, bytes.data(), bytes.size(), 0));
+    return bytes;
+  }
+
+ private:
+  char name_[32] = "/tmp/kestrum_pio_XXXXXX";
+  int fd_ = -1;
+};
+
+std::vector<iovec> PartsOf(std::vector<std::string>& texts) {
+  std::vector<iovec> parts;
+  for (std::string& text : texts) parts.push_back({text.data(), text.size()});
+  return parts;
+}
+
+}  // namespace
+
+// Parts land back to back from the offset on, however many (more than one call takes) and
+// whatever their sizes, empty ones too.
+TEST(PositionedIoTest, PartsAreWrittenBackToBackFromTheOffset) {
+  std::vector<std::string> many;
+  for (int i = 0; i < IOV_MAX + 5; ++i)
+    many.push_back(std::string(1, static_cast<char>('a' + i % 26)));
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {""}, {"hello"}, {"abc", "", "defg"}, {"", "", "x"}, {std::string(9000, 'p'), "q"}, many};
+  for (std::vector<std::string> texts : cases) {
+    TScratchFile file;
+    ASSERT_TRUE(WriteFullyAt(file.fd(), "--", 2, 0));
+    std::vector<iovec> parts = PartsOf(texts);
+    std::string expected = "--";
+    for (const std::string& text : texts) expected += text;
+    ASSERT_TRUE(WritePartsFullyAt(file.fd(), parts.data(), parts.size(), 2));
+    EXPECT_EQ(file.Contents(), expected) << texts.size() << " parts";
+    EXPECT_EQ(lseek(file.fd(), 0, SEEK_CUR), 0);
+  }
+  std::vector<std::string> texts = {"x"};
+  EXPECT_FALSE(WritePartsFullyAt(-1, PartsOf(texts).data(), 1, 0));
+}
+
+// A write that the system cuts short (here a file size limit in the middle of the second
+// part) reports failure with the system's reason, after the bytes it took.
+TEST(PositionedIoTest, PartsCutShortReportFailureAfterWhatWasWritten) {
+  TScratchFile file;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{7, 7};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::vector<std::string> texts = {"abcd", "efgh", "ijkl"};
+    const bool written = WritePartsFullyAt(file.fd(), PartsOf(texts).data(), 3, 0);
+    _exit(!written && errno == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(file.Contents(), "abcdefg");
 }
