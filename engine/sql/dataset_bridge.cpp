@@ -260,6 +260,12 @@ bool TDatasetRowSource::LoadReadAhead(TRecordAddress address) {
     ahead_count_ = count;
     ahead_counter_ = TableCounter();
     ahead_next_size_ = std::min(2 * ahead_next_size_, kMostReadAhead);
+    // The first blocks of the blobs the walk reads row by row, together too; under the
+    // walk's lock, forgotten with these records.
+    ahead_records_.clear();
+    for (int i = 0; i < count; ++i)
+      ahead_records_.push_back(ahead_.data() + static_cast<size_t>(i) * size);
+    bridge_.ReadBlobsAhead(ahead_records_.data(), ahead_records_.size());
   }
   bridge_.LoadRecordFrom(address,
                          ahead_.data() + static_cast<size_t>(position_ - ahead_first_) * size);

@@ -92,7 +92,10 @@ class TDatasetRowSource : public TJoinRowSource {
   // walk, reading the next ones together first when it is not among them; false when none
   // may serve (the walk does not hold its own lock, or reading them failed).
   bool LoadReadAhead(TRecordAddress address);
-  void ForgetReadAhead() { ahead_count_ = 0; }
+  void ForgetReadAhead() {
+    ahead_count_ = 0;
+    bridge_.ForgetBlobsAhead();
+  }
   // The table's change counter as the bridge last read it.
   uint32_t TableCounter();
 
@@ -132,6 +135,7 @@ class TDatasetRowSource : public TJoinRowSource {
   uint32_t ahead_counter_ = 0;
   std::vector<uint8_t> ahead_;
   std::vector<TPieceRead> ahead_pieces_;
+  std::vector<const uint8_t*> ahead_records_;  // the images in ahead_, for ReadBlobsAhead
 };
 
 // The row source factory of a database's tables.

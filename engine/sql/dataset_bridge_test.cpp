@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -551,6 +552,90 @@ TEST(ReadAheadOfAWalk, DamagedRecordIsReportedWhereTheWalkMeetsIt) {
     EXPECT_GT(rows->ReadAheadLoads(), 0);
     source->Close();
   }
+}
+
+// A walk that holds its lock and reads every row's memo reads the first blocks of the memos
+// ahead of it together with the records. This program's own rewrite of memos in the middle
+// of a walk (a chain is rewritten where it lies), and another program's rewrites, emptying
+// and deletion between walks, are read from the table: no block read ahead before them serves
+// after them. The same with the reads forced to pread one by one.
+TEST_F(KeptRecords, MemosReadAheadOfAWalkNeverServeAfterAChange) {
+  constexpr int kRows = 120;
+  std::map<int, std::string> model;  // ID -> memo ("" for none)
+  auto memo = [](int id, int version) {
+    static constexpr size_t kLengths[] = {0, 20, 100, 300};
+    return std::string(kLengths[id % 4], static_cast<char>('a' + (id + version) % 26));
+  };
+  auto literal = [](const std::string& text) { return text.empty() ? "NULL" : "'" + text + "'"; };
+  Exec("CREATE TABLE m (ID AUTOINC, n BLOB(1,1), PRIMARY KEY (ID))");
+  db.StartTransaction();
+  for (int id = 1; id <= kRows; ++id) {
+    model[id] = memo(id, 0);
+    Exec("INSERT INTO m (n) VALUES (" + literal(model[id]) + ")");
+  }
+  db.Commit();
+  std::unique_ptr<TJoinRowSource> memo_source = DatasetRowSourceFactory(&db)("m", false);
+  auto* memos = static_cast<TDatasetRowSource*>(memo_source.get());
+  memos->Open();
+  const int id_field = memos->Fields().FindField("ID")->FieldNo;
+  const int n_field = memos->Fields().FindField("n")->FieldNo;
+  // "ID:memo" of every row, in a walk that holds its lock; change runs after the row-th row.
+  auto walk = [&](size_t row = 0, const std::function<void()>& change = nullptr) {
+    std::vector<std::string> seen;
+    memos->Reset();
+    memos->BeginWalk();
+    TDataHolder holder;
+    for (bool found = memos->First(); found; found = memos->Next()) {
+      Variant id;
+      memos->GetFieldValue(id_field, id);
+      memos->GetFieldData(n_field, holder);
+      const std::vector<uint8_t> bytes = holder.GetStream().Bytes();
+      seen.push_back(VarToStr(id) + ":" + std::string(bytes.begin(), bytes.end()));
+      if (seen.size() == row) change();
+    }
+    memos->EndWalk();
+    return seen;
+  };
+  auto all_rows = [&] {
+    std::vector<std::string> rows_now;
+    for (const auto& [id, text] : model) rows_now.push_back(std::to_string(id) + ":" + text);
+    return rows_now;
+  };
+  int version = 0;
+  for (const bool fallback : {false, true}) {
+    SCOPED_TRACE(fallback ? "by pread" : "together");
+    SetScatteredReadFallback(fallback);
+    const uint64_t hits = memos->Bridge().BlobsAheadHits();
+    EXPECT_EQ(walk(), all_rows());
+    EXPECT_EQ(walk(), all_rows());
+    EXPECT_GT(memos->Bridge().BlobsAheadHits(), hits + 100) << "memos were read ahead";
+    // Own rewrite of the memos ahead, in the middle of a walk: in the window read ahead and
+    // beyond it.
+    ++version;
+    std::vector<std::string> expected = all_rows();
+    const std::vector<std::string> seen = walk(12, [&] {
+      Exec("UPDATE m SET n = 'own " + std::to_string(version) + "' WHERE ID >= 13");
+    });
+    for (auto& [id, text] : model)
+      if (id >= 13) text = "own " + std::to_string(version);
+    for (size_t i = 12; i < expected.size(); ++i) expected[i] = all_rows()[i];
+    EXPECT_EQ(seen, expected);
+    // Another program's rewrites (shorter, in place, and longer), emptying and deletion
+    // between two walks.
+    ++version;
+    const int gone = fallback ? 71 : 70;
+    std::vector<std::string> statements{"DELETE FROM m WHERE ID = " + std::to_string(gone)};
+    model.erase(gone);
+    for (auto& [id, text] : model) {
+      if (id % 5 == 0) continue;
+      text = id % 5 == 1 ? std::string() : memo(id, version) + (id % 5 == 2 ? "" : "longer");
+      statements.push_back("UPDATE m SET n = " + literal(text) +
+                           " WHERE ID = " + std::to_string(id));
+    }
+    ASSERT_EQ(InOtherProgram(statements), 0);
+    EXPECT_EQ(walk(), all_rows());
+  }
+  SetScatteredReadFallback(false);
 }
 
 TEST(KeptRecordsInMemory, MemoryTablesKeepNothing) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "engine/storage/binary_le.h"
+#include "engine/storage/cache_mgr.h"
 #include "engine/storage/db_logger.h"
 #include "engine/storage/disk_mgr.h"
 #include "platform/core/exception.h"
@@ -485,6 +486,7 @@ void TBlobInterface::Open() {
 }
 
 void TBlobInterface::Close() {
+  ForgetReadAhead();
   buffer_.clear();
   block_size_ = 0;
   io_ = nullptr;
@@ -535,15 +537,18 @@ namespace {
 enum class TChainRead { Copy, InPlace, CachedElseCopy };
 
 // The chain block at address, checked (not visited before, given visited; a length that fits
-// block_size), found as how says.
+// block_size): ahead when given (its bytes read ahead), else found as how says.
 const uint8_t* ChainBlock(TBaseIOInterface& io, uint32_t block_size, std::vector<uint8_t>& buffer,
                           uint32_t address, TChainVisits* visited, TChainRead how,
-                          const char* context) {
+                          const char* context, const uint8_t* ahead = nullptr) {
   if (visited && !visited->Visit(address))
     RaiseDamageError(kErrCorruptBlob, context, io.Label(), address, "blob chain runs in a circle");
-  const uint8_t* block = how == TChainRead::InPlace          ? io.ReadBlockByRef(address, block_size)
-                         : how == TChainRead::CachedElseCopy ? io.CachedBlock(address, block_size)
-                                                             : nullptr;
+  const uint8_t* block = ahead;
+  if (block == nullptr) {
+    block = how == TChainRead::InPlace          ? io.ReadBlockByRef(address, block_size)
+            : how == TChainRead::CachedElseCopy ? io.CachedBlock(address, block_size)
+                                                : nullptr;
+  }
   if (block == nullptr) {
     io.ReadBlock(address, block_size, buffer.data());
     block = buffer.data();
@@ -575,8 +580,9 @@ uint32_t TBlobInterface::ReadChain(uint32_t address, uint32_t most, Append appen
   // Every block of a chain holds a byte at least: a chain of more blocks than most bytes
   // holds empty ones, damaged and maybe in a circle that never reaches most.
   for (uint32_t blocks = 0; address != 0; ++blocks) {
-    const uint8_t* block = ChainBlock(*io_, block_size_, buffer_, address, seen,
-                                      TChainRead::CachedElseCopy, "TBlobInterface.ReadBlob");
+    const uint8_t* block =
+        ChainBlock(*io_, block_size_, buffer_, address, seen, TChainRead::CachedElseCopy,
+                   "TBlobInterface.ReadBlob", blocks == 0 ? AheadBlock(address) : nullptr);
     const uint32_t length = GetLE32(block + 4);
     if (length > most - total || (seen == nullptr && blocks == most))
       return most == kNoLimit ? kNoLimit : most + 1;
@@ -659,6 +665,40 @@ uint32_t TBlobInterface::UpdateBlob(uint32_t address, uint32_t, TStream& stream)
     FreeBlob(rest);
   }
   return address;
+}
+
+bool TBlobInterface::ReadAhead(const uint32_t* addresses, size_t count) {
+  ahead_addresses_.clear();
+  ahead_next_ = 0;
+  for (size_t i = 0; i < count; ++i)
+    if (addresses[i] != 0) ahead_addresses_.push_back(addresses[i]);
+  if (ahead_addresses_.empty()) return true;
+  // Read in the order given: the page cache meets them as it would the chains' own reads.
+  ahead_.resize(ahead_addresses_.size() * block_size_);
+  std::vector<TPieceRead> pieces(ahead_addresses_.size());
+  for (size_t i = 0; i < pieces.size(); ++i)
+    pieces[i] = {ahead_.data() + i * block_size_, block_size_, ahead_addresses_[i]};
+  try {
+    io_->ReadBlocks(pieces.data(), pieces.size());
+  } catch (const EQvoDatabaseError&) {
+    ahead_addresses_.clear();
+    return false;
+  }
+  return true;
+}
+
+const uint8_t* TBlobInterface::FindAheadBlock(uint32_t address) {
+  const size_t count = ahead_addresses_.size();
+  size_t i = ahead_next_ < count ? ahead_next_ : 0;
+  for (size_t looked = 0; looked < count; ++looked) {
+    if (ahead_addresses_[i] == address) {
+      ahead_next_ = i + 1;
+      ++ahead_hits_;
+      return ahead_.data() + i * block_size_;
+    }
+    if (++i == count) i = 0;
+  }
+  return nullptr;
 }
 
 void TBlobInterface::FreeBlob(uint32_t address) {

@@ -351,6 +351,19 @@ class TBlobInterface : public TErrorSender {
   // Releases every block of the chain; a damaged chain (8963) is left as it is.
   void FreeBlob(uint32_t address);
 
+  // Reads the first blocks of the chains at addresses together (the block interface's
+  // ReadBlocks: a part page miss among them costs one system call for many), and keeps them,
+  // so that the reads of those chains (ReadBlob, a copy's CopyBlob) take their first block
+  // from here instead of reading it again; blocks read ahead before are dropped. They stay
+  // until ForgetReadAhead, which the owner calls whenever they may differ from the file's. 0
+  // is left out. When the read fails nothing is kept (each chain's own read meets the fault
+  // in its turn) and false is returned.
+  bool ReadAhead(const uint32_t* addresses, size_t count);
+  void ForgetReadAhead() { ahead_addresses_.clear(); }
+  // How many first blocks are kept, and how many chain reads took theirs from here.
+  size_t AheadBlocks() const { return ahead_addresses_.size(); }
+  uint64_t AheadHits() const { return ahead_hits_; }
+
   std::string ClassName() const override { return "TBlobInterface"; }
 
  private:
@@ -359,6 +372,11 @@ class TBlobInterface : public TErrorSender {
   uint32_t ReadChainBlock(uint32_t address, TChainVisits* visited,
                           const char* context);
   uint32_t DataSize() const { return block_size_ - 8; }
+  // The block read ahead at address (ReadAhead), or null.
+  const uint8_t* AheadBlock(uint32_t address) {
+    return ahead_addresses_.empty() ? nullptr : FindAheadBlock(address);
+  }
+  const uint8_t* FindAheadBlock(uint32_t address);
   // ReadBlob, handing each block's bytes to append (const uint8_t*, uint32_t).
   template <class Append>
   uint32_t ReadChain(uint32_t address, uint32_t most, Append append);
@@ -367,4 +385,11 @@ class TBlobInterface : public TErrorSender {
   TBaseIOInterface* io_ = nullptr;  // not owned
   std::vector<uint8_t> buffer_;     // one block
   std::vector<uint32_t> chain_;     // the blocks of a chain being freed
+  // The blocks read ahead one after the other in ahead_, their addresses in ahead_addresses_.
+  // The chains are mostly read in the order their blocks were read ahead: a look starts where
+  // the last one found its block (ahead_next_).
+  std::vector<uint8_t> ahead_;
+  std::vector<uint32_t> ahead_addresses_;
+  size_t ahead_next_ = 0;
+  uint64_t ahead_hits_ = 0;
 };

@@ -721,6 +721,76 @@ TEST_F(BlobTest, UpdatingAChainOnDiskReadsEachOfItsPagesOnce) {
   }
 }
 
+// Chains whose first blocks were read ahead together read as they read alone: the same
+// bytes, the same errors (a first block holding a length beyond the block, a chain shorter or
+// longer than the length asked, one that runs in a circle), whether the read is bounded by a
+// length or not. A batch holding a block beyond the end of the file keeps no block, and each
+// chain's own read meets the fault; 0 is left out.
+TEST_F(BlobTest, ChainsReadAheadReadAsTheyReadAlone) {
+  DiskBlobs disk_blobs(4096);
+  TDiskIOInterface& io = disk_blobs.io;
+  TBlobInterface& alone = disk_blobs.blob;
+  TBlobInterface ahead;
+  ahead.SetIOInterface(&io);
+  ahead.SetBlockSize(512);
+  ahead.Open();
+  struct TChain {
+    uint32_t address;
+    uint32_t length;  // asked
+  };
+  std::vector<TChain> chains;
+  uint8_t block[512];
+  auto damage = [&](uint32_t address, int offset, uint32_t value) {
+    io.ReadBlock(address, 512, block);
+    PutLE32(block + offset, value);
+    io.WriteBlock(address, 512, block);
+  };
+  for (uint32_t length : {1u, 100u, 504u, 505u, 3 * 504u, 40u, 200u, 700u, 60u, 90u}) {
+    TMemoryStream value = Value(length);
+    chains.push_back({alone.WriteBlob(value), length});
+  }
+  damage(chains[5].address, 4, 600);                    // a length beyond the block
+  chains[6].length = 201;                                // asks more than the chain holds
+  chains[7].length = 600;                                // asks less
+  io.ReadBlock(chains[7].address, 512, block);
+  damage(GetLE32(block), 0, chains[7].address);          // second block back to the first
+  chains.push_back({chains[1].address, chains[1].length});  // one chain read twice
+  const uint32_t beyond = 64u << 20;
+
+  auto outcome = [](TBlobInterface& blob, uint32_t address, uint32_t most) {
+    std::string out;
+    try {
+      const uint32_t read = blob.ReadBlob(address, out, most);
+      return "read " + std::to_string(read) + ": " + out;
+    } catch (const EQvoDatabaseError& e) {
+      return "error " + std::to_string(e.ErrorCode()) + " " + e.what() + ": " + out;
+    }
+  };
+  const struct {
+    bool with_beyond;
+    const char* what;
+  } cases[] = {{false, "batch of the chains"}, {true, "batch with a block beyond the file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint32_t> addresses{0};
+    for (const TChain& chain : chains) addresses.push_back(chain.address);
+    if (c.with_beyond) addresses.push_back(beyond);
+    EXPECT_EQ(ahead.ReadAhead(addresses.data(), addresses.size()), !c.with_beyond);
+    EXPECT_EQ(ahead.AheadBlocks(), c.with_beyond ? 0u : chains.size());
+    const uint64_t hits = ahead.AheadHits();
+    for (const TChain& chain : chains) {
+      for (uint32_t most : {chain.length, TBlobInterface::kNoLimit}) {
+        SCOPED_TRACE(std::to_string(chain.address) + " for " + std::to_string(most));
+        EXPECT_EQ(outcome(ahead, chain.address, most), outcome(alone, chain.address, most));
+      }
+    }
+    EXPECT_EQ(ahead.AheadHits() - hits, c.with_beyond ? 0u : 2 * chains.size());
+    EXPECT_EQ(outcome(alone, beyond, 10).substr(0, 6), "error ");
+  }
+  ahead.ForgetReadAhead();
+  EXPECT_EQ(ahead.AheadBlocks(), 0u);
+}
+
 TEST_F(BlobTest, BlobChainOnDiskBlocks) {
   DiskBlobs disk_blobs;
   TDiskIOInterface& io = disk_blobs.io;

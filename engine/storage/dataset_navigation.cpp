@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/storage/base_hash.h"
+#include "engine/storage/block_io.h"
 #include "engine/storage/cache_mgr.h"
 #include "engine/storage/common_routines.h"
 #include "engine/storage/dataset_read_scope.h"
@@ -283,7 +284,11 @@ bool TQvoDataSet::IndexPrior() { return IndexStep(1); }
 
 bool TQvoDataSet::ReadAheadMove(int direction) {
   // An empty batch needs no look at the clock.
-  if (read_ahead_->Count() == 0 || !read_ahead_->IsValid(Now())) return false;
+  if (read_ahead_->Count() == 0) return false;
+  if (!read_ahead_->IsValid(Now())) {
+    blob_interface_->ForgetReadAhead();  // they go with the batch
+    return false;
+  }
   const uint32_t address = GetRecBufAddr(RecordBuffer());
   // A walk serves neighbouring items: the place of the last one served is tried first.
   int at = read_ahead_hint_;
@@ -305,6 +310,7 @@ void TQvoDataSet::FillReadAhead(int count, int direction, uint32_t loaded) {
   TIndexItem* index = index_manager_->CurrentIndex();
   Assert(index != nullptr, "Current Index item is not assigned", kUnit);
   read_ahead_->Clear();
+  blob_interface_->ForgetReadAhead();
   // A forward walk's records, and the index pages and blob pages among them, lie mostly in
   // address order: they are read in runs. Not a range's: its rows mostly lie apart (a day of
   // a date index), and runs would read pages it never uses.
@@ -367,6 +373,15 @@ void TQvoDataSet::FillReadAhead(int count, int direction, uint32_t loaded) {
     throw;
   }
   if (read_ahead_->Count() == 0) read_ahead_->SetFilledAt(0);
+  // A range's rows mostly lie apart, and so do their blobs: the first blocks of those the
+  // reader reads row by row are read together. A walk outside a range reads its blob pages
+  // in runs already.
+  if (sequential_step_ && range_active_) {
+    read_records_.clear();
+    for (int i = 0; i < read_ahead_->Count(); ++i)
+      read_records_.push_back(read_ahead_->GetItem(i)->RecordBuffer);
+    ReadBlobsAhead(read_records_.data(), read_records_.size());
+  }
 }
 
 // ---- navigation mode

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/storage/binary_le.h"
 #include "engine/storage/blob_mgr.h"
@@ -316,12 +317,14 @@ void TQvoDataSet::InternalSetIndexName(const std::string& name) {
 }
 
 void TQvoDataSet::ResetReadAhead() {
+  blob_interface_->ForgetReadAhead();
   read_ahead_->Init(static_cast<uint32_t>(record_buffer_size_),
                     static_cast<uint32_t>(index_manager_->CurrentIndex()->MaximumKeySize),
                     10000);
 }
 
 void TQvoDataSet::ForgetReadAhead() {
+  blob_interface_->ForgetReadAhead();
   read_ahead_->Clear();
   read_ahead_->SetRecordCountValid(false);
 }
@@ -472,6 +475,49 @@ void TQvoDataSet::LoadRecordFrom(uint32_t address, const uint8_t* image) {
   std::memcpy(RecordBuffer(), image, static_cast<size_t>(record_mgr_->RecordSize()));
   record_mgr_->CheckRecord(address, RecordBuffer());
   TakeLoadedRecord(address);
+}
+
+void TQvoDataSet::ReadBlobsAhead(const uint8_t* const* records, size_t count) {
+  blob_interface_->ForgetReadAhead();
+  const int rows = std::exchange(blob_batch_rows_, static_cast<int>(count));
+  TTableHeader* header = table_def_ != nullptr ? table_def_->TableHeader() : nullptr;
+  if (memory_ || header == nullptr || !table_def_->UsesBlobs()) return;
+  blob_ahead_.clear();
+  // As many blocks as 256 KB hold, as a batch's records.
+  const size_t most = std::max<size_t>(2, (size_t{256} << 10) / std::max(default_blob_size_, 1));
+  for (size_t i = 0; i < blob_reads_.size(); ++i) {
+    const int reads = std::exchange(blob_reads_[i], 0);
+    if (reads < 2 || 2 * reads < rows) continue;
+    const TInternalFieldItem& item = FieldItem(static_cast<int>(i));
+    if (!FieldReadable(*table_def_, item)) continue;
+    for (size_t r = 0; r < count && blob_ahead_.size() < most; ++r) {
+      const uint8_t* record = records[r];
+      if (!IsOwnRecord(record) || record[item.NullFlagOffset] == kNullFlagNull) continue;
+      // A reference without address or length is damaged: the record's load raises.
+      const uint32_t address = GetLE32(record + item.DataOffset);
+      if (address != 0 && GetLE32(record + item.DataOffset + 4) != 0)
+        blob_ahead_.push_back(address);
+    }
+  }
+  if (blob_ahead_.empty()) return;
+  blob_ahead_counter_ = header->UpdateCounter();
+  blob_interface_->ReadAhead(blob_ahead_.data(), blob_ahead_.size());
+}
+
+void TQvoDataSet::ForgetBlobsAhead() { blob_interface_->ForgetReadAhead(); }
+
+uint64_t TQvoDataSet::BlobsAheadHits() const { return blob_interface_->AheadHits(); }
+
+TBlobInterface& TQvoDataSet::BlobReader(int i) {
+  if (i >= 0) {
+    if (static_cast<size_t>(i) >= blob_reads_.size())
+      blob_reads_.resize(static_cast<size_t>(i) + 1);
+    ++blob_reads_[static_cast<size_t>(i)];
+  }
+  if (blob_interface_->AheadBlocks() != 0 &&
+      table_def_->TableHeader()->UpdateCounter() != blob_ahead_counter_)
+    blob_interface_->ForgetReadAhead();
+  return *blob_interface_;
 }
 
 void TQvoDataSet::LoadRecordAt(uint32_t address) {
@@ -790,7 +836,7 @@ void TQvoDataSet::CopyStoredFields(TQvoDataSet& source, const uint8_t* source_bu
         uint32_t written = 0;
         if (!place.IsNull && place.Length > 0) {
           uint32_t read = 0;
-          written = blob_interface_->CopyBlob(*source.blob_interface_, place.Address,
+          written = blob_interface_->CopyBlob(source.BlobReader(copy.From), place.Address,
                                               place.Length, read);
           if (written == 0)
             source.RaiseBlobLengthDamage(kBlobReadContext, place.Address, read, place.Length);
@@ -960,7 +1006,7 @@ void TQvoDataSet::ReadFieldStream(const uint8_t* buffer, int i, TStream& stream,
     memory->SetSize(place.Length);
     memory->SetPosition(0);
   }
-  const uint32_t read = blob_interface_->ReadBlob(place.Address, stream, place.Length);
+  const uint32_t read = BlobReader(i).ReadBlob(place.Address, stream, place.Length);
   if (read != place.Length) {
     if (memory && read < place.Length) memory->SetSize(read);
     RaiseBlobLengthDamage(kBlobReadContext, place.Address, read, place.Length);
@@ -979,7 +1025,7 @@ std::string TQvoDataSet::DataSetGetBlobBytes(const uint8_t* buffer, int i, bool&
   }
   if (is_null) return content;
   content.reserve(place.Length);
-  const uint32_t read = blob_interface_->ReadBlob(place.Address, content, place.Length);
+  const uint32_t read = BlobReader(i).ReadBlob(place.Address, content, place.Length);
   if (read != place.Length)
     RaiseBlobLengthDamage(kBlobReadContext, place.Address, read, place.Length);
   return content;

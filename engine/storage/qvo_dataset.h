@@ -179,6 +179,17 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // LoadRecordAt for the record at address whose stored bytes ReadRecords has read into
   // image: the same checks and errors.
   void LoadRecordFrom(uint32_t address, const uint8_t* image);
+  // A batch of stored records about to be visited in turn (the rows a walk reads ahead):
+  // for every blob field whose value was read for at least half of the last batch's rows
+  // (the reader reads it row by row), the first blocks of the records' blobs are read
+  // together now (TBlobInterface::ReadAhead), so that the row's own blob read takes its first
+  // block from there. Records that are not live records of this table, and blob references
+  // without address or length, are left out. The blocks serve until ForgetBlobsAhead, the next
+  // batch, or a change of the table's change counter.
+  void ReadBlobsAhead(const uint8_t* const* records, size_t count);
+  void ForgetBlobsAhead();
+  // How many blob reads took their first block from a batch's blocks read ahead.
+  uint64_t BlobsAheadHits() const;
   bool IsBookmarkValid(const uint8_t* bookmark);
 
   // ---- field and index metadata (fields by their FieldIndex)
@@ -568,8 +579,12 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   bool CursorOnRecordEntry(TIndexItem& index, const uint8_t* record,
                            uint32_t address) const;
   void ForgetRangeEnds() { range_end_located_[0] = range_end_located_[1] = false; }
-  // Empties the read-ahead batch and forgets its record count.
+  // Empties the read-ahead batch and forgets its record count (and the blob blocks read
+  // ahead with it).
   void ForgetReadAhead();
+  // The blob interface for a read of blob field i's stored chain: the read counts for
+  // ReadBlobsAhead, and blocks read ahead are dropped once the table's change counter moved.
+  TBlobInterface& BlobReader(int i);
   // Empties the read-ahead buffer and sizes it for the current index.
   void ResetReadAhead();
 
@@ -617,6 +632,14 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   std::unique_ptr<TBlobInterface> blob_interface_;  // owned
   std::unique_ptr<TReadAheadBuffer> read_ahead_;    // owned
   std::vector<TPieceRead> read_pieces_;  // FillReadAhead's records, read together
+  std::vector<const uint8_t*> read_records_;  // FillReadAhead's records, for ReadBlobsAhead
+  // Blob reads of each blob field (by FieldIndex) since the last batch, the rows of that
+  // batch, the first blocks of the batch's blobs to read ahead, and the table's change
+  // counter when they were read.
+  std::vector<int> blob_reads_;
+  int blob_batch_rows_ = 0;
+  std::vector<uint32_t> blob_ahead_;
+  uint32_t blob_ahead_counter_ = 0;
   TCacheMgr* walk_cache_ = nullptr;  // the page cache of the table's file while open; not owned
   bool read_ahead_enabled_ = false;
   int read_ahead_direction_ = 0;  // 0 none, 1 backward, 2 forward, 3 both ways

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/storage/binary_le.h"
 #include "engine/storage/cache_mgr.h"
 #include "engine/storage/disk_mgr.h"
 #include "engine/storage/read_ahead_buffer.h"
@@ -264,7 +267,9 @@ TEST_F(DiskTableTest, WalkReadsTheTablesPagesInRuns) {
     } else {
       EXPECT_EQ(cache.WalkRuns(), runs);
     }
-    if (c.memo_runs) EXPECT_GT(cache.WalkRuns() - runs, record_runs) << "the memos' own runs";
+    if (c.memo_runs) {
+      EXPECT_GT(cache.WalkRuns() - runs, record_runs) << "the memos' own runs";
+    }
   }
 }
 
@@ -308,97 +313,333 @@ TEST_F(DiskTableTest, WalkSeesAnotherProgramsChangeBetweenTwoRuns) {
   EXPECT_TRUE(right) << "every row as the other program left it";
 }
 
-// A range read through an index out of the rows' address order reads each batch's records
-// together (their pages missed, the file's mapping admitting nothing). Another program edits
-// and deletes rows of the range ahead of the reader between its reads: every row read after
-// its commit is as it left it, none it deleted is read, none is stale. The same with the
-// reads forced to pread one by one.
-TEST_F(DiskTableTest, RangeBatchesReadTogetherSeeAnotherProgramsEditsAndDeletions) {
-  struct TNoMapping {
-    TNoMapping() { TMappedFile::SetProcessResidentBudget(0); }
-    ~TNoMapping() {
-      TMappedFile::SetProcessResidentBudget(TMappedFile::kDefaultProcessResidentBudget);
-      SetScatteredReadFallback(false);
-    }
-  } no_mapping;
-  constexpr int kRows = 4000;
-  // Names in an order far from the rows' (and their IDs', which are their numbers).
-  auto name_of = [](int n) {
-    const std::string digits = std::to_string((n * 7919) % 10007);
-    return "K" + std::string(5 - digits.size(), '0') + digits;
-  };
-  std::map<std::string, std::pair<int, int>> model;  // name -> (ID, Int) of rows 9 on
+// The file's mapping admits nothing while it lives (reads go to the file); and the scattered
+// reads are no longer forced to pread after it.
+struct TNoMapping {
+  TNoMapping() { TMappedFile::SetProcessResidentBudget(0); }
+  ~TNoMapping() {
+    TMappedFile::SetProcessResidentBudget(TMappedFile::kDefaultProcessResidentBudget);
+    SetScatteredReadFallback(false);
+  }
+  TNoMapping(const TNoMapping&) = delete;
+  TNoMapping& operator=(const TNoMapping&) = delete;
+};
+
+// Names in an order far from the rows' (and their IDs', which are their numbers).
+std::string ScatteredName(int n) {
+  const std::string digits = std::to_string((n * 7919) % 10007);
+  return "K" + std::string(5 - digits.size(), '0') + digits;
+}
+
+// The memo of row n in its version-th form. Its length goes by n alone: none, within one
+// block of the table's blobs (56 bytes of data), one block exactly, just over one, several.
+std::string RangeMemo(int n, int version) {
+  static constexpr int kLengths[] = {0, 20, 56, 57, 130};
+  std::string text;
+  for (int i = 0; i < kLengths[n % 5]; ++i)
+    text += static_cast<char>('a' + (n + 7 * version + i) % 26);
+  return text;
+}
+
+// A row appended after the fixture's eight, by its name.
+struct TScatteredRow {
+  int id = 0;
+  int number = 0;  // Int
+  std::string memo;
+  bool operator==(const TScatteredRow&) const = default;
+};
+using TScatteredRows = std::map<std::string, TScatteredRow>;
+
+// Rows 9 to last named ScatteredName(n), with Int n and, given memos, memo RangeMemo(n, 0);
+// their IDs follow those the table gave before.
+TScatteredRows AddScatteredRows(TQvoDataBase& db, TQvoTable& table, int last, bool memos) {
+  TScatteredRows model;
   db.StartTransaction();
-  for (int n = 9; n <= kRows; ++n) {
-    AddContact(table, Variant(name_of(n)), Variant("F"), Variant("C"), n);
-    model[name_of(n)] = {n, n};
+  for (int n = 9; n <= last; ++n) {
+    AddContact(table, Variant(ScatteredName(n)), Variant("F"), Variant("C"), n);
+    if (memos) {
+      table.Edit();
+      table.FieldByName("Notes").SetAsString(RangeMemo(n, 0));
+      table.Post();
+    }
+    model[ScatteredName(n)] = {table.FieldByName("ID").AsInteger(), n,
+                               memos ? RangeMemo(n, 0) : std::string()};
   }
   db.Commit();
-  uint64_t now = 1000;
-  table.SetTickSource([&] { return now; });
-  table.SetIndexName("ByName");
-  TCacheMgr& cache = db.DiskMgr()->File().PageCache();
-  TField& last = table.FieldByName("Last");
-  TField& number = table.FieldByName("Int");
-  int round = 0;
-  for (const bool fallback : {false, true}) {
-    SetScatteredReadFallback(fallback);
-    const uint64_t calls = ScatteredReadCalls();
-    for (const auto& [low, high] : {std::pair<std::string, std::string>{"K01000", "K04000"},
-                                    {"K05000", "K09000"}, {"K00000", "K09999"}}) {
-      SCOPED_TRACE(std::string(fallback ? "by pread, " : "together, ") + low + " to " + high);
-      ++round;
-      cache.InvalidateClean();
-      const uint64_t misses = cache.Misses();
-      table.SetRange({Variant(low)}, {Variant(high)});
-      std::vector<std::pair<std::string, int>> read, expected;
-      for (table.First(); !table.Eof(); table.Next()) {
-        read.emplace_back(last.AsString(), number.AsInteger());
-        if (read.size() != 150) continue;
-        // Ahead of the reader: every seventh row edited, every eleventh deleted.
-        std::vector<int> edited, deleted;
-        int ahead = 0;
-        for (auto it = model.upper_bound(read.back().first);
-             it != model.end() && it->first <= high; ++it, ++ahead) {
-          if (ahead % 7 == 3) edited.push_back(it->second.first);
-          if (ahead % 11 == 5) deleted.push_back(it->second.first);
-        }
-        ASSERT_FALSE(edited.empty());
-        ASSERT_EQ(0, InChild([&](TQvoTable& other, TChildChannel&) {
-                    other.SetIndexName("PK");
-                    for (int id : deleted) {
-                      if (!other.FindKey({Variant(id)})) return 1;
-                      other.Delete();
-                    }
-                    for (int id : edited) {
-                      if (!other.FindKey({Variant(id)})) continue;  // deleted just now
-                      other.Edit();
-                      other.FieldByName("Int").SetAsInteger(-(round * 100000 + id));
-                      other.Post();
-                    }
-                    return 0;
-                  }));
-        for (auto it = model.begin(); it != model.end();) {
-          const int id = it->second.first;
-          if (std::count(deleted.begin(), deleted.end(), id) > 0) {
-            it = model.erase(it);
-            continue;
-          }
-          if (std::count(edited.begin(), edited.end(), id) > 0)
-            it->second.second = -(round * 100000 + id);
-          ++it;
-        }
-        now += 60000;  // the batch read before the change is out of date
-      }
-      for (auto it = model.lower_bound(low); it != model.end() && it->first <= high; ++it)
-        expected.emplace_back(it->first, it->second.second);
-      ASSERT_GT(read.size(), 150u);
-      EXPECT_EQ(read, expected) << "every row once, in order, as the other program left it";
-      EXPECT_GT(cache.Misses(), misses);
+  return model;
+}
+
+// A range read through an index out of the rows' address order reads each batch's records
+// together (their pages missed, the file's mapping admitting nothing), and the first blocks
+// of their memos when the reader reads every row's memo. Another program edits and deletes
+// rows of the range ahead of the reader between its reads (memos too: rewritten in place with
+// the same length, longer, emptied): every row read after its commit is as it left it, none
+// it deleted is read, none is stale. The same with the reads forced to pread one by one.
+TEST_F(DiskTableTest, RangeBatchesReadTogetherSeeAnotherProgramsEditsAndDeletions) {
+  TNoMapping no_mapping;
+  for (const bool memos : {false, true}) {
+    SCOPED_TRACE(memos ? "rows with memos" : "rows without memos");
+    {
+      // The rows of the case before go first.
+      TQvoTable rows;
+      Attach(db, rows);
+      rows.Open();
+      rows.SetIndexName("PK");
+      rows.SetRange({Variant(9)}, {Variant(1 << 30)});
+      db.StartTransaction();
+      for (rows.First(); !rows.Eof();) rows.Delete();
+      db.Commit();
     }
-    // (Ranges read again soon read their pages whole: the first reads part pages.)
-    EXPECT_GT(ScatteredReadCalls(), calls) << "the batches' records were read together";
+    TScatteredRows model = AddScatteredRows(db, table, 4000, memos);
+    uint64_t now = 1000;
+    table.SetTickSource([&] { return now; });
+    table.SetIndexName("ByName");
+    TCacheMgr& cache = db.DiskMgr()->File().PageCache();
+    TField& last = table.FieldByName("Last");
+    TField& number = table.FieldByName("Int");
+    TField& notes = table.FieldByName("Notes");
+    int round = 0;
+    for (const bool fallback : {false, true}) {
+      SetScatteredReadFallback(fallback);
+      const uint64_t calls = ScatteredReadCalls();
+      for (const auto& [low, high] : {std::pair<std::string, std::string>{"K01000", "K04000"},
+                                      {"K05000", "K09000"}, {"K00000", "K09999"}}) {
+        SCOPED_TRACE(std::string(fallback ? "by pread, " : "together, ") + low + " to " + high);
+        ++round;
+        cache.InvalidateClean();
+        const uint64_t misses = cache.Misses();
+        const uint64_t hits = table.BlobsAheadHits();
+        table.SetRange({Variant(low)}, {Variant(high)});
+        std::vector<std::pair<std::string, TScatteredRow>> read, expected;
+        for (table.First(); !table.Eof(); table.Next()) {
+          const std::string name = last.AsString();
+          read.emplace_back(name,
+                            TScatteredRow{model[name].id, number.AsInteger(), notes.AsString()});
+          if (read.size() != 150) continue;
+          // Ahead of the reader: every seventh row edited, every eleventh deleted; memos
+          // rewritten in place, longer, or emptied.
+          std::map<int, TScatteredRow> edited;
+          std::vector<int> deleted;
+          int ahead = 0;
+          for (auto it = model.upper_bound(name); it != model.end() && it->first <= high;
+               ++it, ++ahead) {
+            const int id = it->second.id;
+            TScatteredRow row = it->second;
+            if (ahead % 7 == 3) row.number = -(round * 100000 + id);
+            if (memos && ahead % 6 == 1) {
+              for (char& letter : row.memo)
+                letter = static_cast<char>('a' + (letter - 'a' + round) % 26);
+            }
+            if (memos && ahead % 6 == 3) row.memo += std::string(70, 'g');
+            if (memos && ahead % 6 == 4) row.memo.clear();
+            if (ahead % 11 == 5) deleted.push_back(id);
+            else if (!(row == it->second)) edited[id] = row;
+          }
+          ASSERT_FALSE(edited.empty());
+          ASSERT_EQ(0, InChild([&](TQvoTable& other, TChildChannel&) {
+                      other.SetIndexName("PK");
+                      for (int id : deleted) {
+                        if (!other.FindKey({Variant(id)})) return 1;
+                        other.Delete();
+                      }
+                      for (const auto& [id, row] : edited) {
+                        if (!other.FindKey({Variant(id)})) return 2;
+                        other.Edit();
+                        other.FieldByName("Int").SetAsInteger(row.number);
+                        if (memos) other.FieldByName("Notes").SetAsString(row.memo);
+                        other.Post();
+                      }
+                      return 0;
+                    }));
+          for (auto it = model.begin(); it != model.end();) {
+            const int id = it->second.id;
+            if (std::count(deleted.begin(), deleted.end(), id) > 0) {
+              it = model.erase(it);
+              continue;
+            }
+            if (edited.count(id) > 0) it->second = edited[id];
+            ++it;
+          }
+          now += 60000;  // the batch read before the change is out of date
+        }
+        for (auto it = model.lower_bound(low); it != model.end() && it->first <= high; ++it)
+          expected.emplace_back(it->first, it->second);
+        ASSERT_GT(read.size(), 150u);
+        EXPECT_EQ(read, expected) << "every row once, in order, as the other program left it";
+        EXPECT_GT(cache.Misses(), misses);
+        if (memos) {
+          EXPECT_GT(table.BlobsAheadHits(), hits + 200) << "memos read ahead served the walk";
+        } else {
+          EXPECT_EQ(table.BlobsAheadHits(), hits) << "no memo, nothing read ahead";
+        }
+      }
+      // (Ranges read again soon read their pages whole: the first reads part pages.)
+      EXPECT_GT(ScatteredReadCalls(), calls) << "the batches' records were read together";
+    }
+    table.CancelRange();
   }
+}
+
+// Overwrites the 32-bit word at offset of the file at path with value; returns the word it held.
+uint32_t PatchWord(const std::string& path, uint32_t offset, uint32_t value) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  uint8_t word[4];
+  file.seekg(offset);
+  file.read(reinterpret_cast<char*>(word), 4);
+  const uint32_t held = GetLE32(word);
+  PutLE32(word, value);
+  file.seekp(offset);
+  file.write(reinterpret_cast<const char*>(word), 4);
+  return held;
+}
+
+// A damaged memo among those a range's batch reads ahead raises at its row what its own read
+// raises, and the rows before it read as they do one by one: a chain whose first block holds
+// a length beyond the block, a record saying more than its chain holds, a blob reference
+// beyond the end of the file (the batch's read fails; the rows read their memos alone), and
+// two records sharing one chain (no fault).
+TEST_F(DiskTableTest, DamagedMemoInARangeBatchRaisesWhatItsOwnReadRaises) {
+  TNoMapping no_mapping;
+  const TScatteredRows model = AddScatteredRows(db, table, 500, true);
+  // The 250th row in the range's order with a memo of one block, and the next with a memo.
+  std::vector<int> ids;
+  std::vector<size_t> lengths;
+  for (const auto& [name, row] : model) {
+    ids.push_back(row.id);
+    lengths.push_back(row.memo.size());
+  }
+  size_t at = 250;
+  while (lengths[at] != 20) ++at;
+  size_t next = at + 1;
+  while (lengths[next] == 0) ++next;
+  const int notes_index = table.FieldIndexByName("Notes");
+  const TInternalFieldItem& item = *table.GetInternalFields().GetField(notes_index);
+  table.SetIndexName("PK");
+  auto reference_of = [&](int id) {  // file offset of the record's blob reference
+    EXPECT_TRUE(table.FindKey({Variant(id)}));
+    return table.GetRecBufAddr(table.RecordBuffer()) + static_cast<uint32_t>(item.DataOffset);
+  };
+  const uint32_t reference = reference_of(ids[at]);
+  const uint32_t next_reference = reference_of(ids[next]);
+  const uint32_t block = GetLE32(table.RecordBuffer() + item.DataOffset);  // of ids[next]
+  ASSERT_TRUE(table.FindKey({Variant(ids[at])}));
+  const uint32_t first_block = GetLE32(table.RecordBuffer() + item.DataOffset);
+  const std::string path = folder.File("Book.qvo");
+  const uint64_t file_end = std::filesystem::file_size(path);
+  table.Close();
+  db.Close();
+
+  // Every row's "name=memo" in the range's order up to a fault, then "fault: code, message".
+  auto outcome = [&](bool walk) {
+    TQvoTable t;
+    Attach(db, t);
+    t.Open();
+    t.SetIndexName(walk ? "ByName" : "PK");
+    TField& last = t.FieldByName("Last");
+    TField& notes = t.FieldByName("Notes");
+    std::vector<std::string> seen;
+    try {
+      if (walk) {
+        t.SetRange({Variant("K00000")}, {Variant("K09999")});
+        for (t.First(); !t.Eof(); t.Next())
+          seen.push_back(last.AsString() + "=" + notes.AsString());
+      } else {
+        for (int id : ids) {
+          EXPECT_TRUE(t.FindKey({Variant(id)}));
+          seen.push_back(last.AsString() + "=" + notes.AsString());
+        }
+      }
+    } catch (const EQvoDatabaseError& e) {
+      seen.push_back("fault: " + std::to_string(e.ErrorCode()) + ", " + e.what());
+    }
+    if (walk) {
+      EXPECT_GT(t.BlobsAheadHits(), 50u) << "memos were read ahead";
+    }
+    return seen;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::pair<uint32_t, uint32_t>> patches;  // (file offset, word)
+    bool fault;
+  } cases[] = {
+      {"first block longer than a block", {{first_block + 4, 600}}, true},
+      {"record says more than its chain holds", {{reference + 4, 21}}, true},
+      {"reference beyond the end of the file",
+       {{reference, static_cast<uint32_t>(file_end + (1 << 20))}}, true},
+      {"two records share one chain", {{next_reference, first_block}, {next_reference + 4, 20}},
+       false},
+  };
+  ASSERT_NE(block, first_block);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint32_t> held;
+    for (const auto& [offset, word] : c.patches) held.push_back(PatchWord(path, offset, word));
+    db.Open();
+    const std::vector<std::string> walked = outcome(true);
+    const std::vector<std::string> alone = outcome(false);
+    db.Close();
+    for (size_t i = c.patches.size(); i-- > 0;) PatchWord(path, c.patches[i].first, held[i]);
+    EXPECT_EQ(walked, alone);
+    ASSERT_EQ(walked.size(), c.fault ? at + 1 : ids.size());
+    EXPECT_EQ(walked.back().rfind("fault: ", 0) == 0, c.fault) << walked.back();
+  }
+  db.Open();
+}
+
+// Inside a range's walk whose memos are read ahead, a memo written in an edit is what the
+// row reads until the edit is cancelled or posted; a memo another dataset of this program
+// rewrites in place ahead of the walk is read as it wrote it.
+TEST_F(DiskTableTest, MemosReadAheadGiveWayToEditsAndToThisProgramsOtherWrites) {
+  TScatteredRows model = AddScatteredRows(db, table, 600, true);
+  table.SetIndexName("ByName");
+  table.SetRange({Variant("K00000")}, {Variant("K09999")});
+  TField& last = table.FieldByName("Last");
+  TField& notes = table.FieldByName("Notes");
+  std::vector<std::string> names;
+  for (const auto& entry : model) names.push_back(entry.first);
+  // A row well inside the batch that the change at row 210 falls in, with a memo.
+  size_t ahead = 240;
+  while (model[names[ahead]].memo.empty()) ++ahead;
+  TQvoTable other;
+  Attach(db, other);
+  other.Open();
+  other.SetIndexName("PK");
+  auto read_all = [&](const std::function<void(size_t)>& at_row) {
+    std::vector<std::string> read, expected;
+    for (table.First(); !table.Eof(); table.Next()) {
+      const size_t row = read.size();
+      read.push_back(last.AsString() + "=" + notes.AsString());
+      expected.push_back(names[row] + "=" + model[names[row]].memo);
+      at_row(row);
+    }
+    EXPECT_EQ(read, expected);
+  };
+  const uint64_t hits = table.BlobsAheadHits();
+  read_all([&](size_t row) {
+    if (row == 200) {
+      table.Edit();
+      notes.SetAsString("edited");
+      EXPECT_EQ(notes.AsString(), "edited");
+      EXPECT_EQ(table.CreateBlobStream(&notes, TBlobStreamMode::bmRead)->Size(), 6);
+      table.Cancel();
+      EXPECT_EQ(notes.AsString(), model[names[row]].memo);
+    } else if (row == 210) {
+      const int id = model[names[ahead]].id;
+      ASSERT_TRUE(other.FindKey({Variant(id)}));
+      other.Edit();
+      model[names[ahead]].memo = RangeMemo(id, 5);
+      other.FieldByName("Notes").SetAsString(model[names[ahead]].memo);
+      other.Post();
+    } else if (row == 250) {
+      table.Edit();
+      notes.SetAsString("posted");
+      table.Post();
+      EXPECT_EQ(notes.AsString(), "posted");
+      model[names[row]].memo = "posted";
+    }
+  });
+  EXPECT_GT(table.BlobsAheadHits(), hits + 100) << "memos were read ahead";
+  read_all([](size_t) {});
 }
 
 // The batch read ahead at a find starts with the record the find has just read: that one is
