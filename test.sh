@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Kestrum with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Builds Kestrum with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test (those
+# that cannot run under the sanitizers in a plain build of their own).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -19,3 +20,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions="$root/tools/lsan.supp":print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+
+# Tests that cannot run under the sanitizers, in a plain build of their own targets: the heap
+# policy (the address sanitizer brings its own allocator). Only in a full run.
+if [ $# -eq 0 ]; then
+  plain=${KESTRUM_PLAIN_BUILD_DIR:-build/plain}
+  cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+    -DKESTRUM_SANITIZE=OFF -DKESTRUM_TESTS=ON >/dev/null
+  cmake --build "$plain" -j "$jobs" --target platform_core_heap_policy_test
+  ctest --test-dir "$plain" --output-on-failure --no-tests=error -R '^HeapPolicyTest\.'
+fi
