@@ -155,6 +155,19 @@ std::vector<std::string> SplitUnescaped(const std::string& text) {
   return pieces;
 }
 
+// Deletes lines [from, to). A long run goes in one pass: deleting line by line would move
+// the rest of the card once per line.
+void DeleteLines(TStringList& lines, int from, int to) {
+  if (to - from == 1) {
+    lines.Delete(from);
+    return;
+  }
+  TStringList rest;
+  for (int i = 0; i < lines.Count(); ++i)
+    if (i < from || i >= to) rest.Add(lines[i]);
+  lines.Assign(rest);
+}
+
 bool StartsWithText(const std::string& text, const std::string& prefix) {
   return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
@@ -185,18 +198,20 @@ bool TzuPropertyParser::Read(const std::string& property_name) {
   if (found < 0) return false;
 
   buffer_ = Trim(lines_[found]);
-  lines_.Delete(found);
+  int end = found + 1;
   if (style_ == TzuCardStyle::Legacy) {
-    while (found < lines_.Count() && !lines_[found].empty() &&
-           (lines_[found][0] == ' ' || lines_[found][0] == '\t')) {
-      const std::string more = Trim(lines_[found]);
+    while (end < lines_.Count() && !lines_[end].empty() &&
+           (lines_[end][0] == ' ' || lines_[end][0] == '\t')) {
+      const std::string more = Trim(lines_[end]);
       if (!more.empty()) buffer_ += " " + more;
-      lines_.Delete(found);
+      ++end;
     }
-    SplitLegacy();
-  } else {
-    SplitStandard();
   }
+  DeleteLines(lines_, found, end);
+  if (style_ == TzuCardStyle::Legacy)
+    SplitLegacy();
+  else
+    SplitStandard();
   return true;
 }
 

@@ -356,6 +356,23 @@ TEST(VCardTest, BrokenInputReadsWhatItCanAndNeverCrashes) {
   EXPECT_EQ(card.Identification().Name().FamilyName(), "\\");
 }
 
+TEST(VCardTest, LegacyPropertyWithManyContinuationLinesIsReadWholeInOnePass) {
+  // Once took time growing with the square of the continuation lines: each one removed
+  // alone moved the rest of the card.
+  std::string text = "BEGIN:VCARD\r\nTEL:1\r\nNOTE:x\r\n";
+  const int continuations = 200000;
+  for (int i = 0; i < continuations; ++i) text += " y\r\n";
+  text += "URL:u\r\nTEL:2\r\nEND:VCARD\r\n";
+  const TzuVCard card = Read(text);
+  const std::vector<std::string> comment = CommentOf(card);
+  ASSERT_EQ(comment.size(), 1u);
+  EXPECT_EQ(comment[0].size(), 1u + 2u * continuations);
+  EXPECT_EQ(comment[0].substr(0, 5), "x y y");
+  EXPECT_EQ(card.TelecomInfo().Phone1().Number(), "1");
+  EXPECT_EQ(card.TelecomInfo().Phone2().Number(), "2");
+  EXPECT_EQ(card.ExplanatoryInfo().URL1(), "u");
+}
+
 TEST(VCardTest, RandomInputNeverCrashes) {
   const uint64_t seed = 4711;
   RandomSource random(seed);
