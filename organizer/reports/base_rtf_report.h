@@ -191,6 +191,12 @@ class TVqBaseRTFReport : public TVqBaseReport {
   int32_t quote_len_ = 0;   // length of the quote sequence recognised last
   std::string quote_text_;  // that sequence as it stood
   uint8_t in_table_ = 0;
+  // What scans already learnt about the template, so that they need not learn it again at
+  // every byte: the length of the backslash run before position run_known_at_ (0: nothing
+  // known), and a paragraph start with typed text between it and a command already read.
+  mutable int32_t run_known_at_ = 0;
+  mutable int32_t run_known_ = 0;
+  int32_t text_paragraph_ = -1;
 
   // Document tables of a run.
   TVqFontStringList font_list_;

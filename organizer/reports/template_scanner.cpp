@@ -103,13 +103,21 @@ void TVqBaseRTFReport::SkipChars(int count) {
 // ---- recognisers
 
 bool TVqBaseRTFReport::EvenRunBefore() const {
-  int run = 0;
+  // The run before the position asked last is not counted again: along a long run of
+  // backslashes every count would otherwise start over from its end.
+  int32_t run = 0;
   for (int32_t pos = current_pos_ - 1; pos >= 1; --pos) {
+    if (pos + 1 == run_known_at_) {
+      run += run_known_;
+      break;
+    }
     const uint8_t c = ByteAt(pos);
     if (c < 32) continue;
     if (c != '\\') break;
     ++run;
   }
+  run_known_at_ = current_pos_;
+  run_known_ = run;
   return run % 2 == 0;
 }
 
@@ -369,18 +377,31 @@ void TVqBaseRTFReport::CommandLineTail(std::string& Tail) {
   const int32_t saved_current = current_pos_;
   std::string text;
   std::string markup;
-  bool alone = true;
+  // Typed text that SplitTag finds in some bytes stays typed text when the bytes go on with a
+  // backslash (a tag starts with one): so text before an earlier command of this paragraph
+  // is text before this one too, and a tail with text before one of its backslashes cannot
+  // be taken. Both save reading a long paragraph again for every command in it.
   if (paragraph_start_ > 0 && paragraph_start_ < tag_start_) {
+    if (paragraph_start_ == text_paragraph_) return;
     SplitTag(template_.substr(static_cast<size_t>(paragraph_start_ - 1),
                               static_cast<size_t>(tag_start_ - paragraph_start_)),
              text, markup);
-    alone = text.empty();
+    if (!text.empty()) {
+      text_paragraph_ = paragraph_start_;
+      return;
+    }
   }
   std::string buffer;
+  size_t next_look = 64;  // buffer size at which the tail is looked at for text next
   bool at_par = false;
   while (!TemplateExhausted()) {
     const uint8_t c = ReadChar();
     if (c == kEnd && current_pos_ > template_size_) break;
+    if (c == '\\' && buffer.size() >= next_look) {
+      SplitTag(buffer, text, markup);
+      if (!text.empty()) break;
+      next_look = 2 * buffer.size();
+    }
     buffer += static_cast<char>(c);
     if (c == '\\' && ControlWord("par") && !IsDigit(Peek(4))) {
       at_par = true;
@@ -390,7 +411,7 @@ void TVqBaseRTFReport::CommandLineTail(std::string& Tail) {
   if (at_par) {
     buffer.pop_back();
     SplitTag(buffer, text, markup);
-    if (text.empty() && alone) {
+    if (text.empty()) {
       // The mark is taken: its paragraph is over. (When it is not taken the scan meets it
       // again later; moving the paragraph start past commands still to come would make them
       // look alone.)
@@ -413,4 +434,7 @@ void TVqBaseRTFReport::ResetScanner() {
   quote_len_ = 0;
   quote_text_.clear();
   in_table_ = 0;
+  run_known_at_ = 0;
+  run_known_ = 0;
+  text_paragraph_ = -1;
 }

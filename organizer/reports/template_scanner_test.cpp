@@ -83,6 +83,18 @@ TEST(TemplateScanner, TypedBackslashBeforeAParagraphMarkStaysText) {
   EXPECT_EQ(result.body, "{\\rtf1 C:\\\\\\par <A:N>}");
 }
 
+TEST(TemplateScanner, LongBackslashRunsAreCountedOnce) {
+  // Of 4n + 3 backslashes, the pairs open and close n empty tags and the one left over makes
+  // "par" the paragraph mark. A long run once took time growing with its square.
+  for (const int n : {1, 60000}) {
+    TTestReport report;
+    report.LoadText("{\\rtf1 C:" + std::string(4 * n + 3, '\\') + "par \\\\A:N\\\\}");
+    std::string empty_tags;
+    for (int i = 0; i < n; ++i) empty_tags += "<>";
+    EXPECT_EQ(RunPasses(report).body, "{\\rtf1 C:" + empty_tags + "\\\\\\par <A:N>}") << n;
+  }
+}
+
 TEST(TemplateScanner, UnfinishedTagsStayTextAndScanningGoesOn) {
   const struct {
     std::string rtf;
@@ -192,6 +204,8 @@ TEST(TemplateScanner, TableRowsAreMarkedAndTagsInsideSeeIt) {
 }
 
 TEST(TemplateScanner, ParagraphMarksOfCommands) {
+  std::string long_markup;
+  for (int i = 0; i < 40; ++i) long_markup += "\\b0";
   const struct {
     std::string rtf;
     std::string body;
@@ -202,9 +216,13 @@ TEST(TemplateScanner, ParagraphMarksOfCommands) {
       {"{\\rtf1 Head\\par{\\b \\\\IF\\\\}\\par Body}", "{\\rtf1 Head\\par{\\b <IF|}>Body}"},
       {"{\\rtf1 x\\line \\\\IF\\\\\\par y}", "{\\rtf1 x\\line <IF|>y}"},
       {"{\\rtf1 a\\cell \\\\IF\\\\\\par y}", "{\\rtf1 a\\cell <IF|>y}"},
+      {"{\\rtf1 x\\par \\\\IF\\\\" + long_markup + "\\par y}",
+       "{\\rtf1 x\\par <IF|" + long_markup + ">y}"},
       // visible text before or after it keeps the mark
       {"{\\rtf1 Head\\par x \\\\IF\\\\\\par Body}", "{\\rtf1 Head\\par x <IF|>\\par Body}"},
       {"{\\rtf1 Head\\par \\\\IF\\\\ y\\par z}", "{\\rtf1 Head\\par <IF|> y\\par z}"},
+      {"{\\rtf1 x\\par \\\\IF\\\\" + long_markup + " t" + long_markup + "\\par y}",
+       "{\\rtf1 x\\par <IF|>" + long_markup + " t" + long_markup + "\\par y}"},
       // later commands of a paragraph that keeps its mark keep it too
       {"{\\rtf1 Head\\par \\\\IF\\\\\\\\ELSE\\\\\\par z}",
        "{\\rtf1 Head\\par <IF|><ELSE|>\\par z}"},
@@ -221,6 +239,22 @@ TEST(TemplateScanner, ParagraphMarksOfCommands) {
     TTestReport report;
     report.LoadText(c.rtf);
     EXPECT_EQ(RunPasses(report, true).body, c.body) << c.rtf;
+  }
+}
+
+TEST(TemplateScanner, ManyCommandsInOneParagraphAreReadInOnePass) {
+  // Each command used to read the rest of its paragraph, and all of it before, again.
+  const int commands = 20000;
+  std::string tags;
+  std::string marked;
+  for (int i = 0; i < commands; ++i) {
+    tags += "\\\\IF\\\\x";
+    marked += "<IF|>x";
+  }
+  for (const std::string head : {"", "Head\\par "}) {
+    TTestReport report;
+    report.LoadText("{\\rtf1 " + head + tags + "\\par z}");
+    EXPECT_EQ(RunPasses(report, true).body, "{\\rtf1 " + head + marked + "\\par z}") << head;
   }
 }
 
