@@ -2,6 +2,8 @@
 // cards before their properties are read.
 #include "organizer/areas/contacts/vcard.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 namespace {
@@ -143,6 +145,11 @@ void TzuVCard::WriteToStream(TStream& stream) const {
 
 void TzuVCard::LoadFromFile(const std::string& path) {
   TFileStream file(path, TFileStream::fmOpenRead);
+  // Only a regular file has an end to read to: a folder reads as nothing at all, and a
+  // device such as /dev/zero never ends.
+  struct stat info {};
+  if (fstat(file.Handle(), &info) != 0 || !S_ISREG(info.st_mode))
+    throw EStreamError("Cannot open file \"" + path + "\". It is not a regular file");
   ReadFromStream(file);
 }
 

@@ -46,7 +46,7 @@ class TzuVCard {
   void ReadFromStream(TStream& stream);
   // Writes the card's lines, each followed by CR LF.
   void WriteToStream(TStream& stream) const;
-  // REQUIRES: a readable file; otherwise throws EStreamError.
+  // REQUIRES: a readable regular file; otherwise throws EStreamError.
   void LoadFromFile(const std::string& path);
   // Creates or overwrites the file; throws EStreamError when it cannot be written.
   void SaveToFile(const std::string& path) const;

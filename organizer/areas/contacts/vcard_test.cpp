@@ -404,6 +404,9 @@ TEST(VCardTest, FilesAndTheirErrors) {
   loaded.LoadFromFile(path);
   EXPECT_EQ(Written(loaded), Written(card));
   EXPECT_THROW(loaded.LoadFromFile(folder.filePath("missing.vcf").toStdString()), EStreamError);
+  // What opens but is no regular file: a folder read as an empty card, a device never ended.
+  for (const std::string& odd : {folder.path().toStdString(), std::string("/dev/zero")})
+    EXPECT_THROW(loaded.LoadFromFile(odd), EStreamError) << odd;
   EXPECT_THROW(card.SaveToFile(folder.filePath("no/such/folder.vcf").toStdString()), EStreamError);
 }
 
