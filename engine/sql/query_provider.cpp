@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/sql/column_names.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/qvo_database.h"
 #include "platform/core/exception.h"
@@ -590,6 +591,7 @@ void TQvoQueryProviderItem::BuildResultFields() {
   for (int i = 0; i < columns.Count(); ++i) selects.push_back(&columns.GetItem(i));
   for (const auto& extra : having_columns_) selects.push_back(extra.get());
   std::vector<std::string> hidden;
+  TColumnNames names;
   for (const TSelectFieldItem* each : selects) {
     const TSelectFieldItem& select = *each;
     if (each->FieldName.rfind("__Having", 0) == 0) hidden.push_back(each->FieldName);
@@ -619,10 +621,9 @@ void TQvoQueryProviderItem::BuildResultFields() {
       }
     }
     // A column written without an alias is named after its source field.
-    std::string name = select.FieldName != Trim(select.ExpressionText) ? select.FieldName
-                                                                      : source_name;
-    const std::string base = name;
-    for (int n = 1; result.FieldDefs().IndexOf(name) >= 0; ++n) name = base + "_" + std::to_string(n);
+    const std::string name = names.FirstFree(
+        select.FieldName != Trim(select.ExpressionText) ? select.FieldName : source_name);
+    names.Add(name);
     field.FieldName = name;
     // A text column's size is its longest value, as the select field gives it.
     const int size = field.DataType() == ftString ? field.FieldSize : 0;

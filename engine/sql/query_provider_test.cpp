@@ -1,7 +1,7 @@
 // What a user may write reaches the statement's own messages, never an internal check: a
 // qualified "t.*", a missing table after FROM, an ORDER BY column the result lacks, a SET
 // value qualified with its table; a sub-query's message is said once; a date past what the
-// engine stores.
+// engine stores. Result columns of repeated names.
 
 #include "engine/sql/query_provider.h"
 
@@ -110,6 +110,34 @@ TEST_F(QueryProviderTest, DatesNoTimeStampHoldsAreRefusedAndNothingIsStored) {
   }
   ProviderRunner run(memory.db);
   EXPECT_EQ(run.Rows("SELECT id, d FROM days"), Rowset{"1,2026-03-01"});
+}
+
+// Repeated names are numbered with the first free number, whatever the case they are
+// written in and whichever names an alias took first.
+TEST_F(QueryProviderTest, RepeatedColumnNamesTakeTheFirstFreeNumber) {
+  ProviderRunner run(memory.db);
+  ASSERT_TRUE(run.Exec("SELECT k, k, k AS k_2, k, K, t1.*, s AS ID FROM t1")) << run.Error();
+  const TInternalFields& fields = run.provider.ResultSet().GetInternalFields();
+  std::string names;
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TInternalFieldItem& field = *fields.GetItem(i);
+    if (!field.Hidden) names += (names.empty() ? "" : ",") + field.FieldName;
+  }
+  EXPECT_EQ(names, "k,k_1,k_2,k_3,K_4,id,k_1_1,s,ID_1");
+}
+
+// A list that repeats one name thousands of times reaches the limit of a result's columns;
+// numbering its repeats must not search every column for every number tried.
+TEST_F(QueryProviderTest, ThousandsOfRepeatedColumnsReachTheColumnLimit) {
+  for (const char* item : {"k", "t1.*"}) {
+    std::string sql = "SELECT ";
+    for (int i = 0; i < 4000; ++i) sql += std::string(i ? ", " : "") + item;
+    sql += " FROM t1";
+    ProviderRunner run(memory.db);
+    EXPECT_FALSE(run.Exec(sql)) << item;
+    EXPECT_NE(run.Error().find("(error code #9492)"), std::string::npos) << item << ": "
+                                                                         << run.Error();
+  }
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ bool TSelectFields::HasGroupBy() const {
 bool TQvoSelectAnalyser::Analyse(TQvoSelectNode* first, const TTableList* tables) {
   error_text_.clear();
   columns_.Clear();
+  column_names_ = TColumnNames();
   first_ = first;
   tables_ = tables;
   if (first_ && first_->Kind == snAllColumns && first_->TableQualifier.empty()) {
@@ -150,9 +151,8 @@ void TQvoSelectAnalyser::AddAllColumns() {
 void TQvoSelectAnalyser::AddTableColumns(const TTableNameItem& table) {
   for (int f = 0; f < table.Fields.Count(); ++f) {
     const TInternalFieldItem& field = *table.Fields.GetItem(f);
-    std::string name = field.FieldName;
-    for (int n = 1; columns_.FindByNameOrText(name) != nullptr; ++n)
-      name = Format("%s_%d", field.FieldName.c_str(), n);
+    const std::string name = column_names_.FirstFree(field.FieldName);
+    column_names_.Add(name);
     columns_.AddFromField(name, field.FieldName, &table, field);
   }
 }
@@ -172,6 +172,8 @@ void TQvoSelectAnalyser::AddItemColumn(const TQvoSelectNode& node) {
   TSelectFieldItem& column = columns_.Add();
   column.FieldName = Trim(node.Alias.empty() ? node.Text : node.Alias);
   column.ExpressionText = node.Text;
+  column_names_.Add(column.FieldName);
+  column_names_.Add(Trim(column.ExpressionText));
   if (root == nullptr) {
     SetError("Select clause incorrectly terminated");
     return;

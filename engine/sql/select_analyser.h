@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sql/column_names.h"
 #include "engine/sql/expr_tree.h"
 #include "engine/sql/group_by_parser.h"
 #include "engine/sql/select_parser.h"
@@ -92,6 +93,7 @@ class TQvoSelectAnalyser {
   void CheckDistinct();
 
   TSelectFields columns_;                  // owned
+  TColumnNames column_names_;              // the names and texts columns_ uses
   TQvoSelectNode* first_ = nullptr;        // not owned
   const TTableList* tables_ = nullptr;     // not owned
   std::string error_text_;
