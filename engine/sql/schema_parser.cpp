@@ -5,6 +5,7 @@
 // storage side implements, so this unit depends on nothing above the token stream.
 #include "engine/sql/schema_parser.h"
 
+#include "engine/sql/column_names.h"
 #include "engine/sql/data_type_parser.h"
 #include "engine/sql/parser_handoff.h"
 #include "platform/core/exception.h"
@@ -268,10 +269,15 @@ bool TQvoSchemaManipulationParser::ValidateTableChanges(const TInternalFields& f
                                                         const TIndexDefs* index_defs) {
   auto has_field = [&fields](const std::string& name) { return fields.FindField(name) != nullptr; };
   switch (kind_) {
-    case sskAlterTable:
-      for (const TSchemaFieldItem& item : added_)
-        if (has_field(item.FieldName))
+    case sskAlterTable: {
+      // A name the statement gives to two columns (ADD q, ADD q) would leave the table with
+      // two fields of that name: the second is refused as if the table had it already.
+      TColumnNames given;
+      for (const TSchemaFieldItem& item : added_) {
+        if (has_field(item.FieldName) || given.Taken(item.FieldName))
           SetError(TokenOrNull(item.Token), "Field already exists : " + item.FieldName);
+        given.Add(item.FieldName);
+      }
       if (HasError()) break;
       for (const TSchemaFieldItem& item : dropped_)
         if (!has_field(item.FieldName))
@@ -279,15 +285,17 @@ bool TQvoSchemaManipulationParser::ValidateTableChanges(const TInternalFields& f
       if (HasError()) break;
       for (const TSchemaFieldItem& item : altered_) {
         if (item.FieldGeneratorID == 4) {
-          if (has_field(item.FieldName))
+          if (has_field(item.FieldName) || given.Taken(item.FieldName))
             SetError(TokenOrNull(item.Token), "Field already exists : " + item.FieldName);
           else if (!has_field(item.AuxText))
             SetError(TokenOrNull(item.Token), "Field not found : " + item.FieldName);
+          given.Add(item.FieldName);
         } else if (!has_field(item.FieldName)) {
           SetError(TokenOrNull(item.Token), "Field not found : " + item.FieldName);
         }
       }
       break;
+    }
     case sskCreateIndex:
       Assert(index_defs != nullptr, "IndexDefs = nil in ValidateTableChanges",
              "TQvoSchemaManipulationParser");

@@ -152,6 +152,13 @@ TEST(SchemaParserTest, ValidationAgainstTheTable) {
       // The message names the new name even though the old one is missing.
       {"ALTER TABLE T ALTER X TO Y", "Field not found : Y Line 1, Character 25. Token 'Y'"},
       {"ALTER TABLE T ALTER X TYPE INT", "Field not found : X Line 1, Character 20. Token 'X'"},
+      // One statement giving two columns the same name would leave the table with both.
+      {"ALTER TABLE T ADD B INT, ADD b CHAR(5)",
+       "Field already exists : b Line 1, Character 29. Token 'b'"},
+      {"ALTER TABLE T ADD B INT, ALTER A TO B",
+       "Field already exists : B Line 1, Character 36. Token 'B'"},
+      {"ALTER TABLE T ALTER A TO B, ALTER C TO B",
+       "Field already exists : B Line 1, Character 39. Token 'B'"},
       {"CREATE INDEX ByCity ON T ()", "No index columns specified"},
       {"CREATE INDEX ByCity ON T (Name, City)",
        "Field not found : City Line 1, Character 32. Token 'City'"},
