@@ -594,7 +594,10 @@ Variant TExprEvaluator::EvaluateExtract(TExprEvaluatorNode& node) {
   const TDateTime moment = value.AsDateTime();
   if (field == ustYear || field == ustMonth || field == ustDay) {
     int year = 0, month = 0, day = 0;
-    DecodeDate(moment, year, month, day);
+    // A moment past the calendar's years (a date far enough from another one) has no year;
+    // answering 0 would pass for one.
+    if (!DecodeDate(moment, year, month, day))
+      RaiseEngineError(10060, "TExprEvaluator.EvaluateExtractExpr", FloatToText(moment));
     return Variant(field == ustYear ? year : field == ustMonth ? month : day);
   }
   int hour = 0, minute = 0, second = 0, msec = 0;

@@ -320,6 +320,28 @@ TEST(ExprEvaluatorTest, ExtractParts) {
   EXPECT_TRUE(Evaluation("EXTRACT(DAY FROM d)").For({}).IsNull());
 }
 
+// Date arithmetic reaches moments the calendar has no year for (a date plus 99999999 days);
+// their parts are not 0.
+TEST(ExprEvaluatorTest, ExtractOfADatePastTheCalendarRaisesInsteadOfAnsweringZero) {
+  const std::vector<Variant> last = {N, N, N, Variant::FromDateTime(EncodeDate(9999, 12, 31))};
+  const std::vector<Variant> beyond = {N, N, N,
+                                       Variant::FromDateTime(EncodeDate(9999, 12, 31) + 1)};
+  struct Case {
+    const char* text;
+    const std::vector<Variant>& row;
+  } cases[] = {
+      {"EXTRACT(YEAR FROM d)", beyond},
+      {"EXTRACT(MONTH FROM d)", beyond},
+      {"EXTRACT(DAY FROM d)", beyond},
+      {"EXTRACT(YEAR FROM d + 99999999)", last},
+  };
+  for (const Case& c : cases) {
+    Evaluation evaluation(c.text);
+    EXPECT_EQ(CatchEngineError([&] { evaluation.For(c.row); }).ErrorCode(), 10060) << c.text;
+  }
+  EXPECT_EQ(Evaluation("EXTRACT(YEAR FROM d)").For(last).AsInt64(), 9999);
+}
+
 TEST(ExprEvaluatorTest, CastConversions) {
   const TDateTime moment = EncodeDate(2021, 7, 4) + EncodeTime(18, 0, 0, 0);
   const std::vector<Variant> row = {
