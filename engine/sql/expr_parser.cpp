@@ -400,7 +400,8 @@ TQvoExprNode* TQvoExprParser::CharValue() {
     NextToken();
     TQvoExprNode* right = Primary();
     node = Arithmetic(coADD, node, right, token, false);
-    if (!HasError() && node->DataType() != ftString)
+    if (!HasError() && node->DataType() != ftString &&
+        !(lenient_types_ && node->DataType() == ftUnknown))
       SetError(&token, "Character value expression return type is invalid");
   }
   if (paren && !HasError()) Expect(stRParen, kMissingRightParen);
@@ -463,6 +464,7 @@ void TQvoExprParser::ApplyArithmeticTypes(TQvoExprNode* node, const TParserToken
   const TFieldType ta = a->DataType();
   const TFieldType tb = b->DataType();
   const TExprOperator op = node->Operator();
+  if (lenient_types_ && (ta == ftUnknown || tb == ftUnknown)) return;
   if (IsNumericFieldType(ta) && IsNumericFieldType(tb)) {
     node->SetDataType(ftFloat);
   } else if (IsTextFieldType(ta) && IsTextFieldType(tb) && op == coADD) {
@@ -821,7 +823,8 @@ TQvoExprNode* TQvoExprParser::Extract() {
   const TFieldType type = value ? value->DataType() : ftUnknown;
   const bool time_field = field == ustHour || field == ustMinute || field == ustSecond;
   const bool fits = time_field ? (type == ftTime || type == ftDateTime) : IsDateTimeFieldType(type);
-  if (!fits) SetError(&token, "Extract value expression result type is invalid for extract field");
+  if (!fits && !(lenient_types_ && type == ftUnknown))
+    SetError(&token, "Extract value expression result type is invalid for extract field");
   if (paren && !HasError()) Expect(stRParen, kMissingRightParen);
   return node;
 }

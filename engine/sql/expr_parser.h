@@ -61,6 +61,10 @@ class TQvoExprParser : public TBaseParser {
   void SetPartialCompare(bool value) { partial_compare_ = value; }
   // A field whose type cannot be determined is "Field not found".
   void SetValidateFields(bool value) { validate_fields_ = value; }
+  // Operands whose type is not known (fields read before the tables are) pass the type
+  // checks of arithmetic, character values and EXTRACT. For a pass that only finds where a
+  // list ends: an error there would stop it inside the list.
+  void SetLenientTypes(bool value) { lenient_types_ = value; }
 
  private:
   // Grammar levels; each returns the node built, nullptr when none.
@@ -119,4 +123,5 @@ class TQvoExprParser : public TBaseParser {
   bool case_insensitive_ = false;
   bool partial_compare_ = false;
   bool validate_fields_ = false;
+  bool lenient_types_ = false;
 };

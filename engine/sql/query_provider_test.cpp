@@ -1,7 +1,8 @@
 // What a user may write reaches the statement's own messages, never an internal check: a
 // qualified "t.*", a missing table after FROM, an ORDER BY column the result lacks, a SET
 // value qualified with its table; a sub-query's message is said once; a date past what the
-// engine stores. Result columns of repeated names.
+// engine stores. Result columns of repeated names, and select items the first pass over the
+// list cannot type yet.
 
 #include "engine/sql/query_provider.h"
 
@@ -137,6 +138,34 @@ TEST_F(QueryProviderTest, ThousandsOfRepeatedColumnsReachTheColumnLimit) {
     EXPECT_FALSE(run.Exec(sql)) << item;
     EXPECT_NE(run.Error().find("(error code #9492)"), std::string::npos) << item << ": "
                                                                          << run.Error();
+  }
+}
+
+// The first pass over a select list, before the tables are read, only looks for its end: an
+// item whose operand types it cannot know yet must not stop it in front of a later item's
+// FROM (SUBSTRING, TRIM, EXTRACT), which it would then take for the statement's.
+TEST_F(QueryProviderTest, SelectItemsBeforeAFunctionWithFromAreTypedOnceTablesAreKnown) {
+  memory.Exec({"CREATE TABLE days (id INTEGER, d DATE)",
+               "INSERT INTO days (id, d) VALUES (1, '2026-03-01')"});
+  struct Case {
+    const char* sql;
+    Rowset rows;
+  } cases[] = {
+      {"SELECT k + 1, SUBSTRING(s FROM 2) FROM t1 WHERE id = 1", {"8,ello"}},
+      {"SELECT s || '!', TRIM(BOTH 'h' FROM s) FROM t1 WHERE id = 1", {"hello!,ello"}},
+      {"SELECT k * 2, SUBSTRING(s FROM 1 FOR 1) FROM t1 ORDER BY 1", {"14,h", "16,w"}},
+      {"SELECT EXTRACT(YEAR FROM d), EXTRACT(MONTH FROM d) FROM days", {"2026,3"}},
+  };
+  for (const Case& c : cases) {
+    ProviderRunner run(memory.db);
+    EXPECT_EQ(run.Rows(c.sql), c.rows) << c.sql;
+  }
+  // Once the tables are known the types are checked as always.
+  for (const char* sql : {"SELECT k + s, SUBSTRING(s FROM 2) FROM t1",
+                          "SELECT EXTRACT(YEAR FROM id), EXTRACT(MONTH FROM d) FROM days"}) {
+    ProviderRunner run(memory.db);
+    EXPECT_FALSE(run.Exec(sql)) << sql;
+    EXPECT_EQ(run.Error().find("Syntax error"), std::string::npos) << sql << ": " << run.Error();
   }
 }
 

@@ -74,7 +74,11 @@ void TQvoSelectParser::ParseItem() {
   TQvoExprParser item;
   item.ShareNesting(*this);
   item.SetTableList(tables_);
-  item.SetValidateFields(tables_ != nullptr && tables_->Count() > 0);
+  // Without tables this pass only finds where the list ends; the pass after the tables are
+  // read checks the types.
+  const bool tables_known = tables_ != nullptr && tables_->Count() > 0;
+  item.SetValidateFields(tables_known);
+  item.SetLenientTypes(!tables_known);
   item.SetExprTerminators(TSQLTokenTypes{0, stFieldName, stFrom, ustStringLiteral, stComma, ustAS});
   item.TakeToken(*this);
   const bool ok = item.ParseValueInto(*node->Expr, 0x09, Stack());
