@@ -6,6 +6,7 @@
 
 #include "engine/sql/join_test_util.h"
 #include "engine/storage/engine_errors.h"
+#include "platform/core/format.h"
 
 namespace {
 
@@ -124,6 +125,38 @@ TEST(JoinEvaluationTest, TwoEqualitiesIntersectAndAlternativesUnite) {
   EXPECT_TRUE(static_cast<TQvoStdJoinDataProvider*>(either.Mgr().RootProvider())
                   ->Evaluator()
                   .HashMode());
+}
+
+// An ON condition of thousands of terms is a tree as deep as it is long; the join analyses
+// it without recursing once per term, hashed or looped.
+TEST(JoinEvaluationTest, OnConditionOfTwentyThousandTermsJoins) {
+  TestRows rows;
+  rows.Table("a") = {{Variant(1), Variant(5), Variant(0), Variant("x")}};
+  rows.Table("b") = {{Variant(1), Variant(5), Variant(0), Variant("x")},
+                     {Variant(1), Variant(6), Variant(0), Variant("x")},
+                     {Variant(2), Variant(5), Variant(0), Variant("x")}};
+  struct Case {
+    const char* term;
+    const char* joiner;
+    bool hashed;
+  } cases[] = {
+      {"p.x = q.x", " and ", true},
+      {"p.x = q.x", " or ", true},
+      {"q.y <> -%d", " and ", false},
+  };
+  for (const Case& c : cases) {
+    std::string sql = "select q.y from a p join b q on p.x = q.x";
+    for (int i = 1; i <= 20000; ++i) sql += c.joiner + Format(c.term, i);
+    PlannedQuery query(rows, sql);
+    EXPECT_EQ(query.SortedRows(),
+              std::vector<std::string>({"1,5,0,x,1,5,0,x", "1,5,0,x,1,6,0,x"}))
+        << c.term << c.joiner;
+    EXPECT_EQ(static_cast<TQvoStdJoinDataProvider*>(query.Mgr().RootProvider())
+                  ->Evaluator()
+                  .HashMode(),
+              c.hashed)
+        << c.term << c.joiner;
+  }
 }
 
 TEST(JoinEvaluationTest, TextKeysCompareUnderTheCollationNotAsBytes) {

@@ -39,8 +39,7 @@ TQvoBaseJoinDataProvider* TJoinAnalyser::ProviderOf(const TQvoExprNode* field,
   return nullptr;
 }
 
-TJoinExprNode* TJoinAnalyser::Build(const TQvoExprNode* node) {
-  if (node == nullptr) return nullptr;
+TJoinExprNode* TJoinAnalyser::BuildNode(const TQvoExprNode* node) {
   nodes_.push_back(std::make_unique<TJoinExprNode>());
   TJoinExprNode* join = nodes_.back().get();
   join->Node = node;
@@ -67,14 +66,40 @@ TJoinExprNode* TJoinAnalyser::Build(const TQvoExprNode* node) {
                          provider1_->Contains(join->RightProvider));
     join->Hashable = across && join->LeftSourceField != nullptr &&
                      join->RightSourceField != nullptr;
-    return join;
-  }
-  if (node->Kind() == enkLogicalOperator && (node->Operator() == coAND || node->Operator() == coOR)) {
-    join->Left = Build(first);
-    join->Right = Build(second);
-    join->Hashable = join->Left->Hashable && join->Right->Hashable;
   }
   return join;
+}
+
+// Nodes are made in pre-order with a work list rather than by recursion: a condition of many
+// thousand ANDs is a tree far deeper than the call stack allows.
+TJoinExprNode* TJoinAnalyser::Build(const TQvoExprNode* root) {
+  struct Work {
+    const TQvoExprNode* node;
+    TJoinExprNode** slot;  // where the new node is linked in
+  };
+  const size_t first_built = nodes_.size();
+  TJoinExprNode* result = nullptr;
+  std::vector<Work> work;
+  if (root != nullptr) work.push_back({root, &result});
+  while (!work.empty()) {
+    const Work next = work.back();
+    work.pop_back();
+    TJoinExprNode* join = BuildNode(next.node);
+    *next.slot = join;
+    const TQvoExprNode* first = next.node->FirstOperand();
+    const TQvoExprNode* second = next.node->SecondOperand();
+    if (first != nullptr && second != nullptr && next.node->Kind() == enkLogicalOperator &&
+        (next.node->Operator() == coAND || next.node->Operator() == coOR)) {
+      work.push_back({second, &join->Right});
+      work.push_back({first, &join->Left});
+    }
+  }
+  // Children are made after their parent: walking back, a logical node finds them done.
+  for (size_t i = nodes_.size(); i-- > first_built;) {
+    TJoinExprNode* join = nodes_[i].get();
+    if (join->Left != nullptr) join->Hashable = join->Left->Hashable && join->Right->Hashable;
+  }
+  return result;
 }
 
 void TJoinAnalyser::Analyse() {

@@ -63,7 +63,11 @@ class TJoinAnalyser {
   const std::vector<std::unique_ptr<TJoinExprNode>>& Nodes() const { return nodes_; }
 
  private:
-  TJoinExprNode* Build(const TQvoExprNode* node);
+  // The join node tree of the condition under root.
+  TJoinExprNode* Build(const TQvoExprNode* root);
+  // The join node of one condition node, without its children: an equality of fields gets
+  // its providers and fields.
+  TJoinExprNode* BuildNode(const TQvoExprNode* node);
   // The provider below p1 or p2 (tried in that order) that knows the field's qualifier.
   TQvoBaseJoinDataProvider* ProviderOf(const TQvoExprNode* field, TQvoBaseJoinDataProvider* p1,
                                        TQvoBaseJoinDataProvider* p2) const;
