@@ -82,13 +82,18 @@ bool TQvoParserEngine::ParseSelectFrom() {
   tables_.Clear();
   if (!nested_) select_parser_.Reset();
   select_parser_.SetTableList(&tables_);
-  select_parser_.Parse(0x01, pre_parser_b_.GetSection(stSelect, select_parser_.CurrentToken()));
+  const bool listed =
+      select_parser_.Parse(0x01, pre_parser_b_.GetSection(stSelect, select_parser_.CurrentToken()));
+  const std::string list_error = select_parser_.GetErrorText();
   from_parser_.Reset();
   from_parser_.SetParenTerminates(nested_);
   const bool ok =
       from_parser_.Parse(0x01, pre_parser_b_.GetSection(stFrom, select_parser_.CurrentToken()));
   select_parser_.Reset();
   Finish(from_parser_, ok, true);
+  // A list that failed may have stopped in front of a FROM of its own (SUBSTRING(s FROM 2));
+  // the FROM clause was then looked for there, and the list's error is the statement's.
+  if (!ok && !listed) error_text_ = list_error;
   if (ok) tables_.Assign(from_parser_.Tables());
   return ok;
 }

@@ -73,6 +73,11 @@ TEST_F(QueryProviderTest, StatementsThatUsedToReachInternalChecksGetClearMessage
       {"SELECT id FROM t1 ORDER BY zz", "The result set field could not be found: zz"},
       {"SELECT id FROM t1 ORDER BY t1.zz", "The result set field could not be found: t1.zz"},
       {"SELECT id FROM t1 ORDER BY 9", "The result set field could not be found: 9"},
+      // A select list that fails before a FROM of its own: its error, not one of a FROM
+      // clause looked for inside SUBSTRING.
+      {"SELECT (SELECT k FROM t2), SUBSTRING(s FROM 2) FROM t1",
+       "Subqueries are not supported Line 1, Character 9. Token 'SELECT'"},
+      {"SELECT CASE WHEN k = 1 THEN 2 END, SUBSTRING(s FROM 2) FROM t1", "Invalid token"},
       // The sub-query's message, said once although it fails the enclosing statement too.
       {"SELECT id FROM t1 WHERE k = (SELECT k FROM t2 WHERE t2.zz = 1)",
        "Field not found Line 1, Character 55. Token 'zz'"},
