@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Kestrum with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test (those
-# that cannot run under the sanitizers in a plain build of their own).
+# that need an X11 display on an X server of their own, those that cannot run under the
+# sanitizers in a plain build of their own).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -21,9 +22,14 @@ export LSAN_OPTIONS=suppressions="$root/tools/lsan.supp":print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
 
-# Tests that cannot run under the sanitizers, in a plain build of their own targets: the heap
-# policy (the address sanitizer brings its own allocator). Only in a full run.
+# Only in a full run: the tests that need a display of the X11 kind (global hot keys, pressed
+# by xdotool) on an X server of their own, and those that cannot run under the sanitizers, in a
+# plain build of their own targets: the heap policy (the address sanitizer brings its own
+# allocator).
 if [ $# -eq 0 ]; then
+  QT_QPA_PLATFORM=xcb xvfb-run -a -- "$build/platform/gui/platform_gui_clock_hotkey_test" \
+    --gtest_filter='HotKeyManager.X11*' --gtest_brief=1
+
   plain=${KESTRUM_PLAIN_BUILD_DIR:-build/plain}
   cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
     -DKESTRUM_SANITIZE=OFF -DKESTRUM_TESTS=ON >/dev/null
