@@ -166,12 +166,6 @@ class TFontMeasure : public TTextMeasure {
   QFontMetrics metrics_;
 };
 
-QFont TabFont(const std::string& FontName, int CellHeight) {
-  QFont font(QString::fromStdString(FontName));
-  if (CellHeight != 0) font.setPixelSize(std::clamp(std::abs(CellHeight), 1, 1000));
-  return font;
-}
-
 // Removes the last UTF-8 character of Text.
 void DropLastCharacter(std::string& Text) {
   if (Text.empty()) return;
@@ -181,6 +175,21 @@ void DropLastCharacter(std::string& Text) {
 }
 
 }  // namespace
+
+QFont TabFont(const std::string& FontName, int CellHeight) {
+  QFont font(QString::fromStdString(FontName));
+  if (CellHeight == 0) return font;
+  const int height = std::clamp(std::abs(CellHeight), 1, 1000);
+  font.setPixelSize(height);
+  if (CellHeight < 0) return font;
+  // The characters are smaller than the cell by the face's ascent and descent beyond its em.
+  const QFontMetricsF metrics(font);
+  const double cell = metrics.ascent() + metrics.descent();
+  int size = cell > height ? std::max(1, static_cast<int>(height * height / cell)) : height;
+  font.setPixelSize(size);
+  while (size > 1 && QFontMetrics(font).height() > height) font.setPixelSize(--size);
+  return font;
+}
 
 QRgb ShadeColor(QRgb Color, int Delta) {
   auto shift = [Delta](int channel) {
@@ -446,7 +455,7 @@ void DrawTab(QImage& DC, int X, int Y, int W, int H, const std::string& Caption,
              const std::string& FontName, int FontSize, const QColor& TextColor,
              const QColor& Color, const QImage& Bitmap, bool BmpMode, TTabStyle Style,
              TTabPosition Position, bool Shadow, int ShadowWidth, int ShadowIntensity,
-             bool SpeedMode, TPixelMode Quality) {
+             bool SpeedMode, TPixelMode Quality, int CaptionInset) {
   RequireDevice(DC);
   W = std::max(W, kMinTabSize);
   H = std::max(H, kMinTabSize);
@@ -539,7 +548,10 @@ void DrawTab(QImage& DC, int X, int Y, int W, int H, const std::string& Caption,
 
   // Caption.
   const QFont font = TabFont(FontName, FontSize);
-  const TFittedCaption caption = FitTabCaption(Caption, W, H, Position, TFontMeasure(font));
+  // The caption keeps clear of the ends that neighbouring tabs may cover.
+  const int inset = std::clamp(CaptionInset, 0, (vertical ? H : W) / 4);
+  const TFittedCaption caption = FitTabCaption(Caption, vertical ? W : W - 2 * inset,
+                                               vertical ? H - 2 * inset : H, Position, TFontMeasure(font));
   if (caption.Text.empty()) return;
   const int th = caption.TextHeight;
   const QString text = QString::fromStdString(caption.Text);

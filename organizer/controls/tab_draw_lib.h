@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPolygon>
 #include <QRect>
@@ -133,12 +134,18 @@ constexpr int kMaxTabShadowWidth = 5;
 // Position. Shadow casts a shadow ShadowWidth (0..5) right and down, darkened by
 // ShadowIntensity, unless SpeedMode. The caption is drawn in FontName at cell height FontSize
 // pixels, in TextColor: upright on taTop/taBottom tabs, reading down on taLeft and up on
-// taRight, centred. Quality is the pixel Mode of the shadow.
+// taRight, centred. Quality is the pixel Mode of the shadow. CaptionInset is what neighbouring
+// tabs may cover at each end along the tab: the caption fits between.
 void DrawTab(QImage& DC, int X, int Y, int W, int H, const std::string& Caption,
              const std::string& FontName, int FontSize, const QColor& TextColor,
              const QColor& Color, const QImage& Bitmap, bool BmpMode, TTabStyle Style,
              TTabPosition Position, bool Shadow, int ShadowWidth, int ShadowIntensity,
-             bool SpeedMode, TPixelMode Quality);
+             bool SpeedMode, TPixelMode Quality, int CaptionInset = 0);
+
+// The font of a tab caption: FontName with a cell (ascent and descent together) of
+// CellHeight pixels, as a font mapper takes a positive height, so that every face fits the
+// same tab; a negative height is the height of the characters themselves; 0 the face's own.
+QFont TabFont(const std::string& FontName, int CellHeight);
 
 // One letter tab of the index strip at (X, Y), W x H, attached on the side Position, in Color
 // or tiled with Bitmap (BmpMode). Shadow casts a shadow ShadowWidth right and down and, on an

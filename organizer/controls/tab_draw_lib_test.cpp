@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontMetrics>
+
 #include <set>
 #include <utility>
 
@@ -293,6 +296,51 @@ TEST(DegenerateSizesTest, DrawNothingAndStayInsideThePicture) {
     DrawAlphaTab(image, b.x1, b.y1, b.w, b.h, "Q", "Arial", 8, Qt::black,
                  Qt::white, tile, true, TTabPosition::taTop, true, 3, 50, true, Qt::black, false);
     EXPECT_EQ(image.size(), QSize(32, 32));
+  }
+}
+
+// Rows (along a blue tab turned on its side, on grey) that hold a pixel of its white caption.
+std::set<int> CaptionRows(const QImage& Image, QRgb /*Text*/) {
+  std::set<int> rows;
+  for (int y = 0; y < Image.height(); ++y)
+    for (int x = 0; x < Image.width(); ++x)
+      if (qRed(Image.pixel(x, y)) > 160) rows.insert(y);
+  return rows;
+}
+
+TEST(TabCaptionFontTest, EveryFaceFitsTheCellHeightItIsAskedFor) {
+  // A tab 16 pixels wide holds captions at cell height 12 in whatever face the user chose.
+  for (const QString& family : QFontDatabase::families()) {
+    for (int cell : {8, 12, 20}) {
+      const int height = QFontMetrics(TabFont(family.toStdString(), cell)).height();
+      EXPECT_LE(height, cell) << family.toStdString() << " " << cell;
+      EXPECT_GE(height, cell * 2 / 3) << family.toStdString() << " " << cell;
+    }
+    const QFont characters = TabFont(family.toStdString(), -12);
+    EXPECT_EQ(characters.pixelSize(), 12);
+  }
+}
+
+TEST(TabCaptionFontTest, ACaptionInAnyFaceIsDrawnOnTheNotebooksNarrowTab) {
+  const QRgb text = qRgb(255, 255, 255);
+  for (const QString& family : QFontDatabase::families()) {
+    QImage image = Canvas(16, 90);
+    DrawTab(image, 0, 0, 16, 90, "Tasks", family.toStdString(), 12, QColor(text), Qt::blue, QImage(),
+            false, TTabStyle::taRound, TTabPosition::taLeft, false, 0, 0, false, 0);
+    EXPECT_FALSE(CaptionRows(image, text).empty()) << family.toStdString();
+  }
+}
+
+TEST(TabCaptionFontTest, ACaptionKeepsClearOfTheEndsNeighbouringTabsCover) {
+  const QRgb text = qRgb(255, 255, 255);
+  for (const char* caption : {"Anniversary", "Expenses", "An unusually long caption"}) {
+    QImage image = Canvas(16, 70);
+    DrawTab(image, 0, 0, 16, 70, caption, "Arial", 12, QColor(text), Qt::blue, QImage(), false,
+            TTabStyle::taRound, TTabPosition::taLeft, false, 0, 0, false, 0, 8);
+    const std::set<int> rows = CaptionRows(image, text);
+    ASSERT_FALSE(rows.empty()) << caption;
+    EXPECT_GE(*rows.begin(), 8) << caption;
+    EXPECT_LT(*rows.rbegin(), 70 - 8) << caption;
   }
 }
 

@@ -11,6 +11,9 @@
 #include "organizer/controls/tab_notebook_settings.h"
 
 // The notebook's layout for one size, settings and tab state.
+// Neighbouring tab rows overlap by this much: each tab covers an end of the next.
+constexpr int kTabOverlap = 8;
+
 struct TNoteBookGeometry {
   int Width = 0;
   int Height = 0;
@@ -51,8 +54,8 @@ struct TNoteBookGeometry {
   bool MorePagesThanRows() const { return TabsVisible < PageCount - 1; }
   // Height of a tab row for TabsVisible rows; 0 when no tabs are shown.
   int TabHeightForRows() const;
-  // Top of the tab row of Page (rows overlap by 8 pixels).
-  int TabRowY(int Page) const { return (Page - FirstTab) * (TabHeight - 8) + T(); }
+  // Top of the tab row of Page (rows overlap by kTabOverlap pixels).
+  int TabRowY(int Page) const { return (Page - FirstTab) * (TabHeight - kTabOverlap) + T(); }
 
   // The page whose drawn tab lies under (X, Y), -1 for none. Only a slot that shows a tab
   // counts: the left column holds the pages before the current one, the right column the

@@ -157,7 +157,7 @@ void DrawNoteBookTabs(QImage& PageImage, const QImage& BookImage, const TNoteBoo
         DrawTab(PageImage, x, g.TabRowY(static_cast<int>(page)), g.TabsWidth, g.TabHeight,
                 d.Caption, pt.TabsFontName, pt.TabsFontSize, d.TabTextColor, d.TabColor, d.TabBmp,
                 d.TabBmpMode, pt.TabsStyle, position, pt.Shadow, pt.ShadowWidth,
-                pt.ShadowIntensity, Look.SpeedMode, Look.Mode);
+                pt.ShadowIntensity, Look.SpeedMode, Look.Mode, kTabOverlap);
       };
       if (A <= j && j <= g.PageCount - 1) drawTab(j, rightX, TTabPosition::taLeft);
       if (i < A) drawTab(i, L, TTabPosition::taRight);
