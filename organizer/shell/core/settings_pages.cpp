@@ -154,12 +154,41 @@ std::vector<TTabRecord> LoadTabRecords(const TIniFile& ini,
   return tabs;
 }
 
-void SaveTabRecords(TIniFile& ini, const std::vector<TTabRecord>& tabs) {
-  for (const TTabRecord& t : tabs) {
+void SaveTabRecords(TIniFile& ini, const std::vector<TTabRecord>& shown,
+                    const std::vector<TTabRecord>& tabs) {
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    const TTabRecord& t = tabs[i];
+    if (i < shown.size() && shown[i].Name == t.Name && shown[i].ColorBack == t.ColorBack &&
+        shown[i].ColorFont == t.ColorFont)
+      continue;
     const std::string section = UserSectionName("TabSettings - " + t.Name);
     ini.WriteInteger(section, "ColorBack", t.ColorBack);
     ini.WriteInteger(section, "ColorFont", t.ColorFont);
   }
+}
+
+TTabLook ReadTabLook(const TIniFile& ini, const TTabLook& defaults) {
+  const std::string section = UserSectionName("TabSettings");
+  TTabLook look;
+  look.Style = ini.ReadInteger(section, "TabStyle", defaults.Style);
+  look.Font = ini.ReadString(section, "TabFont", defaults.Font);
+  look.Width = ini.ReadInteger(section, "TabWidth", defaults.Width);
+  look.Size = ini.ReadInteger(section, "TabSize", defaults.Size);
+  look.Visible = ini.ReadInteger(section, "TabVisible", defaults.Visible);
+  look.SoundUse = ini.ReadBool(section, "TabSoundUse", defaults.SoundUse);
+  look.Sound = ini.ReadString(section, "TabSound", defaults.Sound);
+  return look;
+}
+
+void SaveTabLook(TIniFile& ini, const TTabLook& shown, const TTabLook& chosen) {
+  const std::string section = UserSectionName("TabSettings");
+  if (chosen.Style != shown.Style) ini.WriteInteger(section, "TabStyle", chosen.Style);
+  if (chosen.Font != shown.Font) ini.WriteString(section, "TabFont", chosen.Font);
+  if (chosen.Width != shown.Width) ini.WriteInteger(section, "TabWidth", chosen.Width);
+  if (chosen.Size != shown.Size) ini.WriteInteger(section, "TabSize", chosen.Size);
+  if (chosen.Visible != shown.Visible) ini.WriteInteger(section, "TabVisible", chosen.Visible);
+  if (chosen.SoundUse != shown.SoundUse) ini.WriteBool(section, "TabSoundUse", chosen.SoundUse);
+  if (Trim(chosen.Sound) != Trim(shown.Sound)) ini.WriteString(section, "TabSound", Trim(chosen.Sound));
 }
 
 std::string ProperCase(const std::string& text) {

@@ -73,7 +73,27 @@ TColorValue DefaultTabColour(const std::string& name, bool plugin);
 // "TabSettings - <name>" sections.
 std::vector<TTabRecord> LoadTabRecords(const TIniFile& ini,
                                        const std::vector<TPluginRecord>& plugins);
-void SaveTabRecords(TIniFile& ini, const std::vector<TTabRecord>& tabs);
+// Writes the colours of each tab whose colours differ from shown (the records as the page
+// loaded them, in the same order): OK stores only what the user chose.
+void SaveTabRecords(TIniFile& ini, const std::vector<TTabRecord>& shown,
+                    const std::vector<TTabRecord>& tabs);
+
+// The notebook-wide keys of the "Tabs" page (section "TabSettings").
+struct TTabLook {
+  int Style = 0;          // "TabStyle", the combo index
+  std::string Font;       // "TabFont"
+  int Width = 0;          // "TabWidth"
+  int Size = 0;           // "TabSize"
+  int Visible = 0;        // "TabVisible"
+  bool SoundUse = false;  // "TabSoundUse"
+  std::string Sound;      // "TabSound", stored trimmed
+  bool operator==(const TTabLook&) const = default;
+};
+// The user's keys, each defaulting to the notebook's value in defaults.
+TTabLook ReadTabLook(const TIniFile& ini, const TTabLook& defaults);
+// Writes the keys whose values in chosen differ from shown (what the page loaded): a value the
+// user left as it was, such as the notebook's own font or sound, is not written.
+void SaveTabLook(TIniFile& ini, const TTabLook& shown, const TTabLook& chosen);
 // "Kestrum", "Calendar": first letter upper, the rest lower.
 std::string ProperCase(const std::string& text);
 

@@ -78,11 +78,39 @@ TEST_F(SettingsPagesTest, TabRecordsReadColoursWithTheirDefaultsAndWriteThemBack
     EXPECT_EQ(tabs[e.index].ColorFont, 0xFFFFFF);
   }
   EXPECT_EQ(tabs[7].Name, "games.so");
+  const auto shown = tabs;
   tabs[7].ColorFont = 0x0000FF;
-  SaveTabRecords(ini, tabs);
+  SaveTabRecords(ini, shown, tabs);
   EXPECT_EQ(ini.ReadInteger("7 - TabSettings - games.so", "ColorFont", 0), 0x0000FF);
-  EXPECT_EQ(ini.ReadInteger("7 - TabSettings - CALENDAR", "ColorBack", 0), 0xFF8000);
+  EXPECT_EQ(ini.ReadInteger("7 - TabSettings - games.so", "ColorBack", 0), 0x800000);
+  // The colours nobody changed stay unwritten.
+  EXPECT_FALSE(ini.SectionExists("7 - TabSettings - CALENDAR"));
+  EXPECT_EQ(ini.ReadInteger("7 - TabSettings - TASKS", "ColorBack", 0), 0x123456);
   EXPECT_EQ(ProperCase("ANNIVERSARY"), "Anniversary");
+}
+
+TEST_F(SettingsPagesTest, TheTabLookStoresOnlyTheValuesTheUserChanged) {
+  TIniFile ini(Globals.SettingsFile);
+  ini.WriteString("7 - TabSettings", "TabFont", "Arial");
+  ini.WriteInteger("7 - TabSettings", "TabWidth", 20);
+  const TTabLook notebook{0, "Tahoma", 16, 12, 7, true, "/program/tab.wav"};
+  const TTabLook shown = ReadTabLook(ini, notebook);
+  EXPECT_EQ(shown, (TTabLook{0, "Arial", 20, 12, 7, true, "/program/tab.wav"}));
+
+  // OK without a change writes nothing: not the notebook's sound, not a font the list lacks.
+  SaveTabLook(ini, shown, shown);
+  TStringList keys;
+  ini.ReadSection("7 - TabSettings", keys);
+  EXPECT_EQ(keys.Count(), 2);
+
+  TTabLook chosen = shown;
+  chosen.Size = 14;
+  chosen.SoundUse = false;
+  chosen.Sound = "  /snd/page.wav ";
+  SaveTabLook(ini, shown, chosen);
+  EXPECT_EQ(ReadTabLook(ini, notebook), (TTabLook{0, "Arial", 20, 14, 7, false, "/snd/page.wav"}));
+  EXPECT_FALSE(ini.ValueExists("7 - TabSettings", "TabStyle"));
+  EXPECT_FALSE(ini.ValueExists("7 - TabSettings", "TabVisible"));
 }
 
 TEST_F(SettingsPagesTest, WorkingHoursAndBackupFolderAsStored) {

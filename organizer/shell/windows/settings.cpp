@@ -257,6 +257,8 @@ QWidget* TfrmSettings::BuildTabs() {
   form->addRow("Style:", cmbTabStyle);
   cmbTabFont = new QFontComboBox;
   cmbTabFont->setObjectName("cmbTabFont");
+  cmbTabFont->setEditable(true);  // shows a stored font the list does not hold
+  cmbTabFont->setInsertPolicy(QComboBox::NoInsert);
   form->addRow("Font:", cmbTabFont);
   spnTabWidth = Spin(0, 100);
   spnTabSize = Spin(0, 100);
@@ -305,7 +307,7 @@ QWidget* TfrmSettings::BuildTabs() {
       if (ChooseColour(c)) SetTabColour(b == btnTabBack, FromQColor(c));
     });
   connect(cmbTabStyle, &QComboBox::currentIndexChanged, this, [this] { RefreshPreview(); });
-  connect(cmbTabFont, &QFontComboBox::currentFontChanged, this, [this] { RefreshPreview(); });
+  connect(cmbTabFont, &QComboBox::editTextChanged, this, [this] { RefreshPreview(); });
   for (QSpinBox* s : {spnTabWidth, spnTabSize, spnTabVisible})
     connect(s, &QSpinBox::valueChanged, this, [this] { RefreshPreview(); });
   return page;
@@ -520,19 +522,28 @@ void TfrmSettings::LoadTexture(const TIniFile& ini) {
 }
 
 void TfrmSettings::LoadTabs(const TIniFile& ini) {
-  const std::string section = UserSectionName("TabSettings");
   TPagesTabsData current;
   if (frmMain) current = frmMain->nbMain->PagesTabs();
-  cmbTabStyle->setCurrentIndex(ini.ReadInteger(section, "TabStyle", static_cast<int>(current.TabsStyle)));
-  const QString font = QString::fromStdString(ini.ReadString(section, "TabFont", current.TabsFontName));
+  const TTabLook look = ReadTabLook(
+      ini, {static_cast<int>(current.TabsStyle), current.TabsFontName, current.TabsWidth, current.TabsFontSize,
+            current.TabsVisible, current.TabsSound, current.TabsSoundFileName});
+  cmbTabStyle->setCurrentIndex(look.Style);
+  // A font the list does not hold (the notebook's "Arial" is served under another name) is
+  // shown and kept as it is.
+  const QString font = QString::fromStdString(look.Font);
   const int fontIndex = cmbTabFont->findText(font, Qt::MatchFixedString);
-  cmbTabFont->setCurrentIndex(fontIndex >= 0 ? fontIndex : 0);
-  spnTabWidth->setValue(ini.ReadInteger(section, "TabWidth", current.TabsWidth));
-  spnTabSize->setValue(ini.ReadInteger(section, "TabSize", current.TabsFontSize));
-  spnTabVisible->setValue(ini.ReadInteger(section, "TabVisible", current.TabsVisible));
-  chkTabSound->setChecked(ini.ReadBool(section, "TabSoundUse", current.TabsSound));
-  txtTabSound->setText(QString::fromStdString(ini.ReadString(section, "TabSound", current.TabsSoundFileName)));
+  cmbTabFont->setCurrentIndex(fontIndex);
+  if (fontIndex < 0) cmbTabFont->setEditText(font);
+  spnTabWidth->setValue(look.Width);
+  spnTabSize->setValue(look.Size);
+  spnTabVisible->setValue(look.Visible);
+  chkTabSound->setChecked(look.SoundUse);
+  txtTabSound->setText(QString::fromStdString(look.Sound));
+  // What the controls show, which OK compares with: a spin or combo may not hold the stored
+  // value as it is.
+  tabLookShown_ = ChosenTabLook();
   tabs_ = LoadTabRecords(ini, plugins_);
+  tabsShown_ = tabs_;
   cmbTabNames->clear();
   for (const TTabRecord& t : tabs_) cmbTabNames->addItem(QString::fromStdString(t.Text()));
   cmbTabNames->setCurrentIndex(0);
@@ -837,16 +848,16 @@ void TfrmSettings::SaveBackups(TIniFile& ini) {
   ini.WriteInteger(section, "StorageCount", spnStorageCount->value());
 }
 
+TTabLook TfrmSettings::ChosenTabLook() const {
+  return {cmbTabStyle->currentIndex(),        Trim(cmbTabFont->currentText().toStdString()),
+          spnTabWidth->value(),               spnTabSize->value(),
+          spnTabVisible->value(),             chkTabSound->isChecked(),
+          Trim(txtTabSound->text().toStdString())};
+}
+
 void TfrmSettings::SaveTabs(TIniFile& ini) {
-  const std::string section = UserSectionName("TabSettings");
-  ini.WriteInteger(section, "TabStyle", cmbTabStyle->currentIndex());
-  ini.WriteString(section, "TabFont", cmbTabFont->currentText().toStdString());
-  ini.WriteInteger(section, "TabWidth", spnTabWidth->value());
-  ini.WriteInteger(section, "TabSize", spnTabSize->value());
-  ini.WriteInteger(section, "TabVisible", spnTabVisible->value());
-  ini.WriteBool(section, "TabSoundUse", chkTabSound->isChecked());
-  ini.WriteString(section, "TabSound", Trim(txtTabSound->text().toStdString()));
-  SaveTabRecords(ini, tabs_);
+  SaveTabLook(ini, tabLookShown_, ChosenTabLook());
+  SaveTabRecords(ini, tabsShown_, tabs_);
 }
 
 // ---- Running -------------------------------------------------------------------------------

@@ -160,6 +160,8 @@ class TfrmSettings : public QDialog {
   void SaveCalendar(TIniFile& ini);
   void SaveTexture(TIniFile& ini);
   void SaveTabs(TIniFile& ini);
+  // The "Tabs" page's notebook-wide values as its controls show them.
+  TTabLook ChosenTabLook() const;
   void SaveBackups(TIniFile& ini);
   void ApplyCalendarViews();
   void ShowPluginDetails(int index);
@@ -171,6 +173,8 @@ class TfrmSettings : public QDialog {
   std::vector<TPluginRecord> plugins_;     // the listed plug-ins, by file name
   std::vector<TAutoloadEntry> autoload_;   // the "Plugins" list, in list order
   std::vector<TTabRecord> tabs_;           // the tab list's records
+  std::vector<TTabRecord> tabsShown_;      // the same as loaded
+  TTabLook tabLookShown_;                  // the "Tabs" page's values as loaded
   std::vector<TToolEntry> tools_;         // the "Tools" list's entries
   TfrmTabsPreview* preview_ = nullptr;     // owned by the main window while the dialog shows
   bool settingColours_ = false;            // the colour buttons follow a newly chosen tab

@@ -157,7 +157,7 @@ TEST_F(SettingsDialogTest, TypedAndClickedValuesAreStoredAtOkAndAppliedAtOnce) {
   EXPECT_FALSE(ini.ReadBool("7 - Backups", "UseDateTime", true));
   EXPECT_EQ(ini.ReadInteger("7 - Backups", "StorageCount", 0), 3);
   EXPECT_EQ(ini.ReadInteger("7 - Settings", "TextureIndex", -1), 4);
-  EXPECT_EQ(ini.ReadInteger("7 - TabSettings - CALENDAR", "ColorBack", 0), 0xFF8000);
+  EXPECT_FALSE(ini.SectionExists("7 - TabSettings - CALENDAR"));  // nobody chose its colours
   // Applied to the running program.
   EXPECT_TRUE(Globals.MinimizeOnClose);
   EXPECT_EQ(Globals.DayViewInterval, 30);
@@ -236,7 +236,7 @@ TEST_F(SettingsDialogTest, PluginsShowInLoadOrderAndTheLogIsWrittenBack) {
   EXPECT_EQ(keys[1], "rss.so");
   EXPECT_TRUE(ini.ReadBool("7 - AutoloadPlugins", "editor.so", false));
   EXPECT_FALSE(ini.ReadBool("7 - AutoloadPlugins", "gomoku.so", true));
-  EXPECT_EQ(ini.ReadInteger("7 - TabSettings - rss.so", "ColorBack", 0), 0x800000);
+  EXPECT_FALSE(ini.SectionExists("7 - TabSettings - rss.so"));
   const auto log = ReadBackupLog(BackupLogFile());
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0][1], "/b/KestrumBackup_20261214110000.zip");
@@ -248,17 +248,35 @@ TEST_F(SettingsDialogTest, TabColoursAreStoredPerTab) {
   d->ChooseColour = [](QColor& c) { c = QColor(0, 0, 255); return true; };
   QTest::mouseClick(d->btnTabBack, Qt::LeftButton);
   d->spnTabWidth->setValue(40);
-  d->cmbTabStyle->setCurrentIndex(3);
+  d->cmbTabStyle->setCurrentIndex(1);
   d->txtTabSound->setText("  /snd/page.wav  ");
+  d->cmbTabFont->setCurrentIndex(1);
   shots_.Shoot(*d, "settings_tabs");
   QTest::mouseClick(d->btnOK, Qt::LeftButton);
   TIniFile ini = Ini();
   EXPECT_EQ(ini.ReadInteger("7 - TabSettings - TASKS", "ColorBack", 0), 0xFF0000);
-  EXPECT_EQ(ini.ReadInteger("7 - TabSettings - CONTACTS", "ColorBack", 0), 0x0080FF);
+  EXPECT_FALSE(ini.SectionExists("7 - TabSettings - CONTACTS"));
   EXPECT_EQ(ini.ReadInteger("7 - TabSettings", "TabWidth", 0), 40);
-  EXPECT_EQ(ini.ReadInteger("7 - TabSettings", "TabStyle", 0), 3);
+  EXPECT_EQ(ini.ReadInteger("7 - TabSettings", "TabStyle", 0), 1);
   EXPECT_EQ(ini.ReadString("7 - TabSettings", "TabSound", ""), "/snd/page.wav");
-  EXPECT_EQ(ini.ReadString("7 - TabSettings", "TabFont", ""), d->cmbTabFont->currentText().toStdString());
+  EXPECT_EQ(ini.ReadString("7 - TabSettings", "TabFont", ""), d->cmbTabFont->itemText(1).toStdString());
+}
+
+TEST_F(SettingsDialogTest, OkKeepsAFontTheListLacksAndWritesNoTabValueNobodyChose) {
+  // The notebook's own font is served under another name, so the list does not hold it.
+  ASSERT_LT(QFontComboBox().findText("Arial", Qt::MatchFixedString), 0);
+  TIniFile(Globals.SettingsFile).WriteString("7 - TabSettings", "TabFont", "Arial");
+  auto d = Open(TfrmSettings::Tabs);
+  EXPECT_EQ(d->cmbTabFont->currentText(), "Arial");
+  d->pageSettings->setCurrentIndex(TfrmSettings::General);
+  QTest::mouseClick(d->btnOK, Qt::LeftButton);
+  TIniFile ini = Ini();
+  TStringList keys;
+  ini.ReadSection("7 - TabSettings", keys);
+  ASSERT_EQ(keys.Count(), 1);
+  EXPECT_EQ(ini.ReadString("7 - TabSettings", "TabFont", ""), "Arial");
+  for (const char* tab : {"KESTRUM", "CALENDAR", "EXPENSES"})
+    EXPECT_FALSE(ini.SectionExists(std::string("7 - TabSettings - ") + tab)) << tab;
 }
 
 TEST_F(SettingsDialogTest, TheCommandRunsTheDialogOnTheAskedPage) {
