@@ -206,6 +206,37 @@ TEST_F(CalendarRoadTest, ANewRepeatingAppointmentFromTheCommandWindowToItsRowsAn
   EXPECT_EQ(main->lblWeekTitle->text(), "Week 11, 2026");
 }
 
+TEST_F(CalendarRoadTest, EnteringADayViewKeepsTodayTheCurrentDate) {
+  Create();
+  ShowView(1);
+  const auto titles = [this] {
+    return std::vector<QString>{main->lblDayLeftTitle->text(), main->lblDayRightTitle->text()};
+  };
+  // Whichever day view the focus entered at start-up, the current date is today.
+  EXPECT_EQ(main->appointList1->CurrentDate(), DateOf(now));
+
+  // The entered view shows the current date, the left one the earlier of the two days.
+  main->dayViewRight->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(main->dayViewRight->AppointmentList(), main->appointList1);
+  EXPECT_EQ(main->appointList1->CurrentDate(), DateOf(now));
+  EXPECT_EQ(titles(), (std::vector<QString>{"Tuesday, March 10, 2026", "Wednesday, March 11, 2026"}));
+  main->dayViewLeft->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(main->dayViewLeft->AppointmentList(), main->appointList1);
+  EXPECT_EQ(main->appointList1->CurrentDate(), DateOf(now));
+  EXPECT_EQ(main->appointList2->CurrentDate(), DateOf(now) + 1);
+  EXPECT_EQ(titles(), (std::vector<QString>{"Wednesday, March 11, 2026", "Thursday, March 12, 2026"}));
+  EXPECT_EQ(main->lblWeekTitle->text(), "Week 11, 2026");
+
+  // "New" proposes the current date.
+  OnNextModal<TfrmAppointment>([](TfrmAppointment& form) {
+    EXPECT_EQ(form.cmbDate->date(), QDate(2026, 3, 11));
+    form.reject();
+  });
+  frmFloater->RunAction("acCalendarNew");
+}
+
 TEST_F(CalendarRoadTest, TheCommandWindowEditsBreaksAndDeletesTheSelectedAppointment) {
   Create();
   OnNextModal<TfrmAppointment>([&](TfrmAppointment& form) {

@@ -619,14 +619,12 @@ void TfrmMain::pnlOrganizerDayEnter(bool Left) {
   TFEDayView* view = Left ? dayViewLeft : dayViewRight;
   TFEDayView* otherView = Left ? dayViewRight : dayViewLeft;
   if (view->AppointmentList() != appointList1) {
-    TFEAppointmentList* list = view->AppointmentList();
+    otherView->SetAppointmentList(view->AppointmentList());
     view->SetAppointmentList(appointList1);
-    otherView->SetAppointmentList(list);
-    // The date each view shows stays: the lists swap their dates along.
-    const TDateTime shown = list->CurrentDate(), current = appointList1->CurrentDate();
-    const QSignalBlocker block(appointList1);
-    list->SetCurrentDate(current);
-    appointList1->SetCurrentDate(shown);
+    // The calendar's current date is the first list's and stays what it is: the entered view
+    // now shows it, and the other list moves to the day next to it (the left view shows the
+    // earlier of the two days).
+    if (AreaLinks.ShowCalendarDate) AreaLinks.ShowCalendarDate(appointList1->CurrentDate());
   }
   view->SetShowSelection(true);
   otherView->SetShowSelection(false);
