@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -39,6 +40,7 @@
 #include "organizer/shell/windows/shut.h"
 #include "platform/core/format.h"
 #include "platform/core/ini_file.h"
+#include "platform/gui/access_keys.h"
 #include "platform/gui/analog_clock.h"
 #include "platform/gui/cursors.h"
 #include "platform/gui/dialog_basics.h"
@@ -113,6 +115,7 @@ TfrmFloater::TfrmFloater(TFloaterHost host, QWidget* parent)
   BuildEditPopup();
   BuildClockToolbar();
   BindHandlers();
+  BuildKeyboardAccess();
   FormCreate();
 
   SetTimePickerHandler([this](const QPoint& at, int& hour, int& minute) {
@@ -431,6 +434,74 @@ void TfrmFloater::FormCreate() {
   qApp->installEventFilter(this);
 }
 
+void TfrmFloater::BuildKeyboardAccess() {
+  // The pages turn from the keyboard in both windows (not while a dialog is open).
+  const auto pages = [this](const char* name, std::initializer_list<QKeySequence> keys) {
+    QAction* a = actions_.at(name);
+    a->setShortcuts(QList<QKeySequence>(keys));
+    a->setShortcutContext(Qt::ApplicationShortcut);
+  };
+  pages("acTabsNextTab", {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
+  pages("acTabsPreviousTab",
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
+  GiveAccessKeys(*tbMain);
+  KeepAccessKeys(*this);
+}
+
+void TfrmFloater::OpenMenuBar(QAction* menu) {
+  if (menu == nullptr) {
+    for (QAction* a : tbMain->actions())
+      if (a->isVisible() && a->menu()) {
+        menu = a;
+        break;
+      }
+  }
+  if (menu == nullptr) return;
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  tbMain->setActiveAction(menu);
+}
+
+QAction* TfrmFloater::MenuBarItemOfKey(int key) const {
+  for (QAction* a : tbMain->actions()) {
+    if (!a->isVisible() || !a->menu()) continue;
+    const QKeySequence mnemonic = QKeySequence::mnemonic(a->text());
+    if (!mnemonic.isEmpty() && (mnemonic[0].key() & ~Qt::KeyboardModifierMask) == key) return a;
+  }
+  return nullptr;
+}
+
+bool TfrmFloater::MenuBarKey(QWidget* window, QKeyEvent* key) {
+  QWidget* main = host_.MainWindow;
+  if (window != this && window != main) return false;
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+  if (key->type() == QEvent::KeyPress) {
+    altAlone_ = key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+      OpenMenuBar();
+      return true;
+    }
+    // Alt and a menu's letter in the main window open that menu of this window's bar (in
+    // this window the menu bar answers them itself).
+    if (window == main && key->modifiers() == Qt::AltModifier) {
+      if (QAction* menu = MenuBarItemOfKey(key->key())) {
+        OpenMenuBar(menu);
+        return true;
+      }
+    }
+    return false;
+  }
+  // Alt pressed and let go alone (in this window by the menu bar itself where the style
+  // has it do so).
+  if (key->key() != Qt::Key_Alt || !altAlone_) return false;
+  if (window == this && tbMain->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, tbMain))
+    return false;
+  altAlone_ = false;
+  OpenMenuBar();
+  return true;
+}
+
 void TfrmFloater::FitToDock() {
   int h = tbMain->heightForWidth(width());
   if (h <= 0) h = tbMain->sizeHint().height();
@@ -740,7 +811,7 @@ void TfrmFloater::UpdateExpenseActions() {
 int TfrmFloater::PluginMenuIndex(const std::string& caption) const {
   const QList<QAction*> items = mnuPluginsLoad->actions();
   for (int i = 0; i < items.size(); ++i)
-    if (items[i]->text().compare(QString::fromStdString(caption), Qt::CaseInsensitive) == 0)
+    if (PlainCaption(items[i]).compare(QString::fromStdString(caption), Qt::CaseInsensitive) == 0)
       return i;
   return -1;
 }
@@ -801,12 +872,12 @@ void TfrmFloater::TabsMenuPopup() {
     QAction* a = mnuTabs->addAction(QString::fromStdString(data.Caption));
     if (!data.TabHint.empty()) {
       for (QAction* load : mnuPluginsLoad->actions())
-        if (load->text().compare(QString::fromStdString(data.Caption), Qt::CaseInsensitive) == 0)
+        if (PlainCaption(load).compare(QString::fromStdString(data.Caption), Qt::CaseInsensitive) == 0)
           a->setIcon(load->icon());
     }
     connect(a, &QAction::triggered, this, [this, a] {
       TTabNoteBook* book = host_.Notebook;
-      const int page = book->PagesTabsList().IndexOf(a->text().toStdString());
+      const int page = book->PagesTabsList().IndexOf(PlainCaption(a).toStdString());
       if (page >= 0) book->SetTabIndex(page);
     });
     tabItems_.push_back(a);
@@ -977,6 +1048,9 @@ bool TfrmFloater::eventFilter(QObject* watched, QEvent* event) {
     calendar1->GoToToday();
     return true;
   }
+  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWidgetType() &&
+      MenuBarKey(static_cast<QWidget*>(watched)->window(), static_cast<QKeyEvent*>(event)))
+    return true;
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
     auto* key = static_cast<QKeyEvent*>(event);

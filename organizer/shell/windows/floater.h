@@ -24,6 +24,7 @@
 #include "platform/core/smtp_client.h"
 
 class QAction;
+class QKeyEvent;
 class QActionGroup;
 class QLineEdit;
 class QMenu;
@@ -90,6 +91,10 @@ class TfrmFloater : public QMainWindow {
   void RunAction(const std::string& name);
   // Runs the action whose caption is given, as the start-up names them ("Day View" ...).
   void RunActionByCaption(const std::string& caption);
+  // Brings this window forward and opens menu of its menu bar (the first one shown when
+  // null). F10, or Alt pressed and let go alone, does this from this window or the main
+  // window, as do Alt and a menu's access key from the main window.
+  void OpenMenuBar(QAction* menu = nullptr);
 
   // ---- Routines other windows call ----
   // Shows only the area menu that belongs to the notebook page (none on a plug-in page).
@@ -219,6 +224,12 @@ class TfrmFloater : public QMainWindow {
   void BuildClockToolbar();
   void BindHandlers();
   QAction* AddAction(QMenu* menu, const std::string& name);
+  // Access keys of the menus; Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp turn pages.
+  void BuildKeyboardAccess();
+  // The shown menu of the menu bar whose access key is key (a Qt::Key); null when none.
+  QAction* MenuBarItemOfKey(int key) const;
+  // Handles a key event of window that opens the menu bar; true when it did.
+  bool MenuBarKey(QWidget* window, QKeyEvent* key);
   // Fits the window to its menu bar and toolbars.
   void FitToDock();
   // The handler of an action whose routine is not built yet: says so plainly.
@@ -237,6 +248,7 @@ class TfrmFloater : public QMainWindow {
 
   TFloaterHost host_;
   bool sizing_ = false;  // false during creation; only then the window follows its dock
+  bool altAlone_ = false;  // Alt is down and no other key was pressed since
   std::map<std::string, QAction*> actions_;
   std::map<std::string, std::function<void()>> handlers_;
   QActionGroup* calendarViews_ = nullptr;

@@ -22,6 +22,7 @@
 #include "organizer/shell/windows/settings.h"
 #include "organizer/shell/windows/shell_seams.h"
 #include "organizer/shell/windows/showallcat.h"
+#include "platform/gui/access_keys.h"
 
 TFloaterHost MainWindowHost(TfrmMain& m) {
   TFloaterHost h;
@@ -118,6 +119,7 @@ void ConnectCommandWindow(TfrmMain& m, TfrmFloater& f) {
   m.CommandLinks.EnableCalendarViews = [&f](bool on) { f.EnableCalendarViews(on); };
   m.CommandLinks.EnableAreaActions = [&f](const std::string& area) { f.EnableAreaActions(area); };
   FillAreaPopups(m, f);
+  KeepAccessKeys(m);  // the area and tray pop-ups
 
   TShellSeams& s = ShellSeams();
   s.CommandWindow = [&f]() -> QWidget* { return &f; };

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -26,6 +27,7 @@
 #include "organizer/shell/core/shell_test_support.h"
 #include "organizer/shell/windows/floater.h"
 #include "platform/core/ini_file.h"
+#include "platform/gui/access_keys.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/hot_key_manager.h"
 #include "platform/gui/analog_clock.h"
@@ -469,6 +471,61 @@ TEST_F(FloaterTest, OperationsStepTheCalendarDateOrTheAreaYear) {
   EXPECT_EQ(new_tasks, 1);
 }
 
+TEST_F(FloaterTest, TheKeyboardReachesEveryMenuAndPageFromBothWindows) {
+  TfrmFloater& f = Floater();
+  main_.show();
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  // Each menu of the bar has an access key of its own, hidden area menus included.
+  QSet<int> keys;
+  for (QAction* a : f.tbMain->actions()) {
+    const QKeySequence key = QKeySequence::mnemonic(a->text());
+    ASSERT_FALSE(key.isEmpty()) << PlainCaption(a).toStdString();
+    EXPECT_FALSE(keys.contains(key[0].toCombined())) << a->text().toStdString();
+    keys.insert(key[0].toCombined());
+  }
+  EXPECT_EQ(f.TBSubmenuItem1->title(), "&File");
+  const auto open_from = [&](QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, key, modifiers);
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup) popup->close();
+    QApplication::processEvents();
+    return popup;
+  };
+  // F10 opens the bar's first menu, Alt and a menu's letter that menu, from either window.
+  EXPECT_EQ(open_from(main_, Qt::Key_F10, Qt::NoModifier), f.TBSubmenuItem1);
+  EXPECT_EQ(open_from(f, Qt::Key_F10, Qt::NoModifier), f.TBSubmenuItem1);
+  EXPECT_EQ(open_from(main_, Qt::Key_V, Qt::AltModifier), f.TBSubmenuItem3);
+  EXPECT_EQ(open_from(main_, Qt::Key_H, Qt::AltModifier), f.TBSubmenuItem4);
+  // Alt pressed and let go alone opens the bar too.
+  main_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+  QTest::keyPress(&main_, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(&main_, Qt::Key_Alt, Qt::NoModifier);
+  EXPECT_EQ(QApplication::activePopupWidget(), f.TBSubmenuItem1);
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  // A menu's items get their keys when it opens.
+  f.OpenMenuBar(f.TBSubmenuItem1->menuAction());
+  EXPECT_EQ(PlainCaption(f.Action("acKestrumExit")), "Exit");
+  EXPECT_EQ(f.Action("acKestrumExit")->text(), "&Exit");
+  f.TBSubmenuItem1->close();
+
+  // Ctrl+Tab and Ctrl+PgDn turn to the next page, Ctrl+Shift+Tab and Ctrl+PgUp back.
+  SelectTab(2);
+  main_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+  QTest::keyClick(&main_, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(notebook_->TabIndex(), 3);
+  QTest::keyClick(&main_, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(notebook_->TabIndex(), 4);
+  QTest::keyClick(&main_, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(notebook_->TabIndex(), 3);
+  QTest::keyClick(&main_, Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(notebook_->TabIndex(), 2);
+}
+
 TEST_F(FloaterTest, TabsMoveAndTheTabsMenuListsEveryPage) {
   TfrmFloater& f = Floater();
   SelectTab(3);
@@ -483,7 +540,7 @@ TEST_F(FloaterTest, TabsMoveAndTheTabsMenuListsEveryPage) {
   emit f.mnuTabs->aboutToShow();  // the previous popup's entries go first
   QStringList pages;
   for (QAction* a : f.mnuTabs->actions())
-    if (!a->isSeparator() && !a->objectName().startsWith("acTabs")) pages << a->text();
+    if (!a->isSeparator() && !a->objectName().startsWith("acTabs")) pages << PlainCaption(a);
   EXPECT_EQ(pages, (QStringList{"Kestrum", "Tasks", "Calendar", "Contacts", "Planner",
                                 "Anniversary", "Expenses", "Notes"}));
   f.mnuTabs->actions().last()->trigger();

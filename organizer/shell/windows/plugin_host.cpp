@@ -18,6 +18,7 @@
 #include "platform/core/format.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/string_list.h"
+#include "platform/gui/access_keys.h"
 #include "platform/gui/dialog_basics.h"
 
 namespace {
@@ -249,7 +250,7 @@ int TPluginHost::PluginMenuIndex(const std::string& caption) const {
   if (load == nullptr) return -1;
   const QList<QAction*> items = load->actions();
   for (int i = 0; i < items.size(); ++i)
-    if (SameText(items[i]->text().toStdString(), caption)) return i;
+    if (SameText(PlainCaption(items[i]).toStdString(), caption)) return i;
   return -1;
 }
 
@@ -263,7 +264,7 @@ void TPluginHost::BuildPluginLoadMenu(QMenu& load) {
 
 void TPluginHost::BuildPluginUnloadMenu(const QMenu& load, QMenu& unload) {
   for (const QAction* loader : load.actions()) {
-    QAction* item = unload.addAction(loader->icon(), loader->text());
+    QAction* item = unload.addAction(loader->icon(), PlainCaption(loader));
     SetItemTagHint(item, ItemTag(loader), ItemHint(loader));
     item->setVisible(false);
   }
