@@ -2,8 +2,7 @@
 // through answered dialogs, and the report component merging the saved templates.
 // The report headers come first: the test reader names a lambda "emit", which Qt's headers
 // make a macro.
-#include "organizer/reports/merge_test_util.h"
-#include "organizer/reports/rtf_reader_test_util.h"
+#include "designer/template_merge_test_util.h"
 
 #include "designer/main_form_test_util.h"
 
@@ -27,17 +26,6 @@
 #include "platform/gui/screenshot_test_util.h"
 
 namespace {
-
-// The visible text of the document the report component makes of template over dataset.
-std::string Merge(const QString& path, TDataSet& dataset) {
-  TTestRTF report;
-  report.SetInFile(path.toStdString());
-  TMemoryStream out;
-  report.ExecuteToStream({&dataset}, out);
-  const TRtfReading read = ReadRtf(std::string(out.Bytes().begin(), out.Bytes().end()));
-  EXPECT_EQ(read.Error, "");
-  return read.Text;
-}
 
 TEST_F(Designer, ContactsLetterTypedWithFieldsIsSavedAndMergedByTheReportComponent) {
   EXPECT_EQ(window_.windowTitle(), QStringLiteral("Untitled.rtf (*) - Kestrum Report Designer"));
@@ -273,9 +261,10 @@ TEST_F(Designer, TemplateWithAPictureMergedCellsAndABulletedScanIsMergedByTheRep
   const TRtfReading read = ReadRtf(std::string(out.Bytes().begin(), out.Bytes().end()));
   EXPECT_EQ(read.Error, "");
   EXPECT_EQ(read.Pictures, 1);
-  // The picture's paragraph, the merged heading (in place of the empty paragraph the table was
-  // inserted at, so no blank line) and one bullet per contact, each with its marker as text.
-  EXPECT_EQ(read.Text, "Phone list\n\nName and phone||\n\xE2\x80\xA2\tByron: 555-0101\n"
+  // The picture's paragraph, the merged heading, one wide cell (in place of the empty paragraph
+  // the table was inserted at, so no blank line) and one bullet per contact, each with its
+  // marker as text.
+  EXPECT_EQ(read.Text, "Phone list\n\nName and phone|\n\xE2\x80\xA2\tByron: 555-0101\n"
                        "\xE2\x80\xA2\tOde: 555-0199\n");
 }
 

@@ -31,6 +31,29 @@ QTextCursor SelectCells(QTextTable& table, const TCellRange& range) {
   return cursor;
 }
 
+bool MoveToNextCell(QTextCursor& cursor, bool backwards) {
+  QTextTable* table = cursor.currentTable();
+  if (table == nullptr) return false;
+  const QTextTableCell here = table->cellAt(cursor.position());
+  const int columns = table->columns();
+  const int last = table->rows() * columns;
+  // Positions in reading order; a cell is met at the position where it begins.
+  for (int at = here.row() * columns + here.column() + (backwards ? -1 : 1); at >= 0 && at < last;
+       at += backwards ? -1 : 1) {
+    const QTextTableCell cell = table->cellAt(at / columns, at % columns);
+    if (cell.row() * columns + cell.column() != at) continue;
+    cursor = cell.firstCursorPosition();
+    return true;
+  }
+  if (backwards) {
+    cursor.setPosition(here.firstCursorPosition().position());
+    return true;
+  }
+  table->appendRows(1);
+  cursor = table->cellAt(table->rows() - 1, 0).firstCursorPosition();
+  return true;
+}
+
 int DeleteTable(QTextTable& table) {
   QTextCursor cursor(table.document());
   cursor.beginEditBlock();

@@ -24,6 +24,12 @@ TCellRange SelectedCells(const QTextCursor& cursor);
 // A cursor that selects the cells of range in table.
 QTextCursor SelectCells(QTextTable& table, const TCellRange& range);
 
+// Moves cursor to the start of the next cell of its table in reading order (the previous one
+// when backwards), as Tab and Shift+Tab do: merged cells are one cell; past the last cell a
+// row is added (one undo step) and the cursor goes to its first cell; before the first cell
+// it stays. False when cursor is in no table.
+bool MoveToNextCell(QTextCursor& cursor, bool backwards);
+
 // Deletes table as one undo step and returns the position of the paragraph that followed it,
 // where the caret belongs now. The paragraph before the table stays a paragraph of its own
 // (taking the frame out alone would join it to the one after), unless it is the empty one a

@@ -1,4 +1,9 @@
-// Merging and splitting table cells in the designer's window, kept through a save.
+// Tables in the designer's window: merging and splitting cells, moving between cells with
+// Tab, and word processors' tables kept through a save (or never saved over when they cannot be).
+// The report headers come first: the test reader names a lambda "emit", which Qt's headers
+// make a macro.
+#include "designer/template_merge_test_util.h"
+
 #include "designer/main_form_test_util.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -447,6 +452,134 @@ TEST_F(TableCommands, DeletingAWholeTableKeepsTheParagraphsAroundItApartWithTheC
   EXPECT_EQ(TableCells(*edit->document()), "Name||\n");
   EXPECT_EQ(table_->cellAt(edit->textCursor()).column(), 1);
   EXPECT_EQ(Layout(*edit->document()), "Contact list|[table]||");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableCommands, TabAndShiftTabMoveBetweenCellsAndTabInTheLastCellAddsARow) {
+  Type(QStringLiteral("Phones\t"));  // outside a table Tab is a tab character
+  Enter();
+  Command("rvActionInsertTable1")->trigger();  // the fixture asks for 1 x 2
+  table_ = Table();
+  ASSERT_NE(table_, nullptr);
+  QTextEdit* edit = window_.RichViewEdit1;
+  const auto key = [edit](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(edit, k, modifiers);
+  };
+  Type(QStringLiteral("Name"));
+  key(Qt::Key_Tab);
+  Type(QStringLiteral("Phone"));
+  key(Qt::Key_Tab);  // the last cell: a new row
+  ASSERT_EQ(table_->rows(), 2);
+  Type(QStringLiteral("\\CO:LastName\\"));
+  key(Qt::Key_Tab);
+  Type(QStringLiteral("\\CO:Phone1\\"));
+  EXPECT_EQ(TableCells(*edit->document()), "Name|Phone|\n\\CO:LastName\\|\\CO:Phone1\\|\n");
+  // Shift+Tab goes back cell by cell to the first, and stays there.
+  for (const char* expected : {"1,0", "0,1", "0,0", "0,0"}) {
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    const QTextTableCell cell = table_->cellAt(edit->textCursor());
+    EXPECT_EQ(std::to_string(cell.row()) + "," + std::to_string(cell.column()), expected);
+    EXPECT_EQ(edit->textCursor().position(), cell.firstCursorPosition().position());
+  }
+  // A merged cell is one stop.
+  table_->appendColumns(1);
+  table_->mergeCells(0, 1, 1, 2);
+  key(Qt::Key_Tab);
+  EXPECT_EQ(table_->cellAt(edit->textCursor()).column(), 1);
+  key(Qt::Key_Tab);
+  EXPECT_EQ(table_->cellAt(edit->textCursor()).row(), 1);
+  EXPECT_EQ(table_->cellAt(edit->textCursor()).column(), 0);
+  EXPECT_EQ(table_->rows(), 2);
+  // The row Tab added goes with one undo.
+  edit->setTextCursor(table_->cellAt(1, 2).firstCursorPosition());
+  key(Qt::Key_Tab);
+  EXPECT_EQ(table_->rows(), 3);
+  edit->undo();
+  EXPECT_EQ(table_->rows(), 2);
+  EXPECT_EQ(Text().count(QChar('\t')), 1);
+}
+
+// The template a word processor saved (LibreOffice Writer, from phone_list.fodt): a heading
+// table whose first heading spans four of its six columns, "Phones" spans two rows and the
+// third row splits the columns elsewhere; then a scan over a one-row table.
+const char kPhoneList[] = KESTRUM_DESIGNER_TESTDATA "/phone_list.rtf";
+
+TEST_F(TableCommands, AWordProcessorTemplateWithMergedCellsIsSavedInPlaceWithItsSpans) {
+  const QString path = dir_.filePath(QStringLiteral("Phone list.rtf"));
+  ASSERT_TRUE(QFile::copy(QString::fromLatin1(kPhoneList), path));
+  const std::string original = Bytes(path);
+  ASSERT_TRUE(window_.OpenTemplate(path));
+  EXPECT_EQ(window_.File().Dropped(), std::vector<std::string>{});
+  const QTextDocument& document = *window_.RichViewEdit1->document();
+  const std::string heading =
+      "Name(1x3)#c0e0c0|-|-|Phones(2x1)@middle|Notes|\n"
+      "First|Last(1x2)|-|-|Remarks|\n"
+      "Printed \\ShortDate\\(1x2)|-|Caf\xC3\xA9 & more(1x3)|-|-|\n";
+  const std::string rows = "\\CO:FirstName\\|\\CO:LastName\\|\\CO:Phone1\\|\\CO:Notes\\|\n";
+  const auto expect_as_saved = [&] {
+    EXPECT_EQ(TableCells(document, 0), heading);
+    EXPECT_EQ(ColumnWidths(document, 0), "2834 1417 1417 1417 1419");
+    EXPECT_EQ(TableCells(document, 1), rows);
+    EXPECT_EQ(ColumnWidths(document, 1), "2835 2835 1417 1417");
+  };
+  expect_as_saved();
+  TShotFolder().Shoot(window_, "designer_word_processor_table");
+
+  Shortcut(Qt::Key_S);  // saved over its file without a question
+  EXPECT_EQ(messages_, std::vector<std::string>{});
+  EXPECT_EQ(asked_, std::vector<std::string>{});
+  EXPECT_NE(Bytes(path), original);
+  ASSERT_TRUE(window_.OpenTemplate(path));
+  EXPECT_EQ(window_.File().Dropped(), std::vector<std::string>{});
+  expect_as_saved();
+
+  // The report component fills the saved template: the scanned rows join the heading's table.
+  TTestDataSet co;
+  co.SetName("CO");
+  co.defs = {TFieldDef("FirstName", ftString, 30, false), TFieldDef("LastName", ftString, 30, false),
+             TFieldDef("Phone1", ftString, 30, false), TFieldDef("Notes", ftString, 60, false)};
+  co.Open();
+  AddRow(co, {{"FirstName", "Ada"}, {"LastName", "Byron"}, {"Phone1", "555-0101"}, {"Notes", "Poet"}});
+  AddRow(co, {{"FirstName", "Ben"}, {"LastName", "Ode"}, {"Phone1", "555-0102"}, {"Notes", ""}});
+  EXPECT_EQ(Merge(path, co),
+            "Phone list\n"
+            "Name|Phones|Notes|\nFirst|Last||Remarks|\nPrinted \\ShortDate\\|Caf\xC3\xA9 & more|\n"
+            "Ada|Byron|555-0101|Poet|\nBen|Ode|555-0102||\n"
+            "End of list\n");
+}
+
+TEST_F(TableCommands, ATableTheEditorCannotKeepIsNeverSavedOverItsFile) {
+  // Rows of different widths, as a word processor writes a row drawn shorter than the others.
+  const QString path = dir_.filePath(QStringLiteral("Totals.rtf"));
+  WriteFile(path,
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+            "\\trowd\\trgaph108\\trleft-108\\cellx3000\\cellx6000\\pard\\intbl Name\\cell Amount\\cell\\row "
+            "\\trowd\\trgaph108\\trleft-108\\cellx3000\\pard\\intbl Total\\cell\\row\\pard\\par}");
+  const std::string original = Bytes(path);
+  ASSERT_TRUE(window_.OpenTemplate(path));
+  EXPECT_EQ(window_.File().Dropped(), std::vector<std::string>{"table rows of different widths"});
+  Type(QStringLiteral("Sums "));
+  const std::string warning =
+      "This template holds table rows of different widths that the designer cannot keep. Save it "
+      "under a new name so that the original file stays as it is.";
+  // Save asks for a new name; cancelled, nothing is written.
+  save_path_.clear();
+  Shortcut(Qt::Key_S);
+  EXPECT_EQ(messages_, std::vector<std::string>{warning});
+  EXPECT_EQ(asked_, std::vector<std::string>{"Save Kestrum Report As"});
+  EXPECT_EQ(Bytes(path), original);
+  // The same name again is refused.
+  save_path_ = path;
+  EXPECT_FALSE(window_.Save());
+  EXPECT_EQ(Bytes(path), original);
+  // A new name takes the copy; the original stays as it was.
+  save_path_ = dir_.filePath(QStringLiteral("Totals copy.rtf"));
+  EXPECT_TRUE(window_.Save());
+  EXPECT_EQ(Bytes(path), original);
+  EXPECT_NE(Bytes(save_path_).find("Sums"), std::string::npos);
 }
 
 }  // namespace

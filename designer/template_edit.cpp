@@ -3,6 +3,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,6 +104,18 @@ void TTemplateEdit::mouseMoveEvent(QMouseEvent* event) {
   const bool link = !anchorAt(event->position().toPoint()).isEmpty();
   viewport()->setCursor(link && (event->modifiers() & Qt::ControlModifier) ? Qt::PointingHandCursor
                                                                            : Qt::IBeamCursor);
+}
+
+void TTemplateEdit::keyPressEvent(QKeyEvent* event) {
+  const bool tab = event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier;
+  const bool back_tab = event->key() == Qt::Key_Backtab;
+  QTextCursor cursor = textCursor();
+  if ((tab || back_tab) && MoveToNextCell(cursor, back_tab)) {
+    setTextCursor(cursor);
+    event->accept();
+    return;
+  }
+  QTextEdit::keyPressEvent(event);
 }
 
 void TTemplateEdit::contextMenuEvent(QContextMenuEvent* event) {

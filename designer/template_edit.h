@@ -1,7 +1,8 @@
 // The designer's text editor: a rich-text edit that draws paragraphs' borders, marks where a
 // page break begins a new page, outlines the sides of table cells that draw no line, follows
-// links on Ctrl+click, drops the selection on a right click and adds the window's commands to
-// its context menu.
+// links on Ctrl+click, drops the selection on a right click, moves between table cells on Tab
+// and Shift+Tab (Tab in the last cell adds a row) and adds the window's commands to its
+// context menu.
 #pragma once
 
 #include <QList>
@@ -36,6 +37,7 @@ class TTemplateEdit : public QTextEdit {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QList<QAction*> menu_actions_;  // owned by the window

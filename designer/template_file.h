@@ -22,8 +22,8 @@ class TTemplateFile {
 
   const std::string& FileName() const { return file_name_; }
   bool IsNew() const { return is_new_; }
-  // What the opened file holds that a save would lose ("tables", "pictures"); empty for a new
-  // document or one saved by the designer.
+  // What the opened file holds that a save would lose ("pictures", "table rows of different
+  // widths"); empty for a new document or one saved by the designer.
   const std::vector<std::string>& Dropped() const { return dropped_; }
   // The message that asks for a new name instead of overwriting a file with parts the editor
   // does not keep.

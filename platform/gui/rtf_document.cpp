@@ -171,6 +171,23 @@ class Reader {
   }
 
  private:
+  // What a row definition says of each cell: merged with the one before it or above it, and
+  // its background, alignment and sides.
+  enum { kMergeFirst = 1, kMergeNext = 2, kMergeFirstDown = 4, kMergeNextDown = 8 };
+  struct CellDefinition {
+    int merge = 0;
+    QColor background;
+    QTextCharFormat::VerticalAlignment alignment = QTextCharFormat::AlignNormal;
+    TBorderLines borders;              // the sides the row definition states
+    std::array<bool, 4> stated{};
+  };
+  // A cell of a row as read: the grid columns it covers and its row definition's cell.
+  struct PlacedCell {
+    int column = 0;
+    int span = 1;
+    CellDefinition definition;
+  };
+
   State& Top() { return stack_.back(); }
 
   void EndGroup() {
@@ -376,6 +393,7 @@ class Reader {
       row_cells_.clear();
       next_cell_ = CellDefinition();
       row_padding_ = -1;
+      row_left_ = 0;
       row_borders_ = {};
       row_stated_ = {};
       border_ = nullptr;
@@ -383,6 +401,7 @@ class Reader {
     }
     // The row's cell padding.
     if (word == "trgaph") { row_padding_ = std::clamp(param, 0L, 300L); return; }
+    if (word == "trleft") { row_left_ = std::clamp(param, -100000L, 100000L); return; }
     if (BorderWord(word, param)) return;
     if (word == "cellx") {
       border_ = nullptr;
@@ -716,30 +735,42 @@ class Reader {
   }
 
   // Puts the cursor where the next text belongs: the current table cell while the paragraph
-  // is in a table (the table and its rows and columns are made as they are met), otherwise
+  // is in a table (the table, its rows and its columns are made as they are met), otherwise
   // after the table just read.
   void Place() {
     if (in_table_) {
       if (table_ == nullptr) {
         if (cursor_.block().text().isEmpty() && cursor_.block().previous().isValid())
           cursor_.deletePreviousChar();  // the table follows the paragraph before it
-        QList<QTextLength> widths;
-        long left = 0;
-        for (const long right : cellx_) {
-          widths << QTextLength(QTextLength::FixedLength, std::max(1L, right - left) / 15.0);
-          left = right;
-        }
-        QTextTableFormat format = TemplateTableFormat(widths);
+        QTextTableFormat format = TemplateTableFormat({});
         if (row_padding_ >= 0) format.setCellPadding(std::round(row_padding_ / 15.0));
         if (const std::optional<TBorderLine> border = RowBorder()) SetTableBorder(format, *border);
-        table_ = cursor_.insertTable(1, std::max<int>(1, static_cast<int>(cellx_.size())), format);
+        grid_.clear();
+        rows_.clear();
+        std::vector<PlacedCell> first = RowLayout();
+        if (grid_.size() < 2) grid_.push_back(grid_.front() + kExtraCellWidth);  // no cell defined
+        table_ = cursor_.insertTable(1, static_cast<int>(grid_.size()) - 1, format);
+        rows_.push_back(std::move(first));
         row_ = col_ = 0;
+        row_started_ = true;
         cell_placed_ = false;
       }
-      if (row_ >= table_->rows()) table_->appendRows(row_ - table_->rows() + 1);
-      if (col_ >= table_->columns()) table_->appendColumns(col_ - table_->columns() + 1);
+      if (!row_started_) {
+        std::vector<PlacedCell> row = RowLayout();
+        rows_.resize(row_ + 1);
+        rows_[row_] = std::move(row);
+        if (row_ >= table_->rows()) table_->appendRows(row_ - table_->rows() + 1);
+        row_started_ = true;
+      }
       if (!cell_placed_) {
-        cursor_ = table_->cellAt(row_, col_).firstCursorPosition();
+        std::vector<PlacedCell>& row = rows_[row_];
+        while (static_cast<int>(row.size()) <= col_) {
+          // More cells than the row definition has: each one more column wide.
+          const int after = row.empty() ? EdgeIndex(row_left_, -1) : row.back().column + row.back().span;
+          const int end = EdgeIndex(grid_[after] + kExtraCellWidth, after);
+          row.push_back({after, end - after, CellDefinition()});
+        }
+        cursor_ = table_->cellAt(row_, row[col_].column).firstCursorPosition();
         cell_placed_ = true;
       }
     } else if (table_ != nullptr) {
@@ -747,6 +778,58 @@ class Reader {
       cursor_ = table_->lastCursorPosition();
       cursor_.movePosition(QTextCursor::NextBlock);
       table_ = nullptr;
+    }
+  }
+
+  // The grid columns of the cells of the last row definition. The table's grid has an edge
+  // wherever some row has a cell edge; an edge the grid lacks is added, splitting a column
+  // (or adding one at a side), and the cells of the rows read before that covered the column
+  // split then cover both parts.
+  std::vector<PlacedCell> RowLayout() {
+    std::vector<PlacedCell> cells;
+    int at = EdgeIndex(row_left_, -1);
+    for (size_t i = 0; i < cellx_.size(); ++i) {
+      const int end = EdgeIndex(cellx_[i], at);
+      cells.push_back({at, end - at, i < row_cells_.size() ? row_cells_[i] : CellDefinition()});
+      at = end;
+    }
+    return cells;
+  }
+
+  // The index in grid_ of the edge at twips: an edge of the grid within kEdgeTolerance of it,
+  // or a new one. Only edges right of grid_[after] count (after -1: any), so a cell is at least
+  // one column wide. Past kMostColumns the nearest edge serves.
+  int EdgeIndex(long twips, int after) {
+    size_t i = static_cast<size_t>(after + 1);
+    while (i < grid_.size() && grid_[i] < twips - kEdgeTolerance) ++i;
+    if (i < grid_.size() && grid_[i] <= twips + kEdgeTolerance) return static_cast<int>(i);
+    if (grid_.size() > kMostColumns && after + 1 < static_cast<int>(grid_.size())) {
+      const size_t nearer = i == grid_.size() || (i > static_cast<size_t>(after + 1) &&
+                                                  twips - grid_[i - 1] < grid_[i] - twips)
+                                ? i - 1 : i;
+      return static_cast<int>(nearer);
+    }
+    if (after >= 0) twips = std::max(twips, grid_[after] + 1);
+    grid_.insert(grid_.begin() + static_cast<std::ptrdiff_t>(i), twips);
+    if (table_ != nullptr) SplitColumn(static_cast<int>(i));
+    return static_cast<int>(i);
+  }
+
+  // Makes room in the table for the grid edge just inserted at index edge.
+  void SplitColumn(int edge) {
+    const int last = static_cast<int>(grid_.size()) - 1;
+    if (edge == last) {
+      table_->appendColumns(1);  // a new column at the right; no row read so far has a cell there
+      return;
+    }
+    // A new column at the left (edge 0), or column edge - 1 split in two: the new column is
+    // column edge either way.
+    table_->insertColumns(edge, 1);
+    for (std::vector<PlacedCell>& row : rows_) {
+      for (PlacedCell& cell : row) {
+        if (cell.column >= edge) ++cell.column;
+        else if (cell.column + cell.span > edge - 1) ++cell.span;
+      }
     }
   }
 
@@ -776,47 +859,99 @@ class Reader {
     return line;
   }
 
-  // Gives the cells of the table just read their backgrounds and alignments and merges the cells the row
-  // definitions merged: a first cell with the ones after it (\clmrg) and below it (\clvmrg).
+  // One cell of the table as the editor holds it: the rows and grid columns it covers, and the
+  // row definitions' cells it is made of (its first, the last of its first row, the first of
+  // its last row), whose sides are its sides.
+  struct TableCell {
+    int row = 0, column = 0, rows = 1, columns = 1;
+    const CellDefinition* first = nullptr;
+    const CellDefinition* right = nullptr;
+    const CellDefinition* bottom = nullptr;
+  };
+
+  // Gives the table just read its column widths, merges the cells the rows made wide or the
+  // row definitions merged (a first cell with the ones after it, \clmrg, and below it,
+  // \clvmrg, of the same width) and gives the cells their backgrounds, alignments and sides.
+  // Rows that leave columns of the grid uncovered and merges that do not make a rectangle
+  // are named among the dropped parts.
   void FinishTable() {
-    const auto at = [this](size_t r, size_t c) {
-      return r < table_cells_.size() && c < table_cells_[r].size() ? table_cells_[r][c] : CellDefinition();
+    const int columns = static_cast<int>(grid_.size()) - 1;
+    QTextTableFormat table_format = table_->format();
+    QList<QTextLength> widths;
+    for (int c = 0; c < columns; ++c)
+      widths << QTextLength(QTextLength::FixedLength, (grid_[c + 1] - grid_[c]) / 15.0);
+    table_format.setColumnWidthConstraints(widths);
+    table_->setFormat(table_format);
+    const int rows = std::min(static_cast<int>(rows_.size()), table_->rows());
+    for (int r = 0; r < rows; ++r) {
+      const std::vector<PlacedCell>& row = rows_[r];
+      if (row.empty() || row.front().column != 0 || row.back().column + row.back().span != columns)
+        dropped_.insert("table rows of different widths");
+    }
+    std::vector<std::vector<bool>> taken(rows_.size());
+    for (size_t r = 0; r < rows_.size(); ++r) taken[r].assign(rows_[r].size(), false);
+    // The cells from index i on that a \clmgf cell merges, and their width in grid columns.
+    const auto merged_across = [this](int r, size_t i, int& columns_wide) {
+      const std::vector<PlacedCell>& row = rows_[r];
+      size_t j = i + 1;
+      columns_wide = row[i].span;
+      if (row[i].definition.merge & kMergeFirst)
+        for (; j < row.size() && (row[j].definition.merge & kMergeNext); ++j) columns_wide += row[j].span;
+      return j;
     };
-    const TBorderLine table_border = TableBorder(table_->format());
-    for (size_t r = 0; r < table_cells_.size() && r < static_cast<size_t>(table_->rows()); ++r) {
-      for (size_t c = 0; c < table_cells_[r].size() && c < static_cast<size_t>(table_->columns()); ++c) {
-        const CellDefinition cell = at(r, c);
-        QTextTableCell table_cell = table_->cellAt(static_cast<int>(r), static_cast<int>(c));
-        QTextCharFormat format = table_cell.format();
-        if (cell.background.isValid()) format.setBackground(cell.background);
-        if (cell.alignment != QTextCharFormat::AlignNormal) format.setVerticalAlignment(cell.alignment);
-        // The sides that differ from the table's border are the cell's own.
-        for (int side = 0; side < 4; ++side) {
-          TBorderLine line = cell.borders[side];
-          line.Spacing = 0;
-          if (cell.stated[side] && !(line == table_border))
-            SetCellBorder(format, static_cast<TBorderSide>(side), line);
+    bool irregular = false;
+    std::vector<TableCell> cells;
+    for (int r = 0; r < rows; ++r) {
+      const std::vector<PlacedCell>& row = rows_[r];
+      for (size_t i = 0; i < row.size(); ++i) {
+        if (taken[r][i]) continue;
+        const int merge = row[i].definition.merge;
+        if (merge & (kMergeNext | kMergeNextDown)) irregular = true;  // merged into no cell
+        TableCell cell{r, row[i].column, 1, 1, &row[i].definition, nullptr, &row[i].definition};
+        const size_t after = merged_across(r, i, cell.columns);
+        for (size_t j = i; j < after; ++j) taken[r][j] = true;
+        cell.right = &row[after - 1].definition;
+        if (merge & kMergeFirstDown) {
+          for (int below = r + 1; below < rows; ++below) {
+            const std::vector<PlacedCell>& next = rows_[below];
+            const auto k = std::find_if(next.begin(), next.end(),
+                                        [&cell](const PlacedCell& p) { return p.column == cell.column; });
+            if (k == next.end() || !(k->definition.merge & kMergeNextDown)) break;
+            const size_t at = static_cast<size_t>(k - next.begin());
+            int wide = 0;
+            const size_t end = merged_across(below, at, wide);
+            if (wide != cell.columns) {
+              irregular = true;
+              break;
+            }
+            for (size_t j = at; j < end; ++j) taken[below][j] = true;
+            cell.bottom = &next[at].definition;
+            ++cell.rows;
+          }
         }
-        if (format != table_cell.format()) table_cell.setFormat(format);
+        cells.push_back(cell);
       }
     }
-    for (size_t r = 0; r < table_cells_.size(); ++r) {
-      for (size_t c = 0; c < table_cells_[r].size(); ++c) {
-        const int merge = at(r, c).merge;
-        if ((merge & (kMergeNext | kMergeNextDown)) || !(merge & (kMergeFirst | kMergeFirstDown)))
-          continue;
-        size_t columns = 1, rows = 1;
-        if (merge & kMergeFirst)
-          while (at(r, c + columns).merge & kMergeNext) ++columns;
-        if (merge & kMergeFirstDown)
-          while (at(r + rows, c).merge & kMergeNextDown) ++rows;
-        if (r + rows <= static_cast<size_t>(table_->rows()) &&
-            c + columns <= static_cast<size_t>(table_->columns()))
-          table_->mergeCells(static_cast<int>(r), static_cast<int>(c), static_cast<int>(rows),
-                             static_cast<int>(columns));
+    if (irregular) dropped_.insert("irregularly merged table cells");
+    const TBorderLine table_border = TableBorder(table_->format());
+    for (const TableCell& cell : cells) {
+      if (cell.rows > 1 || cell.columns > 1) table_->mergeCells(cell.row, cell.column, cell.rows, cell.columns);
+      QTextTableCell table_cell = table_->cellAt(cell.row, cell.column);
+      QTextCharFormat format = table_cell.format();
+      if (cell.first->background.isValid()) format.setBackground(cell.first->background);
+      if (cell.first->alignment != QTextCharFormat::AlignNormal) format.setVerticalAlignment(cell.first->alignment);
+      // The sides that differ from the table's border are the cell's own.
+      const std::pair<TBorderSide, const CellDefinition*> sides[] = {
+          {bsTop, cell.first}, {bsLeft, cell.first}, {bsRight, cell.right}, {bsBottom, cell.bottom}};
+      for (const auto& [side, definition] : sides) {
+        TBorderLine line = definition->borders[side];
+        line.Spacing = 0;
+        if (definition->stated[side] && !(line == table_border)) SetCellBorder(format, side, line);
       }
+      if (format != table_cell.format()) table_cell.setFormat(format);
     }
-    table_cells_.clear();
+    rows_.clear();
+    grid_.clear();
   }
 
   void EndCell() {
@@ -830,11 +965,10 @@ class Reader {
 
   void EndRow() {
     Flush();
-    if (table_ == nullptr) return;
-    if (table_cells_.size() <= static_cast<size_t>(row_)) table_cells_.resize(row_ + 1);
-    table_cells_[row_] = row_cells_;
+    if (table_ == nullptr || !row_started_) return;  // a row without cells is none
     ++row_;
     col_ = 0;
+    row_started_ = false;
     cell_placed_ = false;
   }
 
@@ -927,9 +1061,10 @@ class Reader {
   TBackground background_;
   QString shape_name_, shape_value_;
   QString* shape_field_ = nullptr;  // the property's name or value, while it is read
-  // Tables: the cell boundaries of the last row definition, the table being read and the
-  // cell the next text goes into.
+  // Tables: the row definition last read (its cells' right edges, its left edge, padding,
+  // borders and cells), the table being read and the cell the next text goes into.
   std::vector<long> cellx_;
+  long row_left_ = 0;            // \trleft: where the row's first cell begins
   long row_padding_ = -1;        // \trgaph in twips; -1: not stated
   // Borders: the line the border words describe now (null: none), the paragraph's sides, and
   // the row's: top, bottom, left, right, between rows, between columns.
@@ -939,23 +1074,22 @@ class Reader {
   TBorderLines par_borders_;
   std::array<TBorderLine, 6> row_borders_;
   std::array<bool, 6> row_stated_{};
-  // What a row definition says of each cell: merged with the one before it or above it, and
-  // its background.
-  enum { kMergeFirst = 1, kMergeNext = 2, kMergeFirstDown = 4, kMergeNextDown = 8 };
-  struct CellDefinition {
-    int merge = 0;
-    QColor background;
-    QTextCharFormat::VerticalAlignment alignment = QTextCharFormat::AlignNormal;
-    TBorderLines borders;              // the sides the row definition states
-    std::array<bool, 4> stated{};
-  };
   CellDefinition next_cell_;                           // words read before the next \cellx
   std::vector<CellDefinition> row_cells_;              // of the last row definition
-  std::vector<std::vector<CellDefinition>> table_cells_;  // of the table's rows so far
   bool in_table_ = false;  // the paragraph is in a table (\intbl)
   QTextTable* table_ = nullptr;
-  int row_ = 0, col_ = 0;
-  bool cell_placed_ = false;  // the cursor stands in cell (row_, col_)
+  // The table's column grid: the cell edges of all its rows in twips, left to right, one
+  // column between each two; and each row read so far, cell by cell.
+  std::vector<long> grid_;
+  std::vector<std::vector<PlacedCell>> rows_;
+  // Edges of different rows this close (in twips) are one edge; a cell the row definition
+  // lacks is this wide; past this many columns a row's edges go to the nearest of the grid's.
+  static constexpr long kEdgeTolerance = 10;
+  static constexpr long kExtraCellWidth = 1440;
+  static constexpr size_t kMostColumns = 63;
+  int row_ = 0, col_ = 0;     // the row of the table and the cell of the row the text goes to
+  bool row_started_ = false;  // rows_ holds row_
+  bool cell_placed_ = false;  // the cursor stands in cell col_ of row row_
 
 };
 
@@ -1081,9 +1215,10 @@ class Writer {
     return text + end + "\r\n";
   }
 
-  // A table, row by row: the row definition with the cells' merges, backgrounds and right
-  // edges, then each cell's paragraphs, the last one ended by \cell. A cell merged into
-  // another is an empty cell.
+  // A table, row by row as word processors write it: the row definition with each cell's
+  // right edge (a cell merged across columns is one wide cell), background, alignment and
+  // sides, and a vertically merged cell's first (\clvmgf) and further (\clvmrg) parts; then
+  // each cell's paragraphs, the last one ended by \cell. The further parts are empty cells.
   std::string Table(const QTextTable& table) {
     const QList<QTextLength> widths = table.format().columnWidthConstraints();
     std::vector<long> rights;
@@ -1101,10 +1236,12 @@ class Writer {
     std::string text;
     for (int r = 0; r < table.rows(); ++r) {
       text += "\\trowd\\trgaph" + Twips(table.format().cellPadding()) + row_borders;
-      for (int c = 0; c < table.columns(); ++c) {
+      std::vector<QTextTableCell> cells;  // the row's cells, left to right
+      for (int c = 0, next = 0; c < table.columns(); c = next) {
         const QTextTableCell cell = table.cellAt(r, c);
+        next = std::max(c + 1, cell.column() + cell.columnSpan());
+        cells.push_back(cell);
         if (cell.rowSpan() > 1) text += cell.row() == r ? "\\clvmgf" : "\\clvmrg";
-        if (cell.columnSpan() > 1) text += cell.column() == c ? "\\clmgf" : "\\clmrg";
         if (cell.format().hasProperty(QTextFormat::BackgroundBrush))
           text += "\\clcbpat" + std::to_string(ColorIndex(cell.format().background().color()));
         switch (cell.format().verticalAlignment()) {
@@ -1116,12 +1253,11 @@ class Writer {
         const std::pair<const char*, TBorderSide> sides[] = {
             {"\\clbrdrt", bsTop}, {"\\clbrdrl", bsLeft}, {"\\clbrdrb", bsBottom}, {"\\clbrdrr", bsRight}};
         for (const auto& [word, side] : sides) text += word + BorderWords(CellBorder(cell.format(), side, table.format()));
-        text += "\\cellx" + std::to_string(rights[c]);
+        text += "\\cellx" + std::to_string(rights[std::min(next, table.columns()) - 1]);
       }
       text += "\r\n";
-      for (int c = 0; c < table.columns(); ++c) {
-        const QTextTableCell cell = table.cellAt(r, c);
-        if (cell.row() != r || cell.column() != c) {
+      for (const QTextTableCell& cell : cells) {
+        if (cell.row() != r) {
           text += "\\pard\\intbl \\cell\r\n";
           continue;
         }

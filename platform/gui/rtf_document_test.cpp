@@ -318,6 +318,87 @@ TEST(RtfDocument, MergedColouredAndAlignedCellsAreReadAndWrittenBack) {
   EXPECT_EQ(WriteRtfDocument(second), written);
 }
 
+TEST(RtfDocument, RowsWithTheirOwnCellEdgesKeepTheirSpansAndWhatCannotBeKeptIsNamed) {
+  // Rows as word processors write them: a cell merged across columns is one wide cell of the
+  // row (its own \cellx), a cell merged downwards is \clvmgf over \clvmrg. The table's columns
+  // lie between the edges of all its rows; every row's cells keep their edges.
+  const std::string heading =
+      "\\trowd\\clcbpat1\\cellx5668\\clvmgf\\clvertalc\\cellx7085\\cellx8504"
+      "\\pard\\intbl Name\\cell Phones\\cell Notes\\cell\\row "
+      "\\trowd\\cellx2834\\cellx5668\\clvmrg\\clvertalc\\cellx7085\\cellx8504"
+      "\\pard\\intbl First\\cell Last\\cell\\cell Remarks\\cell\\row ";
+  const std::string printed = "\\trowd\\cellx4251\\cellx8504\\pard\\intbl Printed\\cell Cafe\\cell\\row ";
+  const std::string heading_cells =
+      "Name(1x3)#00ff00|-|-|Phones(2x1)@middle|Notes|\n"
+      "First|Last(1x2)|-|-|Remarks|\n";
+  const struct {
+    const char* what;
+    std::string rows;
+    std::string cells;
+    std::string widths;
+    std::vector<std::string> dropped;
+  } cases[] = {
+      {"a later row splits the columns of the rows before it", heading + printed,
+       heading_cells + "Printed(1x2)|-|Cafe(1x3)|-|-|\n", "2834 1417 1417 1417 1419", {}},
+      {"an earlier row does", printed + heading,
+       "Printed(1x2)|-|Cafe(1x3)|-|-|\n" + heading_cells, "2834 1417 1417 1417 1419", {}},
+      {"merges by \\clmgf and \\clmrg are the same",
+       "\\trowd\\clmgf\\cellx3000\\clmrg\\cellx6000\\pard\\intbl Both\\cell\\cell\\row "
+       "\\trowd\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row ",
+       "Both(1x2)|-|\na|b|\n", "3000 3000", {}},
+      {"edges a twip or two apart are one",
+       "\\trowd\\cellx2834\\cellx8504\\pard\\intbl a\\cell b\\cell\\row "
+       "\\trowd\\cellx2835\\cellx8503\\pard\\intbl c\\cell d\\cell\\row ",
+       "a|b|\nc|d|\n", "2834 5670", {}},
+      {"rows that begin left of the margin alike",
+       "\\trowd\\trleft-108\\cellx1800\\cellx6000\\pard\\intbl a\\cell b\\cell\\row "
+       "\\trowd\\trleft-108\\cellx6000\\pard\\intbl wide\\cell\\row ",
+       "a|b|\nwide(1x2)|-|\n", "1908 4200", {}},
+      {"a row shorter than the others",
+       "\\trowd\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row "
+       "\\trowd\\cellx3000\\pard\\intbl c\\cell\\row ",
+       "a|b|\nc||\n", "3000 3000", {"table rows of different widths"}},
+      {"a row with more cells than edges",
+       "\\trowd\\cellx3000\\pard\\intbl a\\cell b\\cell\\row "
+       "\\trowd\\cellx3000\\pard\\intbl c\\cell\\row ",
+       "a|b|\nc||\n", "3000 1440", {"table rows of different widths"}},
+      {"a merge downwards into a cell of another width",
+       "\\trowd\\clvmgf\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row "
+       "\\trowd\\clvmrg\\cellx6000\\pard\\intbl c\\cell\\row ",
+       "a|b|\nc(1x2)|-|\n", "3000 3000", {"irregularly merged table cells"}},
+      {"a merge into no cell",
+       "\\trowd\\clmrg\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row ",
+       "a|b|\n", "3000 3000", {"irregularly merged table cells"}},
+  };
+  for (const auto& c : cases) {
+    const std::string rtf = "{\\rtf1{\\colortbl ;\\red0\\green255\\blue0;}" + c.rows + "\\pard End\\par}";
+    QTextDocument first;
+    const TRtfLoad load = ReadRtfDocument(rtf, first);
+    EXPECT_EQ(load.Error, "") << c.what;
+    EXPECT_EQ(load.Dropped, c.dropped) << c.what;
+    EXPECT_EQ(TableCells(first), c.cells) << c.what;
+    EXPECT_EQ(ColumnWidths(first), c.widths) << c.what;
+    EXPECT_TRUE(first.toPlainText().endsWith(QStringLiteral("\nEnd"))) << c.what;
+    // What the editor keeps comes back from its file as it was read.
+    const std::string written = WriteRtfDocument(first);
+    QTextDocument second;
+    const TRtfLoad again = ReadRtfDocument(written, second);
+    EXPECT_EQ(again.Error, "") << c.what;
+    if (!c.dropped.empty()) continue;
+    EXPECT_TRUE(again.Dropped.empty()) << c.what;
+    EXPECT_EQ(TableCells(second), c.cells) << c.what << "\n" << written;
+    EXPECT_EQ(ColumnWidths(second), c.widths) << c.what;
+    EXPECT_EQ(WriteRtfDocument(second), written) << c.what;
+  }
+  // A wide cell is written as word processors write it: one cell with its own edge.
+  QTextDocument document;
+  ASSERT_EQ(ReadRtfDocument("{\\rtf1" + cases[0].rows + "}", document).Error, "");
+  const std::string written = WriteRtfDocument(document);
+  EXPECT_EQ(written.find("\\clmgf"), std::string::npos) << written;
+  EXPECT_EQ(written.find("\\clmrg"), std::string::npos) << written;
+  EXPECT_NE(written.find("\\cellx4251"), std::string::npos) << written;
+}
+
 TEST(RtfDocument, DamagedTablesListsAndPictureSizesKeepTheirTextAndNeverCrash) {
   // Merges that overlap, run off the table or point nowhere; a list number no definition
   // has; picture sizes no page holds.

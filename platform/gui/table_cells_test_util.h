@@ -14,13 +14,19 @@
 #include "platform/gui/rich_text_objects.h"
 #include "platform/gui/text_borders.h"
 
-// The first table's cells row by row: "text" for a cell, "text(rows x columns)" for a merged
-// one, followed by its background colour and its contents' alignment ("@middle") when it has
-// them; "-" where a merged cell covers the position.
-inline std::string TableCells(const QTextDocument& document) {
-  QTextTable* table = nullptr;
-  for (auto it = document.rootFrame()->begin(); !it.atEnd() && table == nullptr; ++it)
-    table = qobject_cast<QTextTable*>(it.currentFrame());
+// The document's table number index (0 the first), null when it has fewer.
+inline QTextTable* TableOf(const QTextDocument& document, int index = 0) {
+  for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it)
+    if (auto* table = qobject_cast<QTextTable*>(it.currentFrame()); table != nullptr && index-- == 0) return table;
+  return nullptr;
+}
+
+// A table's cells row by row (the first table unless index says another): "text" for a
+// cell, "text(rows x columns)" for a merged one, followed by its background colour and its
+// contents' alignment ("@middle") when it has them; "-" where a merged cell covers the
+// position.
+inline std::string TableCells(const QTextDocument& document, int index = 0) {
+  QTextTable* table = TableOf(document, index);
   if (table == nullptr) return "no table";
   std::string out;
   for (int r = 0; r < table->rows(); ++r) {
@@ -47,6 +53,16 @@ inline std::string TableCells(const QTextDocument& document) {
     }
     out += "\n";
   }
+  return out;
+}
+
+// A table's column widths in twips, "2834 1417 ...".
+inline std::string ColumnWidths(const QTextDocument& document, int index = 0) {
+  QTextTable* table = TableOf(document, index);
+  if (table == nullptr) return "no table";
+  std::string out;
+  for (const QTextLength& width : table->format().columnWidthConstraints())
+    out += (out.empty() ? "" : " ") + std::to_string(std::lround(width.rawValue() * 15));
   return out;
 }
 
