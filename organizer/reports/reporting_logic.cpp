@@ -94,6 +94,20 @@ int CategoryEntityID(TDataSet& record, const char* field) {
   return f != nullptr ? f->AsInteger() : -1;
 }
 
+// The parts of text between blanks and tabs.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t begin = text.find_first_not_of(" \t", at);
+    if (begin == std::string::npos) break;
+    const size_t end = std::min(text.find_first_of(" \t", begin), text.size());
+    words.push_back(text.substr(begin, end - begin));
+    at = end;
+  }
+  return words;
+}
+
 std::function<bool(const std::string&)>& DocumentOpener() {
   static std::function<bool(const std::string&)> opener;
   return opener;
@@ -265,16 +279,28 @@ std::vector<TReportingSortField> ReportingSortCandidates(const TReportingArea& A
   return fields;
 }
 
-std::string ReportingOrderBy(const TIniFile& Ini, int Entity) {
+std::string ReportingOrderBy(const TIniFile& Ini, int Entity, const std::vector<std::string>& Columns) {
   std::vector<TReportingSortField> fields;
   bool descending = false;
   if (!ReadReportingSortOrder(Ini, Entity, fields, descending)) return {};
   std::string list;
   for (const TReportingSortField& field : fields) {
     if (!field.Checked) continue;
+    // "Name" or "Name ASC" / "Name DESC".
+    const std::vector<std::string> words = Words(field.Name);
+    if (words.empty() || words.size() > 2) continue;
+    bool down = descending;
+    if (words.size() == 2) {
+      if (SameText(words[1], "DESC")) down = true;
+      else if (SameText(words[1], "ASC")) down = false;
+      else continue;
+    }
+    const auto column = std::find_if(Columns.begin(), Columns.end(),
+                                      [&words](const std::string& c) { return SameText(c, words[0]); });
+    if (column == Columns.end()) continue;
     if (!list.empty()) list += ", ";
-    list += field.Name;
-    if (descending) list += " desc";
+    list += *column;
+    if (down) list += " desc";
   }
   return list;
 }
@@ -466,9 +492,14 @@ void TReportingReport::Run(const TReportingArea& Area, const std::string& Templa
       self.selected_.clear();
     }
   } closer{*this, query};
+  const TIniFile ini(Globals.SettingsFile);
+  if (ini.SectionExists(UserSectionName(ReportingSortOrderSection(Area.Entity)))) {
+    std::vector<std::string> columns;
+    for (const TReportingSortField& field : ReportingSortCandidates(Area)) columns.push_back(field.Name);
+    SetReportOrderBy(query, ReportingOrderBy(ini, Area.Entity, columns));
+  }
   query.Close();
   query.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
-  SetReportOrderBy(query, ReportingOrderBy(TIniFile(Globals.SettingsFile), Area.Entity));
   query.Open();
   query_ = &query;
   selected_ = Selected;

@@ -109,8 +109,11 @@ void WriteReportingSortOrder(TIniFile& Ini, int Entity,
 // The fields a new sort order offers: every field of the report query but memos and blobs.
 std::vector<TReportingSortField> ReportingSortCandidates(const TReportingArea& Area);
 // The order-by list of a run: the checked fields joined by ", ", each with " desc" when
-// Descending; empty without a section or a checked field.
-std::string ReportingOrderBy(const TIniFile& Ini, int Entity);
+// Descending; empty without a section or a checked field. A key counts only when it is one of
+// Columns (the report query's result columns, letter case aside), optionally followed by ASC
+// or DESC, which then gives its direction; any other key is left out, so nothing but column
+// names reaches the query.
+std::string ReportingOrderBy(const TIniFile& Ini, int Entity, const std::vector<std::string>& Columns);
 // Replaces the query's last SQL line by "order by " + OrderBy; nothing for an empty list.
 void SetReportOrderBy(TQvoQuery& Query, const std::string& OrderBy);
 

@@ -215,16 +215,16 @@ TEST_F(ReportingLogicTest, RecordListShowsDatesInTheShortDateFormAndSortsThemAsD
 
 TEST_F(ReportingLogicTest, SortOrderIsKeptPerUserAndAreaAndBecomesTheOrderByLine) {
   TIniFile ini = Ini();
-  EXPECT_EQ(ReportingOrderBy(ini, 1), "");  // no section
   const std::vector<TReportingSortField> offered = ReportingSortCandidates(ReportingArea(1));
   std::vector<std::string> names;
   for (const TReportingSortField& f : offered) names.push_back(f.Name);
+  EXPECT_EQ(ReportingOrderBy(ini, 1, names), "");  // no section
   // Notes, a memo, is not offered.
   EXPECT_EQ(names, (std::vector<std::string>{"EventDate", "StartTime", "Duration", "Description",
                                              "IsFromOutlook", "MasterID", "RecordID"}));
   WriteReportingSortOrder(ini, 1, {{"Description", true}, {"EventDate", false}, {"StartTime", true}}, false);
   EXPECT_TRUE(ini.SectionExists(UserSectionName("ReportingSortOrder1")));
-  EXPECT_EQ(ReportingOrderBy(ini, 1), "Description, StartTime");
+  EXPECT_EQ(ReportingOrderBy(ini, 1, names), "Description, StartTime");
   WriteReportingSortOrder(ini, 1, {{"Description", true}, {"EventDate", false}}, true);
   std::vector<TReportingSortField> read;
   bool descending = false;
@@ -234,10 +234,10 @@ TEST_F(ReportingLogicTest, SortOrderIsKeptPerUserAndAreaAndBecomesTheOrderByLine
   EXPECT_EQ(read[0].Name, "Description");
   EXPECT_TRUE(read[0].Checked);
   EXPECT_FALSE(read[1].Checked);
-  EXPECT_EQ(ReportingOrderBy(ini, 1), "Description desc");
-  EXPECT_EQ(ReportingOrderBy(ini, 2), "");  // another area
+  EXPECT_EQ(ReportingOrderBy(ini, 1, names), "Description desc");
+  EXPECT_EQ(ReportingOrderBy(ini, 2, names), "");  // another area
   WriteReportingSortOrder(ini, 1, {{"Description", false}}, true);
-  EXPECT_EQ(ReportingOrderBy(ini, 1), "");  // nothing checked
+  EXPECT_EQ(ReportingOrderBy(ini, 1, names), "");  // nothing checked
 
   // The query's last line is replaced; the user's id stays with the query.
   AddAppointment("b", {Day(2026, 3, 2)});
@@ -252,6 +252,51 @@ TEST_F(ReportingLogicTest, SortOrderIsKeptPerUserAndAreaAndBecomesTheOrderByLine
   for (ca.First(); !ca.Eof(); ca.Next()) order.push_back(ca.FieldByName("Description").AsString());
   ca.Close();
   EXPECT_EQ(order, (std::vector<std::string>{"c", "b", "a"}));
+}
+
+TEST_F(ReportingLogicTest, SortKeysThatNameNoResultColumnNeverReachTheQuery) {
+  // Settings.ini is the user's to edit: only result column names, with ASC or DESC, count.
+  const std::vector<std::string> columns = {"EventDate", "StartTime", "Description", "RecordID"};
+  const struct {
+    const char* key;
+    bool descending;
+    const char* order_by;
+  } cases[] = {
+      {"description", false, "Description"},
+      {"Description", true, "Description desc"},
+      {"Description DESC", false, "Description desc"},
+      {"StartTime asc", true, "StartTime"},
+      {"Notes", false, ""},  // a memo: no column the order can name
+      {"Description; delete from EventMaster", false, ""},
+      {"Description desc, (select count(*) from KestrumUsers)", false, ""},
+      {"Description sideways", false, ""},
+      {"Description DESC DESC", false, ""},
+      {"1", false, ""},
+  };
+  TIniFile ini = Ini();
+  for (const auto& c : cases) {
+    WriteReportingSortOrder(ini, 1, {{c.key, true}, {"EventDate", false}}, c.descending);
+    EXPECT_EQ(ReportingOrderBy(ini, 1, columns), c.order_by) << c.key;
+  }
+  // The keys that count keep their order beside one that does not.
+  WriteReportingSortOrder(ini, 1, {{"StartTime", true}, {"EventDate; drop table EventMaster", true},
+                                   {"EventDate DESC", true}}, false);
+  EXPECT_EQ(ReportingOrderBy(ini, 1, columns), "StartTime, EventDate desc");
+
+  // A run with a tampered key prints in the order of the keys that count.
+  AddAppointment("b", {Day(2026, 3, 2)}, nullptr, kUser, EncodeTime(10, 0, 0, 0));
+  AddAppointment("a", {Day(2026, 3, 3)}, nullptr, kUser, EncodeTime(8, 0, 0, 0));
+  AddAppointment("c", {Day(2026, 3, 4)}, nullptr, kUser, EncodeTime(9, 0, 0, 0));
+  WriteTemplate(1, "Times", "#SCAN(CA)##CA:Description#\\par #ENDSCAN#");
+  std::vector<std::string> columns_read;
+  std::set<int> all;
+  for (const TReportingRow& row : LoadReportingRows(ReportingArea(1), columns_read)) all.insert(row.RecordID());
+  TReportingReport report(EnglishFormatSettings());
+  report.Run(ReportingArea(1), "Times", all, false, Day(2026, 3, 1));
+  EXPECT_EQ(ReadRtf(FileText(ReportTemplateFolder(ReportingArea(1)) + "Times.doc")).Text, "a\nc\nb\n");
+  const TStringList& sql = M().CA.SQL();
+  EXPECT_EQ(sql[sql.Count() - 1], "order by StartTime, EventDate desc");
+  EXPECT_EQ(LoadReportingRows(ReportingArea(1), columns_read).size(), 3u);  // nothing deleted
 }
 
 TEST_F(ReportingLogicTest, FilterRowIsPutBackAsTheWindowFoundIt) {

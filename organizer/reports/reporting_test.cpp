@@ -132,7 +132,7 @@ TEST_F(ReportingWindowTest, PrintsTheChosenRowsOfAnAreaTemplateIntoAnRtfDocument
     dialog->btnOK->click();
   });
   window.btnSorting->click();
-  EXPECT_EQ(ReportingOrderBy(TIniFile(Globals.SettingsFile), 1), "Description desc");
+  EXPECT_EQ(ReportingOrderBy(TIniFile(Globals.SettingsFile), 1, {"Description"}), "Description desc");
   window.btnSelectAll->click();
   window.btnShowReport->click();
   read = ReadRtf(FileText(Globals.ReportsDir + "Calendar/Short list.doc"));
