@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -85,7 +86,13 @@ TfrmReporting::TfrmReporting(int entity, int record_id, QWidget* parent)
   cmbReports->setObjectName("cmbReports");
   cmbReports->setMinimumWidth(260);
   btnShowReport = Button(this, "btnShowReport", "Show Report");
+  lblNoTemplates = new QLabel(this);
+  lblNoTemplates->setObjectName("lblNoTemplates");
+  lblNoTemplates->setWordWrap(true);
+  lblNoTemplates->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  lblNoTemplates->hide();
   top->addWidget(cmbReports, 1);
+  top->addWidget(lblNoTemplates, 1);
   top->addWidget(btnShowReport);
   layout->addLayout(top);
 
@@ -146,7 +153,15 @@ TfrmReporting::TfrmReporting(int entity, int record_id, QWidget* parent)
   TemplateFolder = ReportTemplateFolder(Area);
   for (const std::string& name : ListReportTemplates(TemplateFolder))
     cmbReports->addItem(QString::fromStdString(name));
-  if (cmbReports->count() > 0) cmbReports->setCurrentIndex(0);
+  if (cmbReports->count() > 0) {
+    cmbReports->setCurrentIndex(0);
+  } else {
+    lblNoTemplates->setText(QString::fromStdString(NoReportTemplatesText(TemplateFolder)));
+    lblNoTemplates->show();
+    cmbReports->hide();
+    btnShowReport->setEnabled(false);
+    mnuShowReport->setEnabled(false);
+  }
   LoadRecords();
   ReadColumnSettings();
   SortList();
@@ -242,6 +257,7 @@ std::set<int> TfrmReporting::SelectedRecordIDs() const {
 }
 
 void TfrmReporting::btnShowReportClick() {
+  if (cmbReports->count() == 0) return;  // no template to show
   const std::set<int> selected = SelectedRecordIDs();
   if (selected.empty()) {
     MessageDlg("Cannot show report, no records selected", TMsgDlgType::mtInformation, mbOK, this);

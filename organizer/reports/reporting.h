@@ -3,6 +3,7 @@
 // the list with the area's filter (undone when the window closes), set the report's sort
 // order, select the records to print, and runs the chosen template over them; the document
 // is written next to the template and opened with the desktop's application for RTF files.
+// With no template in the area's folder it says so, and Show Report is off.
 // Place, size, column widths and the list's sort are kept per user.
 #pragma once
 
@@ -18,6 +19,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
@@ -62,6 +64,7 @@ class TfrmReporting : public QDialog {
   // Children, owned by the window through Qt's parent chain.
   QTreeWidget* lvPreview;
   QComboBox* cmbReports;
+  QLabel* lblNoTemplates;  // in place of cmbReports when the area's folder holds no template
   QPushButton* btnSelectAll;
   QPushButton* btnSelectNone;
   QPushButton* btnFilter;

@@ -142,6 +142,12 @@ std::vector<std::string> ListReportTemplates(const std::string& Folder) {
   return names;
 }
 
+std::string NoReportTemplatesText(const std::string& Folder) {
+  std::string folder = Folder;
+  if (folder.size() > 1 && folder.back() == std::filesystem::path::preferred_separator) folder.pop_back();
+  return "No report templates in " + folder + ". Make one with Vellumor.";
+}
+
 bool ReportingRecordPasses(int Entity, const TReportingFilter& Filter, TDataSet& Record) {
   if (!Filter.Filtered) return true;
   const bool categories = !Filter.Categories.empty();

@@ -68,6 +68,9 @@ std::string ReportTemplateFolder(const TReportingArea& Area);
 // The names of the "*.rtf" files of Folder without their extension, sorted; none when the
 // folder does not exist.
 std::vector<std::string> ListReportTemplates(const std::string& Folder);
+// What the window says in place of the template list when Folder holds no template:
+// "No report templates in <folder>. Make one with Vellumor."
+std::string NoReportTemplatesText(const std::string& Folder);
 
 // True when the record (the current row of the area's report query) passes the filter; the
 // category query (OpenCategoryFilterQuery) is open when the filter has categories.

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -160,6 +161,33 @@ TEST_F(ReportingWindowTest, EngineFailureIsShownAndTheWindowStays) {
             std::string::npos);
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(M().CA.Active());
+}
+
+TEST_F(ReportingWindowTest, AnAreaWithoutTemplatesSaysSoAndShowReportIsOff) {
+  AddAppointments();
+  for (const bool folder_exists : {false, true}) {
+    if (folder_exists) std::filesystem::create_directories(ReportTemplateFolder(ReportingArea(1)));
+    TfrmReporting window(1, -1);
+    window.show();
+    EXPECT_TRUE(window.lblNoTemplates->isVisible());
+    EXPECT_EQ(window.lblNoTemplates->text().toStdString(),
+              "No report templates in " + Globals.ReportsDir + "Calendar. Make one with Vellumor.");
+    EXPECT_FALSE(window.cmbReports->isVisible());
+    EXPECT_FALSE(window.btnShowReport->isEnabled());
+    EXPECT_FALSE(window.mnuShowReport->isEnabled());
+    // The records are listed all the same.
+    EXPECT_EQ(window.lvPreview->topLevelItemCount(), 4);
+    if (folder_exists) TShotFolder().Shoot(window, "reporting_no_templates");
+    window.btnSelectAll->click();
+    window.btnShowReportClick();
+    EXPECT_TRUE(messages.texts.empty());
+  }
+  // A template makes the list and the button come back.
+  WriteTemplate(1, "Agenda", "#SCAN(CA)##CA:Description#\\par #ENDSCAN#");
+  TfrmReporting window(1, -1);
+  window.show();
+  EXPECT_FALSE(window.lblNoTemplates->isVisible());
+  EXPECT_TRUE(window.btnShowReport->isEnabled());
 }
 
 TEST_F(ReportingWindowTest, HeaderClicksSortTheListAndTheSortIsKept) {
