@@ -90,3 +90,26 @@ TEST(TemplateFile, ATemplateWithPicturesNamesWhatASaveWouldLose) {
   EXPECT_EQ(file.Save(dir.filePath(QStringLiteral("copy.rtf")).toStdString(), document), "");
   EXPECT_TRUE(file.Dropped().empty());
 }
+
+TEST(TemplateFile, ShippedTemplatesOpenWithNothingDroppedAndSaveAsTheyAre) {
+  // The organizer's list templates were made in the designer: opened and saved under their
+  // own name, each comes back byte for byte.
+  QTemporaryDir dir;
+  const QDir shipped(QStringLiteral(KESTRUM_REPORT_TEMPLATES));
+  int templates = 0;
+  for (const QString& area : shipped.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& name : QDir(shipped.filePath(area)).entryList({QStringLiteral("*.rtf")}, QDir::Files)) {
+      ++templates;
+      const QString copy = dir.filePath(name);
+      ASSERT_TRUE(QFile::copy(QDir(shipped.filePath(area)).filePath(name), copy));
+      const std::string original = Bytes(copy);
+      TTemplateFile file;
+      QTextDocument document;
+      EXPECT_EQ(file.Open(copy.toStdString(), document), "") << name.toStdString();
+      EXPECT_TRUE(file.Dropped().empty()) << name.toStdString();
+      EXPECT_EQ(file.Save(copy.toStdString(), document), "") << name.toStdString();
+      EXPECT_EQ(Bytes(copy), original) << name.toStdString();
+    }
+  }
+  EXPECT_EQ(templates, 6);
+}

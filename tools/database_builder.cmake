@@ -3,6 +3,18 @@
 kestrum_library(kestrum_database_builder)
 target_sources(kestrum_database_builder PRIVATE database_builder.cpp)
 target_link_libraries(kestrum_database_builder PUBLIC kestrum_shell_core)
+# The report templates a new data folder gets, one plain list per area, packed into the builder.
+set(templates ${PROJECT_SOURCE_DIR}/organizer/reports/templates)
+qt_add_resources(kestrum_database_builder report_templates
+  PREFIX /report_templates
+  BASE ${templates}
+  FILES
+    "${templates}/Calendar/Appointment list.rtf"
+    "${templates}/Tasks/Task list.rtf"
+    "${templates}/Contacts/Contact list.rtf"
+    "${templates}/Planner/Planner list.rtf"
+    "${templates}/Anniversary/Anniversary list.rtf"
+    "${templates}/Expenses/Expense list.rtf")
 
 add_executable(kestrum_builder kestrum_builder.cpp)
 kestrum_warnings(kestrum_builder)
@@ -21,7 +33,7 @@ add_dependencies(kestrum_data kestrum_builder)
 
 kestrum_test(database_builder_test
   SOURCES database_builder_test.cpp
-  LIBS kestrum_database_builder
+  LIBS kestrum_database_builder kestrum_reporting
   QT)
 if(TARGET database_builder_test)
   target_compile_definitions(database_builder_test PRIVATE

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <random>
 
+#include <QDir>
+#include <QFile>
+
 #include "engine/storage/qvo_database.h"
 #include "engine/storage/qvo_dataset.h"
 #include "engine/storage/qvo_table.h"
@@ -188,8 +191,37 @@ void TDatabaseBuilder::CreateDatabase() {
     std::filesystem::remove(file, ignored);
     throw;
   }
-  for (const std::string& area : ReportAreas())
-    std::filesystem::create_directories(std::filesystem::path(data_folder_) / "Reports" / area);
+  AddReportTemplates();
+}
+
+std::vector<std::string> TDatabaseBuilder::AddReportTemplates() const {
+  std::vector<std::string> written;
+  for (const std::string& area : ReportAreas()) {
+    const std::filesystem::path folder = std::filesystem::path(data_folder_) / "Reports" / area;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw EBuilderError("Cannot make the report folder " + folder.string() + ": " + error.message());
+    // The shipped templates are resources of the program (":/report_templates/<Area>/").
+    const QDir shipped(QStringLiteral(":/report_templates/") + QString::fromStdString(area));
+    for (const QString& name : shipped.entryList(QDir::Files, QDir::Name)) {
+      QFile source(shipped.filePath(name));
+      const std::string path = (folder / name.toStdString()).string();
+      QFile target(QString::fromStdString(path));
+      // A new file only: one of the same name is the user's.
+      if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (target.exists()) continue;
+        throw EBuilderError("Cannot write the report template " + path + ": " + target.errorString().toStdString());
+      }
+      const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+      if (bytes.isEmpty() || target.write(bytes) != bytes.size() || !target.flush()) {
+        const std::string error = target.errorString().toStdString();
+        target.remove();
+        throw EBuilderError("Cannot write the report template " + path + ": " + error);
+      }
+      written.push_back(path);
+    }
+  }
+  return written;
 }
 
 int TDatabaseBuilder::AddUser(const std::string& admin_password, const TNewUser& user) {

@@ -6,7 +6,8 @@
 // "users", whose members may open, read, add, change and delete rows of every table. The
 // engine's bootstrap administrator is created with a random password for the set-up only
 // and removed again. Next to the file the builder makes the report template folders
-// Reports/<Area>/.
+// Reports/<Area>/ with the templates the organizer ships (one plain list per area), never
+// replacing a file of the same name that is there already.
 //
 // User administration stands in for the administration the organizer leaves to others: a
 // user is an engine user of the group "users" and a KestrumUsers row with the same login
@@ -44,9 +45,14 @@ class TDatabaseBuilder {
   // The file the builder works on: data folder + database name.
   std::string DatabaseFile() const;
 
-  // Creates the data folder (when missing), the database file and the report folders. An
-  // existing file is refused; a failed creation leaves no file behind.
+  // Creates the data folder (when missing), the database file and the report folders with
+  // their templates. An existing file is refused; a failed creation leaves no file behind.
   void CreateDatabase();
+  // Makes the report folders Reports/<Area>/ of the data folder and puts into them the
+  // shipped templates they lack; a file of the same name stays as it is. Returns the files
+  // written. Raises EBuilderError when a folder cannot be made or a template cannot be
+  // written (nothing half-written stays).
+  std::vector<std::string> AddReportTemplates() const;
 
   // Adds a user of the group "users" and returns his ResourceID (one above the highest).
   // The login name must not exist in any letter case and has no blanks at its ends; the

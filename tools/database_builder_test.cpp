@@ -8,12 +8,20 @@
 #include <fstream>
 #include <map>
 
+#include "organizer/reports/rtf_reader_test_util.h"
+#include "organizer/reports/merge_test_util.h"
+#include "organizer/reports/reporting.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
 #include "engine/storage/dataset_test_support.h"
 #include "engine/storage/engine_errors.h"
 #include "organizer/shell/core/data_module_test_support.h"
 #include "organizer/shell/core/db_stuff.h"
 #include "organizer/shell/core/user_password.h"
 #include "platform/core/ini_file.h"
+#include "platform/gui/message_catcher.h"
 
 namespace {
 
@@ -197,6 +205,88 @@ TEST_F(DatabaseBuilderTest, RefusedUserRequests) {
   EXPECT_EQ("Lee, Ann", users[1]);
 }
 
+// Each area's reporting window of a fresh data folder lists the area's template, which
+// prints the area's rows (read back from the document as a word processor shows it).
+TEST_F(DatabaseBuilderTest, FreshDataFolderHasAListTemplatePerAreaThatPrintsTheAreasRows) {
+  builder.CreateDatabase();
+  TLoggedOnModule logon(Data(), Defaults().DefaultUser, Defaults().DefaultPassword, 1);
+  shell_test::AddSampleRows(logon.module, 1);
+  shell_test::AddRow(logon.module.tblContacts, {{"ResourceID", Variant(1)}, {"FirstName", Variant("Ben")},
+                                    {"LastName", Variant("Ode")}, {"CompanyName", Variant("Ode & Sons")},
+                                    {"Phone1", Variant("555-0102")}, {"Email1", Variant("ben@ode.example")},
+                                    {"City", Variant("Lyon")}, {"Business", Variant(true)},
+                                    {"FromOutlook", Variant(false)}});
+  Globals.ReportsDir = Data() + "/Reports/";
+  Globals.DataDir = Data() + "/";
+  Globals.ShowReportingHelp = false;
+  MessageCatcher messages;
+  const struct {
+    int entity;
+    const char* name;
+    const char* text;
+  } areas[] = {
+      {1, "Appointment list",
+       "Appointments\nPrinted 01/03/2026\nDate|Time|Minutes|Description|Notes|\n"
+       "02/03/2026|09:00|30|Dentist|Bring the card|\n09/03/2026|09:00|30|Dentist|Bring the card|\n"},
+      {2, "Task list",
+       "Tasks\nPrinted 01/03/2026\nDue|Task|Priority|Done|Started|Completed|\n"
+       "20/03/2026|Taxes|1|100%|01/03/2026|15/03/2026|\n10/03/2026|Garden|2|50%|02/03/2026||\n"},
+      {3, "Contact list",
+       "Contacts\nPrinted 01/03/2026\nName|Company|Phone|E-mail|City|\n"
+       "Ada Byron|Engines||||\nBen Ode|Ode & Sons|555-0102|ben@ode.example|Lyon|\n"},
+      {4, "Planner list",
+       "Planner\nPrinted 01/03/2026\nDate|Event|Day|From|To|Notes|\n"
+       "04/03/2026|Trip|1 of 2|04/03/2026|05/03/2026||\n05/03/2026|Trip|2 of 2|04/03/2026|05/03/2026||\n"},
+      {5, "Anniversary list",
+       "Anniversaries\nPrinted 01/03/2026\nDate|Title|Since|Years|Notes|\n06/03/2026|Birthday|06/03/1990|36||\n"},
+      {6, "Expense list",
+       "Expenses\nPrinted 01/03/2026\nDate|Description|Vendor|Reference|Amount|\n"
+       "01/03/2026|Rent|Landlord|R1|$500.00|\n01/04/2026|Rent|Landlord|R1|$500.00|\nTotal: $1,000.00\n"},
+  };
+  for (const auto& area : areas) {
+    TfrmReporting window(area.entity, -1);
+    std::vector<std::string> opened;
+    window.Report.rtf1->SetDocumentOpener([&opened](const std::string& file) {
+      opened.push_back(file);
+      return true;
+    });
+    window.NowValue = [] { return EncodeDate(2026, 3, 1) + EncodeTime(9, 0, 0, 0); };
+    window.show();
+    ASSERT_EQ(window.cmbReports->count(), 1) << area.name;
+    EXPECT_EQ(window.cmbReports->currentText().toStdString(), area.name);
+    window.btnSelectAll->click();
+    window.btnShowReport->click();
+    EXPECT_EQ(messages.Shown(), std::vector<std::string>{}) << area.name;
+    const std::string document = window.TemplateFolder + area.name + ".doc";
+    EXPECT_EQ(opened, std::vector<std::string>{document});
+    const TRtfReading read = ReadRtf(FileText(document));
+    EXPECT_EQ(read.Error, "") << area.name;
+    EXPECT_EQ(read.Text, area.text) << area.name;
+    window.reject();
+  }
+}
+
+TEST_F(DatabaseBuilderTest, ShippedTemplatesNeverReplaceAFileOfTheSameName) {
+  const std::string mine = Data() + "/Reports/Calendar/Appointment list.rtf";
+  std::filesystem::create_directories(Data() + "/Reports/Calendar");
+  std::ofstream(mine) << "{\\rtf1 mine}";
+  builder.CreateDatabase();
+  EXPECT_EQ(FileText(mine), "{\\rtf1 mine}");
+  EXPECT_TRUE(std::filesystem::exists(Data() + "/Reports/Tasks/Task list.rtf"));
+  // A data folder kept from before gets the templates it lacks, and only those.
+  std::filesystem::remove(Data() + "/Reports/Tasks/Task list.rtf");
+  std::filesystem::remove_all(Data() + "/Reports/Expenses");
+  EXPECT_EQ(builder.AddReportTemplates(),
+            (std::vector<std::string>{Data() + "/Reports/Tasks/Task list.rtf",
+                                      Data() + "/Reports/Expenses/Expense list.rtf"}));
+  EXPECT_EQ(FileText(mine), "{\\rtf1 mine}");
+  EXPECT_TRUE(builder.AddReportTemplates().empty());
+  // A folder that cannot be made is reported.
+  std::filesystem::remove_all(Data() + "/Reports/Planner");
+  std::ofstream(Data() + "/Reports/Planner") << "not a folder";
+  EXPECT_THROW(builder.AddReportTemplates(), EBuilderError);
+}
+
 // Runs the builder program with arguments and standard input; returns its exit code.
 int RunBuilder(const std::string& arguments, const std::string& input = "") {
   const std::string command = std::string(KESTRUM_BUILDER) + " " + arguments + " >/dev/null 2>&1";
@@ -250,7 +340,7 @@ TEST(ReadyDataFolderTest, BuildsDataFolderOpensForTheDefaultAccount) {
   std::filesystem::copy(KESTRUM_DATA_DIR, copy.Path() + "/Data",
                         std::filesystem::copy_options::recursive);
   for (const std::string& area : TDatabaseBuilder::ReportAreas())
-    EXPECT_TRUE(std::filesystem::is_directory(copy.Path() + "/Data/Reports/" + area));
+    EXPECT_FALSE(std::filesystem::is_empty(copy.Path() + "/Data/Reports/" + area)) << area;  // its template
   TLoggedOnModule logon(copy.Path() + "/Data", Defaults().DefaultUser, Defaults().DefaultPassword, 1);
   EXPECT_EQ(1, ResourceIDOfLogin(Defaults().DefaultUser));
   for (TQvoTable* table : logon.module.Tables()) {

@@ -2,7 +2,9 @@
 //
 //   kestrum_builder [--settings FILE] [--data FOLDER] [--name FILE] COMMAND ...
 //     create [--keep-existing]         the database file with every table, the default
-//                                      account and the report folders
+//                                      account and the report folders with their
+//                                      templates; with --keep-existing an existing file
+//                                      stays and only the templates a folder lacks are added
 //     add-user LOGIN FIRST LAST         a user; his password is read from standard input
 //     rename-user OLD NEW               a user's login name
 //     deactivate-user LOGIN             a user may no longer log in
@@ -101,7 +103,10 @@ int main(int argc, char** argv) {
   const std::string& command = words[0];
   try {
     if (command == "create" && (words.size() == 1 || (words.size() == 2 && words[1] == "--keep-existing"))) {
-      if (words.size() == 2 && access(builder.DatabaseFile().c_str(), F_OK) == 0) return 0;
+      if (words.size() == 2 && access(builder.DatabaseFile().c_str(), F_OK) == 0) {
+        for (const std::string& file : builder.AddReportTemplates()) std::cout << "Added " << file << "\n";
+        return 0;
+      }
       builder.CreateDatabase();
       std::cout << "Created " << builder.DatabaseFile() << "\n";
       return 0;
