@@ -27,12 +27,12 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
 # plain build of their own targets: the heap policy (the address sanitizer brings its own
 # allocator).
 if [ $# -eq 0 ]; then
-  QT_QPA_PLATFORM=xcb xvfb-run -a -- "$build/platform/gui/platform_gui_clock_hotkey_test" \
+  QT_QPA_PLATFORM=xcb xvfb-run -a -- "$build/platform/gui/platform_gui_qt_tests" \
     --gtest_filter='HotKeyManager.X11*' --gtest_brief=1
 
   plain=${KESTRUM_PLAIN_BUILD_DIR:-build/plain}
   cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
     -DKESTRUM_SANITIZE=OFF -DKESTRUM_TESTS=ON >/dev/null
-  cmake --build "$plain" -j "$jobs" --target platform_core_heap_policy_test
+  cmake --build "$plain" -j "$jobs" --target platform_core_tests
   ctest --test-dir "$plain" --output-on-failure --no-tests=error -R '^HeapPolicyTest\.'
 fi

@@ -17,26 +17,120 @@ function(kestrum_library name)
   endif()
 endfunction()
 
+# What every test unit of a kind (plain, qt) is compiled with. Test code is compiled without
+# optimisation (the libraries under test keep theirs): most of a test unit's compile time goes
+# into optimising the expanded assertions, which run once.
+function(kestrum_test_compile_setup target kind)
+  kestrum_warnings(${target})
+  target_compile_options(${target} PRIVATE -O0)
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+  if(kind STREQUAL "qt")
+    target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  endif()
+endfunction()
+
+# The precompiled headers the test units share, one set per kind (kestrum_test_pch_plain,
+# kestrum_test_pch_qt): GoogleTest, the standard library and, for the qt kind, Qt's core, gui
+# and widgets headers. Qt's test library stays out: its headers depend on definitions that
+# differ between folders.
+function(kestrum_test_pch_targets)
+  if(TARGET kestrum_test_pch_plain)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/kestrum_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Builds the tests' precompiled headers.\n")
+  set(std_headers <algorithm> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+      <map> <memory> <set> <string> <utility> <vector>)
+  set(gtest_headers <gtest/gtest.h> <gmock/gmock.h>)
+  set(qt_headers <QApplication> <QCheckBox> <QComboBox> <QCoreApplication> <QDateEdit> <QDir>
+      <QImage> <QLabel> <QLineEdit> <QMenu> <QPainter> <QPlainTextEdit> <QPushButton>
+      <QSpinBox> <QTemporaryDir> <QTimer> <QToolButton> <QTreeWidget> <QWidget>)
+  foreach(kind plain qt)
+    set(target kestrum_test_pch_${kind})
+    add_library(${target} OBJECT ${source})
+    kestrum_test_compile_setup(${target} ${kind})
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    set(headers ${std_headers} ${gtest_headers})
+    if(kind STREQUAL "qt")
+      list(APPEND headers ${qt_headers})
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endforeach()
+endfunction()
+
 # kestrum_test(<name> SOURCES <files...> LIBS <targets...> [QT])
-# One GoogleTest program. QT tests get a QApplication on the offscreen platform.
+# The tests of one unit. They are compiled into the object library <name>, which the folder's
+# fragments may give definitions, libraries and dependencies of its own (target_* calls on
+# <name>), and linked with the folder's other tests into one GoogleTest program per folder:
+# <folder>_tests, and <folder>_qt_tests for the QT ones, which run inside a QApplication on the
+# offscreen platform. The programs are made once the folder's CMakeLists.txt is read (see
+# kestrum_test_programs); every test still runs on its own through ctest, named
+# <Suite>.<Test>, or with --gtest_filter.
 function(kestrum_test name)
   if(NOT KESTRUM_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  kestrum_warnings(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-  set(env "QT_QPA_PLATFORM=offscreen")
+  kestrum_test_pch_targets()
   if(ARG_QT)
-    target_link_libraries(${name} PRIVATE kestrum_qt_test_main Qt6::Widgets)
+    set(kind qt)
   else()
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    set(kind plain)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "${env}")
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  kestrum_test_compile_setup(${name} ${kind})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_precompile_headers(${name} REUSE_FROM kestrum_test_pch_${kind})
+  set_property(DIRECTORY APPEND PROPERTY KESTRUM_TEST_UNITS_${kind} ${name})
+  get_property(deferred DIRECTORY PROPERTY KESTRUM_TEST_PROGRAMS_DEFERRED)
+  if(NOT deferred)
+    set_property(DIRECTORY PROPERTY KESTRUM_TEST_PROGRAMS_DEFERRED ON)
+    cmake_language(DEFER CALL kestrum_test_programs)
+  endif()
+endfunction()
+
+# The folder's test programs, from the units its kestrum_test calls collected; called once at
+# the end of the folder's CMakeLists.txt. The program's name is the folder's path with "_" for
+# "/" (platform/core: platform_core_tests and platform_core_qt_tests), built in the folder's
+# build folder; its tests run in the folder's source folder.
+function(kestrum_test_programs)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" stem "${folder}")
+  foreach(kind plain qt)
+    get_property(units DIRECTORY PROPERTY KESTRUM_TEST_UNITS_${kind})
+    if(NOT units)
+      continue()
+    endif()
+    if(kind STREQUAL "qt")
+      set(program ${stem}_qt_tests)
+      set(main kestrum_qt_test_main Qt6::Widgets)
+    else()
+      set(program ${stem}_tests)
+      set(main GTest::gtest_main)
+    endif()
+    # Object libraries a unit links (the plug-ins' common entry) bring their objects only
+    # when the program itself links them.
+    set(objects)
+    foreach(unit IN LISTS units)
+      get_target_property(libs ${unit} LINK_LIBRARIES)
+      foreach(lib IN LISTS libs)
+        if(TARGET ${lib} AND NOT lib IN_LIST units AND NOT lib IN_LIST objects)
+          get_target_property(type ${lib} TYPE)
+          if(type STREQUAL "OBJECT_LIBRARY")
+            list(APPEND objects ${lib})
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+    add_executable(${program})
+    set_target_properties(${program} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${program} PRIVATE ${units} ${objects} ${main} GTest::gtest GTest::gmock)
+    gtest_discover_tests(${program}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endforeach()
 endfunction()
 
 # A folder whose units are built by several groups keeps one fragment file per group

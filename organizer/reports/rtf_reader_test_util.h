@@ -53,7 +53,7 @@ inline TRtfReading ReadRtf(std::string_view rtf) {
   int skip_after_unicode = 1;  // \ucN
   size_t i = 0;
   const auto hidden = [&] { return !groups.empty() && groups.back().hidden; };
-  const auto emit = [&](const std::string& text) {
+  const auto put_text = [&](const std::string& text) {
     if (!hidden()) reading.Text += text;
   };
   while (i < rtf.size()) {
@@ -87,7 +87,7 @@ inline TRtfReading ReadRtf(std::string_view rtf) {
     }
     if (c != '\\') {
       group.first_word = false;
-      emit(std::string(1, c));
+      put_text(std::string(1, c));
       // Text in a table of the header counts its entries.
       if (c == ';' && group.destination == "fonttbl") ++reading.Fonts;
       if (c == ';' && group.destination == "colortbl") ++reading.Colors;
@@ -107,17 +107,17 @@ inline TRtfReading ReadRtf(std::string_view rtf) {
     }
     if (next == '\\' || next == '{' || next == '}') {
       group.first_word = false;
-      emit(std::string(1, next));
+      put_text(std::string(1, next));
       i += 2;
       continue;
     }
     if (next == '~') {
-      emit(" ");
+      put_text(" ");
       i += 2;
       continue;
     }
     if (next == '-' || next == '_') {
-      if (next == '_') emit("-");
+      if (next == '_') put_text("-");
       i += 2;
       continue;
     }
@@ -129,7 +129,7 @@ inline TRtfReading ReadRtf(std::string_view rtf) {
       }
       const char byte =
           static_cast<char>(std::strtol(std::string(rtf.substr(i + 2, 2)).c_str(), nullptr, 16));
-      emit(Windows1252ToUtf8(std::string(1, byte)));
+      put_text(Windows1252ToUtf8(std::string(1, byte)));
       group.first_word = false;
       i += 4;
       continue;
@@ -160,11 +160,11 @@ inline TRtfReading ReadRtf(std::string_view rtf) {
       i += static_cast<size_t>(std::atol(parameter.c_str()));
       continue;
     }
-    if (word == "par" || word == "line" || word == "sect") emit("\n");
-    else if (word == "page") emit("\f");
-    else if (word == "tab") emit("\t");
-    else if (word == "cell") emit("|");
-    else if (word == "row") emit("\n");
+    if (word == "par" || word == "line" || word == "sect") put_text("\n");
+    else if (word == "page") put_text("\f");
+    else if (word == "tab") put_text("\t");
+    else if (word == "cell") put_text("|");
+    else if (word == "row") put_text("\n");
     else if (word == "uc") skip_after_unicode = std::atoi(parameter.c_str());
     else if (word == "u") {
       long code = std::atol(parameter.c_str());
