@@ -183,3 +183,39 @@ TEST_F(FloaterHostTest, PicturesOfTheCommandWindowAboveTheMainWindowWithMenusOpe
     s.menu->hide();
   }
 }
+
+TEST_F(FloaterHostTest, TheTrayAndTheWindowManagerRestoreBothWindows) {
+  TfrmFloater* f = frmFloater;
+  main->TrayAvailable = [] { return true; };
+  f->show();
+  main->show();
+  QApplication::processEvents();
+  const auto visible = [&] {
+    return std::vector<bool>{main->isVisible() && !main->isMinimized(), f->isVisible() && !f->isMinimized()};
+  };
+  // Minimised to the notification area, from the command window: both windows leave.
+  for (bool to_tray : {true, false}) {
+    Globals.MinimizeToTaskTray = to_tray;
+    f->SysMinimize();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(visible(), (std::vector<bool>{false, false})) << to_tray;
+    EXPECT_EQ(main->isHidden(), to_tray);
+    EXPECT_EQ(f->isHidden(), to_tray);
+    // The tray's "Restore" brings back the command window with its menus as well.
+    emit main->popupTray->aboutToShow();
+    EXPECT_TRUE(main->mnuRestore->isEnabled());
+    main->mnuRestore->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(visible(), (std::vector<bool>{true, true})) << to_tray;
+  }
+  // The main window restored by the window manager (its task bar button) brings the command
+  // window along.
+  Globals.MinimizeToTaskTray = false;
+  f->SysMinimize();
+  QApplication::processEvents();
+  main->showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(visible(), (std::vector<bool>{true, true}));
+  Globals.MinimizeToTaskTray = false;
+}

@@ -531,12 +531,23 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  // Minimised to the notification area: the window leaves the task bar until restored.
-  if (event->type() == QEvent::WindowStateChange && isMinimized() && Globals.MinimizeToTaskTray &&
-      TrayAvailable()) {
+  if (event->type() != QEvent::WindowStateChange) return;
+  QWidget* floater = ShellSeams().CommandWindow ? ShellSeams().CommandWindow() : nullptr;
+  // Minimised to the notification area: the program's windows leave the task bar until
+  // restored.
+  if (isMinimized() && Globals.MinimizeToTaskTray && TrayAvailable()) {
     trayIcon->show();
-    QTimer::singleShot(0, this, &QWidget::hide);
+    QTimer::singleShot(0, this, [this] {
+      hide();
+      if (QWidget* f = ShellSeams().CommandWindow ? ShellSeams().CommandWindow() : nullptr) f->hide();
+    });
+    return;
   }
+  // Restored by the window manager (the task bar, a click): the command window comes back too.
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  if ((change->oldState() & Qt::WindowMinimized) && !isMinimized() && floater &&
+      (floater->isMinimized() || floater->isHidden()))
+    floater->showNormal();
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -596,6 +607,9 @@ void TfrmMain::tmrAlarmsTimer() {
 
 void TfrmMain::trayIconRestore() {
   if (ReturnFromDeskClock()) return;
+  // The whole program comes back: the command window with its menus as well.
+  if (QWidget* floater = ShellSeams().CommandWindow ? ShellSeams().CommandWindow() : nullptr)
+    floater->showNormal();
   showNormal();
   raise();
   activateWindow();
