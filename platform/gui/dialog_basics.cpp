@@ -2,6 +2,7 @@
 #include "platform/gui/dialog_basics.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -64,12 +65,25 @@ int MessageDlg(const std::string& text, TMsgDlgType type, int buttons, QWidget* 
   return (buttons & mbCancel) || !(buttons & mbNo) ? mrCancel : mrNo;
 }
 
+QPoint WindowPlace(const QWidget& window) { return window.geometry().topLeft(); }
+
+void PlaceWindowAt(QWidget& window, const QPoint& place) { window.setGeometry(QRect(place, window.size())); }
+
 void CentreOverOwner(QWidget& window, const QWidget* owner) {
+  // A window that was never shown has no size of its own yet: it gets the one showing it
+  // would give it.
+  if (!window.isVisible()) {
+    window.ensurePolished();
+    if (QLayout* layout = window.layout()) layout->activate();
+    if (!window.testAttribute(Qt::WA_Resized)) window.adjustSize();
+  }
   const QSize size = window.frameGeometry().size();
   QPoint centre;
   QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  // An owner inside another window (a plug-in's page) is taken where it is on the screen.
   if (owner != nullptr && owner->isVisible())
-    centre = owner->frameGeometry().center();
+    centre = owner->isWindow() ? owner->frameGeometry().center()
+                               : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size()).center();
   else if (screen != nullptr)
     centre = screen->availableGeometry().center();
   QPoint top_left(centre.x() - size.width() / 2, centre.y() - size.height() / 2);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+class QPoint;
 class QWidget;
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
@@ -32,3 +33,10 @@ TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler handler);
 // Moves window so that it is centred over owner, or over the screen without one, and keeps
 // it on the screen.
 void CentreOverOwner(QWidget& window, const QWidget* owner);
+
+// Remembered window places: the top-left corner of the window's inside, without the frame the
+// windowing system adds. PlaceWindowAt gives the window that place exactly, whether the
+// windowing system has framed it yet or not (a frame position given before the frame is known
+// is taken for the inside, and a saved frame position crept by the title bar each time).
+QPoint WindowPlace(const QWidget& window);
+void PlaceWindowAt(QWidget& window, const QPoint& place);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -60,6 +64,31 @@ TEST(DialogBasicsTest, CentreOverOwnerPlacesTheMiddleOverTheOwnersMiddle) {
   CentreOverOwner(dialog, &owner);
   EXPECT_NEAR(dialog.frameGeometry().center().x(), owner.frameGeometry().center().x(), 1);
   EXPECT_NEAR(dialog.frameGeometry().center().y(), owner.frameGeometry().center().y(), 1);
+}
+
+TEST(DialogBasicsTest, ADialogNotShownYetIsCentredWithTheSizeItShowsWith) {
+  QWidget owner;
+  owner.setGeometry(60, 60, 560, 420);
+  auto* inner = new QWidget(&owner);  // a page inside the owner's window
+  inner->setGeometry(300, 220, 240, 180);
+  owner.show();
+  struct Case {
+    const QWidget* owner;
+    QPoint centre;
+  };
+  for (const Case& c : {Case{&owner, owner.frameGeometry().center()},
+                        Case{inner, QRect(inner->mapToGlobal(QPoint(0, 0)), inner->size()).center()},
+                        Case{nullptr, QGuiApplication::primaryScreen()->availableGeometry().center()}}) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* body = new QLabel("Body");
+    body->setFixedSize(160, 80);
+    layout->addWidget(body);
+    CentreOverOwner(dialog, c.owner);
+    dialog.show();
+    EXPECT_NEAR(dialog.frameGeometry().center().x(), c.centre.x(), 1);
+    EXPECT_NEAR(dialog.frameGeometry().center().y(), c.centre.y(), 1);
+  }
 }
 
 }  // namespace
