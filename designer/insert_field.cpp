@@ -11,8 +11,9 @@
 #include "designer/field_catalog.h"
 
 TfrmInsertField::TfrmInsertField(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowStaysOnTopHint) {
+    // Kept above the designer's window as its tool window, not above every window: the prompts
+    // the designer opens while it shows (Insert Table, files, colours) come up in front of it.
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("frmInsertField"));
   setWindowTitle(QStringLiteral("Insert Database Field"));
   setModal(false);

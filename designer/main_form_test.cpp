@@ -33,6 +33,11 @@ TEST_F(Designer, ContactsLetterTypedWithFieldsIsSavedAndMergedByTheReportCompone
   QTest::mouseClick(window_.btnInsertDatabaseField, Qt::LeftButton);
   ASSERT_TRUE(Dialog().isVisible());
   EXPECT_EQ(Dialog().windowTitle(), QStringLiteral("Insert Database Field"));
+  // Above the designer as its tool window, so that the designer's prompts are not hidden
+  // behind it.
+  EXPECT_EQ(Dialog().windowType(), Qt::Tool);
+  EXPECT_FALSE(Dialog().windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(Dialog().parentWidget(), &window_);
   EXPECT_EQ(Dialog().cmbFields->currentIndex(), -1);
   EXPECT_EQ(Dialog().lstFields->count(), 0);
   ChooseCategory("Contacts");
