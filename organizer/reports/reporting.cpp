@@ -301,9 +301,8 @@ void TfrmReporting::ReadColumnSettings() {
 void TfrmReporting::WriteSettings() {
   TIniFile ini(Globals.SettingsFile);
   const std::string place = UserSectionName(kSection);
-  const QRect frame = frameGeometry();
-  ini.WriteInteger(place, "Top", frame.top());
-  ini.WriteInteger(place, "Left", frame.left());
+  ini.WriteInteger(place, "Top", WindowPlace(*this).y());
+  ini.WriteInteger(place, "Left", WindowPlace(*this).x());
   ini.WriteInteger(place, "Width", width());
   ini.WriteInteger(place, "Height", height());
   const std::string section = UserSectionName(ReportingColumnsSection(Entity));
@@ -321,8 +320,8 @@ void TfrmReporting::showEvent(QShowEvent* event) {
   const std::string place = UserSectionName(kSection);
   resize(ini.ReadInteger(place, "Width", kDesignWidth), ini.ReadInteger(place, "Height", kDesignHeight));
   CentreOverOwner(*this, PlacementOwner());
-  const QRect frame = frameGeometry();
-  move(ini.ReadInteger(place, "Left", frame.left()), ini.ReadInteger(place, "Top", frame.top()));
+  const QPoint centred = WindowPlace(*this);
+  PlaceWindowAt(*this, {ini.ReadInteger(place, "Left", centred.x()), ini.ReadInteger(place, "Top", centred.y())});
 }
 
 void TfrmReporting::keyPressEvent(QKeyEvent* event) {

@@ -293,7 +293,8 @@ void TfrmAlarms::FormShow() {
   const std::string section = UserSectionName(kSection);
   CentreOverOwner(*this, Globals.MainWindowHandle);
   resize(ini.ReadInteger(section, "Width", width()), ini.ReadInteger(section, "Height", height()));
-  move(ini.ReadInteger(section, "Left", x()), ini.ReadInteger(section, "Top", y()));
+  const QPoint place = WindowPlace(*this);
+  PlaceWindowAt(*this, {ini.ReadInteger(section, "Left", place.x()), ini.ReadInteger(section, "Top", place.y())});
   const int column = sort_column_;
   const bool reverse = reverse_sort_;
   LoadColumns();
@@ -305,8 +306,8 @@ void TfrmAlarms::FormShow() {
 void TfrmAlarms::FormCloseQuery() {
   TIniFile ini(Globals.SettingsFile);
   const std::string section = UserSectionName(kSection);
-  ini.WriteInteger(section, "Top", y());
-  ini.WriteInteger(section, "Left", x());
+  ini.WriteInteger(section, "Top", WindowPlace(*this).y());
+  ini.WriteInteger(section, "Left", WindowPlace(*this).x());
   ini.WriteInteger(section, "Width", width());
   ini.WriteInteger(section, "Height", height());
   SaveColumns();

@@ -27,14 +27,14 @@ void RestoreWindowPlace(QWidget& window, const std::string& section) {
     CentreOverOwner(window, Globals.MainWindowHandle);
     return;
   }
-  window.move(place.topLeft());
+  PlaceWindowAt(window, place.topLeft());
 }
 
 void SaveWindowPlace(const QWidget& window, const std::string& section) {
   TIniFile ini(Globals.SettingsFile);
   const std::string name = UserSectionName(section);
-  ini.WriteInteger(name, "Top", window.y());
-  ini.WriteInteger(name, "Left", window.x());
+  ini.WriteInteger(name, "Top", WindowPlace(window).y());
+  ini.WriteInteger(name, "Left", WindowPlace(window).x());
   ini.WriteInteger(name, "Width", window.width());
   ini.WriteInteger(name, "Height", window.height());
 }

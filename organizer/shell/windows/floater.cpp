@@ -425,8 +425,10 @@ void TfrmFloater::FormCreate() {
   const int main_width = main ? main->width() : 640;
   resize(ini.ReadInteger(UserSectionName("Floater"), "Width", main_width), height());
   FitToDock();
-  move(ini.ReadInteger(UserSectionName("Floater"), "Left", main_left),
-       ini.ReadInteger(UserSectionName("Floater"), "Top", main_top - frameGeometry().height()));
+  move(main_left, main_top - frameGeometry().height());
+  const QPoint place = WindowPlace(*this);
+  PlaceWindowAt(*this, {ini.ReadInteger(UserSectionName("Floater"), "Left", place.x()),
+                        ini.ReadInteger(UserSectionName("Floater"), "Top", place.y())});
   sizing_ = true;
   magnet->SetActive(Globals.Magnetic);
   actions_["acViewMagnet"]->setChecked(Globals.Magnetic);
@@ -700,8 +702,8 @@ void TfrmFloater::SaveWindowState() {
     }
   }
   const std::string section = UserSectionName("Floater");
-  ini.WriteInteger(section, "Left", x());
-  ini.WriteInteger(section, "Top", y());
+  ini.WriteInteger(section, "Left", WindowPlace(*this).x());
+  ini.WriteInteger(section, "Top", WindowPlace(*this).y());
   ini.WriteInteger(section, "Width", width());
 }
 

@@ -322,8 +322,9 @@ TEST_F(MyMessagesTest, PlaceAndColumnsAreReadWhenOpenedAndWrittenWhenClosed) {
   QTest::keyClick(f.lvMain, Qt::Key_Escape);
   EXPECT_FALSE(f.isVisible());
   const std::string section = Section("MyMessages");
-  EXPECT_EQ(Settings().ReadInteger(section, "Left", -1), f.x());
-  EXPECT_EQ(Settings().ReadInteger(section, "Top", -1), f.y());
+  // The place of the window's inside, as it was given.
+  EXPECT_EQ(Settings().ReadInteger(section, "Left", -1), 130);
+  EXPECT_EQ(Settings().ReadInteger(section, "Top", -1), 140);
   EXPECT_EQ(Settings().ReadInteger(section, "Width", -1), 600);
   EXPECT_EQ(Settings().ReadInteger(section, "Height", -1), 310);
   EXPECT_EQ(Settings().ReadInteger(section, "ColumnWidth0", -1), 111);
@@ -398,7 +399,7 @@ TEST_F(MyMessagesTest, TheCommandAndTheSeamsReachTheOneWindow) {
   // The shutdown closes it, which writes its section.
   window->move(150, 160);
   ShellSeams().MyMessagesWindow()->close();
-  EXPECT_EQ(Settings().ReadInteger(Section("MyMessages"), "Left", -1), window->x());
+  EXPECT_EQ(Settings().ReadInteger(Section("MyMessages"), "Left", -1), window->geometry().x());
   owner.reset();
   EXPECT_EQ(ShellSeams().MyMessagesWindow(), nullptr) << "it went with the main window";
   Globals.MainWindowHandle = &main;

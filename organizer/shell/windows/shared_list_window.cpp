@@ -154,7 +154,8 @@ void TSharedListWindow::ReadSection() {
   const std::string section = UserSectionName(design_.Section);
   resize(ini.ReadInteger(section, "Width", width()), ini.ReadInteger(section, "Height", height()));
   CentreOverOwner(*this, Globals.MainWindowHandle);
-  move(ini.ReadInteger(section, "Left", x()), ini.ReadInteger(section, "Top", y()));
+  const QPoint place = WindowPlace(*this);
+  PlaceWindowAt(*this, {ini.ReadInteger(section, "Left", place.x()), ini.ReadInteger(section, "Top", place.y())});
   for (int i = 0; i < 3; ++i)
     lvMain->setColumnWidth(i, ini.ReadInteger(section, "ColumnWidth" + std::to_string(i),
                                               design_.ColumnWidths[i]));
@@ -178,8 +179,8 @@ void TSharedListWindow::FormClose() {
   tmrMain.stop();
   TIniFile ini(Globals.SettingsFile);
   const std::string section = UserSectionName(design_.Section);
-  ini.WriteInteger(section, "Top", y());
-  ini.WriteInteger(section, "Left", x());
+  ini.WriteInteger(section, "Top", WindowPlace(*this).y());
+  ini.WriteInteger(section, "Left", WindowPlace(*this).x());
   ini.WriteInteger(section, "Width", width());
   ini.WriteInteger(section, "Height", height());
   for (int i = 0; i < 3; ++i)
