@@ -34,6 +34,7 @@
 #include "organizer/shell/windows/shell_seams.h"
 #include "organizer/shell/windows/whereami.h"
 #include "organizer/shell/windows/whereami_maintain.h"
+#include "platform/gui/dialog_basics.h"
 #include "tools/database_builder.h"
 
 namespace {
@@ -273,7 +274,7 @@ TEST_F(MessagesBoardRoadTest, TwoUsersTradeMessagesAndBoardEntriesOnOneDatabaseF
         const QImage messages_shot = TShotFolder().Shoot(messages, "road_my_messages");
         EXPECT_EQ(board_test::ExpectRowsShown(messages_shot, messages, *messages.lvMain),
                   (std::vector<bool>{true, false}));
-        messages.move(140, 150);
+        PlaceWindowAt(messages, {140, 150});
         steps = 1;
       });
 
