@@ -166,6 +166,19 @@ TEST_F(MainWindowFixture, LayoutOrganizerPlacesThePanelsOnThePages) {
   EXPECT_EQ(form->pnlContactsRight->geometry(), g.ContactsRight);
 }
 
+TEST_F(MainWindowFixture, TheContactCardsFillTheirPageBeforeThePageWasEverShown) {
+  form = std::make_unique<TfrmMain>(database.module, nullptr, [this] { return now; });
+  form->resize(842, 503);  // the design size
+  form->show();
+  ASSERT_NE(form->nbMain->TabIndex(), 4);
+  TKWContactsTable& cards = *form->rbContacts1;
+  // One column of cards as wide as the table's inside: a card shows its labels with their values.
+  EXPECT_GT(cards.ColumnWidth(), 300);
+  form->nbMain->SetTabIndex(4);
+  QApplication::processEvents();
+  EXPECT_EQ(cards.ColumnWidth(), cards.viewport()->width() - 4 * cards.BorderWidth());
+}
+
 TEST_F(MainWindowFixture, TheFillerTabOpensTheDeskClockAndKeepsThePage) {
   Create();
   form->nbMain->SetTabIndex(3);

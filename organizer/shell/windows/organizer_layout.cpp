@@ -34,6 +34,18 @@ TOrganizerGeometry TOrganizerGeometry::From(int W, int S, int H, int R, int Week
   return g;
 }
 
+namespace {
+
+// Places the children of widget and theirs by their layouts at once, also while the widget is
+// hidden (a hidden widget's layout waits until it shows).
+void LayOutNow(QWidget& widget) {
+  if (QLayout* layout = widget.layout()) layout->setGeometry(widget.rect());
+  for (QWidget* child : widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isWindow()) LayOutNow(*child);
+}
+
+}  // namespace
+
 int AnniversaryListHeight(int PanelHeight, int HeaderHeight, int LabelHeight) {
   return (PanelHeight - HeaderHeight - 6 * LabelHeight) / 6;
 }
@@ -46,9 +58,12 @@ void LayoutOrganizer(TfrmMain& f) {
   const TOrganizerGeometry g = TOrganizerGeometry::From(W, S, H, R, f.pnlWeekLeftHeader->height());
   f.pnlContactsLeft->setGeometry(g.ContactsLeft);
   f.pnlContactsRight->setGeometry(g.ContactsRight);
-  // The table's client width: the frame and the scroll bar stay outside the cards.
-  if (QLayout* layout = f.pnlContactsRight->layout()) layout->activate();
-  f.rbContacts1->SetColumnWidth(std::max(60, f.rbContacts1->viewport()->width() - 4 * f.rbContacts1->BorderWidth()));
+  // The table's inside (it scrolls sideways only): its frame stays outside the cards. The panel's
+  // layout places the table at once: on a page not shown yet the layout (and the table's inside)
+  // would follow only when the page shows, and the cards kept the table's first, small width.
+  LayOutNow(*f.pnlContactsRight);
+  const int inside = f.rbContacts1->width() - 2 * f.rbContacts1->frameWidth();
+  f.rbContacts1->SetColumnWidth(std::max(60, inside - 4 * f.rbContacts1->BorderWidth()));
   for (QWidget* left : {f.pnlExpensesLeft, f.pnlAnniversaryLeft, f.pnlTasksLeft}) left->setGeometry(g.AreaLeft);
   for (QWidget* right : {f.pnlExpensesRight, f.pnlAnniversaryRight, f.pnlTasksRight}) right->setGeometry(g.AreaRight);
   // The anniversary month lists share what the header and labels leave (the layout of each
