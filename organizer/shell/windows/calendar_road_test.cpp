@@ -237,6 +237,17 @@ TEST_F(CalendarRoadTest, EnteringADayViewKeepsTodayTheCurrentDate) {
   frmFloater->RunAction("acCalendarNew");
 }
 
+TEST_F(CalendarRoadTest, TheHalfYearHeadersShowTheYearTheCalendarsShow) {
+  Create();
+  ShowView(4);
+  EXPECT_EQ(main->lblYearLeftTitle->text(), "2026");
+  EXPECT_EQ(main->lblYearRightTitle->text(), "2026");
+  frmFloater->RunAction("mnuOperationsYearPlus");
+  EXPECT_EQ(main->calYearLeft->Year(), 2027);
+  EXPECT_EQ(main->lblYearLeftTitle->text(), "2027");
+  EXPECT_EQ(main->lblYearRightTitle->text(), "2027");
+}
+
 TEST_F(CalendarRoadTest, TheCommandWindowEditsBreaksAndDeletesTheSelectedAppointment) {
   Create();
   OnNextModal<TfrmAppointment>([&](TfrmAppointment& form) {

@@ -291,8 +291,15 @@ void TfrmMain::FormCreate() {
 
   SetUpCalendarViews();
   const int year = YearOf(now_());
+  // The half-year headers show the year the calendars show, whoever changes it.
+  connect(calYearLeft, &TKWCalendar::OnDatesChanged, this, [this] {
+    lblYearLeftTitle->setText(QString::number(calYearLeft->Year()));
+    lblYearRightTitle->setText(QString::number(calYearLeft->Year()));
+  });
   calYearLeft->SetYear(year);
   calYearRight->SetYear(year);
+  lblYearLeftTitle->setText(QString::number(year));
+  lblYearRightTitle->setText(QString::number(year));
   connect(calYearLeft, &TKWCalendar::OnSelectionChange, this, [this] { calYearLeftSelectionChange(calYearLeft); });
   connect(calYearRight, &TKWCalendar::OnSelectionChange, this, [this] { calYearLeftSelectionChange(calYearRight); });
   for (TKWCalendar* cal : {calYearLeft, calYearRight})
