@@ -18,6 +18,7 @@
 #include "organizer/shell/core/tasks_page.h"
 #include "organizer/shell/windows/main_window.h"
 #include "platform/gui/colors.h"
+#include "platform/gui/elided_label.h"
 
 namespace {
 
@@ -556,7 +557,11 @@ void TfrmMain::BuildPlannerPage(QWidget* page) {
   QToolButton* next = Button(pnlPlannerTop, "btnPlannerNextYear", SideArrowIcon(false), "Next year");
   chkPlannerFreeTime = new QCheckBox("Show Free Time", pnlPlannerTop);
   chkPlannerFreeTime->setObjectName("chkPlannerFreeTime");
-  chkPlannerFreeTime->setStyleSheet("color: white; background: transparent;");
+  // White text on the header; the box keeps the style's own look (a style sheet took its frame,
+  // so an unticked box could not be seen).
+  QPalette freeTime = chkPlannerFreeTime->palette();
+  freeTime.setColor(QPalette::WindowText, Qt::white);
+  chkPlannerFreeTime->setPalette(freeTime);
   btnPlannerFilter = Button(pnlPlannerTop, "btnPlannerFilter", FunnelIcon(), "Planner filter");
   AddToHeader(pnlPlannerTop, prev);
   AddToHeader(pnlPlannerTop, lblPlannerYear);
@@ -579,7 +584,9 @@ void TfrmMain::BuildPlannerPage(QWidget* page) {
   legend->setContentsMargins(0, 0, 0, 0);
   legend->setSpacing(2);
   for (int k = 0; k < 15; ++k) {
-    QLabel* swatch = Label(pnlPlannerLegend, ("pnlPlannerLegendSelect" + std::to_string(k + 1)).c_str());
+    // A type name wider than its share ends in an ellipsis ("Confer…"), not cut at both ends.
+    QLabel* swatch = new TElidedLabel(pnlPlannerLegend);
+    swatch->setObjectName(("pnlPlannerLegendSelect" + std::to_string(k + 1)).c_str());
     swatch->setMinimumHeight(18);
     swatch->setMargin(1);
     swatch->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // an equal share each
