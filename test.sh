@@ -22,13 +22,16 @@ export LSAN_OPTIONS=suppressions="$root/tools/lsan.supp":print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
 
-# Only in a full run: the tests that need a display of the X11 kind (global hot keys, pressed
-# by xdotool) on an X server of their own, and those that cannot run under the sanitizers, in a
-# plain build of their own targets: the heap policy (the address sanitizer brings its own
-# allocator).
+# Only in a full run: the tests that need a display of the X11 kind on an X server of their own
+# (global hot keys, pressed by xdotool; the walk-through of the program under a window manager,
+# whose screenshots go to $KESTRUM_SHOTS or <build>/walkthrough_shots), and those that cannot
+# run under the sanitizers, in a plain build of their own targets: the heap policy (the address
+# sanitizer brings its own allocator).
 if [ $# -eq 0 ]; then
   QT_QPA_PLATFORM=xcb xvfb-run -a -- "$build/platform/gui/platform_gui_qt_tests" \
     --gtest_filter='HotKeyManager.X11*' --gtest_brief=1
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" -- \
+    "$build/organizer/shell/app/organizer_shell_app_qt_tests" --gtest_filter='Walkthrough.*' --gtest_brief=1
 
   plain=${KESTRUM_PLAIN_BUILD_DIR:-build/plain}
   cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \

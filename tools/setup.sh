@@ -14,7 +14,7 @@ packages=(
   libcurl4-openssl-dev libxcb1-dev
   libzip-dev
   libqscintilla2-qt6-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool openbox trayer
 )
 
 missing=()
