@@ -5,3 +5,9 @@ kestrum_test(solvane_crash_test
   SOURCES
     crash_safety_test.cpp
   LIBS solvane_storage)
+
+# Power failures replayed from the recorded writes, cuts and flushes of runs of commits.
+kestrum_test(solvane_power_cut_test
+  SOURCES
+    power_cut_test.cpp
+  LIBS solvane_storage)

@@ -76,7 +76,8 @@ class CrashSafetyTest : public ::testing::Test {
     std::fclose(out);
   }
   // Runs the splitting transaction in a child that dies before the last write of its
-  // commit: the journal and most of the new pages are written, the file is half changed.
+  // commit to the file: the journal and most of the new pages are written, the file is half
+  // changed.
   void KillWriterBeforeItsLastWrite();
 
   // A new database with the table Items holding model.
@@ -209,17 +210,12 @@ const TChange kChanges[] = {
      {TFault::FailOnce, TFault::FailFromThereOn, TFault::Stop}},
     {"RestructureRebuildingTheRecords", false,
      [](TQvoDataBase& db) {
-       db.BeginExclusiveUse();
        TQvoTable items;
        items.SetDataBase(&db);
        items.SetTableName("Items");
        items.Open();  // reads the definition the restructure starts from
        items.Close();
-       TRestructureOptions options;
-       options.SetBlobSize = true;
-       options.BlobSize = 128;
-       items.RestructureTable(options);
-       db.EndExclusiveUse();
+       RebuildWithBlobSize(db, items, 128);
      },
      [](TModel&, bool&) {}, {TFault::FailOnce, TFault::FailFromThereOn, TFault::Stop}},
     {"EmptiedTable", false,
@@ -390,7 +386,7 @@ TEST_F(CrashSafetyTest, ChangeThatCannotBeWrittenRaisesTheCauseAndCanBeMadeAgain
     }
     WriterOf(db).ClearFaults();
     EXPECT_EQ(c.state, items.State());
-    EXPECT_FALSE(FileHasContent(JournalPath()));
+    EXPECT_FALSE(IsJournal(JournalPath()));
     {
       TQvoDataBase other;
       Prepare(other);
@@ -542,12 +538,12 @@ void CrashSafetyTest::KillWriterBeforeItsLastWrite() {
     TQvoDataBase db;
     Prepare(db);
     db.Open();
-    WriterOf(db).StopAfter(writes - 1);  // its last page is never written
+    WriterOf(db).StopAfter(writes - 2);  // its last page, and the journal's end, never come
     SplittingTransaction(db);
     return 0;
   });
   ASSERT_EQ(-1, writer.Wait());
-  ASSERT_TRUE(FileHasContent(JournalPath()));
+  ASSERT_TRUE(IsJournal(JournalPath()));
   ASSERT_NE(base, FileBytes(Path()));
 }
 
@@ -572,17 +568,16 @@ TEST_F(CrashSafetyTest, SecondProgramTakesOverAfterAWriterWasKilledInItsCommit) 
     expected[id] = {id % 3, TextOf(id, 5), NoteOf(id, 5, 2500)};
     PutItem(items, id, expected[id]);
   }
-  EXPECT_FALSE(FileHasContent(JournalPath()));
+  EXPECT_FALSE(IsJournal(JournalPath()));
   EXPECT_EQ("", CheckItems(items, expected));
   items.Close();
   second.Close();
   EXPECT_EQ("", CheckDatabase(expected));
 }
 
-// The journal a killed writer left, damaged afterwards (cut short, a bit flipped), is played
-// back only as far as it is whole when the next program opens the file: every page is then
-// its page from before the commit or from the moment the writer died, never anything else,
-// and the journal is gone. The whole journal puts the file back exactly.
+// The journal a killed writer left, damaged afterwards (cut short, a bit flipped), is not
+// played back when the next program opens the file: the file stays as the writer left it,
+// never anything else, and the journal is gone. The whole journal puts the file back exactly.
 TEST_F(CrashSafetyTest, DamagedJournalNeverDamagesTheDatabaseFurther) {
   CreateDatabase(BaseModel());
   const std::vector<uint8_t> base = FileBytes(Path());
@@ -611,24 +606,12 @@ TEST_F(CrashSafetyTest, DamagedJournalNeverDamagesTheDatabaseFurther) {
     {
       TQvoDataBase db;
       Prepare(db);
-      // What the playback could not put back may make the file unreadable, never more.
+      // A file its journal could not put back may be unreadable, never worse than it was.
       EXPECT_LE(0, ErrorCode([&] { db.Open(); }));
     }
     const std::vector<uint8_t> now = FileBytes(Path());
-    EXPECT_FALSE(FileHasContent(JournalPath()));
-    if (name == "whole") {
-      EXPECT_EQ(base, now);
-      continue;
-    }
-    ASSERT_TRUE(now.size() == base.size() || now.size() == crashed.size()) << now.size();
-    for (size_t page = 0; page * kPage < now.size(); ++page) {
-      auto same_as = [&](const std::vector<uint8_t>& image) {
-        return (page + 1) * kPage <= image.size() &&
-               std::equal(now.begin() + page * kPage, now.begin() + (page + 1) * kPage,
-                          image.begin() + page * kPage);
-      };
-      EXPECT_TRUE(same_as(base) || same_as(crashed)) << "page " << page;
-    }
+    EXPECT_FALSE(IsJournal(JournalPath()));
+    EXPECT_TRUE(name == "whole" ? now == base : now == crashed);
   }
 }
 

@@ -1,8 +1,9 @@
 // Test support for the crash-safety tests: a table of items with four indexes and notes, the
-// rows it must hold as a model, and the checks a database file must pass after a program
-// died or a write failed: every index walks exactly the model's rows in key order and counts
-// them, every row and note reads back whole, the allocation map knows exactly the pages of
-// the file, and a new row (with its auto-increment value) can still be added.
+// rows it must hold as a model, a restructure that rebuilds its records, and the checks a
+// database file must pass after a program died, a write failed or the power went: every
+// index walks exactly the model's rows in key order and counts them, every row and note
+// reads back whole, the allocation map knows exactly the pages of the file, and a new row
+// (with its auto-increment value) can still be added.
 #pragma once
 
 #include <cstdint>
@@ -97,6 +98,17 @@ inline void PutItem(TQvoTable& table, int id, const TItem& item) {
 inline void DeleteItem(TQvoTable& table, int id) {
   table.SetIndexName("PK");
   if (table.FindKey({Variant(id)})) table.Delete();
+}
+
+// Rebuilds every record of table, closed after reading its definition, with blocks of
+// blob_size bytes for its notes, holding the database alone meanwhile.
+inline void RebuildWithBlobSize(TQvoDataBase& db, TQvoTable& table, int blob_size) {
+  db.BeginExclusiveUse();
+  TRestructureOptions options;
+  options.SetBlobSize = true;
+  options.BlobSize = blob_size;
+  table.RestructureTable(options);
+  db.EndExclusiveUse();
 }
 
 // The problems found in table against model, "" when there are none: every index must walk

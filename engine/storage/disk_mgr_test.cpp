@@ -588,7 +588,7 @@ TEST_F(DiskMgrTest, ChangesUnderWriteLocksReachTheFileWhenTheLastOneIsGivenBack)
   disk->UnlockTable(5);
   EXPECT_EQ(FilePage(path_, page5), Filled(5));
   EXPECT_EQ(FilePage(path_, page6), Filled(6));
-  EXPECT_FALSE(FileHasContent(JournalFileNameFor(path_)));
+  EXPECT_FALSE(IsJournal(JournalFileNameFor(path_)));
   EXPECT_EQ(other->LockTable(6, kLockRead), kLockRead);
 }
 

@@ -1,11 +1,13 @@
-// The file writer: positioned writes and data flushes of the database file and its journal,
-// with the fault plan tests set. Below the page file and the journal, on the platform's
-// positioned I/O.
+// The file writer: positioned writes, cuts and data flushes of the database file and its
+// journal, with the fault plan and the observer tests set. Below the page file and the
+// journal, on the platform's positioned I/O.
 #include "engine/storage/file_writer.h"
 
 #include <signal.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/core/positioned_io.h"
@@ -39,18 +41,36 @@ bool Trip(bool stop) {
 bool TFileWriter::WriteAt(int fd, const void* buffer, size_t count, int64_t offset,
                           size_t pieces) {
   const size_t allowed = Permit(pieces);
-  if (allowed == pieces) return WriteFullyAt(fd, buffer, count, offset);
   const bool stop = plan_ == TPlan::Stop;
-  if (allowed > 0 && !WriteFullyAt(fd, buffer, allowed * (count / pieces), offset)) return false;
-  return Trip(stop);
+  const size_t piece = count / pieces;
+  const size_t through = allowed == pieces ? count : allowed * piece;
+  if (through > 0 && !WriteFullyAt(fd, buffer, through, offset)) return false;
+  if (observer_)
+    for (size_t done = 0; done < through; done += piece)
+      observer_->Written(fd, static_cast<const uint8_t*>(buffer) + done,
+                         std::min(piece, through - done), offset + static_cast<int64_t>(done));
+  return allowed == pieces || Trip(stop);
 }
 
 bool TFileWriter::WritePartsAt(int fd, const iovec* parts, size_t count, int64_t offset) {
   const size_t allowed = Permit(count);
-  if (allowed == count) return WritePartsFullyAt(fd, parts, count, offset);
   const bool stop = plan_ == TPlan::Stop;
   if (allowed > 0 && !WritePartsFullyAt(fd, parts, allowed, offset)) return false;
-  return Trip(stop);
+  if (observer_)
+    for (size_t i = 0; i < allowed; offset += static_cast<int64_t>(parts[i].iov_len), ++i)
+      observer_->Written(fd, parts[i].iov_base, parts[i].iov_len, offset);
+  return allowed == count || Trip(stop);
+}
+
+bool TFileWriter::Truncate(int fd, int64_t length) {
+  const bool stop = plan_ == TPlan::Stop;
+  if (Permit(1) == 0) return Trip(stop);
+  int result;
+  do {
+    result = ftruncate(fd, static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  if (result == 0 && observer_) observer_->Truncated(fd, length);
+  return result == 0;
 }
 
 bool TFileWriter::Flush(int fd, bool metadata) {
@@ -60,6 +80,7 @@ bool TFileWriter::Flush(int fd, bool metadata) {
   do {
     result = metadata ? fsync(fd) : fdatasync(fd);
   } while (result != 0 && errno == EINTR);
+  if (result == 0 && observer_) observer_->Flushed(fd);
   return result == 0;
 }
 

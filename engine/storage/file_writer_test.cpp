@@ -78,4 +78,32 @@ TEST_F(FileWriterTest, StopPlanKillsTheProgramAtItsWrite) {
   EXPECT_EQ("ab", Contents(fd_));
 }
 
+// The observer hears of what reached the file only, each part of a write on its own: a cut
+// and a flush count in the plan like a write, and a refused one is not reported.
+TEST_F(FileWriterTest, ObserverHearsOfEveryPartCutAndFlushThatWasDone) {
+  struct TLog : TFileWriteObserver {
+    std::string text;
+    void Written(int, const void* bytes, size_t count, int64_t offset) override {
+      text += "w" + std::to_string(offset) + ":" +
+              std::string(static_cast<const char*>(bytes), count) + " ";
+    }
+    void Truncated(int, int64_t length) override { text += "t" + std::to_string(length) + " "; }
+    void Flushed(int) override { text += "f "; }
+  } log;
+  writer_.SetObserver(&log);
+  char first[] = "ab", second[] = "cd";
+  const iovec parts[] = {{first, 2}, {second, 2}};
+  EXPECT_TRUE(writer_.WritePartsAt(fd_, parts, 2, 0));
+  EXPECT_TRUE(writer_.Truncate(fd_, 3));
+  EXPECT_TRUE(writer_.Flush(fd_));
+  writer_.FailAfter(2, 2);
+  EXPECT_FALSE(writer_.WriteAt(fd_, "xxyyzz", 6, 3, 3));  // "xx" and "yy" go, "zz" fails
+  EXPECT_FALSE(writer_.Truncate(fd_, 0));
+  writer_.SetObserver(nullptr);
+  EXPECT_TRUE(writer_.Flush(fd_));
+  EXPECT_EQ("w0:ab w2:cd t3 f w3:xx w5:yy ", log.text);
+  EXPECT_EQ("abcxxyy", Contents(fd_));
+  EXPECT_EQ(9u, writer_.Count());
+}
+
 }  // namespace

@@ -238,8 +238,8 @@ void TQvoFile::Close() {
   block_cache_->Clear();
   in_transaction_ = false;
   appended_end_ = 0;
-  // An empty journal file goes with the program that closes the file, unless another one is
-  // committing right now (and will leave it for the next).
+  // A journal file that holds no journal goes with the program that closes the file, unless
+  // another one is committing right now (and will leave it for the next).
   if (handle_ > 0 && writable_descriptor_ && TryLockBytes(handle_, kJournalLockByte, 1)) {
     if (!journal_.Present()) journal_.Discard();
     UnlockBytes(handle_, kJournalLockByte, 1);
@@ -578,8 +578,10 @@ void TQvoFile::WriteCommit() {
     block_cache_->Commit();
     if (journal_.Flush() && !writer_.Flush(handle_)) RaiseWriteFailure(context, this);
     if (!journal_.Invalidate())
-      RaiseEngineError(9220, context,
-                       journal_.FileName() + ": " + GetLastSystemErrorText(), this);
+      RaiseEngineError(9218, context,
+                       "Unable to end the journal " + journal_.FileName() + ": " +
+                           GetLastSystemErrorText(),
+                       this);
   } catch (...) {
     // The pages written so far are cached with the transaction's content.
     for (uint32_t page : pages) page_cache_->InvalidatePage(page, 0);

@@ -18,7 +18,7 @@
 //
 // Commits of all programs sharing the file run one at a time, each holding the journal lock
 // (a byte-range lock on the database file) from before it writes the journal until it has
-// emptied it. A journal that is there while nobody holds that lock was left by a program
+// ended it. A journal that is there while nobody holds that lock was left by a program
 // that died in a commit, or by a failed commit that could not put the old pages back: it is
 // "hot", and RecoverHotJournal plays it back. The disk manager calls it whenever it newly
 // takes a lock of the file, before it reads anything under that lock. The journal lock is
@@ -99,8 +99,9 @@ class TQvoFile : public TErrorSender {
   bool SetShareMode(bool exclusive);
   // Routes cached data through the page cache outside transactions too (set once open).
   void SetCacheEnabled(bool enabled) { cache_enabled_ = enabled; }
-  // Whether commits flush the journal and the file to the disk (on by default). Off, a
-  // commit still survives the program dying, but not the machine stopping.
+  // Whether commits flush the journal and the file to the disk (on by default): a commit
+  // that returned then survives the machine stopping. Off, it still survives the program
+  // dying, but not the machine stopping.
   void SetFlushToDisk(bool flush) { journal_.SetFlush(flush); }
   bool FlushToDisk() const { return journal_.Flush(); }
   // The weak key. Raises 8581 while the file is open.
@@ -182,9 +183,10 @@ class TQvoFile : public TErrorSender {
   void Rollback();
   // Plays back a hot journal (see above), waiting while a living program holds the journal
   // lock, and forgets the clean cached pages when it did. True when a journal was played
-  // back or emptied. Raises when the journal cannot be played back (8449 for a file this
-  // program may not write, 9218 for a failed write). Reads call it too while this
-  // connection's own failed commit has left a journal.
+  // back or, not holding its whole commit, ended unplayed. Raises when the journal cannot be
+  // played back (8449 for a file this program may not write, 9218 for a failed write, 8962
+  // for a journal of another format). Reads call it too while this connection's own failed
+  // commit has left a journal.
   bool RecoverHotJournal();
   // End of the file as seen inside the running transaction: the file's size on disk, or
   // the end of what the transaction appended beyond it; 0 outside a transaction.

@@ -356,7 +356,7 @@ TEST_F(QvoFileTest, CopyPlaysBackAJournalLeftByAFailedCommit) {
     file->Writer().FailAfter(6);  // the journal and two pages, then every write fails
     EXPECT_THROW(file->Commit(), EQvoDatabaseError);
     file->Writer().ClearFaults();
-    ASSERT_TRUE(FileHasContent(file->JournalFileName()));
+    ASSERT_TRUE(IsJournal(file->JournalFileName()));
     ASSERT_NE(before, FileBytes(path_));
     file->Close();  // gone without playing its journal back, like a killed program
   }
@@ -524,7 +524,8 @@ TEST_F(QvoFileTest, FailedCommitOfOverlappingRawRunsRestoresTheFile) {
 // ---- the journal of a commit ----
 
 // A commit writes the old pages to the journal and flushes it before the file, flushes the
-// file and removes the journal; without flushing it writes the same and flushes nothing.
+// file, then overwrites the journal's header and flushes that before it returns; without
+// flushing it writes the same and flushes nothing.
 TEST_F(QvoFileTest, CommitGoesThroughTheJournalFlushedOrNot) {
   for (bool flush : {true, false}) {
     SCOPED_TRACE(flush ? "flushing" : "not flushing");
@@ -538,10 +539,11 @@ TEST_F(QvoFileTest, CommitGoesThroughTheJournalFlushedOrNot) {
     file->SeekAndAppendQvoFile(page.data(), kPage, 1, 1);
     const uint64_t before = file->Writer().Count();
     file->Commit();
-    // The journal's header and its three old pages, the file's four pages, and the flushes
-    // of the journal, its folder and the file.
-    EXPECT_EQ(1u + 3u + 4u + (flush ? 3u : 0u), file->Writer().Count() - before);
-    EXPECT_FALSE(FileHasContent(file->JournalFileName()));
+    // The journal's header and its three old pages, the file's four pages, the zeros over
+    // the journal's header, and the flushes of the journal, its folder, the file and the
+    // zeroed header.
+    EXPECT_EQ(1u + 3u + 4u + 1u + (flush ? 4u : 0u), file->Writer().Count() - before);
+    EXPECT_FALSE(IsJournal(file->JournalFileName()));
     const std::vector<uint8_t> bytes = FileBytes(path_);
     EXPECT_EQ(PageOf(bytes, 4), page);
     EXPECT_EQ(PageOf(bytes, static_cast<uint32_t>(bytes.size() / kPage) - 1), page);
@@ -576,13 +578,13 @@ TEST_F(QvoFileTest, FailedCommitThatCannotUndoItselfLeavesAJournalPlayedBackLate
   }
   file->Writer().ClearFaults();
   EXPECT_FALSE(file->InTransaction());
-  ASSERT_TRUE(FileHasContent(file->JournalFileName()));
+  ASSERT_TRUE(IsJournal(file->JournalFileName()));
   EXPECT_NE(before, FileBytes(path_));
   uint8_t b = 0;
   file->ReadData(&b, 3 * kPage, 1, 1, 1);
   EXPECT_EQ(4, b);
   EXPECT_EQ(before, FileBytes(path_));
-  EXPECT_FALSE(FileHasContent(file->JournalFileName()));
+  EXPECT_FALSE(IsJournal(file->JournalFileName()));
 }
 
 // The journal keeps each page's bytes as they were on disk, also where they come from the
@@ -611,7 +613,7 @@ TEST_F(QvoFileTest, FailedCommitPutsBackPagesOfEveryCipherByteForByte) {
     file->Writer().FailAfter(5, 1);  // the journal (4) and one page, then the next page
     EXPECT_THROW(file->Commit(), EQvoDatabaseError);
     file->Writer().ClearFaults();
-    EXPECT_FALSE(FileHasContent(file->JournalFileName()));
+    EXPECT_FALSE(IsJournal(file->JournalFileName()));
     EXPECT_EQ(before, FileBytes(path_));
     file->ReadData(bytes.data(), 2 * kPage, flags, 2, 100);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), Pattern(2).begin()));
@@ -626,9 +628,15 @@ TEST_F(QvoFileTest, JournalOfACommitUnderWayIsNotPlayedBack) {
   const int writer = open(path_.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_TRUE(TryLockBytes(writer, (uint64_t{1} << 40) + 1, 1));  // the journal lock
   {
-    std::ofstream out(journal, std::ios::binary);
-    out << std::string(kPage, 'j');
+    TFileWriter journal_writer;
+    TRollbackJournal under_way(journal_writer);
+    under_way.SetDatabaseFile(path_);
+    under_way.SetFlush(false);
+    under_way.Begin(kPage, int64_t{4} * kPage);
+    under_way.AddPage(kPage, Pattern(9).data());
+    under_way.Write(writer);
   }
+  ASSERT_TRUE(IsJournal(journal));
   std::thread commit([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::filesystem::remove(journal);

@@ -68,6 +68,12 @@ uint32_t RecordChecksum(const uint8_t* record, uint32_t page_size, uint32_t nonc
   return Checksum(record, page_size + 4, nonce);
 }
 
+// Whether header is a journal's: its magic and its checksum.
+bool HeaderValid(const uint8_t* header) {
+  return std::memcmp(header, kJournalMagic, sizeof kJournalMagic) == 0 &&
+         GetLE32(header + kHeaderChecksumOffset) == Checksum(header, kHeaderChecksumOffset, 0);
+}
+
 [[noreturn]] void RaiseWriteFailure(const char* context, const std::string& what) {
   RaiseEngineError(9218, context, what + ": " + GetLastSystemErrorText());
 }
@@ -82,9 +88,15 @@ void TRollbackJournal::SetDatabaseFile(const std::string& database_file) {
   file_name_ = JournalFileNameFor(database_file);
 }
 
-bool TRollbackJournal::Present() const {
+bool IsJournal(const std::string& journal_file) {
+  // No file, or one shorter than a header (a journal cut back), holds none; otherwise the
+  // header tells.
   struct stat info;
-  return stat(file_name_.c_str(), &info) == 0 && info.st_size > 0;
+  if (stat(journal_file.c_str(), &info) != 0 || info.st_size < kJournalHeaderSize) return false;
+  TDescriptor fd(open(journal_file.c_str(), O_RDONLY | O_CLOEXEC));
+  uint8_t header[kJournalHeaderSize];
+  return fd.Get() >= 0 && ReadFullyAt(fd.Get(), header, sizeof header, 0) == sizeof header &&
+         HeaderValid(header);
 }
 
 void TRollbackJournal::FillHeader(uint8_t* header, uint32_t records) const {
@@ -102,10 +114,14 @@ void TRollbackJournal::FillHeader(uint8_t* header, uint32_t records) const {
 void TRollbackJournal::Begin(uint32_t page_size, int64_t old_length) {
   page_size_ = page_size;
   old_length_ = old_length;
-  // Records left in the file by another commit never pass for this one's.
+  // Records left in the file by another commit never pass for this one's: the nonce differs
+  // from one commit to the next, of this program and of others.
+  ++commits_;
   nonce_ = static_cast<uint32_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count() * 2654435761u ^
-      static_cast<uint64_t>(getpid()) << 16);
+      (static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+       static_cast<uint64_t>(getpid()) << 32 ^ commits_) *
+          0x9E3779B97F4A7C15ull >>
+      32);
   records_ = 0;
   image_.assign(kJournalHeaderSize, 0);
 }
@@ -160,16 +176,28 @@ void TRollbackJournal::Write(int database_fd) {
 }
 
 bool TRollbackJournal::Invalidate() {
+  return Invalidate(flush_);
+}
+
+bool TRollbackJournal::Invalidate(bool flush) {
   int fd = fd_;
   fd_ = -1;
   if (fd < 0) fd = open(file_name_.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
   TDescriptor closing(fd);
-  // Emptied, or at least its header made invalid.
-  if (ftruncate(fd, 0) == 0) return true;
-  const int cause = errno;
+  // The header is overwritten in place: one sector, which reaches the disk whole or not at
+  // all, and the records behind it are never looked at again. The file keeps its blocks, so
+  // that the next commit's journal overwrites them rather than allocating new ones, which
+  // would make its flush write the file system's own journal too; a long one is cut back
+  // afterwards, which needs no flush.
   const uint8_t zero[kJournalHeaderSize] = {};
-  if (WriteFullyAt(fd, zero, sizeof zero, 0) && (!flush_ || fdatasync(fd) == 0)) return true;
+  if (writer_.WriteAt(fd, zero, sizeof zero, 0) && (!flush || writer_.Flush(fd))) {
+    if (FileSizeOf(fd) > kJournalKeptLength) (void)writer_.Truncate(fd, 0);
+    return true;
+  }
+  // Failing that, emptied.
+  const int cause = errno;
+  if (writer_.Truncate(fd, 0) && (!flush || writer_.Flush(fd))) return true;
   errno = cause;
   return false;
 }
@@ -185,19 +213,29 @@ void TRollbackJournal::Close() {
 }
 
 bool TRollbackJournal::Apply(int database_fd, const uint8_t* records, uint32_t count,
-                             int64_t old_length) {
+                             int64_t old_length, bool flush) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* record = records + size_t{i} * RecordSize();
     if (!writer_.WriteAt(database_fd, record + 4, page_size_, GetLE32(record))) return false;
   }
   const int64_t size = FileSizeOf(database_fd);
   if (size < 0) return false;
-  if (size > old_length && ftruncate(database_fd, old_length) != 0) return false;
-  return !flush_ || writer_.Flush(database_fd);
+  if (size > old_length && !writer_.Truncate(database_fd, old_length)) return false;
+  return !flush || writer_.Flush(database_fd);
 }
 
 bool TRollbackJournal::Restore(int database_fd) {
-  return Apply(database_fd, image_.data() + kJournalHeaderSize, records_, old_length_);
+  return Apply(database_fd, image_.data() + kJournalHeaderSize, records_, old_length_, flush_);
+}
+
+bool TRollbackJournal::ReadRecord(int fd, uint32_t index, const TJournalPlayback& found,
+                                  uint32_t nonce, std::vector<uint8_t>& record) const {
+  const int64_t at = kJournalHeaderSize + int64_t{index} * RecordSize();
+  if (ReadFullyAt(fd, record.data(), record.size(), at) != record.size()) return false;
+  const uint32_t address = GetLE32(record.data());
+  return address % page_size_ == 0 && address < found.OldLength &&
+         GetLE32(record.data() + 4 + page_size_) ==
+             RecordChecksum(record.data(), page_size_, nonce);
 }
 
 TJournalPlayback TRollbackJournal::PlayBack(int database_fd, uint32_t page_size) {
@@ -208,41 +246,42 @@ TJournalPlayback TRollbackJournal::PlayBack(int database_fd, uint32_t page_size)
     if (errno == ENOENT) return result;
     RaiseEngineError(8449, context, file_name_ + ": " + GetLastSystemErrorText());
   }
-  struct stat info;
-  if (fstat(fd.Get(), &info) == 0 && info.st_size == 0) return result;  // an empty journal
-  result.Found = true;
   uint8_t header[kJournalHeaderSize];
+  if (ReadFullyAt(fd.Get(), header, sizeof header, 0) != sizeof header || !HeaderValid(header))
+    return result;  // no journal: none was written, or its commit has ended
+  result.Found = true;
   page_size_ = page_size;
-  if (ReadFullyAt(fd.Get(), header, sizeof header, 0) == sizeof header &&
-      std::memcmp(header, kJournalMagic, sizeof kJournalMagic) == 0 &&
-      GetLE32(header + kHeaderChecksumOffset) == Checksum(header, kHeaderChecksumOffset, 0) &&
-      GetLE32(header + 8) == kJournalVersion && GetLE32(header + 12) == page_size) {
-    result.Valid = true;
-    result.Records = GetLE32(header + 28);
-    result.OldLength =
-        static_cast<int64_t>(GetLE32(header + 16) | uint64_t{GetLE32(header + 20)} << 32);
-    const uint32_t nonce = GetLE32(header + 24);
-    // Record by record, so that a long journal needs no more memory than a page.
-    std::vector<uint8_t> record(RecordSize());
+  if (GetLE32(header + 8) != kJournalVersion || GetLE32(header + 12) != page_size)
+    RaiseEngineError(kErrCorruptFile, context,
+                     Format("%s: a journal of another format (version %u, pages of %u bytes) "
+                            "is left to play back",
+                            file_name_.c_str(), GetLE32(header + 8), GetLE32(header + 12)));
+  result.Valid = true;
+  result.Records = GetLE32(header + 28);
+  result.OldLength =
+      static_cast<int64_t>(GetLE32(header + 16) | uint64_t{GetLE32(header + 20)} << 32);
+  const uint32_t nonce = GetLE32(header + 24);
+  // All of the commit or nothing: the file is touched only when every record is there,
+  // whole and of this header's commit. Otherwise the commit never began to write the file
+  // (its journal reaches the disk first), and its journal goes unplayed. Record by record
+  // both times, so that a long journal needs no more memory than a page.
+  std::vector<uint8_t> record(RecordSize());
+  uint32_t whole = 0;
+  while (whole < result.Records && ReadRecord(fd.Get(), whole, result, nonce, record)) ++whole;
+  if (whole == result.Records) {
     for (; result.Restored < result.Records; ++result.Restored) {
-      const int64_t at = kJournalHeaderSize + int64_t{result.Restored} * RecordSize();
-      if (ReadFullyAt(fd.Get(), record.data(), record.size(), at) != record.size()) break;
-      const uint32_t address = GetLE32(record.data());
-      if (address % page_size != 0 || address >= result.OldLength ||
-          GetLE32(record.data() + 4 + page_size) != RecordChecksum(record.data(), page_size, nonce))
-        break;
-      if (!writer_.WriteAt(database_fd, record.data() + 4, page_size, address))
+      if (!ReadRecord(fd.Get(), result.Restored, result, nonce, record) ||
+          !writer_.WriteAt(database_fd, record.data() + 4, page_size, GetLE32(record.data())))
         RaiseWriteFailure(context, "Unable to restore the database file from its journal");
     }
-    if (!Apply(database_fd, nullptr, 0, result.OldLength))
+    // Whoever wrote the journal may have flushed it: the file is put back for good before
+    // the journal goes, whatever this program's own setting.
+    if (!Apply(database_fd, nullptr, 0, result.OldLength, true))
       RaiseWriteFailure(context, "Unable to restore the database file from its journal");
-    if (result.Restored < result.Records)
-      DBLogger().AddLog("Journal", Format("%s: played back %u of %u records", file_name_.c_str(),
-                                          result.Restored, result.Records));
   } else {
-    DBLogger().AddLog("Journal", file_name_ + ": damaged header, nothing played back");
+    DBLogger().AddLog("Journal", Format("%s: %u of %u records whole, nothing played back",
+                                        file_name_.c_str(), whole, result.Records));
   }
-  if (!Invalidate())
-    RaiseEngineError(9220, context, file_name_ + ": " + GetLastSystemErrorText());
+  if (!Invalidate(true)) RaiseWriteFailure(context, "Unable to end the journal " + file_name_);
   return result;
 }

@@ -81,6 +81,14 @@ class JournalTest : public ::testing::Test {
     return -1;
   }
 
+  // Whether a journal is left to play back.
+  bool JournalThere() const {
+    TFileWriter writer;
+    TRollbackJournal journal(writer);
+    journal.SetDatabaseFile(db_path_);
+    return journal.Present();
+  }
+
   static constexpr uint32_t kChanged[] = {1, 3, 4, 6};
   TTempFolder folder_;
   TFileWriter writer_;
@@ -95,7 +103,7 @@ TEST_F(JournalTest, WholeJournalPutsTheOldFileBackAndGoes) {
   EXPECT_EQ(4u, result.Restored);
   EXPECT_EQ(static_cast<int64_t>(before_.size()), result.OldLength);
   EXPECT_EQ(before_, ReadAll(db_path_));
-  EXPECT_FALSE(FileHasContent(JournalFileNameFor(db_path_)));
+  EXPECT_FALSE(JournalThere());
 }
 
 TEST_F(JournalTest, NoJournalIsNoPlayback) {
@@ -108,54 +116,36 @@ TEST_F(JournalTest, NoJournalIsNoPlayback) {
   EXPECT_EQ(before_, ReadAll(db_path_));
 }
 
-// Cut at every length: the records before the cut are played back, the file is cut to its
-// old length whenever the header is whole, and nothing else is written.
-TEST_F(JournalTest, TruncatedJournalIsPlayedBackUpToItsLastWholeRecord) {
+// A journal cut short at any length never touches the file, not even to cut it to the old
+// length its header names: the commit it belongs to had not begun to write the file.
+TEST_F(JournalTest, JournalCutShortChangesNothing) {
   for (size_t length = 0; length < journal_.size(); length += length < 80 ? 1 : 509) {
     SCOPED_TRACE("journal cut at " + std::to_string(length));
     const TJournalPlayback result = PlayBack(Bytes(journal_.begin(), journal_.begin() + length));
-    ASSERT_EQ(-1, FirstForeignPage());
-    const Bytes now = ReadAll(db_path_);
-    const bool header_whole = length >= kJournalHeaderSize;
-    EXPECT_EQ(header_whole, result.Valid);
-    EXPECT_EQ(header_whole ? before_.size() : crashed_.size(), now.size());
-    const uint32_t whole = header_whole ? (length - kJournalHeaderSize) / kRecord : 0;
-    EXPECT_EQ(whole, result.Restored);
-    for (uint32_t i = 0; i < 4; ++i) {
-      const uint32_t page = kChanged[i];
-      const Bytes& expected = i < whole ? before_ : crashed_;
-      EXPECT_TRUE(std::equal(now.begin() + page * kPage, now.begin() + (page + 1) * kPage,
-                             expected.begin() + page * kPage))
-          << "page " << page;
-    }
-    EXPECT_FALSE(FileHasContent(JournalFileNameFor(db_path_)));
+    EXPECT_EQ(length >= kJournalHeaderSize, result.Valid);
+    EXPECT_EQ(0u, result.Restored);
+    EXPECT_EQ(crashed_, ReadAll(db_path_));
+    EXPECT_FALSE(JournalThere());
   }
 }
 
-// A flipped bit anywhere: a damaged header plays nothing back; a damaged record stops the
-// playback there. No page ever becomes anything but its old or its new self.
-TEST_F(JournalTest, FlippedBitNeverDamagesTheFileFurther) {
+// A flipped bit anywhere, in the header or in a record, leaves the file as it is.
+TEST_F(JournalTest, FlippedBitChangesNothing) {
   for (size_t at = 0; at < journal_.size(); at += at < kJournalHeaderSize + 8 ? 1 : 997) {
     SCOPED_TRACE("bit flipped in byte " + std::to_string(at));
     Bytes damaged = journal_;
     damaged[at] ^= 0x10;
     const TJournalPlayback result = PlayBack(damaged);
-    ASSERT_EQ(-1, FirstForeignPage());
-    if (at < kJournalHeaderSize) {
-      EXPECT_FALSE(result.Valid);
-      EXPECT_EQ(crashed_, ReadAll(db_path_));
-    } else {
-      EXPECT_TRUE(result.Valid);
-      EXPECT_EQ((at - kJournalHeaderSize) / kRecord, result.Restored);
-      EXPECT_EQ(before_.size(), ReadAll(db_path_).size());
-    }
-    EXPECT_FALSE(FileHasContent(JournalFileNameFor(db_path_)));
+    EXPECT_EQ(at >= kJournalHeaderSize, result.Found);
+    EXPECT_EQ(0u, result.Restored);
+    EXPECT_EQ(crashed_, ReadAll(db_path_));
+    EXPECT_FALSE(JournalThere());
   }
 }
 
-// A record whose address is not a page of the old file is not played back, even with a
-// checksum that fits: it could only overwrite what the file holds now.
-TEST_F(JournalTest, RecordOutsideTheOldFileEndsThePlayback) {
+// A record whose address is not a page of the old file, even with a checksum that fits,
+// makes the journal no whole commit: it could only overwrite what the file holds now.
+TEST_F(JournalTest, RecordOutsideTheOldFileChangesNothing) {
   TRollbackJournal journal(writer_);
   journal.SetDatabaseFile(db_path_);
   journal.SetFlush(false);
@@ -166,8 +156,95 @@ TEST_F(JournalTest, RecordOutsideTheOldFileEndsThePlayback) {
   journal.Write(fd);
   close(fd);
   const TJournalPlayback result = PlayBack(ReadAll(JournalFileNameFor(db_path_)));
-  EXPECT_EQ(1u, result.Restored);
-  EXPECT_EQ(3 * kPage, ReadAll(db_path_).size());
+  EXPECT_EQ(0u, result.Restored);
+  EXPECT_EQ(crashed_, ReadAll(db_path_));
+}
+
+// The journal file is used again from commit to commit. When a machine stops before the
+// header of the next commit has reached the disk, the header of one commit may stand over
+// the records of the other: those never pass for the header's own, and the file keeps its
+// length (it was the file of a commit that had ended).
+TEST_F(JournalTest, RecordsOfAnotherCommitChangeNothing) {
+  // The next commit's journal: the old pages 2 and 5 of a file of 10 pages.
+  TRollbackJournal next(writer_);
+  next.SetDatabaseFile(folder_.File("Next.qvo"));
+  next.SetFlush(false);
+  next.Begin(kPage, 10 * kPage);
+  const Bytes other(kPage, 0x5A);
+  next.AddPage(2 * kPage, other.data());
+  next.AddPage(5 * kPage, other.data());
+  const int fd = open(db_path_.c_str(), O_RDONLY);
+  next.Write(fd);
+  close(fd);
+  const Bytes next_journal = ReadAll(JournalFileNameFor(folder_.File("Next.qvo")));
+  ASSERT_EQ(kJournalHeaderSize + 2 * kRecord, next_journal.size());
+
+  Bytes old_header_new_records = journal_;
+  std::copy(next_journal.begin() + kJournalHeaderSize, next_journal.end(),
+            old_header_new_records.begin() + kJournalHeaderSize);
+  Bytes new_header_old_records = journal_;
+  std::copy_n(next_journal.begin(), kJournalHeaderSize, new_header_old_records.begin());
+  for (const Bytes* journal : {&old_header_new_records, &new_header_old_records}) {
+    const TJournalPlayback result = PlayBack(*journal);
+    EXPECT_TRUE(result.Valid);
+    EXPECT_EQ(0u, result.Restored);
+    EXPECT_EQ(crashed_, ReadAll(db_path_));
+    EXPECT_FALSE(JournalThere());
+  }
+}
+
+// A journal of a format this program does not read (here: pages of another size) is
+// refused with a clear error and kept for the program that wrote it; the file is left alone.
+TEST_F(JournalTest, JournalOfAnotherFormatIsRefusedAndKept) {
+  constexpr uint32_t kOtherPage = 2 * kPage;
+  TRollbackJournal other(writer_);
+  other.SetDatabaseFile(db_path_);
+  other.SetFlush(false);
+  other.Begin(kOtherPage, static_cast<int64_t>(before_.size()));
+  other.AddPage(kOtherPage, before_.data() + kOtherPage);
+  int fd = open(db_path_.c_str(), O_RDWR);
+  other.Write(fd);
+  close(fd);
+  const Bytes journal = ReadAll(JournalFileNameFor(db_path_));
+  WriteAll(db_path_, crashed_);
+  TRollbackJournal player(writer_);
+  player.SetDatabaseFile(db_path_);
+  fd = open(db_path_.c_str(), O_RDWR);
+  try {
+    player.PlayBack(fd, kPage);
+    ADD_FAILURE() << "no error";
+  } catch (const EQvoDatabaseError& error) {
+    EXPECT_EQ(kErrCorruptFile, error.ErrorCode());
+    EXPECT_NE(std::string::npos, error.CustomMessage().find("pages of 8192 bytes"))
+        << error.CustomMessage();
+  }
+  close(fd);
+  EXPECT_EQ(crashed_, ReadAll(db_path_));
+  EXPECT_EQ(journal, ReadAll(JournalFileNameFor(db_path_)));
+}
+
+// The commit point overwrites the header in place: the journal is no journal any more, the
+// file keeps its blocks for the next commit unless it grew long.
+TEST_F(JournalTest, InvalidatedJournalIsNoJournalAndOnlyALongOneIsCutBack) {
+  for (const uint32_t pages : {4u, static_cast<uint32_t>(kJournalKeptLength / kPage + 1)}) {
+    SCOPED_TRACE(std::to_string(pages) + " pages");
+    Bytes file;
+    for (uint32_t n = 0; n < pages; ++n) file.insert(file.end(), kPage, static_cast<uint8_t>(n));
+    WriteAll(db_path_, file);
+    TRollbackJournal journal(writer_);
+    journal.SetDatabaseFile(db_path_);
+    journal.Begin(kPage, static_cast<int64_t>(file.size()));
+    for (uint32_t n = 0; n < pages; ++n) journal.AddPage(n * kPage, file.data() + n * kPage);
+    const int fd = open(db_path_.c_str(), O_RDWR);
+    journal.Write(fd);
+    close(fd);
+    EXPECT_TRUE(JournalThere());
+    ASSERT_TRUE(journal.Invalidate());
+    EXPECT_FALSE(JournalThere());
+    const size_t length = ReadAll(JournalFileNameFor(db_path_)).size();
+    EXPECT_EQ(pages * kRecord > kJournalKeptLength ? 0 : kJournalHeaderSize + pages * kRecord,
+              length);
+  }
 }
 
 // A journal that cannot be written leaves none behind and raises the cause.
@@ -191,7 +268,7 @@ TEST_F(JournalTest, FailedJournalWriteRaisesTheCauseAndLeavesNoJournal) {
     }
     writer_.ClearFaults();
     close(fd);
-    EXPECT_FALSE(FileHasContent(JournalFileNameFor(db_path_)));
+    EXPECT_FALSE(JournalThere());
   }
 }
 
