@@ -81,18 +81,7 @@ class CrashSafetyTest : public ::testing::Test {
   void KillWriterBeforeItsLastWrite();
 
   // A new database with the table Items holding model.
-  void CreateDatabase(const TModel& model) {
-    TQvoDataBase db;
-    Prepare(db);
-    db.CreateDatabase();
-    db.Open();
-    CreateItemsTable(db, "Items");
-    TQvoTable items;
-    OpenTable(db, items, "Items");
-    db.StartTransaction();
-    for (const auto& [id, item] : model) PutItem(items, id, item);
-    db.Commit();
-  }
+  void CreateDatabase(const TModel& model) { CreateItemsDatabase(folder.Path(), kDatabase, model); }
 
   // Goes on with db after a change: Items must hold model; Extra, when present, must be
   // whole and empty, and when absent nothing half-made of it may stand in the way of making

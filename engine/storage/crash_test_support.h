@@ -100,6 +100,24 @@ inline void DeleteItem(TQvoTable& table, int id) {
   if (table.FindKey({Variant(id)})) table.Delete();
 }
 
+// A new database file name in folder, with the table Items holding model (written without
+// flushing).
+inline void CreateItemsDatabase(const std::string& folder, const std::string& name,
+                                const TModel& model) {
+  TQvoDataBase db;
+  db.SetDirectory(folder);
+  db.SetDataBaseName(name);
+  db.SetFlushToDisk(false);
+  db.CreateDatabase();
+  db.Open();
+  CreateItemsTable(db, "Items");
+  TQvoTable items;
+  OpenTable(db, items, "Items");
+  db.StartTransaction();
+  for (const auto& [id, item] : model) PutItem(items, id, item);
+  db.Commit();
+}
+
 // Rebuilds every record of table, closed after reading its definition, with blocks of
 // blob_size bytes for its notes, holding the database alone meanwhile.
 inline void RebuildWithBlobSize(TQvoDataBase& db, TQvoTable& table, int blob_size) {

@@ -303,20 +303,7 @@ TEST_P(PowerCutTest, EveryCommitThatReturnedSurvivesAndNoneIsSeenInPart) {
   std::vector<TState> states(1);
   states[0].blob_size = 512;
   for (int id = 1; id <= 40; ++id) states[0].rows[id] = ItemOf(id, 0, id % 5 == 0 ? 700 : 0);
-  {
-    TQvoDataBase db;
-    db.SetDirectory(folder.Path());
-    db.SetDataBaseName(kDatabase);
-    db.SetFlushToDisk(false);
-    db.CreateDatabase();
-    db.Open();
-    CreateItemsTable(db, "Items");
-    TQvoTable items;
-    OpenTable(db, items, "Items");
-    db.StartTransaction();
-    for (const auto& [id, item] : states[0].rows) PutItem(items, id, item);
-    db.Commit();
-  }
+  CreateItemsDatabase(folder.Path(), kDatabase, states[0].rows);
 
   TRecorder recorder(folder.Path());
   TFiles start;

@@ -1,7 +1,8 @@
 // Backups on a real organizer data folder: the archive made, read back with the zip library
 // (the database copy in place of the live file, its lock and its journal), the password, an
 // existing archive kept aside until the new one is written, the oldest dated archives
-// deleted, the log row, and the questions when no usable folder is set.
+// deleted, the log row, the questions when no usable folder is set, and the database copy
+// taken while another program commits.
 #include "organizer/shell/core/backups.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <map>
 #include <set>
 
+#include "engine/storage/crash_test_support.h"
 #include "organizer/shell/core/backup_log.h"
 #include "organizer/shell/core/data_module_test_support.h"
 #include "platform/core/ini_file.h"
@@ -201,6 +203,98 @@ TEST_F(BackupsTest, AFailedBackupIsLoggedAndKeepsTheOldArchiveAside) {
   const auto log = ReadBackupLog(BackupLogFile());
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0][3], "0");
+}
+
+// ---- a backup while another program commits
+
+using namespace crash_test;
+
+// Transaction j of the committing program: row 0 carries j, one row is put (with a note of
+// up to three pages) and another one goes.
+void LoopStep(int j, TModel& model, TQvoDataBase* db = nullptr, TQvoTable* items = nullptr) {
+  const int put = 1 + (j * 7) % 60;
+  const int gone = 1 + (j * 13) % 60;
+  const TItem marker{j, TextOf(0, j), ""};
+  const TItem item{j % 9, TextOf(put, j), NoteOf(put, j, (j % 4) * 3000)};
+  model[0] = marker;
+  model[put] = item;
+  if (gone != put) model.erase(gone);
+  if (!db) return;
+  db->StartTransaction();
+  PutItem(*items, 0, marker);
+  PutItem(*items, put, item);
+  if (gone != put) DeleteItem(*items, gone);
+  db->Commit();
+}
+
+// Another program commits transactions in a loop while backups are taken one after the
+// other: the database copy in every archive opens, its allocation map and indexes agree, and
+// it holds exactly the rows of some transaction's end, never a part of one.
+TEST_F(BackupsTest, BackupWhileAnotherProgramCommitsHoldsWholeTransactionsOnly) {
+  Globals.DatabaseName = "Loop.qvo";
+  Set("Overwrite", "1");
+  Set("DisplayMessage", "0");
+  std::vector<TModel> models(1);  // after transaction j
+  for (int id = 1; id <= 60; ++id) models[0][id] = {id % 9, TextOf(id, 0), NoteOf(id, 0, 2500)};
+  CreateItemsDatabase(db_.folder.Path(), "Loop.qvo", models[0]);
+
+  // Commits until told to stop ('q'); asked for news ('n'), it answers after its next commit.
+  TChildProcess committer([&](TChildChannel& channel) {
+    TQvoDataBase db;
+    TQvoTable items;
+    db.SetDirectory(db_.folder.Path());
+    db.SetDataBaseName("Loop.qvo");
+    db.SetFlushToDisk(false);
+    db.Open();
+    OpenTable(db, items, "Items");
+    TModel model = models[0];
+    bool asked = false;
+    for (int j = 1;; ++j) {
+      if (channel.Poll()) {
+        if (channel.Receive() != 'n') return 0;
+        asked = true;
+      }
+      LoopStep(j, model, &db, &items);
+      if (asked) channel.Send('c');
+      asked = false;
+    }
+  });
+
+  TTempFolder check;
+  int last = 0;
+  for (int backup = 0; backup < 12; ++backup) {
+    SCOPED_TRACE("backup " + std::to_string(backup));
+    committer.Send('n');  // a commit after the last backup, and more while this one runs
+    ASSERT_EQ('c', committer.Receive());
+    ASSERT_EQ(0, run_.BackupNow());
+    {
+      std::ofstream out(check.File("Copy.qvo"), std::ios::binary | std::ios::trunc);
+      out << ReadArchive(Archive()).at("kestrum_copy.qvx");
+    }
+    std::string problems;
+    try {
+      TQvoDataBase db;
+      TQvoTable items;
+      db.SetDirectory(check.Path());
+      db.SetDataBaseName("Copy.qvo");
+      db.Open();
+      OpenTable(db, items, "Items");
+      ASSERT_TRUE(items.FindKey({Variant(0)}));
+      const int j = items.FieldByName("Val").AsInteger();
+      ASSERT_GT(j, last);
+      last = j;
+      while (static_cast<int>(models.size()) <= j) {
+        models.push_back(models.back());
+        LoopStep(static_cast<int>(models.size()) - 1, models.back());
+      }
+      problems = CheckAllocationMap(check.File("Copy.qvo")) + CheckItems(items, models[j]);
+    } catch (const std::exception& error) {
+      problems = std::string("raised: ") + error.what();
+    }
+    ASSERT_EQ("", problems);
+  }
+  committer.Send('q');
+  EXPECT_EQ(0, committer.Wait());
 }
 
 TEST(BackupNames, ArchiveNameAndZippingMissingFiles) {
