@@ -1050,6 +1050,10 @@ bool TfrmFloater::eventFilter(QObject* watched, QEvent* event) {
     calendar1->GoToToday();
     return true;
   }
+  // Alt held for a click (a window manager moves windows so) or while another window took the
+  // keyboard is not Alt pressed alone.
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::ApplicationDeactivate)
+    altAlone_ = false;
   if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWidgetType() &&
       MenuBarKey(static_cast<QWidget*>(watched)->window(), static_cast<QKeyEvent*>(event)))
     return true;

@@ -506,6 +506,13 @@ TEST_F(FloaterTest, TheKeyboardReachesEveryMenuAndPageFromBothWindows) {
   QTest::keyRelease(&main_, Qt::Key_Alt, Qt::NoModifier);
   EXPECT_EQ(QApplication::activePopupWidget(), f.TBSubmenuItem1);
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  // Alt held for a click (a window manager moves windows so) opens nothing.
+  main_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_));
+  QTest::keyPress(&main_, Qt::Key_Alt, Qt::AltModifier);
+  QTest::mouseClick(&main_, Qt::LeftButton, Qt::AltModifier, QPoint(40, 40));
+  QTest::keyRelease(&main_, Qt::Key_Alt, Qt::NoModifier);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   // A menu's items get their keys when it opens.
   f.OpenMenuBar(f.TBSubmenuItem1->menuAction());
   EXPECT_EQ(PlainCaption(f.Action("acKestrumExit")), "Exit");
