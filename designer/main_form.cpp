@@ -19,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSpinBox>
@@ -31,6 +32,7 @@
 #include <QToolButton>
 
 #include "designer/insert_field.h"
+#include "designer/designer_icons.h"
 #include "designer/borders_dialog.h"
 #include "designer/designer_language.h"
 #include "designer/font_dialog.h"
@@ -555,6 +557,7 @@ void TfrmMain::CreateMenusAndToolbars() {
   btnInsertDatabaseField = new QToolButton(main);
   btnInsertDatabaseField->setObjectName(QStringLiteral("btnInsertDatabaseField"));
   btnInsertDatabaseField->setText(QStringLiteral("Field"));
+  btnInsertDatabaseField->setIcon(DesignerIcon(btnInsertDatabaseField->objectName()));
   btnInsertDatabaseField->setToolTip(QStringLiteral("Insert Field"));
   btnInsertDatabaseField->setStatusTip(
       QStringLiteral("Insert one of the available Kestrum database fields into the report"));
@@ -569,9 +572,7 @@ void TfrmMain::CreateMenusAndToolbars() {
   main->addAction(picture);
   main->addAction(findChild<QAction*>(QStringLiteral("rvActionInsertTable1")));
   main->addAction(hyperlink);
-  picture->setIconText(QStringLiteral("Picture"));
   findChild<QAction*>(QStringLiteral("rvActionInsertTable1"))->setIconText(QStringLiteral("Table"));
-  hyperlink->setIconText(QStringLiteral("Link"));
 
   auto* fonts = addToolBar(QStringLiteral("Font"));
   fonts->setObjectName(QStringLiteral("Font"));
@@ -587,8 +588,17 @@ void TfrmMain::CreateMenusAndToolbars() {
   cmbFontSize->setEditable(true);
   cmbFontSize->setCompleter(nullptr);
   cmbFontSize->setInsertPolicy(QComboBox::NoInsert);
-  fonts->addWidget(cmbFont);
-  fonts->addWidget(cmbFontSize);
+  // Each combo box has its picture before it; its caption is its tool tip.
+  for (const auto& [combo, caption] : {std::pair{cmbFont, "Font"}, {cmbFontSize, "Font Size"}}) {
+    auto* picture = new QLabel(fonts);
+    picture->setObjectName(combo->objectName() + QStringLiteral("Picture"));
+    picture->setPixmap(DesignerIcon(combo->objectName()).pixmap(16, 16));
+    picture->setContentsMargins(4, 0, 2, 0);
+    for (QWidget* widget : {static_cast<QWidget*>(picture), static_cast<QWidget*>(combo)})
+      widget->setToolTip(QString::fromLatin1(caption));
+    fonts->addWidget(picture);
+    fonts->addWidget(combo);
+  }
   for (QComboBox* combo : {cmbFont, cmbFontSize}) combo->installEventFilter(this);
 
   addToolBarBreak();
@@ -599,22 +609,10 @@ void TfrmMain::CreateMenusAndToolbars() {
   formatting->addActions(aligns);
   formatting->addSeparator();
   formatting->addActions({bullets, numbering, indentDec, indentInc, paraColor});
-  bold->setIconText(QStringLiteral("B"));
-  italic->setIconText(QStringLiteral("I"));
-  underline->setIconText(QStringLiteral("U"));
-  strike->setIconText(QStringLiteral("S"));
-  overline->setIconText(QStringLiteral("O\u0305"));
-  grow1->setIconText(QStringLiteral("A+"));
-  shrink1->setIconText(QStringLiteral("A-"));
-  color->setIconText(QStringLiteral("Color"));
-  background->setIconText(QStringLiteral("Back"));
-  const char* align_texts[] = {"Left", "Center", "Right", "Justify"};
-  for (int i = 0; i < 4; ++i) aligns[i]->setIconText(QString::fromLatin1(align_texts[i]));
-  bullets->setIconText(QString(QChar(0x2022)) + QStringLiteral(" List"));
-  numbering->setIconText(QStringLiteral("1. List"));
-  indentDec->setIconText(QStringLiteral("<<"));
-  indentInc->setIconText(QStringLiteral(">>"));
-  paraColor->setIconText(QStringLiteral("Para"));
+  // The commands of the Main and Formatting toolbars show pictures, their captions as tool tips
+  // (the menus show the same pictures beside the captions).
+  for (const QString& name : DesignerIconNames())
+    if (auto* action = findChild<QAction*>(name)) action->setIcon(DesignerIcon(name));
   // The buttons whose colour pickers drop down under them.
   const auto button_of = [formatting](QAction* action, const char* name) {
     auto* button = qobject_cast<QToolButton*>(formatting->widgetForAction(action));
@@ -630,6 +628,7 @@ void TfrmMain::CreateMenusAndToolbars() {
   addToolBar(cell_borders_bar_);
   auto* tables = addToolBar(QStringLiteral("Table"));
   tables->setObjectName(QStringLiteral("Table"));
+  tables->setToolButtonStyle(Qt::ToolButtonTextOnly);  // Insert Table has a picture for the Main toolbar
   const std::pair<const char*, const char*> table_buttons[] = {
       {"rvActionInsertTable1", nullptr},       {nullptr, nullptr},
       {"rvActionTableInsertRowsAbove1", "Row+ Above"}, {"rvActionTableInsertRowsBelow1", "Row+ Below"},

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,9 +19,11 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTextTable>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "designer/designer_icons.h"
 #include "designer/field_catalog.h"
 #include "designer/insert_field.h"
 #include "platform/gui/screenshot_test_util.h"
@@ -271,6 +274,56 @@ TEST_F(Designer, TemplateWithAPictureMergedCellsAndABulletedScanIsMergedByTheRep
   // marker as text.
   EXPECT_EQ(read.Text, "Phone list\n\nName and phone|\n\xE2\x80\xA2\tByron: 555-0101\n"
                        "\xE2\x80\xA2\tOde: 555-0199\n");
+}
+
+TEST_F(Designer, ToolbarsShowPicturesWithTheirCaptionsAsToolTips) {
+  // Each button of the Main and Formatting toolbars shows a picture only; its caption is its
+  // tool tip. The machine's desktop may have no icon theme: the drawn pictures serve then.
+  const auto tips = [this](const char* bar_name) {
+    auto* bar = window_.findChild<QToolBar*>(QString::fromLatin1(bar_name));
+    EXPECT_NE(bar, nullptr) << bar_name;
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly) << bar_name;
+    std::vector<std::string> texts;
+    for (QAction* action : bar->actions()) {
+      if (action->isSeparator()) continue;
+      auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+      EXPECT_NE(button, nullptr) << bar_name;
+      if (button == nullptr) continue;
+      EXPECT_FALSE(button->icon().isNull()) << button->toolTip().toStdString();
+      EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << button->toolTip().toStdString();
+      texts.push_back(button->toolTip().toStdString());
+    }
+    return texts;
+  };
+  EXPECT_EQ(tips("Main"), (std::vector<std::string>{"New", "Open", "Save", "Insert Field", "Cut", "Copy", "Paste",
+                                                     "Undo", "Redo", "Picture", "Insert Table", "Hyperlink"}));
+  EXPECT_EQ(tips("Formatting"),
+            (std::vector<std::string>{"Bold", "Italic", "Underline", "Strikeout", "Overline", "Grow by One Point",
+                                      "Shrink by One Point", "Text Color", "Text Background Color", "Align Left",
+                                      "Align Center", "Align Right", "Justify", "Bullets", "Numbering",
+                                      "Decrease Indent", "Increase Indent", "Paragraph Background Color"}));
+  // The Font toolbar: a picture before each combo box, both with the caption as tool tip.
+  for (const auto& [name, tip] : {std::pair{"cmbFont", "Font"}, {"cmbFontSize", "Font Size"}}) {
+    auto* picture = window_.findChild<QLabel*>(QString::fromLatin1(name) + QStringLiteral("Picture"));
+    ASSERT_NE(picture, nullptr) << name;
+    EXPECT_FALSE(picture->pixmap().isNull()) << name;
+    EXPECT_EQ(picture->toolTip(), QString::fromLatin1(tip));
+    EXPECT_EQ(window_.findChild<QComboBox*>(QString::fromLatin1(name))->toolTip(), QString::fromLatin1(tip));
+  }
+  // Every command has a drawn picture of its own.
+  std::vector<QImage> drawn;
+  for (const QString& name : DesignerIconNames()) {
+    const QImage image = DrawnDesignerIcon(name).pixmap(16, 16).toImage();
+    ASSERT_FALSE(image.isNull()) << name.toStdString();
+    for (size_t i = 0; i < drawn.size(); ++i) EXPECT_NE(drawn[i], image) << name.toStdString() << " looks like another";
+    drawn.push_back(image);
+  }
+  EXPECT_EQ(drawn.size(), 32u);
+  TShotFolder shots;
+  for (const char* bar : {"Main", "Formatting", "Font"}) {
+    QWidget* toolbar = window_.findChild<QToolBar*>(QString::fromLatin1(bar));
+    EXPECT_FALSE(shots.Shoot(*toolbar, std::string("designer_toolbar_") + bar).isNull());
+  }
 }
 
 TEST_F(Designer, Screenshots) {
