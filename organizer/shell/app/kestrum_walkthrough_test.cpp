@@ -356,9 +356,14 @@ TEST_F(Walkthrough, TheProgramByKeyboardOnAWindowManager) {
     x_.Keys("Escape");
     EXPECT_TRUE(WaitForWindow(area.dialog, false)) << area.page;
   }
-  // Back to the calendar with Ctrl+Shift+Tab.
+  // Back to the calendar with Ctrl+Shift+Tab: its menu is there again.
   x_.Activate(main_);
   for (int i = 0; i < 5; ++i) x_.Keys("ctrl+shift+Tab");
+  MenuBar("Calendar");
+  x_.Keys("n");
+  EXPECT_TRUE(WaitForWindow("^New Appointment$")) << "back on the calendar page";
+  x_.Keys("Escape");
+  EXPECT_TRUE(WaitForWindow("^New Appointment$", false));
   // Each other menu of the bar opens from the keyboard, F10 the first one.
   for (const QString& menu : {QString("File"), QString("View"), QString("Plugins"), QString("Tabs"),
                               QString("Tools"), QString("Help")}) {

@@ -445,7 +445,7 @@ void TfrmFloater::BuildKeyboardAccess() {
   };
   pages("acTabsNextTab", {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
   pages("acTabsPreviousTab",
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
   GiveAccessKeys(*tbMain);
   KeepAccessKeys(*this);
 }
