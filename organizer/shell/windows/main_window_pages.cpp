@@ -576,6 +576,12 @@ void TfrmMain::BuildPlannerPage(QWidget* page) {
   // Below the grid the fifteen legend panels, centred, each with its type's caption (the area
   // gives them colours and captions), and under them the line about the day under the mouse.
   pnlPlannerBottom = Panel(page, "pnlPlannerBottom");
+  // White across the spine between the page's halves, as the grid above: the hint line, centred,
+  // was crossed by the spine's dark gap.
+  QPalette bottomPalette = pnlPlannerBottom->palette();
+  bottomPalette.setColor(QPalette::Window, Qt::white);
+  pnlPlannerBottom->setPalette(bottomPalette);
+  pnlPlannerBottom->setAutoFillBackground(true);
   auto* bottom = new QVBoxLayout(pnlPlannerBottom);
   bottom->setContentsMargins(0, 2, 0, 2);
   bottom->setSpacing(2);
