@@ -1,10 +1,15 @@
-// Commits beside SQLite: 1,000 transactions of 10 rows each (integer key, a day, a text of 40
-// with an index of its own) into a new database file, one program. Durability settings of
-// the two sides:
-//   BM_Commits/flushed:1   ours FlushToDisk on (journal, its folder and the file flushed at
-//                          every commit), SQLite journal_mode=DELETE, synchronous=FULL;
-//   BM_Commits/flushed:0   ours FlushToDisk off (the journal written, nothing flushed),
-//                          SQLite journal_mode=DELETE, synchronous=OFF.
+// Commits beside SQLite, one program, a table of an integer key, a day and a text of 40 with
+// an index of its own, in a new database file:
+//   kind:0   1,000 transactions of 10 appended rows each;
+//   kind:1   1,000 rows appended one by one, each its own commit;
+//   kind:2   1,000 single-row updates of the day and the text (by key, scattered over 1,000
+//            rows written beforehand), each its own commit.
+// Durability settings of the two sides:
+//   flushed:1   ours FlushToDisk on (journal, its folder and the file flushed at every
+//               commit, the journal's end on the disk before the commit returns), SQLite
+//               journal_mode=DELETE, synchronous=EXTRA (its journal's deletion flushed too);
+//   flushed:0   ours FlushToDisk off (the journal written, nothing flushed), SQLite
+//               journal_mode=DELETE, synchronous=OFF.
 // Each repetition starts from new files; the counter "vs_sqlite" is our time over SQLite's
 // (below 1: faster). On a shared machine, read the median of the repetitions.
 #include <benchmark/benchmark.h>
@@ -22,6 +27,12 @@ namespace {
 
 constexpr int kTransactions = 1000;
 constexpr int kRowsPerTransaction = 10;
+constexpr int kRowsUpdated = 1000;
+
+enum TKind { kTransactionsOf10 = 0, kSingleAppends = 1, kSingleUpdates = 2 };
+
+// The row the k-th single-row update changes: every row once, in a scattered order.
+int UpdatedRow(int k) { return (k * 7919) % kRowsUpdated; }
 
 std::string TextOf(int n) {
   char text[48];
@@ -32,7 +43,7 @@ std::string TextOf(int n) {
 // Our side: a new file with the table "Rows".
 class TOurs {
  public:
-  explicit TOurs(bool flush) {
+  TOurs(bool flush, TKind kind) : kind_(kind) {
     db_.SetDirectory(folder_.Path());
     db_.SetDataBaseName("Commits.qvo");
     db_.CreateDatabase();
@@ -47,27 +58,50 @@ class TOurs {
     table_.IndexDefs().Add("ByText", "Text", 0);
     table_.ExecCreateTable();
     table_.Open();
+    if (kind_ == kSingleUpdates) {
+      db_.StartTransaction();
+      for (int n = 0; n < kRowsUpdated; ++n) Append(n);
+      db_.Commit();
+    }
   }
   int Run() {
-    TField& id = table_.FieldByName("ID");
-    TField& day = table_.FieldByName("Day");
-    TField& text = table_.FieldByName("Text");
     int n = 0;
-    for (int t = 0; t < kTransactions; ++t) {
-      db_.StartTransaction();
-      for (int r = 0; r < kRowsPerTransaction; ++r, ++n) {
-        table_.Append();
-        id.SetAsInteger(n);
-        day.SetAsInteger(46000 + n % 365);
-        text.SetAsString(TextOf(n));
-        table_.Post();
-      }
-      db_.Commit();
+    switch (kind_) {
+      case kTransactionsOf10:
+        for (int t = 0; t < kTransactions; ++t) {
+          db_.StartTransaction();
+          for (int r = 0; r < kRowsPerTransaction; ++r) Append(n++);
+          db_.Commit();
+        }
+        break;
+      case kSingleAppends:
+        for (; n < kTransactions; ++n) Append(n);
+        break;
+      case kSingleUpdates:
+        table_.SetIndexName("PK");
+        for (int k = 0; k < kTransactions; ++k) {
+          const int row = UpdatedRow(k);
+          if (!table_.FindKey({Variant(row)})) return -1;
+          table_.Edit();
+          table_.FieldByName("Day").SetAsInteger(47000 + row % 365);
+          table_.FieldByName("Text").SetAsString(TextOf(row + kRowsUpdated));
+          table_.Post();
+        }
+        break;
     }
     return table_.RecordCount();
   }
 
  private:
+  void Append(int n) {
+    table_.Append();
+    table_.FieldByName("ID").SetAsInteger(n);
+    table_.FieldByName("Day").SetAsInteger(46000 + n % 365);
+    table_.FieldByName("Text").SetAsString(TextOf(n));
+    table_.Post();
+  }
+
+  TKind kind_;
   TTempFolder folder_;
   TQvoDataBase db_;
   TQvoTable table_;
@@ -77,9 +111,9 @@ class TOurs {
 // commit.
 class TTheirs {
  public:
-  explicit TTheirs(bool flush) {
+  TTheirs(bool flush, TKind kind) : kind_(kind) {
     sqlite3_open(folder_.File("commits.sqlite").c_str(), &db_);
-    sqlite3_exec(db_, flush ? "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+    sqlite3_exec(db_, flush ? "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA;"
                             : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF;",
                  nullptr, nullptr, nullptr);
     sqlite3_exec(db_,
@@ -87,26 +121,46 @@ class TTheirs {
                  "CREATE INDEX by_text ON rows(text);",
                  nullptr, nullptr, nullptr);
     sqlite3_prepare_v2(db_, "INSERT INTO rows VALUES(?, ?, ?)", -1, &insert_, nullptr);
+    sqlite3_prepare_v2(db_, "UPDATE rows SET day = ?, text = ? WHERE id = ?", -1, &update_,
+                       nullptr);
+    if (kind_ == kSingleUpdates) {
+      sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+      for (int n = 0; n < kRowsUpdated; ++n) Append(n);
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
   }
   ~TTheirs() {
     sqlite3_finalize(insert_);
+    sqlite3_finalize(update_);
     sqlite3_close(db_);
   }
   TTheirs(const TTheirs&) = delete;
   TTheirs& operator=(const TTheirs&) = delete;
   int Run() {
     int n = 0;
-    for (int t = 0; t < kTransactions; ++t) {
-      sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
-      for (int r = 0; r < kRowsPerTransaction; ++r, ++n) {
-        const std::string text = TextOf(n);
-        sqlite3_bind_int(insert_, 1, n);
-        sqlite3_bind_int(insert_, 2, 46000 + n % 365);
-        sqlite3_bind_text(insert_, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-        sqlite3_step(insert_);
-        sqlite3_reset(insert_);
-      }
-      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    switch (kind_) {
+      case kTransactionsOf10:
+        for (int t = 0; t < kTransactions; ++t) {
+          sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+          for (int r = 0; r < kRowsPerTransaction; ++r) Append(n++);
+          sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        break;
+      case kSingleAppends:
+        for (; n < kTransactions; ++n) Append(n);
+        break;
+      case kSingleUpdates:
+        for (int k = 0; k < kTransactions; ++k) {
+          const int row = UpdatedRow(k);
+          const std::string text = TextOf(row + kRowsUpdated);
+          sqlite3_bind_int(update_, 1, 47000 + row % 365);
+          sqlite3_bind_text(update_, 2, text.data(), static_cast<int>(text.size()),
+                            SQLITE_STATIC);
+          sqlite3_bind_int(update_, 3, row);
+          if (sqlite3_step(update_) != SQLITE_DONE || sqlite3_changes(db_) != 1) return -1;
+          sqlite3_reset(update_);
+        }
+        break;
     }
     sqlite3_stmt* count = nullptr;
     sqlite3_prepare_v2(db_, "SELECT count(*) FROM rows", -1, &count, nullptr);
@@ -117,19 +171,31 @@ class TTheirs {
   }
 
  private:
+  void Append(int n) {
+    const std::string text = TextOf(n);
+    sqlite3_bind_int(insert_, 1, n);
+    sqlite3_bind_int(insert_, 2, 46000 + n % 365);
+    sqlite3_bind_text(insert_, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    sqlite3_step(insert_);
+    sqlite3_reset(insert_);
+  }
+
+  TKind kind_;
   TTempFolder folder_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* update_ = nullptr;
 };
 
 void BM_Commits(benchmark::State& state) {
   const bool flush = state.range(0) != 0;
+  const auto kind = static_cast<TKind>(state.range(1));
   double ours = 0, theirs = 0;
   int rows = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    TOurs our_file(flush);
-    TTheirs their_file(flush);
+    TOurs our_file(flush, kind);
+    TTheirs their_file(flush, kind);
     state.ResumeTiming();
     ours += bench::Seconds([&] { rows = our_file.Run(); });
     state.PauseTiming();
@@ -142,14 +208,16 @@ void BM_Commits(benchmark::State& state) {
   state.counters["vs_sqlite"] = ours / theirs;
   state.counters["commits_per_s_ours"] = kTransactions * state.iterations() / ours;
   state.counters["commits_per_s_sqlite"] = kTransactions * state.iterations() / theirs;
-  state.SetLabel(flush ? "ours FlushToDisk on; SQLite journal_mode=DELETE synchronous=FULL"
-                       : "ours FlushToDisk off; SQLite journal_mode=DELETE synchronous=OFF");
+  static const char* const kKinds[] = {"transactions of 10 rows", "single appends",
+                                       "single-row updates"};
+  state.SetLabel(std::string(kKinds[kind]) +
+                 (flush ? "; ours FlushToDisk on; SQLite journal_mode=DELETE synchronous=EXTRA"
+                        : "; ours FlushToDisk off; SQLite journal_mode=DELETE synchronous=OFF"));
 }
 
 BENCHMARK(BM_Commits)
-    ->ArgName("flushed")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"flushed", "kind"})
+    ->ArgsProduct({{1, 0}, {kTransactionsOf10, kSingleAppends, kSingleUpdates}})
     ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
