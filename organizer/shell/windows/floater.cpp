@@ -413,8 +413,10 @@ void TfrmFloater::FormCreate() {
     const std::string section = prefix + t->objectName().toStdString();
     if (!ini.SectionExists(section)) continue;
     t->setVisible(ini.ReadBool(section, "Visible", t->isVisible()));
-    if (t == tbClock)
-      t->move(ini.ReadInteger(section, "Left", t->x()), ini.ReadInteger(section, "Top", t->y()));
+    if (t == tbClock) {
+      const QPoint place = WindowPlace(*t);
+      PlaceWindowAt(*t, {ini.ReadInteger(section, "Left", place.x()), ini.ReadInteger(section, "Top", place.y())});
+    }
   }
   if (CommandTargets.BuildPluginMenus) CommandTargets.BuildPluginMenus();
   BuildToolsMenu();
@@ -697,8 +699,8 @@ void TfrmFloater::SaveWindowState() {
     const std::string section = prefix + t->objectName().toStdString();
     ini.WriteBool(section, "Visible", t->isVisible());
     if (t == tbClock) {
-      ini.WriteInteger(section, "Left", t->x());
-      ini.WriteInteger(section, "Top", t->y());
+      ini.WriteInteger(section, "Left", WindowPlace(*t).x());
+      ini.WriteInteger(section, "Top", WindowPlace(*t).y());
     }
   }
   const std::string section = UserSectionName("Floater");
