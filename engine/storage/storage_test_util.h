@@ -37,12 +37,6 @@ class TTempFolder {
   std::string path_;
 };
 
-// Whether a file is there and holds anything (a journal file stays empty between commits).
-inline bool FileHasContent(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::file_size(path, error) > 0 && !error;
-}
-
 class TChildProcess;
 
 // The child's end: talk to the parent with single bytes.
