@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "organizer/reports/rtf_text.h"
+#include "platform/core/utf8_text.h"
 
 struct TRtfReading {
   std::string Error;  // empty when the document is sound

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/core/format.h"
+#include "platform/core/utf8_text.h"
 
 namespace {
 
@@ -13,33 +14,6 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when the bytes there are no
-// valid sequence (overlong forms, surrogates and values beyond U+10FFFF included).
-size_t DecodeUtf8(const std::string& text, size_t i, char32_t& code_point) {
-  const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
-  const uint8_t lead = byte(i);
-  size_t length = 0;
-  char32_t value = 0;
-  char32_t minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i + k) & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  code_point = value;
-  return length;
-}
 
 void AppendHexByte(std::string& out, int byte) { out += Format("\\'%02X", byte); }
 
@@ -76,24 +50,6 @@ std::string Windows1252ToUtf8(const std::string& text) {
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
-
 std::string EncodeRtfText(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 8);
@@ -114,8 +70,8 @@ std::string EncodeRtfText(const std::string& text) {
       continue;
     }
     char32_t code_point = 0;
-    const size_t length = DecodeUtf8(text, i, code_point);
-    if (length == 0) {
+    const size_t length = DecodeUtf8Char(text, i, code_point);
+    if (code_point >= kStrayUtf8Byte) {
       AppendHexByte(out, c);
       ++i;
       continue;

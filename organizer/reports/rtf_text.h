@@ -19,6 +19,3 @@ int Windows1252Byte(char32_t code_point);
 // Windows-1252 text (what the template scanner reads out of a tag) as UTF-8. The five bytes
 // the code page leaves undefined stand for the control characters of the same number.
 std::string Windows1252ToUtf8(const std::string& text);
-
-// Appends the UTF-8 bytes of a code point.
-void AppendUtf8(std::string& out, char32_t code_point);

@@ -67,6 +67,19 @@ const TFormatSettings& EnglishFormatSettings() {
   return settings;
 }
 
+namespace {
+
+TFormatSettings& DefaultFormats() {
+  static TFormatSettings settings = EnglishFormatSettings();
+  return settings;
+}
+
+}  // namespace
+
+const TFormatSettings& DefaultFormatSettings() { return DefaultFormats(); }
+
+void SetDefaultFormatSettings(const TFormatSettings& settings) { DefaultFormats() = settings; }
+
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysInMonth(int year, int month) {

@@ -43,7 +43,7 @@ struct TFormatSettings {
   int CurrencyDecimals = 2;  // decimals of money amounts
   // Numbers and money (locale_format.h).
   char DecimalSeparator = '.';
-  char ThousandSeparator = ',';
+  std::string ThousandSeparator = ",";  // UTF-8; empty for none
   std::string CurrencyString = "$";
   int CurrencyFormat = 0;  // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
   int NegCurrFormat = 0;   // 0 "($1)", 1 "-$1", 2 "$-1" ... 15 "(1 $)", as listed there
@@ -51,6 +51,12 @@ struct TFormatSettings {
 
 // The English locale: "January", "Jan", "Sunday", "Sun" ...
 const TFormatSettings& EnglishFormatSettings();
+
+// The forms the program shows dates, times, numbers and money in, and reads typed ones by:
+// those of the user's locale, which the program installs once at start-up
+// (InstallUserLocaleForms, platform/gui); the English forms until then, so in tests.
+const TFormatSettings& DefaultFormatSettings();
+void SetDefaultFormatSettings(const TFormatSettings& settings);
 
 // Leap year of the Gregorian calendar: divisible by 4 and not by 100, or by 400.
 bool IsLeapYear(int year);
@@ -97,4 +103,4 @@ TDateTime Date();
 // h hh, n nn, s ss, z zzz, t (short time) tt (long time), am/pm a/p ampm, c, "/" and ":" (the
 // separators), and text in single or double quotes. Other characters are copied.
 std::string FormatDateTime(const std::string& format, TDateTime value,
-                           const TFormatSettings& settings = EnglishFormatSettings());
+                           const TFormatSettings& settings = DefaultFormatSettings());

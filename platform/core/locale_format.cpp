@@ -71,14 +71,14 @@ TDecimal ToDecimal(double value, int keep_significant, bool by_decimals, int dec
   return result;
 }
 
-std::string IntegerPart(const TDecimal& d, char thousands) {
+std::string IntegerPart(const TDecimal& d, const std::string& thousands) {
   std::string whole;
   if (d.exponent <= 0 || d.digits.empty()) {
     whole = "0";
   } else {
     for (int i = 0; i < d.exponent; ++i) whole += d.DigitAt(i);
   }
-  if (thousands == 0) return whole;
+  if (thousands.empty()) return whole;
   std::string grouped;
   for (size_t i = 0; i < whole.size(); ++i) {
     if (i > 0 && (whole.size() - i) % 3 == 0) grouped += thousands;
@@ -87,7 +87,7 @@ std::string IntegerPart(const TDecimal& d, char thousands) {
   return grouped;
 }
 
-std::string FixedText(const TDecimal& d, int decimals, char thousands,
+std::string FixedText(const TDecimal& d, int decimals, const std::string& thousands,
                       const TFormatSettings& settings) {
   std::string text = IntegerPart(d, thousands);
   if (decimals > 0) {
@@ -125,7 +125,7 @@ std::string GeneralText(double value, int precision, int digits,
   std::string text = d.negative ? "-" : "";
   const int count = static_cast<int>(d.digits.size());
   if (d.exponent <= precision && d.exponent > -5) {
-    text += IntegerPart(d, 0);
+    text += IntegerPart(d, std::string());
     if (count > d.exponent) {
       text += settings.DecimalSeparator;
       for (int i = d.exponent; i < count; ++i) text += d.DigitAt(i);
@@ -263,10 +263,16 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
   }
   const TDecimal d = ToDecimal(value, 0, true, digits);
   if (d.exponent > precision) return GeneralText(value, precision, 0, settings);
-  const char thousands = format == TFloatFormat::ffFixed ? 0 : settings.ThousandSeparator;
+  const std::string thousands =
+      format == TFloatFormat::ffFixed ? std::string() : settings.ThousandSeparator;
   const std::string amount = FixedText(d, digits, thousands, settings);
   if (format == TFloatFormat::ffCurrency) return PlaceCurrency(amount, d.negative, settings);
   return d.negative ? "-" + amount : amount;
+}
+
+std::string FormatMoney(double amount, const TFormatSettings& settings) {
+  return FloatToStrF(amount, TFloatFormat::ffCurrency, kMaxDigits, settings.CurrencyDecimals,
+                     settings);
 }
 
 bool TryStrToFloat(const std::string& text, double& value, const TFormatSettings& settings) {

@@ -20,13 +20,17 @@ enum class TFloatFormat {
 // exponent's digits). A value that rounds to zero has no minus sign. NaN and the infinities
 // come out as "NAN", "INF" and "-INF".
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits,
-                        const TFormatSettings& settings = EnglishFormatSettings());
+                        const TFormatSettings& settings = DefaultFormatSettings());
+
+// An amount of money in the currency format: CurrencyDecimals decimals, thousands separated,
+// the currency string placed by CurrencyFormat or NegCurrFormat ("$1,250.00", "1.250,00 €").
+std::string FormatMoney(double amount, const TFormatSettings& settings = DefaultFormatSettings());
 
 // Reads a whole text, blanks around it allowed, as a number: a sign, digits with at most one
 // DecimalSeparator, an optional exponent. False for anything else (thousands separators
 // included); value is then unchanged.
 bool TryStrToFloat(const std::string& text, double& value,
-                   const TFormatSettings& settings = EnglishFormatSettings());
+                   const TFormatSettings& settings = DefaultFormatSettings());
 
 // Reads a date, a time of day or both, blanks around allowed. A date is three numbers split by
 // DateSeparator in the order of ShortDateFormat (a two-digit year means 1950-2049), or
@@ -34,4 +38,4 @@ bool TryStrToFloat(const std::string& text, double& value,
 // after the date and a blank (or "T" after yyyy-mm-dd). False for anything else, a date or
 // time that does not exist included; value is then unchanged.
 bool TryStrToDateTime(const std::string& text, TDateTime& value,
-                      const TFormatSettings& settings = EnglishFormatSettings());
+                      const TFormatSettings& settings = DefaultFormatSettings());

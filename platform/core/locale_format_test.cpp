@@ -7,7 +7,7 @@ namespace {
 TFormatSettings Continental() {
   TFormatSettings s = EnglishFormatSettings();
   s.DecimalSeparator = ',';
-  s.ThousandSeparator = '.';
+  s.ThousandSeparator = ".";
   s.CurrencyString = "EUR";
   s.CurrencyFormat = 3;
   s.NegCurrFormat = 8;

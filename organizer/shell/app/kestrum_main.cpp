@@ -10,6 +10,7 @@
 #include "platform/core/heap_policy.h"
 #include "platform/core/instance_lock.h"
 #include "platform/gui/dialog_basics.h"
+#include "platform/gui/locale_forms.h"
 #include "platform/gui/platform_fonts.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   }
   TKestrumApplication application(argc, argv);
   InstallPlatformFonts();
+  InstallUserLocaleForms();
   // The lock stays held, by its open descriptor, until the process ends.
   if (AcquireInstanceLock(InstanceLockFile("KestrumMutex")) < 0) return 0;
   try {
