@@ -3,14 +3,10 @@
 
 #include "organizer/areas/contacts/sgrep.h"
 #include "platform/db/dataset.h"
+#include "platform/core/utf8_text.h"
 #include "platform/db/field.h"
 
-std::string SearchUpperCase(const std::string& text) {
-  std::string upper = text;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
+std::string SearchUpperCase(const std::string& text) { return Utf8UpperCase(text); }
 
 std::vector<std::string> ContactSearchTexts(TDataSet& contacts) {
   std::vector<std::string> texts;

@@ -270,8 +270,35 @@ TEST_F(ContactsPageTest, SearchFindsTheNextContactWithAMatchingTextField) {
   EXPECT_EQ(errors[0].rfind("(error) Parse_Quote: no close quote", 0), 0u) << errors[0];
 }
 
-TEST(ContactSearch, UpperCasingTouchesOnlyTheLettersAToZ) {
-  EXPECT_EQ(SearchUpperCase("a%nb\\n\xC3\xA9z"), "A%NB\\N\xC3\xA9Z");
+TEST(ContactSearch, UpperCasingTouchesEveryLetter) {
+  EXPECT_EQ(SearchUpperCase("a%nb\\n\xC3\xA9z \xC5\x82\xC3\xB3" "d\xC5\xBA"),
+            "A%NB\\N\xC3\x89Z \xC5\x81\xC3\x93" "D\xC5\xB9");
+}
+
+// A card with a long note before the one sought: every wildcard pattern goes on past it to
+// the later cards.
+TEST_F(ContactsPageTest, SearchGoesOnPastACardWithALongNote) {
+  std::string note;
+  while (note.size() < 100000) note += "abc de fg ";
+  TContactRow long_one{"Long", "Note"};
+  long_one.Notes = note;
+  std::vector<std::string> hints = {std::to_string(AddContact(long_one))};
+  const std::vector<std::string> names = {"Carl", "Dora", "Emil", "Fred", "Gina", "Ivan"};
+  for (const std::string& name : names)
+    hints.push_back(std::to_string(AddContact({name.c_str(), "Lang"})));
+  hints.push_back(std::to_string(AddContact({"John", "Smith", "Jones & Smith"})));
+  const int john = static_cast<int>(hints.size()) - 1;
+  for (const char* pattern : {"smith", "*smith*", "*smith", "*j*smith", "%a%ah", "[s]mith*",
+                              "{3}?th", "*?*?*?*?h"}) {
+    SCOPED_TRACE(pattern);
+    TSGrep matcher;
+    std::vector<std::string> errors;
+    matcher.SetOnError([&](TSGrep&, const std::string& m) { errors.push_back(m); });
+    matcher.SetPattern(SearchUpperCase(pattern));
+    TTableUse contacts(Module().tblContacts);
+    EXPECT_EQ(FindMatchingContact(matcher, *contacts, hints, 0, false), john);
+    EXPECT_TRUE(errors.empty());
+  }
 }
 
 }  // namespace

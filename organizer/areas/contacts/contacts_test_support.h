@@ -90,6 +90,7 @@ struct TContactRow {
   const char* Phone1 = "";
   const char* EMail1 = "";
   int User = kUser;
+  std::string Notes = "";
 };
 
 // An organizer database, the area's links installed, mode 1 and a contacts page.
@@ -113,7 +114,8 @@ class ContactsFixture : public testing::Test {
                               {{"ResourceID", Variant(c.User)}, {"FirstName", Variant(c.First)},
                                {"LastName", Variant(c.Last)}, {"CompanyName", Variant(c.Company)},
                                {"Business", Variant(c.Business)}, {"Phone1", Variant(c.Phone1)},
-                               {"EMail1", Variant(c.EMail1)}, {"FromOutlook", Variant(false)},
+                               {"EMail1", Variant(c.EMail1)}, {"Notes", Variant(c.Notes)},
+                               {"FromOutlook", Variant(false)},
                                {"KestrumUserID", Variant(-1)}, {"IconIndex", Variant(-1)}});
   }
   void LinkCategory(int contact, int category, int user = kUser) {

@@ -9,36 +9,63 @@
 //   (  )  parentheses, removed by grouping
 //   blank  placeholder in front of each R (matches nothing)
 //   l  r  heads of branch chains made by the passes; t  their tail (I1 = owning opcode)
+//
+// Evaluation. A chain evaluated from a position either fails or ends at one position, and
+// which one depends on nothing but the subject (not on where the attempt began), so the
+// chains inside repeats, which are evaluated from the same positions again and again (by
+// later attempts, by the other repetitions of an outer repeat), remember their ends per
+// position. A repeat first takes its minimum of repetitions, then tries its continuation,
+// and one more repetition each time the continuation fails: the positions it passes form a
+// path on which the continuation first succeeds at one place, the same for every way of
+// reaching the path, so each repeat remembers, per position, where the continuation first
+// succeeds from there and after how many repetitions; the maximum count then only decides
+// whether that many are allowed. A repetition that consumes nothing would be followed by the
+// same failing continuation until the maximum, so it ends the path.
 #include "organizer/areas/contacts/sgrep.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "platform/core/format.h"
+#include "platform/core/utf8_text.h"
 
 namespace {
 
 constexpr int64_t kNumberCap = 2147483647;  // numbers in patterns stop growing here
+constexpr int32_t kUnknown = -2;            // memo entry not yet filled
 
 bool IsChainEnd(char code) { return code == 'T' || code == 't'; }
 
-int DigitValue(char c, int radix) {
+int DigitValue(char32_t c, int radix) {
   int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  else if (radix == 16 && c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  else if (radix == 16 && c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  if (c >= '0' && c <= '9') value = static_cast<int>(c - '0');
+  else if (radix == 16 && c >= 'A' && c <= 'F') value = static_cast<int>(c - 'A' + 10);
+  else if (radix == 16 && c >= 'a' && c <= 'f') value = static_cast<int>(c - 'a' + 10);
   return value < radix ? value : -1;
-}
-
-std::string CharRange(char from, char to) {
-  std::string text;
-  for (int code = static_cast<unsigned char>(from); code <= static_cast<unsigned char>(to); ++code)
-    text.push_back(static_cast<char>(code));
-  return text;
 }
 
 std::string NestingMessage(const char* routine) {
   return Format("%s: pattern nested deeper than %d levels", routine, TSGrep::kMaxNesting);
+}
+
+std::string Utf8Of(char32_t c) {
+  std::string text;
+  AppendUtf8(text, c);
+  return text;
+}
+
+// The members of a set or the characters of a literal as text: every character, except that
+// a range of more than 256 is written as its ends around "-".
+std::string MembersText(const std::vector<std::pair<char32_t, char32_t>>& members) {
+  std::string text;
+  for (const auto& [first, last] : members) {
+    if (last - first >= 256) {
+      text += Utf8Of(first) + "-" + Utf8Of(last);
+      continue;
+    }
+    for (char32_t c = first; c <= last; ++c) AppendUtf8(text, c);
+  }
+  return text;
 }
 
 }  // namespace
@@ -48,6 +75,7 @@ std::string NestingMessage(const char* routine) {
 void TSGrep::SetPattern(const std::string& pattern) {
   Clear();
   pattern_ = pattern;
+  pattern_chars_ = Utf8ToChars(pattern);
   compiled_ = false;
   valid_ = true;
   parse_pos_ = 0;
@@ -55,16 +83,32 @@ void TSGrep::SetPattern(const std::string& pattern) {
 
 void TSGrep::SetSubject(const std::string& subject) {
   subject_ = subject;
+  chars_.clear();
+  offsets_.clear();
+  chars_.reserve(subject.size());
+  offsets_.reserve(subject.size() + 1);
+  for (size_t i = 0; i < subject.size();) {
+    char32_t c = 0;
+    offsets_.push_back(i);
+    i += DecodeUtf8Char(subject, i, c);
+    chars_ += c;
+  }
+  offsets_.push_back(subject.size());
   match_start_ = 0;
   match_pos_ = 0;
   matched_ = true;
   match_text_.clear();
+  steps_ = 0;
+  memo_.clear();
 }
 
 void TSGrep::Clear() {
   ops_.clear();
   pattern_.clear();
+  pattern_chars_.clear();
   subject_.clear();
+  chars_.clear();
+  offsets_.assign(1, 0);
   match_text_.clear();
   compiled_ = false;
   valid_ = false;
@@ -72,6 +116,10 @@ void TSGrep::Clear() {
   match_start_ = 0;
   match_pos_ = 0;
   parse_pos_ = 0;
+  steps_ = 0;
+  remembered_.clear();
+  single_element_.clear();
+  memo_.clear();
 }
 
 void TSGrep::Error(const std::string& message) {
@@ -186,7 +234,12 @@ void TSGrep::Parse_Begin() {
 void TSGrep::Parse_Opcode() {
   while (!AtEnd() && Current() >= 1 && Current() <= 32) ++parse_pos_;
   if (AtEnd()) return;
-  const char c = Current();
+  const char32_t c = Current();
+  const auto literal = [this](std::u32string chars) {
+    TSGrepOpcode& op = ops_[Append('L')];
+    op.Text = CharsToUtf8(chars);
+    op.Chars = std::move(chars);
+  };
   switch (c) {
     case '!': {
       ++parse_pos_;
@@ -196,14 +249,16 @@ void TSGrep::Parse_Opcode() {
         return;
       }
       int op = Append('!');
-      ops_[op].Text = std::string(1, Current());
+      ops_[op].Text = std::string(1, static_cast<char>(Current()));
       ++parse_pos_;
       break;
     }
     case '"': {
-      std::string text = Parse_Quote('"', '"', false, false, nullptr);
+      const TRanges text = Parse_Quote('"', '"', false, false, nullptr);
       if (!valid_) return;
-      ops_[Append('L')].Text = std::move(text);
+      std::u32string chars;
+      for (const auto& range : text) chars += range.first;
+      literal(std::move(chars));
       break;
     }
     case '%':
@@ -215,7 +270,7 @@ void TSGrep::Parse_Opcode() {
     case '|':
     case '?':
       ++parse_pos_;
-      Append(c);
+      Append(static_cast<char>(c));
       break;
     case '*':
       ++parse_pos_;
@@ -233,17 +288,18 @@ void TSGrep::Parse_Opcode() {
     }
     case '[': {
       bool negate = false;
-      std::string members = Parse_Quote('[', ']', true, true, &negate);
+      TRanges members = Parse_Quote('[', ']', true, true, &negate);
       if (!valid_) return;
-      int op = Append('S');
-      ops_[op].Text = std::move(members);
-      ops_[op].Negate = negate;
+      TSGrepOpcode& op = ops_[Append('S')];
+      op.Text = MembersText(members);
+      op.Ranges = std::move(members);
+      op.Negate = negate;
       break;
     }
     case '\\': {
-      char decoded = Parse_Slash();
+      const char32_t decoded = Parse_Slash();
       if (!valid_) return;
-      ops_[Append('L')].Text = std::string(1, decoded);
+      literal(std::u32string(1, decoded));
       break;
     }
     case '{':
@@ -251,16 +307,16 @@ void TSGrep::Parse_Opcode() {
       break;
     default:
       ++parse_pos_;
-      ops_[Append('L')].Text = std::string(1, c);
+      literal(std::u32string(1, c));
       break;
   }
 }
 
-std::string TSGrep::Parse_Quote(char open, char close, bool allow_negate, bool allow_ranges,
-                                bool* negate) {
-  std::string text;
+TSGrep::TRanges TSGrep::Parse_Quote(char32_t open, char32_t close, bool allow_negate,
+                                    bool allow_ranges, bool* negate) {
+  TRanges text;
   if (AtEnd() || Current() != open) {
-    Error(std::string("Parse_Quote: no open quote (") + open + ")");
+    Error("Parse_Quote: no open quote (" + Utf8Of(open) + ")");
     return text;
   }
   ++parse_pos_;
@@ -269,35 +325,35 @@ std::string TSGrep::Parse_Quote(char open, char close, bool allow_negate, bool a
     ++parse_pos_;
   }
   // One character of the quote, a backslash escape decoded.
-  auto read_one = [this]() -> char {
+  auto read_one = [this]() -> char32_t {
     if (Current() == '\\') return Parse_Slash();
-    return pattern_[parse_pos_++ - 1];
+    return pattern_chars_[static_cast<size_t>(parse_pos_++ - 1)];
   };
   while (!AtEnd() && Current() != close) {
-    char first = read_one();
+    const char32_t first = read_one();
     if (!valid_) return text;
     if (allow_ranges && !AtEnd() && Current() == '-') {
       ++parse_pos_;
       if (AtEnd()) {
-        text.push_back(first);
+        text.emplace_back(first, first);
         break;
       }
-      char last = read_one();
+      const char32_t last = read_one();
       if (!valid_) return text;
-      text += CharRange(first, last);
+      if (last >= first) text.emplace_back(first, last);
     } else {
-      text.push_back(first);
+      text.emplace_back(first, first);
     }
   }
   if (AtEnd()) {
-    Error(std::string("Parse_Quote: no close quote (") + close + ") \"" + text + "\"");
+    Error("Parse_Quote: no close quote (" + Utf8Of(close) + ") \"" + MembersText(text) + "\"");
     return text;
   }
   ++parse_pos_;
   return text;
 }
 
-char TSGrep::Parse_Slash() {
+char32_t TSGrep::Parse_Slash() {
   if (AtEnd() || Current() != '\\') {
     Error("Parse_Slash: leading \"\\\" not found");
     return 0;
@@ -307,13 +363,13 @@ char TSGrep::Parse_Slash() {
     Error("Parse_Slash: no character after slash");
     return 0;
   }
-  const char c = Current();
-  if (c == '0') return static_cast<char>(Parse_Number(8).low_byte);
-  if (c >= '1' && c <= '9') return static_cast<char>(Parse_Number(10).low_byte);
+  const char32_t c = Current();
+  if (c == '0') return Parse_Number(8).low_byte;
+  if (c >= '1' && c <= '9') return Parse_Number(10).low_byte;
   ++parse_pos_;
   switch (c) {
     case 'x':
-      return static_cast<char>(Parse_Number(16).low_byte);
+      return Parse_Number(16).low_byte;
     case 'n':
       return 10;
     case 'r':
@@ -362,37 +418,37 @@ void TSGrep::Parse_SpecialSpan() {
     Error("Parse_SpecialSpan: no spanning definition character after \"%\"");
     return;
   }
-  const char letter = Current();
-  const std::string digits = CharRange('0', '9');
-  const std::string letters = CharRange('a', 'z') + CharRange('A', 'Z');
-  std::string members;
+  const char32_t letter = Current();
+  const std::pair<char32_t, char32_t> digits('0', '9'), lower('a', 'z'), upper('A', 'Z');
+  TRanges members;
   switch (letter) {
     case 'N':
     case 'n':
-      members = digits;
+      members = {digits};
       break;
     case 'A':
     case 'a':
-      members = letters;
+      members = {lower, upper};
       break;
     case 'X':
     case 'x':
-      members = digits + letters;
+      members = {digits, lower, upper};
       break;
     case 'W':
     case 'w':
-      members = CharRange(1, 32);
+      members = {{1, 32}};
       break;
     default:
-      Error(std::string("Parse_SpecialSpan: unknown spanning definition character \"") +
-            letter + "\"");
+      Error("Parse_SpecialSpan: unknown spanning definition character \"" + Utf8Of(letter) +
+            "\"");
       return;
   }
   ++parse_pos_;
   if (letter >= 'A' && letter <= 'Z') AppendRepeat(0, kMaxRepeat);
-  int op = Append('S');
-  ops_[op].Text = std::move(members);
-  ops_[op].Negate = negate;
+  TSGrepOpcode& op = ops_[Append('S')];
+  op.Text = MembersText(members);
+  op.Ranges = std::move(members);
+  op.Negate = negate;
 }
 
 void TSGrep::Parse_Repeat() {
@@ -435,13 +491,14 @@ void TSGrep::Parse_Repeat() {
     min = 0;
     if (!has_max) max = 0;
   } else if (!has_max) {
-    max = kMaxRepeat;
+    max = min > kMaxRepeat ? kNumberCap : kMaxRepeat;
   }
-  if (min < 0 || max < 0 || min > kMaxRepeat || max > kMaxRepeat) {
+  if (min < 0 || max < 0) {
     Error(Format("Parse_Repeat: invalid repeat factor: %lld %lld", static_cast<long long>(min),
                  static_cast<long long>(max)));
     return;
   }
+  // Numbers stop growing at the largest int, so both fit.
   AppendRepeat(static_cast<int>(min), static_cast<int>(max));
 }
 
@@ -458,13 +515,45 @@ void TSGrep::Compile() {
   if (valid_) Sort_Repeat();
   if (valid_) Check_Nesting();
   if (!valid_) return;
+  BuildOperands();
+  MarkRepeatedChains();
+}
+
+void TSGrep::BuildOperands() {
+  single_element_.assign(ops_.size(), -1);
   for (TSGrepOpcode& op : ops_) {
+    if (op.Code == 'R') {
+      const int element = ops_[op.Right].Next;
+      const TSGrepOpcode& e = ops_[element];
+      if (e.Code == '?' || e.Code == 'S' || (e.Code == 'L' && e.Chars.size() == 1))
+        single_element_[static_cast<size_t>(op.Index)] = element;
+    }
     if (op.Code != 'S') continue;
     op.Set.reset();
-    for (char member : op.Text) op.Set.set(static_cast<unsigned char>(member));
+    for (const auto& [first, last] : op.Ranges)
+      for (char32_t c = first; c <= last && c < 256; ++c) op.Set.set(c);
     if (op.Negate) {
       op.Set.flip();
       op.Set.reset(0);
+    }
+  }
+}
+
+// The chains inside a repeat (its element and its continuation, and every chain within them)
+// are evaluated from the same positions again and again, so their ends are remembered.
+void TSGrep::MarkRepeatedChains() {
+  remembered_.assign(ops_.size(), false);
+  std::vector<std::pair<int, bool>> chains = {{0, false}};  // chain start, inside a repeat
+  while (!chains.empty()) {
+    auto [op, repeated] = chains.back();
+    chains.pop_back();
+    remembered_[static_cast<size_t>(op)] = repeated && op != 0;
+    for (; op != -1; op = ops_[op].Next) {
+      const TSGrepOpcode& o = ops_[op];
+      const bool inner = repeated || o.Code == 'R';
+      if (o.Left != -1) chains.emplace_back(o.Left, inner);
+      if (o.Right != -1) chains.emplace_back(o.Right, inner);
+      if (IsChainEnd(o.Code)) break;
     }
   }
 }
@@ -625,38 +714,61 @@ void TSGrep::Search() {
     match_text_.clear();
     return;
   }
-  const int64_t length = static_cast<int64_t>(subject_.size());
-  steps_left_ = kBaseSteps + kStepsPerByte * length;
+  if (memo_.size() != ops_.size()) memo_.assign(ops_.size(), TMemo());
+  const int64_t length = Length();
   match_start_ = std::max<int64_t>(match_start_, 0);
   matched_ = false;
-  while (match_start_ <= length) {
-    matched_ = true;
-    match_pos_ = match_start_;
-    Eval_List(0);
-    if (!valid_) matched_ = false;
-    if (matched_ || !valid_) break;
-    ++match_start_;
+  for (; match_start_ <= length; ++match_start_) {
+    const int64_t end = Eval_List(0, match_start_);
+    if (!valid_) break;
+    if (end >= 0) {
+      matched_ = true;
+      match_pos_ = end;
+      break;
+    }
   }
-  if (matched_)
-    match_text_ = subject_.substr(static_cast<size_t>(match_start_),
-                                  static_cast<size_t>(match_pos_ - match_start_));
-  else
+  if (matched_) {
+    match_text_ = SubjectText(match_start_, match_pos_);
+  } else {
+    match_pos_ = match_start_;
     match_text_.clear();
+  }
 }
 
-void TSGrep::Eval_List(int op) {
-  const int64_t length = static_cast<int64_t>(subject_.size());
-  while (op != -1 && matched_ && valid_) {
+std::string TSGrep::SubjectText(int64_t from, int64_t to) const {
+  const size_t begin = offsets_[static_cast<size_t>(from)];
+  return subject_.substr(begin, offsets_[static_cast<size_t>(to)] - begin);
+}
+
+bool TSGrep::CharMatches(const TSGrepOpcode& op, int64_t pos) const {
+  if (pos >= Length()) return false;
+  const char32_t c = chars_[static_cast<size_t>(pos)];
+  switch (op.Code) {
+    case '?':
+      return true;
+    case 'L':
+      return op.Chars.size() == 1 && op.Chars[0] == c;
+    case 'S': {
+      if (c < 256) return op.Set.test(c);
+      bool member = false;
+      for (const auto& [first, last] : op.Ranges) member = member || (c >= first && c <= last);
+      return member != op.Negate;
+    }
+    default:
+      return false;
+  }
+}
+
+int64_t TSGrep::Eval_List(int op, int64_t pos) {
+  const int64_t length = Length();
+  while (op != -1) {
     if (op < 0 || op >= static_cast<int>(ops_.size())) {
       Error(Format("Eval_List: invalid op index %d", op));
-      return;
+      return -1;
     }
-    if (--steps_left_ < 0) {
-      Error("Search: pattern too complex for this text, search given up");
-      return;
-    }
+    ++steps_;
     const TSGrepOpcode& o = ops_[op];
-    if (!o.Valid) matched_ = false;
+    if (!o.Valid) return -1;
     switch (o.Code) {
       case ' ':
       case 'H':
@@ -665,82 +777,148 @@ void TSGrep::Eval_List(int op) {
         break;
       case 'T':
       case 't':
-        return;
+        return pos;
       case 'L':
-        steps_left_ -= static_cast<int64_t>(o.Text.size());
-        for (char c : o.Text) {
-          if (match_pos_ < length && subject_[static_cast<size_t>(match_pos_)] == c) {
-            ++match_pos_;
-          } else {
-            matched_ = false;
-            break;
-          }
+        steps_ += static_cast<int64_t>(o.Chars.size());
+        for (const char32_t c : o.Chars) {
+          if (pos >= length || chars_[static_cast<size_t>(pos)] != c) return -1;
+          ++pos;
         }
         break;
       case '?':
-        if (match_pos_ < length) ++match_pos_;
-        else matched_ = false;
-        break;
       case 'S':
-        if (match_pos_ < length &&
-            o.Set.test(static_cast<unsigned char>(subject_[static_cast<size_t>(match_pos_)])))
-          ++match_pos_;
-        else
-          matched_ = false;
+        if (!CharMatches(o, pos)) return -1;
+        ++pos;
         break;
       case '@': {
         const int64_t expected = o.Negate ? length - o.I1 + 1 : o.I1;
-        if (match_pos_ != expected) matched_ = false;
+        if (pos != expected) return -1;
         break;
       }
       case '!':
-        Eval_Output(o);
+        Eval_Output(o, pos);
+        if (!valid_) return -1;
         break;
       case '&':
-        Eval_List(o.Left);
-        if (matched_) Eval_List(o.Right);
+        pos = EvalChain(o.Left, pos);
+        if (pos >= 0) pos = EvalChain(o.Right, pos);
+        if (pos < 0) return -1;
         break;
       case '|': {
-        const int64_t start = match_start_, pos = match_pos_;
-        Eval_List(o.Left);
-        if (!matched_ && valid_) {
-          match_start_ = start;
-          match_pos_ = pos;
-          matched_ = true;
-          Eval_List(o.Right);
-        }
+        int64_t end = EvalChain(o.Left, pos);
+        if (end < 0 && valid_) end = EvalChain(o.Right, pos);
+        if (end < 0) return -1;
+        pos = end;
         break;
       }
-      case 'R': {
-        // The minimum first; a repetition that fails there fails the repeat.
-        int count = 0;
-        while (count < o.I1 && matched_) {
-          ++count;
-          Eval_List(o.Right);
-        }
-        // Then lazily: the continuation first, one more repetition only when it fails.
-        while (matched_ && valid_) {
-          const int64_t start = match_start_, pos = match_pos_;
-          Eval_List(o.Left);
-          if (matched_ || !valid_) break;
-          if (count >= o.I2) break;
-          ++count;
-          matched_ = true;
-          match_start_ = start;
-          match_pos_ = pos;
-          Eval_List(o.Right);
-        }
+      case 'R':
+        pos = EvalRepeat(o, pos);
+        if (pos < 0) return -1;
         break;
-      }
       default:
         Error(std::string("Eval_List: unknown opcode: ") + o.Code);
-        return;
+        return -1;
     }
     op = o.Next;
   }
+  return pos;
 }
 
-void TSGrep::Eval_Output(const TSGrepOpcode& op) {
+int64_t TSGrep::EvalChain(int head, int64_t pos) {
+  if (head == -1) return pos;
+  if (head < 0 || head >= static_cast<int>(remembered_.size()) ||
+      !remembered_[static_cast<size_t>(head)])
+    return Eval_List(head, pos);
+  std::vector<int32_t>& ends = memo_[static_cast<size_t>(head)].end;
+  if (ends.empty()) ends.assign(chars_.size() + 1, kUnknown);
+  const size_t at = static_cast<size_t>(pos);
+  if (ends[at] != kUnknown) return ends[at];
+  const int64_t end = Eval_List(head, pos);
+  if (!valid_) return -1;
+  ends[at] = static_cast<int32_t>(end);
+  return end;
+}
+
+int64_t TSGrep::EvalRepeat(const TSGrepOpcode& op, int64_t pos) {
+  const int64_t start = RepeatMinimum(op, pos, op.I1);
+  if (start < 0) return -1;
+  const auto [end, repetitions] = FirstContinuation(op, start);
+  const int64_t allowed = std::max(0, op.I2 - op.I1);
+  return end >= 0 && repetitions <= allowed ? end : -1;
+}
+
+int64_t TSGrep::RepeatMinimum(const TSGrepOpcode& op, int64_t pos, int count) {
+  if (count == 0) return pos;
+  const int element = single_element_[static_cast<size_t>(op.Index)];
+  if (element >= 0) {
+    // count characters of the element's kind must follow in a row.
+    std::vector<int32_t>& run = memo_[static_cast<size_t>(op.Index)].run;
+    if (run.empty()) {
+      run.assign(chars_.size() + 1, 0);
+      for (int64_t i = Length() - 1; i >= 0; --i) {
+        ++steps_;
+        if (CharMatches(ops_[static_cast<size_t>(element)], i))
+          run[static_cast<size_t>(i)] = run[static_cast<size_t>(i) + 1] + 1;
+      }
+    }
+    return run[static_cast<size_t>(pos)] >= count ? pos + count : -1;
+  }
+  for (int i = 0; i < count; ++i) {
+    ++steps_;
+    const int64_t next = EvalChain(op.Right, pos);
+    if (next < 0) return -1;
+    if (next == pos) break;  // the rest of the repetitions end here too
+    pos = next;
+  }
+  return pos;
+}
+
+int64_t TSGrep::RepeatStep(const TSGrepOpcode& op, int64_t pos) {
+  ++steps_;
+  const int element = single_element_[static_cast<size_t>(op.Index)];
+  if (element >= 0) return CharMatches(ops_[static_cast<size_t>(element)], pos) ? pos + 1 : -1;
+  const int64_t next = EvalChain(op.Right, pos);
+  return next == pos ? -1 : next;
+}
+
+std::pair<int64_t, int64_t> TSGrep::FirstContinuation(const TSGrepOpcode& op, int64_t pos) {
+  TMemo& memo = memo_[static_cast<size_t>(op.Index)];
+  if (memo.first.empty()) {
+    memo.first.assign(chars_.size() + 1, kUnknown);
+    memo.steps.assign(chars_.size() + 1, 0);
+  }
+  // Walk on by repetitions until the continuation succeeds, a repetition fails, or a position
+  // whose answer is known; then every position passed gets its answer.
+  std::vector<int64_t> path;
+  int64_t at = pos;
+  while (memo.first[static_cast<size_t>(at)] == kUnknown) {
+    ++steps_;
+    const int64_t end = EvalChain(op.Left, at);
+    if (!valid_) return {-1, 0};
+    if (end >= 0) {
+      memo.first[static_cast<size_t>(at)] = static_cast<int32_t>(end);
+      break;
+    }
+    const int64_t next = RepeatStep(op, at);
+    if (!valid_) return {-1, 0};
+    if (next < 0) {
+      memo.first[static_cast<size_t>(at)] = -1;
+      break;
+    }
+    path.push_back(at);
+    at = next;
+  }
+  const int32_t found = memo.first[static_cast<size_t>(at)];
+  const int32_t base = memo.steps[static_cast<size_t>(at)];
+  for (size_t k = 0; k < path.size(); ++k) {
+    memo.first[static_cast<size_t>(path[k])] = found;
+    memo.steps[static_cast<size_t>(path[k])] =
+        found < 0 ? 0 : base + static_cast<int32_t>(path.size() - k);
+  }
+  return {memo.first[static_cast<size_t>(pos)], memo.steps[static_cast<size_t>(pos)]};
+}
+
+void TSGrep::Eval_Output(const TSGrepOpcode& op, int64_t pos) {
   const char directive = op.Text.empty() ? ' ' : op.Text[0];
   std::string text;
   switch (directive) {
@@ -748,14 +926,13 @@ void TSGrep::Eval_Output(const TSGrepOpcode& op) {
       text = Format("%lld", static_cast<long long>(match_start_));
       break;
     case 'B':
-      text = Format("%lld", static_cast<long long>(match_pos_));
+      text = Format("%lld", static_cast<long long>(pos));
       break;
     case 'S':
-      text = subject_.substr(static_cast<size_t>(match_start_),
-                             static_cast<size_t>(match_pos_ - match_start_));
+      text = SubjectText(match_start_, std::max(pos, match_start_));
       break;
     case 'T':
-      text = subject_.substr(0, static_cast<size_t>(match_pos_));
+      text = SubjectText(0, pos);
       break;
     default:
       Error(std::string("Eval_Output: invalid output directive \"") + directive + "\"");

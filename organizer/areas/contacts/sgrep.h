@@ -11,8 +11,8 @@
 //   \c           an escape: \n \r \t \f, \x41 (hex), \65 (decimal), \0101 (octal), else c
 //   ?            any one character
 //   [set] [-set] a character in (or, with "-", not in) the set; ranges as a-z
-//   %n %a %x %w  one digit, letter, letter or digit, blank/control character ("-" after %
-//                negates); the upper-case letters %N %A %X %W repeat it any number of times
+//   %n %a %x %w  one digit, letter a-z/A-Z, letter or digit, blank/control character ("-"
+//                after % negates); %N %A %X %W repeat it any number of times
 //   *            any number of any characters
 //   {min:max}    the next element min to max times ({n} exactly n, {n:} at least n)
 //   @n @-n       the position is n from the start, or n from the end (@-1 = at the end)
@@ -22,17 +22,25 @@
 //   !A !B !S !T  reports the match start, position, matched text or text up to here to
 //                OnOutput
 //
-// Subjects and patterns are byte strings (UTF-8 text is matched byte by byte). Errors are
-// reported through OnError as "(error) " + message; after one the matcher finds nothing
-// until a new pattern is set. No pattern or subject can make it loop without end or recurse
-// without bound: nesting deeper than kMaxNesting and searches longer than the step budget
-// are errors too.
+// Patterns and subjects are UTF-8 and are matched character by character: "?" and a set
+// take one character, positions and offsets count characters. A byte that is not part of
+// well-formed UTF-8 counts as one character of its own. Errors are reported through OnError
+// as "(error) " + message; after one the matcher finds nothing until a new pattern is set.
+// Only the pattern can be in error: every subject is searched to its end.
+//
+// A search takes time bounded by the pattern's size times the subject's length (times the
+// minimum count of a repeat whose element is more than one character): the evaluator
+// remembers, per subject, where each part of the pattern ends from each position, and where
+// each repeat's continuation first succeeds. So "*SMITH*", "%A%Ab" or "[a-z]*x" run in time
+// linear in the subject. Output directives report when the evaluator reaches them; a part
+// already evaluated from a position is answered from memory without reporting again.
 #pragma once
 
 #include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/string_list.h"
@@ -44,12 +52,16 @@ struct TSGrepOpcode {
   bool Negate = false;   // negated set, or position counted from the end
   bool Valid = true;     // false for parentheses removed by grouping
   bool Visited = false;  // mark of the linking passes
-  std::string Text;      // literal text, set members, or output directive letter
+  // Literal text, set members (a range of more than 256 as its ends around "-"), or output
+  // directive letter; UTF-8.
+  std::string Text;
   int I1 = 0;            // position (@), minimum count (R), owning opcode (t)
   int I2 = 0;            // maximum count (R)
   int Index = 0;         // own index in the list
   int Next = -1, Prev = -1, Left = -1, Right = -1;
-  std::bitset<256> Set;  // members of a set opcode (S), built by the compile step
+  std::u32string Chars;                               // the characters of a literal (L)
+  std::vector<std::pair<char32_t, char32_t>> Ranges;  // the members of a set (S), as ranges
+  std::bitset<256> Set;  // the set's members below 256, built by the compile step
 };
 
 class TSGrep {
@@ -57,11 +69,8 @@ class TSGrep {
   using TErrorEvent = std::function<void(TSGrep& sender, const std::string& message)>;
   using TOutputEvent = std::function<void(TSGrep& sender, const std::string& text)>;
 
-  static constexpr int kMaxRepeat = 32767;  // largest repeat factor
+  static constexpr int kMaxRepeat = 32767;  // repeat count of "*" and %N, %A, %X, %W
   static constexpr int kMaxNesting = 1000;  // deepest nesting of groups, operators, repeats
-  // A search may evaluate kBaseSteps + kStepsPerByte x subject length opcodes and characters.
-  static constexpr int64_t kBaseSteps = 4000000;
-  static constexpr int64_t kStepsPerByte = 64;
 
   // An empty matcher: no pattern, not valid, so it matches nothing until SetPattern.
   TSGrep() = default;
@@ -74,7 +83,7 @@ class TSGrep {
   // Stores the subject and starts the next search at its beginning.
   void SetSubject(const std::string& subject);
   const std::string& Subject() const { return subject_; }
-  // Offset where the next search begins.
+  // Offset (in characters) where the next search begins.
   void SetStart(int64_t start) { match_start_ = start; }
   void SetOnError(TErrorEvent on_error) { on_error_ = std::move(on_error); }
   void SetOnOutput(TOutputEvent on_output) { on_output_ = std::move(on_output); }
@@ -95,11 +104,14 @@ class TSGrep {
   bool Compiled() const { return compiled_; }
   bool Valid() const { return valid_; }
   bool Matched() const { return matched_; }
-  // Offset of the match (or of the next attempt) and the offset just past it.
+  // Offset of the match (or of the next attempt) and the offset just past it, in characters.
   int64_t MatchStart() const { return match_start_; }
   int64_t MatchPos() const { return match_pos_; }
   const std::string& MatchText() const { return match_text_; }
   const std::vector<TSGrepOpcode>& Ops() const { return ops_; }
+  // The evaluation steps (opcodes and repetitions evaluated) since the subject was set: a
+  // measure of the work a search took.
+  int64_t Steps() const { return steps_; }
 
  protected:
   // A number read from the pattern: its value (capped, so it never overflows), whether a
@@ -113,11 +125,14 @@ class TSGrep {
   // Parsing: builds the opcode list H ... T from the pattern.
   void Parse_Begin();
   void Parse_Opcode();
+  // First and last character of a range; a single character is a range of one.
+  using TRanges = std::vector<std::pair<char32_t, char32_t>>;
   // Reads from open to close; "-" after open negates when allowed, "a-z" ranges when
-  // allowed; backslash escapes are decoded. Returns the characters read.
-  std::string Parse_Quote(char open, char close, bool allow_negate, bool allow_ranges,
-                          bool* negate);
-  char Parse_Slash();
+  // allowed (a range whose end comes before its start holds nothing); backslash escapes are
+  // decoded. Returns the characters read.
+  TRanges Parse_Quote(char32_t open, char32_t close, bool allow_negate, bool allow_ranges,
+                      bool* negate);
+  char32_t Parse_Slash();
   TNumber Parse_Number(int radix);
   void Parse_SpecialSpan();
   void Parse_Repeat();
@@ -130,8 +145,10 @@ class TSGrep {
   void Check_Nesting();
 
   void Search();
-  void Eval_List(int op);
-  void Eval_Output(const TSGrepOpcode& op);
+  // Evaluates the chain from op at subject position pos: the position where it ends, or -1
+  // when it fails (also after an error).
+  int64_t Eval_List(int op, int64_t pos);
+  void Eval_Output(const TSGrepOpcode& op, int64_t pos);
 
   // Reports "(error) " + message and invalidates the pattern.
   void Error(const std::string& message);
@@ -141,6 +158,15 @@ class TSGrep {
   void SetParsePos(int64_t pos) { parse_pos_ = pos; }
 
  private:
+  // What the evaluator remembers of one chain or repeat for the current subject; each vector
+  // has one entry per subject position (and one for the end), filled on first use.
+  struct TMemo {
+    std::vector<int32_t> end;    // chain: where it ends from a position; -1 fails, -2 unknown
+    std::vector<int32_t> first;  // repeat: where its continuation first succeeds; -1 never
+    std::vector<int32_t> steps;  // repeat: repetitions up to that success
+    std::vector<int32_t> run;    // repeat of one character: how many follow in a row
+  };
+
   int Append(char code);
   void AppendRepeat(int min, int max);
   void Link(int from, int to);
@@ -148,20 +174,45 @@ class TSGrep {
   // Appends head, links head -> first .. last -> a new t owned by owner; returns head.
   int MakeChain(char head_code, int first, int last, int owner);
   bool IsElement(int op) const;
-  bool AtEnd() const { return parse_pos_ > static_cast<int64_t>(pattern_.size()); }
-  char Current() const { return pattern_[parse_pos_ - 1]; }
+  bool AtEnd() const { return parse_pos_ > static_cast<int64_t>(pattern_chars_.size()); }
+  char32_t Current() const { return pattern_chars_[static_cast<size_t>(parse_pos_ - 1)]; }
   void ClearMarks();
+  // Builds the sets' character tables and finds the repeats of one character.
+  void BuildOperands();
+  void MarkRepeatedChains();
+
+  int64_t Length() const { return static_cast<int64_t>(chars_.size()); }
+  // One character at pos against a one-character opcode (?, S, or L of one character).
+  bool CharMatches(const TSGrepOpcode& op, int64_t pos) const;
+  // A chain whose result is remembered: Eval_List through the chain memo.
+  int64_t EvalChain(int head, int64_t pos);
+  // The repeat at op from pos, with its continuation: where it ends, or -1.
+  int64_t EvalRepeat(const TSGrepOpcode& op, int64_t pos);
+  // The position after count repetitions of the repeat's element from pos, or -1.
+  int64_t RepeatMinimum(const TSGrepOpcode& op, int64_t pos, int count);
+  // Where the repeat's continuation first succeeds walking on from pos by repetitions, and
+  // after how many; -1 when it never does.
+  std::pair<int64_t, int64_t> FirstContinuation(const TSGrepOpcode& op, int64_t pos);
+  // The position after one repetition from pos, or -1 (also for one that consumes nothing).
+  int64_t RepeatStep(const TSGrepOpcode& op, int64_t pos);
+  std::string SubjectText(int64_t from, int64_t to) const;
 
   std::string pattern_;
-  int64_t parse_pos_ = 0;  // 1-based position in pattern_
+  std::u32string pattern_chars_;
+  int64_t parse_pos_ = 0;  // 1-based position in pattern_chars_
   bool compiled_ = false;
   bool valid_ = false;
   std::string subject_;
+  std::u32string chars_;           // the subject's characters
+  std::vector<size_t> offsets_;    // byte offset of each character, and of the end
   int64_t match_start_ = 0;
   int64_t match_pos_ = 0;
   bool matched_ = false;
   std::string match_text_;
-  int64_t steps_left_ = 0;  // step budget of the running search
+  int64_t steps_ = 0;
+  std::vector<bool> remembered_;   // per opcode: a chain head whose results are kept
+  std::vector<int> single_element_;  // per repeat: its element when one character, else -1
+  std::vector<TMemo> memo_;        // per opcode, for the current subject
   TErrorEvent on_error_;
   TOutputEvent on_output_;
   std::vector<TSGrepOpcode> ops_;

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "platform/core/random.h"
+#include "platform/core/utf8_text.h"
 
 namespace {
 
-// One search as the contact search runs it: both texts upper-cased (ASCII letters only)
-// unless the search is case-sensitive.
+// One search as the contact search runs it: both texts upper-cased unless the search is
+// case-sensitive.
 struct SearchCase {
   const char* pattern;
   std::string subject;
@@ -20,8 +21,23 @@ struct SearchCase {
 };
 
 int64_t Search(TSGrep& grep, const SearchCase& c) {
-  grep.SetPattern(c.case_sensitive ? c.pattern : UpperCase(c.pattern));
-  return grep.MatchFirst(c.case_sensitive ? c.subject : UpperCase(c.subject));
+  grep.SetPattern(c.case_sensitive ? c.pattern : Utf8UpperCase(c.pattern));
+  return grep.MatchFirst(c.case_sensitive ? c.subject : Utf8UpperCase(c.subject));
+}
+
+// Each search finds its match (or none) without an error.
+void ExpectSearches(const std::vector<SearchCase>& cases) {
+  for (const SearchCase& c : cases) {
+    SCOPED_TRACE(std::string("pattern ") + c.pattern + " on " + c.subject);
+    TSGrep grep;
+    std::vector<std::string> errors;
+    grep.SetOnError([&](TSGrep&, const std::string& m) { errors.push_back(m); });
+    EXPECT_EQ(Search(grep, c), c.offset);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    if (c.offset >= 0) {
+      EXPECT_EQ(grep.MatchText(), c.text);
+    }
+  }
 }
 
 TEST(SGrepTest, FindsTheLeftmostMatch) {
@@ -90,21 +106,17 @@ TEST(SGrepTest, FindsTheLeftmostMatch) {
       {"\\0", std::string("a\0", 2), true, 1, std::string("\0", 1)},
       // output directives consume nothing
       {"a!Sb", "ab", true, 0, "ab"},
-      // UTF-8 text is matched byte by byte
       {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", true, 0, "\xC3\xA9t\xC3\xA9"},
-      {"?t", "\xC3\xA9t", true, 1, "\xA9t"},
+      // repeat counts above 32767
+      {"{40000}a", std::string(39999, 'a'), true, -1, ""},
+      {"{40000}a", "b" + std::string(40001, 'a'), true, 1, std::string(40000, 'a')},
+      {"{1:40000}ab", std::string(40000, 'a') + "b", true, 0, std::string(40000, 'a') + "b"},
+      {"{40000:}ab", std::string(40000, 'a') + "b", true, 0, std::string(40000, 'a') + "b"},
+      {"{99999999999999999999}a", "aaaa", true, -1, ""},
+      // "*" spans at most 32767 characters, so the leftmost start is that far before the end
+      {"*z", std::string(40000, 'a') + "z", true, 40000 - 32767, std::string(32767, 'a') + "z"},
   };
-  for (const SearchCase& c : cases) {
-    SCOPED_TRACE(std::string("pattern ") + c.pattern + " on " + c.subject);
-    TSGrep grep;
-    std::vector<std::string> errors;
-    grep.SetOnError([&](TSGrep&, const std::string& m) { errors.push_back(m); });
-    EXPECT_EQ(Search(grep, c), c.offset);
-    EXPECT_TRUE(errors.empty()) << errors.front();
-    if (c.offset >= 0) {
-      EXPECT_EQ(grep.MatchText(), c.text);
-    }
-  }
+  ExpectSearches(cases);
 }
 
 TEST(SGrepTest, MatchNextStartsOnePastTheLastMatch) {
@@ -184,8 +196,7 @@ TEST(SGrepTest, ErrorsFromPatterns) {
       {"{2x}a", "Parse_Repeat: close bracket not found"},
       {"{-1}a", "Parse_Repeat: invalid repeat factor: -1 -1"},
       {"{1:-2}a", "Parse_Repeat: invalid repeat factor: 1 -2"},
-      {"{1:40000}a", "Parse_Repeat: invalid repeat factor: 1 40000"},
-      {"{99999999999999999999}a", "Parse_Repeat: invalid repeat factor: 2147483647 2147483647"},
+      {"{-99999999999}a", "Parse_Repeat: invalid repeat factor: -2147483647 -2147483647"},
       {"{-}a", "Parse_Number: number not found"},
       {"a\\", "Parse_Slash: no character after slash"},
       {"%", "Parse_SpecialSpan: no spanning definition character after \"%\""},
@@ -244,16 +255,85 @@ TEST(SGrepTest, NestingBeyondTheLimitIsAnError) {
   EXPECT_EQ(grep.MatchFirst("ba"), 1);
 }
 
-TEST(SGrepTest, SearchThatExceedsTheStepBudgetGivesUp) {
-  TSGrep grep;
-  std::vector<std::string> errors;
-  grep.SetOnError([&](TSGrep&, const std::string& m) { errors.push_back(m); });
-  grep.SetPattern("*?*?*?*?z");
-  EXPECT_EQ(grep.MatchFirst(std::string(3000, 'a')), -1);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "(error) Search: pattern too complex for this text, search given up");
-  EXPECT_EQ(grep.MatchFirst("az"), -1);  // the pattern stays dead
-  EXPECT_EQ(errors.size(), 1u);
+// "?" and sets take one character, offsets and positions count characters, and without
+// "Case sensitive" accented letters fold like plain ones.
+TEST(SGrepTest, MatchesCharactersNotBytes) {
+  const std::vector<SearchCase> cases = {
+      {"K?ln", "K\xC3\xB6ln", true, 0, "K\xC3\xB6ln"},
+      {"K??ln", "K\xC3\xB6ln", true, -1, ""},
+      {"l", "K\xC3\xB6ln", true, 2, "l"},
+      {"n@-1", "K\xC3\xB6ln", true, 3, "n"},
+      {"@2l", "K\xC3\xB6ln", true, 2, "l"},
+      {"?t", "\xC3\xA9t", true, 0, "\xC3\xA9t"},
+      {"a?b", "a\xF0\x9F\x98\x80" "b", true, 0, "a\xF0\x9F\x98\x80" "b"},
+      {"[\xC3\xA4\xC3\xB6\xC3\xBC]", "M\xC3\xBCller", true, 1, "\xC3\xBC"},
+      {"[-a-z]", "a\xC3\xB6" "b", true, 1, "\xC3\xB6"},
+      {"[\xC3\xA0-\xC3\xBF]", "Caf\xC3\xA9", true, 3, "\xC3\xA9"},
+      {"[\xC5\x81-\xC5\xBE]%a", "\xC5\xBB\xC3\xB3\xC5\x82" "c", true, 2, "\xC5\x82" "c"},
+      {"\\xe9", "caf\xC3\xA9", true, 3, "\xC3\xA9"},  // \xe9 is the character U+00E9
+      // a byte outside UTF-8 is one character of its own
+      {"a?b", "a\xE9" "b", true, 0, "a\xE9" "b"},
+      {"[-a]", "a\xE9", true, 1, "\xE9"},
+      // case folding of every letter
+      {"k\xC3\xB6ln", "K\xC3\x96LN", false, 0, "K\xC3\x96LN"},
+      {"K\xC3\x96LN", "k\xC3\xB6ln", false, 0, "K\xC3\x96LN"},
+      {"k\xC3\xB6ln", "K\xC3\x96LN", true, -1, ""},
+      {"*s\xC3\xB6hne", "M\xC3\xBCller & S\xC3\xB6hne", false, 0, "M\xC3\x9CLLER & S\xC3\x96HNE"},
+      {"\xC3\xB1\xC3\xBA\xC3\xB1" "ez", "J\xC3\xBCrgen \xC3\x91\xC3\xBA\xC3\xB1" "ez", false, 7,
+       "\xC3\x91\xC3\x9A\xC3\x91" "EZ"},
+      {"\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", "\xC5\xBB\xC3\x93\xC5\x81\xC4\x86", false, 0,
+       "\xC5\xBB\xC3\x93\xC5\x81\xC4\x86"},
+  };
+  ExpectSearches(cases);
+}
+
+// A note of n characters: words of lower-case letters and blanks, from a fixed seed.
+std::string Note(size_t n) {
+  RandomSource random(561);
+  std::string text;
+  while (text.size() < n) text += random.Below(6) == 0 ? ' ' : static_cast<char>('c' + random.Below(20));
+  return text;
+}
+
+// Wildcard and set patterns over long subjects: the answer is right, and the steps the
+// search takes grow with the subject's length, not with its square (or worse).
+TEST(SGrepTest, LongSubjectsAreSearchedInLinearSteps) {
+  struct LongCase {
+    const char* pattern;
+    std::string tail;    // put at the end of the note; the pattern matches only there
+    int64_t from_end;    // where the match starts, counted back from the end
+  };
+  const std::vector<LongCase> cases = {
+      {"*SMITH*", "SMITH", 5 + 32767},  // "*" takes at most 32767 characters
+      {"*SMITH", "SMITH", 5 + 32767},
+      {"*J*SMITH", "J SMITH", 7 + 32767},
+      {"%A%Ab", " b", 1},
+      {"[A-Z]*x", "Qx", 2},
+      {"*?*?*?*?z", "z", 1 + 32767 + 32767 + 32767 + 32767 + 4},
+      {"{3}[a-z ]Q", "abcQ", 4},
+      {"(ab|cd)*(Q|R)", "acdxR", 5},  // a, b or c, d, anything, Q or R
+      {"{40000}%aQ", std::string(40000, 'a') + "Q", 40001},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    int64_t steps[2] = {0, 0};
+    int round = 0;
+    for (const size_t length : {size_t{10000}, size_t{100000}}) {
+      const std::string miss = Note(length);
+      TSGrep grep;
+      std::vector<std::string> errors;
+      grep.SetOnError([&](TSGrep&, const std::string& m) { errors.push_back(m); });
+      grep.SetPattern(c.pattern);
+      EXPECT_EQ(grep.MatchFirst(miss), -1);
+      steps[round++] = grep.Steps();
+      const std::string hit = miss + c.tail;
+      const int64_t expected = std::max<int64_t>(0, static_cast<int64_t>(hit.size()) - c.from_end);
+      EXPECT_EQ(grep.MatchFirst(hit), expected) << length;
+      EXPECT_TRUE(errors.empty());
+    }
+    // Ten times the text, at most about ten times the steps.
+    EXPECT_LE(steps[1], 11 * steps[0]) << steps[0] << " " << steps[1];
+  }
 }
 
 // The steps that no pattern can reach, driven directly.
@@ -391,34 +471,156 @@ TEST(SGrepTest, DumpOpListShowsTheLinkedTree) {
   EXPECT_EQ(actual, expected);
 }
 
-// Random patterns from the operator alphabet on random subjects: whatever happens, the
-// results stay inside the subject (the sanitizers catch any overrun).
-TEST(SGrepTest, RandomPatternsNeverCrashOrOverrun) {
+// The evaluation as the matcher's rules state it, by plain backtracking over the linked
+// opcodes, with a cap on its steps: the model the remembering evaluator must agree with.
+class BacktrackingSearch {
+ public:
+  BacktrackingSearch(const std::vector<TSGrepOpcode>& ops, const std::string& subject)
+      : ops_(ops), text_(Utf8ToChars(subject)) {}
+
+  // The leftmost match from start on: its offset and end, {-1, 0} for none, {-2, 0} when the
+  // search took more steps than the cap.
+  std::pair<int64_t, int64_t> Search(int64_t start) {
+    for (; start <= static_cast<int64_t>(text_.size()); ++start) {
+      matched_ = true;
+      pos_ = start;
+      Eval(0);
+      if (steps_ > kCap) return {-2, 0};
+      if (matched_) return {start, pos_};
+    }
+    return {-1, 0};
+  }
+
+ private:
+  static constexpr int kCap = 200000;
+
+  bool Member(const TSGrepOpcode& o, char32_t c) const {
+    if (c < 256) return o.Set.test(c);
+    bool in = false;
+    for (const auto& [first, last] : o.Ranges) in = in || (c >= first && c <= last);
+    return in != o.Negate;
+  }
+
+  void Eval(int op) {
+    const int64_t n = static_cast<int64_t>(text_.size());
+    while (op != -1 && matched_) {
+      if (++steps_ > kCap) {
+        matched_ = false;
+        return;
+      }
+      const TSGrepOpcode& o = ops_[static_cast<size_t>(op)];
+      switch (o.Code) {
+        case 'T':
+        case 't':
+          return;
+        case 'L':
+          for (const char32_t c : o.Chars) {
+            if (pos_ < n && text_[static_cast<size_t>(pos_)] == c) ++pos_;
+            else matched_ = false;
+            if (!matched_) break;
+          }
+          break;
+        case '?':
+        case 'S':
+          if (pos_ < n && (o.Code == '?' || Member(o, text_[static_cast<size_t>(pos_)]))) ++pos_;
+          else matched_ = false;
+          break;
+        case '@':
+          if (pos_ != (o.Negate ? n - o.I1 + 1 : o.I1)) matched_ = false;
+          break;
+        case '&':
+          Eval(o.Left);
+          if (matched_) Eval(o.Right);
+          break;
+        case '|': {
+          const int64_t saved = pos_;
+          Eval(o.Left);
+          if (!matched_ && steps_ <= kCap) {
+            pos_ = saved;
+            matched_ = true;
+            Eval(o.Right);
+          }
+          break;
+        }
+        case 'R': {
+          int count = 0;
+          while (count < o.I1 && matched_) {
+            ++count;
+            Eval(o.Right);
+          }
+          while (matched_) {
+            const int64_t saved = pos_;
+            Eval(o.Left);
+            if (matched_ || steps_ > kCap || count >= o.I2) break;
+            ++count;
+            matched_ = true;
+            pos_ = saved;
+            Eval(o.Right);
+          }
+          break;
+        }
+        default:
+          break;
+      }
+      op = o.Next;
+    }
+  }
+
+  const std::vector<TSGrepOpcode>& ops_;
+  std::u32string text_;
+  bool matched_ = true;
+  int64_t pos_ = 0;
+  int steps_ = 0;
+};
+
+// Random patterns from the operator alphabet on random subjects (with UTF-8 and stray bytes):
+// every search agrees with plain backtracking where that ends within its cap, and the results
+// stay inside the subject (the sanitizers catch any overrun).
+TEST(SGrepTest, RandomPatternsAgreeWithPlainBacktracking) {
   const uint64_t seed = 20261214;
   RandomSource random(seed);
-  const std::string alphabet = "ab\"\\%[]-{}:()|&?*@!ANSTxnw0123456789 ,\x01\xE9";
-  const std::string letters = "ab-x0\n";
+  const std::vector<std::string> alphabet = {
+      "a", "b", "\"", "\\", "%", "[", "]", "-", "{", "}", ":", "(", ")", "|", "&", "?", "*", "@",
+      "!", "A", "N", "S", "T", "x", "n", "w", "0", "1", "2", "3", "9", " ", ",", "\x01",
+      "\xC3\xA9", "\xE9"};
+  const std::vector<std::string> letters = {"a", "b", "-", "x", "0", "\n", "\xC3\xA9", "\xE9"};
+  int compared = 0;
   for (int round = 0; round < 20000; ++round) {
     std::string pattern, subject;
     for (uint32_t n = random.Below(24); n > 0; --n) pattern += alphabet[random.Below(alphabet.size())];
     for (uint32_t n = random.Below(40); n > 0; --n) subject += letters[random.Below(letters.size())];
     SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) +
-                 " pattern " + pattern);
+                 " pattern " + pattern + " subject " + subject);
     TSGrep grep;
     grep.SetOnError([](TSGrep&, const std::string&) {});
     grep.SetOnOutput([](TSGrep&, const std::string&) {});
     grep.SetPattern(pattern);
     int64_t at = grep.MatchFirst(subject);
-    for (int next = 0; next < 3 && at >= 0; ++next) {
-      ASSERT_LE(at, static_cast<int64_t>(subject.size()));
+    const int64_t length = static_cast<int64_t>(Utf8Length(subject));
+    BacktrackingSearch model(grep.Ops(), subject);
+    int64_t start = 0;
+    for (int next = 0; next < 3; ++next) {
+      if (grep.Valid()) {
+        const auto [model_at, model_end] = model.Search(start);
+        if (model_at == -2) break;
+        ++compared;
+        ASSERT_EQ(at, model_at);
+        if (at >= 0) {
+          ASSERT_EQ(grep.MatchPos(), model_end);
+        }
+      }
+      if (at < 0) break;
+      ASSERT_LE(at, length);
       ASSERT_GE(grep.MatchPos(), at);
-      ASSERT_LE(grep.MatchPos(), static_cast<int64_t>(subject.size()));
-      ASSERT_EQ(grep.MatchText(), subject.substr(at, grep.MatchPos() - at));
+      ASSERT_LE(grep.MatchPos(), length);
+      ASSERT_EQ(Utf8Length(grep.MatchText()), static_cast<size_t>(grep.MatchPos() - at));
+      start = grep.MatchPos() + 1;
       at = grep.MatchNext();
     }
     TStringList dump;
     grep.Dump_OpList(dump);
   }
+  EXPECT_GT(compared, 5000);  // most random patterns are in error
 }
 
 }  // namespace
