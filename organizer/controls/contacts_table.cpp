@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 
+#include "platform/core/utf8_text.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/hint_timing.h"
 #include "platform/gui/property.h"
@@ -234,12 +235,11 @@ void TKWContactsTable::SelectByLetter(char letter) {
   const std::string wanted = UpperCase(std::string(1, letter));
   for (int i = 0; i < items_->GetCount(); ++i) {
     TKWContactsTableItem* item = items_->GetItem(i);
-    const std::string& caption = item->Caption();
-    // The first character: one byte, or the whole UTF-8 sequence of a non-ASCII letter.
-    size_t length = caption.empty() ? 0 : 1;
-    while (length < caption.size() && (static_cast<unsigned char>(caption[length]) & 0xC0) == 0x80)
-      ++length;
-    if (UpperCase(caption.substr(0, length)).compare(wanted) >= 0) {
+    // The first character, an accented Latin letter as its plain letter ("Ñ" as "N").
+    const std::string caption = FilingText(item->Caption());
+    char32_t first = 0;
+    const size_t length = caption.empty() ? 0 : DecodeUtf8Char(caption, 0, first);
+    if (Utf8UpperCase(caption.substr(0, length)).compare(wanted) >= 0) {
       item->Select();
       item->Focus();
       return;

@@ -116,8 +116,9 @@ class TKWContactsTable : public QAbstractScrollArea {
   void SetSelected(TKWContactsTableItem* item);
   TKWContactsTableItem* FocusedItem() const { return focused_item_; }
   void SetFocusedItem(TKWContactsTableItem* item);
-  // Selects and focuses the first card whose caption's first character, upper-cased, does
-  // not compare below the upper-cased letter; nothing when every card compares below.
+  // Selects and focuses the first card whose caption's first character, upper-cased (an
+  // accented Latin letter as its plain letter: "Ñ" as "N"), does not compare below the
+  // upper-cased letter; nothing when every card compares below.
   void SelectByLetter(char letter);
 
   // Hit tests: the first card whose rectangle holds the point, or null; the line of the

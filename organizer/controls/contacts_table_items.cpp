@@ -7,6 +7,7 @@
 
 #include "organizer/controls/contacts_table.h"
 #include "platform/core/binary_io.h"
+#include "platform/core/utf8_text.h"
 
 namespace {
 
@@ -170,8 +171,12 @@ void TKWContactsTableItems::Sort() {
                    [this](const std::unique_ptr<TKWContactsTableItem>& a,
                           const std::unique_ptr<TKWContactsTableItem>& b) {
                      int result = 0;
-                     if (!table_ || !table_->CompareItems(a.get(), b.get(), &result))
-                       result = a->caption_.compare(b->caption_);
+                     if (!table_ || !table_->CompareItems(a.get(), b.get(), &result)) {
+                       // By the initial's plain letter first, so that "Ñúñez" stands
+                       // among the N names, then by the captions' bytes.
+                       result = FilingText(a->caption_).compare(FilingText(b->caption_));
+                       if (result == 0) result = a->caption_.compare(b->caption_);
+                     }
                      return result < 0;
                    });
   TableChanged();

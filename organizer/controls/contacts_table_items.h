@@ -120,8 +120,9 @@ class TKWContactsTableItems {
   // Frees every card (OnDeletion for each, no OnChange); no selected or focused card after.
   void Clear();
   bool Clearing() const { return clearing_; }
-  // Orders the cards by the table's OnSortItems (CustomSort) or by caption bytes. Cards that
-  // compare equal keep their order.
+  // Orders the cards by the table's OnSortItems (CustomSort) or by caption bytes, an accented
+  // Latin initial counting as its plain letter first ("Ñúñez" after "Nora", before "O").
+  // Cards that compare equal keep their order.
   void Sort();
   // Copies the cards of source through the "Data" format, then sorts.
   void Assign(const TKWContactsTableItems& source);

@@ -308,15 +308,26 @@ TEST_F(ContactsTableTest, SettersClampTheirValues) {
 
 TEST_F(ContactsTableTest, SelectByLetterPicksFirstCaptionNotBelowTheLetter) {
   table.SetSorted(true);
-  // Sorted by bytes: lower-case and non-ASCII captions come after "Z".
-  for (const char* caption : {"Adams", "Carter", "Evans", "Zorro", "\xC3\x89mile", "bloggs"})
+  // Sorted by bytes, an accented Latin initial as its plain letter: lower-case captions and
+  // those of other scripts come after "Z".
+  const std::string emile = "\xC3\x89mile", nunez = "\xC3\x91\xC3\xBA\xC3\xB1" "ez",
+                    oztuerk = "\xC3\x96zt\xC3\xBCrk", zhukov = "\xD0\x96\xD1\x83\xD0\xBA\xD0\xBE\xD0\xB2";
+  for (const std::string& caption :
+       {std::string("Adams"), std::string("Carter"), std::string("Evans"), std::string("Zorro"),
+        emile, nunez, std::string("Nora"), oztuerk, zhukov, std::string("bloggs")})
     table.Items().Add(caption);
+  std::vector<std::string> order;
+  for (int i = 0; i < table.Items().GetCount(); ++i) order.push_back(table.Items().GetItem(i)->Caption());
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"Adams", "Carter", emile, "Evans", "Nora", nunez, oztuerk,
+                                      "Zorro", "bloggs", zhukov}));
   struct Case {
     char letter;
-    const char* expected;
+    std::string expected;
   };
   const Case cases[] = {{'1', "Adams"}, {'a', "Adams"}, {'b', "Carter"}, {'c', "Carter"},
-                        {'d', "Evans"}, {'f', "Zorro"}, {'z', "Zorro"}};
+                        {'d', emile},     {'e', emile},   {'f', "Nora"},   {'n', "Nora"},
+                        {'o', oztuerk},   {'p', "Zorro"}, {'z', "Zorro"}};
   for (const Case& c : cases) {
     table.SelectByLetter(c.letter);
     ASSERT_NE(table.Selected(), nullptr) << c.letter;

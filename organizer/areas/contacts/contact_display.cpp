@@ -5,6 +5,7 @@
 
 #include "organizer/controls/contacts_table_items.h"
 #include "platform/core/string_list.h"
+#include "platform/core/utf8_text.h"
 
 std::string ContactSortLabel(int mode) {
   switch (mode) {
@@ -65,19 +66,25 @@ void FillContactCard(TKWContactsTableItem& card, int mode, const TContactCardRow
 
 namespace {
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// The letter A..Z a caption is filed under: its initial, upper-cased, an accented Latin
+// letter as its plain letter; 0 for any other initial (a digit, a sign, another script).
+char FilingLetter(const std::string& caption) {
+  const std::string filed = FilingText(caption);
+  const char first = filed.empty() ? '\0' : filed[0];
+  const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  return upper >= 'A' && upper <= 'Z' ? upper : '\0';
+}
 
 }  // namespace
 
 char ContactKeyLetter(const std::string& caption) {
-  const std::string key = Trim(caption);
-  const char first = key.empty() ? 'A' : AsciiUpper(key[0]);
-  return first >= 'A' && first <= 'Z' ? first : 'A';
+  const char letter = FilingLetter(Trim(caption));
+  return letter != '\0' ? letter : 'A';
 }
 
 int ShowAllLetterTab(const std::string& caption) {
-  const char first = caption.empty() ? '\0' : AsciiUpper(caption[0]);
-  return first >= 'A' && first <= 'Z' ? first - 'A' + 1 : 1;
+  const char letter = FilingLetter(caption);
+  return letter != '\0' ? letter - 'A' + 1 : 1;
 }
 
 bool ContactPassesFilter(const TContactFilter& filter, bool business, bool in_categories) {

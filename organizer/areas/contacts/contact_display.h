@@ -57,12 +57,12 @@ void FillContactCard(TKWContactsTableItem& card, int mode, const TContactCardRow
                      bool all_contacts_window);
 
 // The letter ('A'..'Z') under which the main card table lists a caption: its first
-// character after trimming blanks and upper-casing ASCII letters; 'A' when that is empty or
-// not a letter A..Z.
+// character after trimming blanks, upper-cased, an accented Latin letter as its plain letter
+// ("Ñ" under N, "Ö" under O, "Ł" under L); 'A' when that is empty or no such letter (a digit,
+// a sign, a letter of another script).
 char ContactKeyLetter(const std::string& caption);
 // The letter tab (1 = A .. 26 = Z) the main window turns to for a card chosen in the
-// all-contacts window: the first character of the upper-cased, untrimmed caption when it is
-// A..Z, else 1.
+// all-contacts window: the letter of the untrimmed caption's first character as above, else 1.
 int ShowAllLetterTab(const std::string& caption);
 
 // The user's contact filter row.

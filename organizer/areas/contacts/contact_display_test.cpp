@@ -69,8 +69,20 @@ TEST(ContactDisplay, KeyLettersOfTheMainTable) {
                                                    {", ", 'A'},  // mode 1 without names
                                                    {"", 'A'},
                                                    {"3M Company", 'A'},
-                                                   {"\xC3\x89mile", 'A'},  // not ASCII A..Z
-                                                   {"[brackets]", 'A'}})
+                                                   {"[brackets]", 'A'},
+                                                   // accented initials under their letter
+                                                   {"\xC3\x89mile", 'E'},
+                                                   {"\xC3\x91\xC3\xBA\xC3\xB1" "ez, J\xC3\xBCrgen", 'N'},
+                                                   {"\xC3\xB1" "andu", 'N'},
+                                                   {" \xC3\x96zt\xC3\xBCrk", 'O'},
+                                                   {"\xC5\x81ukasz", 'L'},
+                                                   {"\xC3\x86rø", 'A'},
+                                                   // other scripts and letters without a
+                                                   // plain one beneath, as non-letters
+                                                   {"\xD0\x96\xD1\x83\xD0\xBA\xD0\xBE\xD0\xB2", 'A'},
+                                                   {"\xCE\xA9mega", 'A'},
+                                                   {"\xC3\x9E\xC3\xB3r", 'A'},
+                                                   {"\xE6\x9D\x8E", 'A'}})
     EXPECT_EQ(ContactKeyLetter(c.caption), c.letter) << c.caption;
 }
 
@@ -80,7 +92,9 @@ TEST(ContactDisplay, LetterTabOfACardChosenInTheAllContactsWindow) {
     int tab;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"Byron, Ada", 2}, {"zeta", 26}, {"a", 1}, {" Zeta", 1}, {" ", 1}, {"", 1}, {"9 lives", 1}})
+           {"Byron, Ada", 2}, {"zeta", 26}, {"a", 1}, {" Zeta", 1}, {" ", 1}, {"", 1}, {"9 lives", 1},
+           {"\xC3\x91\xC3\xBA\xC3\xB1" "ez", 14}, {"\xC5\x82\xC3\xB3" "d\xC5\xBA", 12},
+           {" \xC3\x96z", 1}, {"\xD0\x96\xD1\x83\xD0\xBA\xD0\xBE\xD0\xB2", 1}})
     EXPECT_EQ(ShowAllLetterTab(c.caption), c.tab) << c.caption;
 }
 

@@ -279,6 +279,47 @@ TEST_F(ContactWindowsTest, AllContactsWindowListsEveryContactOfTheUserAndSelects
   EXPECT_EQ(SelectedContactID(), bob_);
 }
 
+// Accented initials are filed under their plain letter: "Ñúñez" on the N page after "Nowak",
+// "Öztürk" on the O page, a name in another script under A; in the all-contacts window among
+// the N names, where the alphabet bar's N button reaches it, and "Select and Close" on it turns
+// the page to N.
+TEST_F(ContactWindowsTest, AccentedInitialsAreFiledUnderTheirPlainLetter) {
+  const std::string nunez = "\xC3\x91\xC3\xBA\xC3\xB1" "ez, J\xC3\xBCrgen";
+  const std::string oeztuerk = "\xC3\x96zt\xC3\xBCrk, Zoe";
+  const std::string zhukov = "\xD0\x96\xD1\x83\xD0\xBA\xD0\xBE\xD0\xB2, Ivan";
+  const int jurgen = AddContact({"J\xC3\xBCrgen", "\xC3\x91\xC3\xBA\xC3\xB1" "ez", "M\xC3\xBCller & S\xC3\xB6hne"});
+  AddContact({"Olga", "Nowak"});
+  AddContact({"Zoe", "\xC3\x96zt\xC3\xBCrk"});
+  AddContact({"Ivan", "\xD0\x96\xD1\x83\xD0\xBA\xD0\xBE\xD0\xB2"});
+  page_.alphaTabsRight->SetTabIndex(14);
+  EXPECT_EQ(Captions(page_.rbContacts1), (std::vector<std::string>{"Nowak, Olga", nunez}));
+  page_.alphaTabsRight->SetTabIndex(15);
+  EXPECT_EQ(Captions(page_.rbContacts1), std::vector<std::string>{oeztuerk});
+  page_.alphaTabsRight->SetTabIndex(1);
+  EXPECT_EQ(Captions(page_.rbContacts1), (std::vector<std::string>{", ", zhukov}));
+  page_.alphaTabsRight->SetTabIndex(2);
+  OnNextModal<TfrmContactsShowAll>([&](TfrmContactsShowAll& window) {
+    EXPECT_EQ(Captions(window.rbContacts2),
+              (std::vector<std::string>{", ", "Baker, Bob", "Brown, Cyd", "Byron, Ada", "Fischer, Dora",
+                                        "Grant, Eli", "Nowak, Olga", nunez, oeztuerk, zhukov}));
+    const TKWCTButtonsBar& bar = *window.rbContactsBar;
+    int n_button = -1;  // the button of the letters from N on (or of a group holding N)
+    for (int i = bar.ButtonCount() - 1; i >= 0; --i)
+      if (bar.Button(i).caption.find_first_of("nN") != std::string::npos) n_button = i;
+    ASSERT_GE(n_button, 0);
+    QTest::mouseClick(window.rbContactsBar, Qt::LeftButton, {}, bar.Button(n_button).rect.center());
+    ASSERT_NE(window.rbContacts2->Selected(), nullptr);
+    EXPECT_EQ(window.rbContacts2->Selected()->Caption(), "Nowak, Olga");
+    window.rbContacts2->SetSelected(window.rbContacts2->Items().GetItem(7));
+    EXPECT_EQ(window.rbContacts2->Selected()->Caption(), nunez);
+    shots_.Shoot(window, "all_contacts_accented");
+    QTest::mouseClick(window.btnSelectAndClose, Qt::LeftButton);
+  });
+  ShowAllContacts();
+  EXPECT_EQ(page_.alphaTabsRight->TabIndex(), 14);
+  EXPECT_EQ(SelectedContactID(), jurgen);
+}
+
 TEST_F(ContactWindowsTest, NewContactIsWrittenFromTheDialogsPages) {
   page_.alphaTabsRight->SetTabIndex(26);  // Z
   MessageCatcher messages;
