@@ -16,7 +16,7 @@
 TVqBaseReport::TVqBaseReport()
     : scratch_variable_(std::make_unique<TVqReportVariable>(this)),
       tick_(MonotonicMilliseconds),
-      format_settings_(EnglishFormatSettings()) {}
+      format_settings_(DefaultFormatSettings()) {}
 
 TVqBaseReport::~TVqBaseReport() {
   if (udf_list_ != nullptr) udf_list_->RemoveFreeNotification(udf_notification_);

@@ -7,12 +7,17 @@
 #include "organizer/reports/report_errors.h"
 #include "platform/core/date_time.h"
 #include "platform/core/format.h"
+#include "platform/core/locale_format.h"
 #include "platform/core/string_list.h"
 #include "platform/db/variant.h"
 
 std::string ReportFloatText(double value) {
   if (!std::isfinite(value)) return FloatToText(value);
   return Format("%.15g", value);
+}
+
+bool ReadReportNumber(const std::string& text, double& value, const TFormatSettings& settings) {
+  return TryStrToFloat(text, value, settings) || TryStrToFloat(text, value, EnglishFormatSettings());
 }
 
 void TVqReportVariable::SetDetached(uint8_t flag) {

@@ -7,10 +7,14 @@
 #include <string>
 
 class TVqBaseReport;
+struct TFormatSettings;
 
 // The text a report keeps for a number: at most 15 significant digits, so that the rounding
 // error of binary fractions stays out of sight (0.1 + 0.2 is kept as 0.3).
 std::string ReportFloatText(double value);
+// Reads a number in the locale's form ("1250,5" in German) or in the plain form with "." that
+// ReportFloatText and the dataset fields write; false for anything else.
+bool ReadReportNumber(const std::string& text, double& value, const TFormatSettings& settings);
 
 class TVqReportVariable {
  public:

@@ -75,7 +75,7 @@ TfrmReporting::TfrmReporting(int entity, int record_id, QWidget* parent)
       Entity(entity),
       RecordID(record_id),
       Area(ReportingArea(entity)),
-      Report(EnglishFormatSettings()) {
+      Report(DefaultFormatSettings()) {
   setObjectName("frmReporting");
   setWindowTitle("Kestrum Reporting");
   FilterSnapshot.Take(*Area.FilterTable);

@@ -25,6 +25,7 @@
 #include "platform/core/ini_file.h"
 #include "platform/core/locale_format.h"
 #include "platform/core/string_list.h"
+#include "platform/core/utf8_text.h"
 
 namespace {
 
@@ -356,7 +357,7 @@ void TReportingFilterSnapshot::Restore(TQvoTable& Table) const {
 std::string FormatReportNumber(const std::string& Format, const std::string& Text,
                                const TFormatSettings& Settings) {
   double value = 0;
-  if (!TryStrToFloat(Text, value, Settings)) return Text;
+  if (!ReadReportNumber(Text, value, Settings)) return Text;
   std::string out;
   bool converted = false;
   for (size_t i = 0; i < Format.size(); ++i) {
@@ -422,16 +423,16 @@ void AddReportingFunctions(TVqUDFList& List, std::function<TDataSet*()> Query,
   });
   add("UpperCase", 1, udfrTVqReportVariable,
       [](TVqBaseReport*, TVqUDFArgs& args, int, TVqUDFResult& result) {
-        result.Variable->SetAsString(UpperCase(args[0]->AsString()));
+        result.Variable->SetAsString(Utf8UpperCase(args[0]->AsString()));
       });
   add("LowerCase", 1, udfrTVqReportVariable,
       [](TVqBaseReport*, TVqUDFArgs& args, int, TVqUDFResult& result) {
-        result.Variable->SetAsString(LowerCase(args[0]->AsString()));
+        result.Variable->SetAsString(Utf8LowerCase(args[0]->AsString()));
       });
   add("Round", 1, udfrTVqReportVariable,
       [Settings](TVqBaseReport*, TVqUDFArgs& args, int, TVqUDFResult& result) {
         double value = 0;
-        if (!TryStrToFloat(args[0]->AsString(), value, Settings))
+        if (!ReadReportNumber(args[0]->AsString(), value, Settings))
           throw EConvertError("'" + args[0]->AsString() + "' is not a valid floating point value");
         result.Variable->SetAsString(Format("%.0f", std::nearbyint(value)));
       });

@@ -139,7 +139,8 @@ class TReportingFilterSnapshot {
 // with Settings.
 void AddReportingFunctions(TVqUDFList& List, std::function<TDataSet*()> Query,
                            const TFormatSettings& Settings);
-// FormatNumber's result: Format applied to Text read as a number, Text when it is none.
+// FormatNumber's result: Format applied to Text read as a number (in the locale's form or with
+// "."), Text when it is none.
 // Format holds literal text ("%%" a percent sign) and one conversion
 // "%[-][width][.precision]" with f, e, g, n (thousands) or m (money); raises EConvertError
 // for any other format.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextDocument>
+
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +20,8 @@
 #include "organizer/shell/core/globals.h"
 #include "platform/core/exception.h"
 #include "platform/core/ini_file.h"
+#include "platform/gui/locale_forms.h"
+#include "platform/gui/rtf_document.h"
 
 namespace {
 
@@ -375,6 +379,61 @@ TEST_F(ReportingLogicTest, RunPrintsTheSelectedRowsInTheReportSortOrderIntoAnRtf
   EXPECT_EQ(ReadRtf(FileText(ReportTemplateFolder(ReportingArea(1)) + "Pairs.doc")).Text,
             "Gamma club+\nAlpha+\n");
   EXPECT_EQ(opened.size(), 1u);
+}
+
+// Text by characters and in the user's forms: accented names change case letter by letter,
+// a note typed in the organizer (line feeds only) prints line by line, a typographic quote a
+// word processor wrote into a tag ("\u8220\'93") stays part of the tag, and dates and money
+// print in the forms of the report's locale, English or German. The document is read back
+// as a word processor shows it, and through the program's own RTF reader.
+TEST_F(ReportingLogicTest, ReportsPrintCharactersAndTheLocalesForms) {
+  const TDateTime day = Day(2026, 12, 14);
+  const int id = shell_test::AddRow(
+      M().tblExpenseMaster,
+      {{"ResourceID", Variant(kUser)}, {"ExpenseDate", Variant::FromDateTime(day)},
+       {"Description", Variant("J\xC3\xBCrgen \xC3\x91\xC3\xBA\xC3\xB1" "ez & S\xC3\xB6hne")},
+       {"Vendor", Variant("CAF\xC3\x89 M\xC3\x9CLLER")}, {"Amount", Variant(1250.5)},
+       {"Reference", Variant("")}, {"Notes", Variant("Line one\nLine two")},
+       {"Repeating", Variant(false)}});
+  shell_test::AddRow(M().tblExpenseDetail,
+                     {{"ExpenseMasterID", Variant(id)}, {"ExpenseDate", Variant::FromDateTime(day)}});
+  WriteTemplate(6, "Letters",
+                "#SCAN(EX)##UpperCase(EX:Description)# / #LowerCase(EX:Vendor)#\\par "
+                "#EX:Notes#\\par "
+                "#EX:ExpenseDate# #FCUR(EX:Amount)# #FormatNumber('%.1f',EX:Amount)# "
+                "#Round(EX:Amount)# #EX:Amount#\\par #ENDSCAN#"
+                "[#\\u8220\\'93Hello\\u8221\\'94#] after\\par "
+                "#LongDate#\\par ");
+  std::vector<std::string> columns;
+  const std::vector<TReportingRow> rows = LoadReportingRows(ReportingArea(6), columns);
+  ASSERT_EQ(rows.size(), 1u);
+  const std::string names =
+      "J\xC3\x9CRGEN \xC3\x91\xC3\x9A\xC3\x91" "EZ & S\xC3\x96HNE / caf\xC3\xA9 m\xC3\xBCller\n"
+      "Line one\n"
+      "Line two\n";
+  const struct {
+    const char* locale;
+    std::string text;
+  } cases[] = {
+      {"", names + "14/12/2026 $1,250.50 1250.5 1250 1250.5\n"
+                   "[Hello] after\n"
+                   "Monday, 14 December 2026\n"},
+      {"de_DE.UTF-8", names + "14.12.26 1.250,50 \xE2\x82\xAC 1250,5 1250 1250,5\n"
+                              "[Hello] after\n"
+                              "Montag, 14. Dezember 2026\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    TReportingReport report(FormatSettingsOfLocales({c.locale, c.locale, c.locale}));
+    report.Run(ReportingArea(6), "Letters", {rows[0].RecordID()}, false, day + EncodeTime(9, 0, 0, 0));
+    const std::string document = FileText(ReportTemplateFolder(ReportingArea(6)) + "Letters.doc");
+    const TRtfReading read = ReadRtf(document);
+    EXPECT_EQ(read.Error, "");
+    EXPECT_EQ(read.Text, c.text);
+    QTextDocument shown;
+    EXPECT_EQ(ReadRtfDocument(document, shown).Error, "");
+    EXPECT_EQ(shown.toPlainText().toStdString() + "\n", c.text);
+  }
 }
 
 TEST_F(ReportingLogicTest, MissingTemplateOrForeignAliasFailsWithTheEngineMessage) {

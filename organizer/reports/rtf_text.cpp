@@ -61,6 +61,11 @@ std::string EncodeRtfText(const std::string& text) {
         case 11: out += "\\line "; break;
         case 12: out += "\\page "; break;
         case '\r': out += "\\par "; break;
+        case '\n':
+          // A line feed alone (the organizer's own notes) ends a line as CR LF does; after a
+          // carriage return it stays as it is.
+          out += i > 0 && text[i - 1] == '\r' ? "\n" : "\\par ";
+          break;
         case '\\': out += "\\\\"; break;
         case '{': out += "\\{"; break;
         case '}': out += "\\}"; break;

@@ -6,7 +6,8 @@
 
 // Writes every character of the UTF-8 text as itself except: tab as "\tab ", code 11 as
 // "\line ", form feed as "\page ", carriage return as "\par ", "\" as "\\", "{" as "\{" and "}"
-// as "\}". A line feed stays as it is. A character that Windows-1252 holds at 128 or above is
+// as "\}". A line feed after a carriage return stays as it is; one without (the organizer keeps
+// its notes with line feeds only) is written "\par ", so both end a paragraph. A character that Windows-1252 holds at 128 or above is
 // written "\'hh" with the upper-case hexadecimal of its byte; any other character above 127 is
 // written "\uN?" with N its UTF-16 code unit as a signed 16-bit number (two such words for a
 // character beyond the 16-bit range). A byte that is not part of valid UTF-8 is taken as a

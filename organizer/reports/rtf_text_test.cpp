@@ -29,7 +29,9 @@ TEST(EncodeRtfText, EscapesAndCodePage) {
       {"a\tb\x0B"
        "c\x0C"
        "d\re\nf",
-       "a\\tab b\\line c\\page d\\par e\nf"},
+       "a\\tab b\\line c\\page d\\par e\\par f"},
+      // the organizer's notes have line feeds only; with CR LF the feed stays as it is
+      {"one\ntwo\r\nthree\n\nfour\n", "one\\par two\\par \nthree\\par \\par four\\par "},
       {"\xE9t\xE9", "\\'E9t\\'E9"},  // bytes that are no UTF-8 count as Windows-1252
       {"\xC3", "\\'C3"},
       {"", ""},

@@ -5,10 +5,13 @@
 // case and must not be followed by a letter. A backslash or brace counts as RTF syntax only
 // after an even run of backslashes (rtf_syntax.h), so a typed backslash before "par" or "}" is
 // never taken for a paragraph mark or a group end.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "organizer/reports/base_rtf_report.h"
 #include "organizer/reports/rtf_syntax.h"
+#include "organizer/reports/rtf_text.h"
 
 namespace {
 
@@ -23,6 +26,31 @@ uint8_t Lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c 
 bool IsTextByte(uint8_t c) {
   return (c >= 32 && c <= 59) || (c >= 63 && c <= 91) || c == 93 || (c >= 95 && c <= 122) ||
          c == 124 || c == 126 || c == 0x93 || c == 0x94 || c == 0xAB || c == 0xBB;
+}
+
+// The position after count characters of RTF from text[i] on, stopping at a brace or at end:
+// an escape (\'hh), a control symbol, a control word with its number and delimiting blank, or
+// a byte; line feeds are no characters.
+size_t SkipRtfCharacters(const std::string& text, size_t i, size_t end, int count) {
+  const auto at = [&](size_t k) { return k < text.size() ? static_cast<uint8_t>(text[k]) : 0; };
+  for (int k = 0; k < count && i < end; ++k) {
+    while (i < end && at(i) == '\n') ++i;
+    if (i >= end || at(i) == '{' || at(i) == '}') break;
+    if (at(i) != '\\') {
+      ++i;
+    } else if (at(i + 1) == '\'') {
+      i += 4;
+    } else if (IsLetter(at(i + 1))) {
+      ++i;
+      while (IsLetter(at(i))) ++i;
+      if (at(i) == '-') ++i;
+      while (IsDigit(at(i))) ++i;
+      if (at(i) == ' ') ++i;
+    } else {
+      i += 2;
+    }
+  }
+  return std::min(i, end);
 }
 
 int HexValue(uint8_t c) {
@@ -307,6 +335,7 @@ void TVqBaseRTFReport::SplitTag(const std::string& RawTag, std::string& Text,
     return tag.compare(i, length, word) == 0 && !IsLetter(at(i + length));
   };
   std::string typed;
+  int stand_in = 1;  // characters after \uN that stand in for it (\ucN)
   for (size_t i = 0; i < RawTag.size();) {
     const uint8_t c = at(i);
     if (c != '\\') {
@@ -335,13 +364,33 @@ void TVqBaseRTFReport::SplitTag(const std::string& RawTag, std::string& Text,
       typed += static_cast<char>(tag[i + 1] == 'l' ? 0x93 : 0x94);
       i += 10;
       if (at(i) == ' ') ++i;
+    } else if (next == 'u' && (IsDigit(at(i + 2)) || (at(i + 2) == '-' && IsDigit(at(i + 3))))) {
+      // \uN is a typed character, followed by its stand-in for readers without Unicode (as
+      // many characters as the last \ucN says, one by default). A character the code page
+      // has is typed with the stand-in passed over; otherwise the stand-in is what was typed.
+      // Neither reaches the markup, where \uN would take a character after the value.
+      i += 2;
+      const bool minus = at(i) == '-';
+      if (minus) ++i;
+      int32_t value = 0;
+      for (; IsDigit(at(i)); ++i) value = std::min(value * 10 + (at(i) - '0'), 1000000);
+      if (at(i) == ' ' && i < RawTag.size()) ++i;
+      const char32_t code = static_cast<uint16_t>(minus ? -value : value);
+      const int byte = Windows1252Byte(code);
+      if (byte > 0) {
+        typed += static_cast<char>(byte);
+        i = SkipRtfCharacters(tag, i, RawTag.size(), stand_in);
+      }
     } else {
       // Any other control word, up to the next space, backslash or brace, goes to the markup
       // with the space that ends it.
+      const size_t word = i + 1;
       Markup += '\\';
       ++i;
       while (i < tag.size() && at(i) != ' ' && at(i) != '\\' && at(i) != '{' && at(i) != '}')
         Markup += tag[i++];
+      if (tag.compare(word, 2, "uc") == 0 && i > word + 2 && IsDigit(at(word + 2)))
+        stand_in = std::atoi(tag.c_str() + word + 2);
       if (i < tag.size() && at(i) == ' ' && i < RawTag.size()) {
         Markup += ' ';
         ++i;

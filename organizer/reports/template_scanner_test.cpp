@@ -60,6 +60,14 @@ TEST(TemplateScanner, TagTextAndMarkup) {
       {"\\\\{\\b\\i A}:{\\ul N}\\\\", "A:N", "{\\b\\i }{\\ul }"},
       {"\\\\`a\\\\par`\\\\", "`a\\par`", ""},
       {"\\\\A\\{B\\}\\\\", "A{B}", ""},
+      // \uN and its stand-in are one typed character, in the code page where it has one
+      {"\\\\\\u8220\\'93Hello\\u8221\\'94\\\\", "\x93Hello\x94", ""},
+      {"\\\\\\u8220 \\'93Hi\\u8221 \\'94\\\\", "\x93Hi\x94", ""},
+      {"\\\\CO:Gr\\u246 o\\u223\\'df\\\\", "CO:Gr\xF6\xDF", ""},
+      {"\\\\'\\u937?'\\\\", "'?'", ""},                    // Ω: its stand-in
+      {"\\\\'\\u-10179?\\u-8704?'\\\\", "'??'", ""},      // beyond 16 bits
+      {"\\\\'\\uc2\\u8364 EU'\\\\", "'\x80'", "\\uc2"},   // two stand-ins
+      {"\\\\{\\b\\u8364\\'80}\\\\", "\x80", "{\\b}"},
   };
   for (const auto& c : cases) {
     const Tag tag = FirstTag(c.rtf);

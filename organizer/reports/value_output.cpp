@@ -5,6 +5,7 @@
 #include <array>
 
 #include "organizer/reports/report_errors.h"
+#include "organizer/reports/report_variable.h"
 #include "organizer/reports/rtf_fragment.h"
 #include "organizer/reports/rtf_report.h"
 #include "organizer/reports/rtf_text.h"
@@ -80,7 +81,7 @@ void TVqRTF::WriteTextValue(const std::string& Text, const TVqFormatSpec& Spec,
 void TVqRTF::FormatNumberText(std::string& Text, const TVqFormatSpec& Spec) const {
   if (Trim(Text).empty() || !IsNumericFormat(Spec.FormatId)) return;
   double value = 0;
-  if (!TryStrToFloat(Text, value, FormatSettings())) return;
+  if (!ReadReportNumber(Text, value, FormatSettings())) return;
   const TVqBaseFormat& format = TVqBaseFormatIDs[static_cast<size_t>(Spec.FormatId)];
   std::string result =
       Trim(FloatToStrF(value, FloatStyle(format.Style), Spec.Width, Spec.Digits, FormatSettings()));
@@ -141,7 +142,12 @@ std::string TVqRTF::FieldValueText(TField& Field, const TVqFormatSpec& Spec) {
     }
     default: break;
   }
-  std::string text = TrimRight(Field.AsString());
+  // A number with a fraction is written with the locale's decimal separator, as the numeric
+  // formats read it.
+  const bool fraction = Field.DataType() == ftFloat || Field.DataType() == ftCurrency;
+  std::string text = fraction && !Field.IsNull()
+                         ? FloatToStrF(Field.AsFloat(), TFloatFormat::ffGeneral, 15, 0, FormatSettings())
+                         : TrimRight(Field.AsString());
   switch (Spec.FormatId) {
     case fmtNOFORMAT: return text;
     case fmtFDTM: return FormatDateTimeText(text, Spec);

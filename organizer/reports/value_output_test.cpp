@@ -89,7 +89,8 @@ TEST_F(ValueOutput, TextValuesByTheirFormats) {
     const char* out;
   } cases[] = {
       {"Café {1}", "x", "\\lang0 Caf\\'E9 \\{1\\}"},
-      {"a\tb\rc\nd\\", "x", "\\lang0 a\\tab b\\par c\nd\\\\"},
+      {"a\tb\rc\nd\\", "x", "\\lang0 a\\tab b\\par c\\par d\\\\"},  // a lone line feed ends a line
+      {"a\r\nb", "x", "\\lang0 a\\par \nb"},
       {"1234567.891", "FNUM(x,12:2)", "\\lang0 1,234,567.89"},
       {"1234.5", "FNUM(x,10:2)", "\\lang0 1,234.50"},
       {"8", "FFIXR(x)", "\\lang0 8="},
