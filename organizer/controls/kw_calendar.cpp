@@ -204,7 +204,7 @@ void TKWCPopupListBox::mouseReleaseEvent(QMouseEvent* event) {
 // ------------------------------------------------------------------ calendar: set-up
 
 TKWCalendar::TKWCalendar(QWidget* parent)
-    : QFrame(parent), now_(&::Now), format_settings_(EnglishFormatSettings()) {
+    : QFrame(parent), now_(&::Now), format_settings_(DefaultFormatSettings()) {
   setMouseTracking(true);
   selection_color_ = palette().color(QPalette::Highlight);
   selection_text_color_ = palette().color(QPalette::HighlightedText);

@@ -80,7 +80,7 @@ void TPrintTitle::SetFont(const TFont& font) {
 TYearPlanner::TYearPlanner(QWidget* parent)
     : QWidget(parent),
       now_(&::Now),
-      format_settings_(EnglishFormatSettings()),
+      format_settings_(DefaultFormatSettings()),
       hint_window_(std::make_unique<THintWindow>()) {
   resize(615, 300);
   setMouseTracking(true);

@@ -101,7 +101,7 @@ void TFECalendar::paintEvent(QPaintEvent*) {
   const TDateTime today = std::floor(Date());
   const TDateTime current = list_ ? list_->CurrentDate() : today;
   const int month = MonthOf(current);
-  const TFormatSettings& names = EnglishFormatSettings();
+  const TFormatSettings& names = DefaultFormatSettings();
   for (int c = 0; c < 7; ++c) {
     const QRect r(width() * c / 7, 0, width() * (c + 1) / 7 - width() * c / 7, TitlesHeight());
     p.fillRect(r, kCaption);

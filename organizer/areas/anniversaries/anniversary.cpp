@@ -138,7 +138,7 @@ void ShowAnniversaryFilter() {
 
 void ShowAnniversaryHeaders(bool Zodiac) {
   const TDateTime today = AnniversaryNow();
-  const TFormatSettings& names = EnglishFormatSettings();
+  const TFormatSettings& names = DefaultFormatSettings();
   for (int tag = 1; tag <= 12; ++tag) {
     QLabel* label = Page().Headers[tag - 1];
     if (!label) continue;

@@ -25,7 +25,7 @@ std::array<TZodiac, 12> BuildZodiacs() {
       {"Cancer", 21, 6, 21, 7},      {"Leo", 22, 7, 22, 8},        {"Virgo", 23, 8, 22, 9},
       {"Libra", 23, 9, 22, 10},      {"Scorpio", 23, 10, 21, 11},  {"Sagittarius", 22, 11, 21, 12},
       {"Capricorn", 22, 12, 19, 1},  {"Aquarius", 20, 1, 17, 2},   {"Pisces", 18, 2, 19, 3}};
-  const TFormatSettings& names = EnglishFormatSettings();
+  const TFormatSettings& names = DefaultFormatSettings();
   std::array<TZodiac, 12> table;
   for (int i = 0; i < 12; ++i) {
     const TSign& s = signs[i];

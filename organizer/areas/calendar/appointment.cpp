@@ -94,7 +94,7 @@ void ShowCalendarDate(TDateTime Date) {
   page.appointList1->SetCurrentDate(Date);
   const bool left_has_list1 = page.dayViewLeft && page.dayViewLeft->AppointmentList() == page.appointList1;
   page.appointList2->SetCurrentDate(left_has_list1 ? Date + 1 : Date - 1);
-  const char* day_title = "dddd, mmmm dd, yyyy";
+  const char* day_title = "dddddd";  // the long date form, as everywhere
   if (page.lblDayLeftTitle && page.dayViewLeft && page.dayViewLeft->AppointmentList())
     page.lblDayLeftTitle->setText(
         Text(FormatDateTime(day_title, page.dayViewLeft->AppointmentList()->CurrentDate())));

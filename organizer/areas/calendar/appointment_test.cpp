@@ -398,13 +398,13 @@ TEST_F(AppointmentTest, ShowingADateSetsBothDayViewsTheTitlesAndTheYearCalendars
     const char* left, *right, *week, *month;
     bool left_calendar;
   } cases[] = {
-      {Day(2026, 3, 4), false, "Tuesday, March 03, 2026", "Wednesday, March 04, 2026",
+      {Day(2026, 3, 4), false, "Tuesday, 3 March 2026", "Wednesday, 4 March 2026",
        "Week 10, 2026", "March, 2026", true},
-      {Day(2026, 1, 3) + 0.6, false, "Friday, January 02, 2026", "Saturday, January 03, 2026",
+      {Day(2026, 1, 3) + 0.6, false, "Friday, 2 January 2026", "Saturday, 3 January 2026",
        "Week 1, 2026", "January, 2026", true},
-      {Day(2026, 1, 4), true, "Sunday, January 04, 2026", "Monday, January 05, 2026",
+      {Day(2026, 1, 4), true, "Sunday, 4 January 2026", "Monday, 5 January 2026",
        "Week 2, 2026", "January, 2026", true},
-      {Day(2025, 12, 31), true, "Wednesday, December 31, 2025", "Thursday, January 01, 2026",
+      {Day(2025, 12, 31), true, "Wednesday, 31 December 2025", "Thursday, 1 January 2026",
        "Week 53, 2025", "December, 2025", false},
   };
   for (const auto& c : cases) {

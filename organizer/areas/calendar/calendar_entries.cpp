@@ -43,9 +43,7 @@ TFEAppointment TaskNote(TDateTime Day, const std::string& Text, const TShowThrou
   return DayNote(Day, "TSK: ", Text, kTaskImage, kTaskEntryTag, Show);
 }
 
-std::string ShortDate(TDateTime Day) {
-  return FormatDateTime(EnglishFormatSettings().ShortDateFormat, Day);
-}
+std::string ShortDate(TDateTime Day) { return FormatDateTime("ddddd", Day); }
 
 }  // namespace
 
@@ -62,9 +60,7 @@ TFEAppointment AppointmentEntry(int DetailID, TDateTime Day, TDateTime StartTime
 
 TFEAppointment ExpenseEntry(TDateTime Day, const std::string& Description, double Amount,
                             const TShowThroughSettings& Show) {
-  const TFormatSettings& money = EnglishFormatSettings();
-  const std::string amount =
-      FloatToStrF(Amount, TFloatFormat::ffCurrency, 18, money.CurrencyDecimals, money);
+  const std::string amount = FormatMoney(Amount);
   return DayNote(Day, "EXP: ", Format("%s (%s)", Description.c_str(), amount.c_str()),
                  kExpenseImage, kExpenseEntryTag, Show);
 }

@@ -3,6 +3,7 @@
 #include "organizer/areas/calendar/calendar_entries.h"
 
 #include "organizer/areas/calendar/calendar_test_support.h"
+#include "platform/gui/locale_forms_test_support.h"
 
 namespace {
 
@@ -45,6 +46,28 @@ TEST(CalendarEntryTest, EachKindHasItsTagImageAndText) {
   EXPECT_EQ(Describe(PlannerEntry(day, "Trip", 2, marked)), "2026-03-04 00:00/1/-4/2/PLN: Trip (Day 2)");
   EXPECT_EQ(Describe(PlannerEntry(day, "Trip", 2, plain)), "2026-03-04 00:00/1/-4/-1/Trip (Day 2)");
   EXPECT_TRUE(ExpenseEntry(day, "Rent", 1, plain).IsDayNote());
+}
+
+// What the calendar shows through of other areas comes in the user's forms: the money of an
+// expense, the due date of a task.
+TEST(CalendarEntryTest, MoneyAndDatesInTheUsersForms) {
+  TShowThroughSettings plain;
+  const TDateTime day = Day(2026, 3, 4);
+  const TCalendarTask garden{Day(2026, 5, 1), Day(2026, 5, 5), 2, 40, "Garden"};
+  const struct {
+    const char* locale;
+    const char* expense;
+    const char* task;
+  } cases[] = {
+      {"de_DE.UTF-8", "Rent (1.234,50 \xE2\x82\xAC)", "Garden (Due 05.05.26, PR 2, 40%)"},
+      {"en_US.UTF-8", "Rent ($1,234.50)", "Garden (Due 5/5/26, PR 2, 40%)"},
+      {"fr_FR.UTF-8", "Rent (1\xE2\x80\xAF" "234,50 \xE2\x82\xAC)", "Garden (Due 05/05/2026, PR 2, 40%)"},
+  };
+  for (const auto& c : cases) {
+    TScopedLocaleForms forms(c.locale);
+    EXPECT_EQ(ExpenseEntry(day, "Rent", 1234.5, plain).Text, c.expense);
+    EXPECT_EQ(TaskEntries(garden, Day(2026, 5, 3), plain).back().Text, c.task);
+  }
 }
 
 TEST(TaskEntriesTest, OpenAndCompletedTasksOnTheirDaysAndToday) {

@@ -107,9 +107,8 @@ void ShowChart(const TExpenseChart& values) {
 void ShowList(const TExpenseListRows& list) {
   TScrollbarListView& view = *ExpensesPage.lvExpenses;
   view.clear();
-  const std::string& date_format = EnglishFormatSettings().ShortDateFormat;
   for (const TExpenseRow& row : list.Rows) {
-    QTreeWidgetItem* item = view.AddItem(FormatDateTime(date_format, row.Date),
+    QTreeWidgetItem* item = view.AddItem(FormatDateTime("ddddd", row.Date),
                                          {row.Description, MoneyText(row.Amount), std::to_string(row.ID)});
     item->setData(0, Qt::UserRole, row.ID);
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);

@@ -60,19 +60,15 @@ TExpenseListRows LoadExpenseRows() {
   return list;
 }
 
-std::string MoneyText(double Amount) {
-  const TFormatSettings& money = EnglishFormatSettings();
-  return FloatToStrF(Amount, TFloatFormat::ffCurrency, 18, money.CurrencyDecimals, money);
-}
+std::string MoneyText(double Amount) { return FormatMoney(Amount); }
 
 TExpenseChart ExpenseChartMonths(TDateTime Today) {
   TExpenseChart chart;
   chart.Start = IncMonth(EncodeDate(YearOf(Today), MonthOf(Today), 1), -2);
   chart.End = IncMonth(chart.Start, 5) - 1;
   for (int i = 0; i < 5; ++i) chart.Labels[i] = FormatDateTime("mmm", IncMonth(chart.Start, i));
-  const std::string& date_format = EnglishFormatSettings().ShortDateFormat;
-  chart.AxisTitle = Format("%s - %s", FormatDateTime(date_format, chart.Start).c_str(),
-                           FormatDateTime(date_format, chart.End).c_str());
+  chart.AxisTitle = Format("%s - %s", FormatDateTime("ddddd", chart.Start).c_str(),
+                           FormatDateTime("ddddd", chart.End).c_str());
   return chart;
 }
 

@@ -39,6 +39,7 @@
 #include "organizer/shell/core/globals.h"
 #include "platform/gui/check_list_edit.h"
 #include "platform/gui/gui_test_support.h"
+#include "platform/gui/locale_forms_test_support.h"
 #include "platform/gui/screenshot_test_util.h"
 
 namespace {
@@ -181,6 +182,27 @@ TEST_F(ExpenseTest, ATypedRepeatingExpenseIsStoredWithItsOccurrencesAndShownOnTh
   EXPECT_EQ(row->data(0, Qt::UserRole).toInt(), DetailOn(id, Day(2026, 4, 4)));
   EXPECT_EQ(page.total->text(), "$3,841.50");
   EXPECT_EQ(page.Bars(), (std::vector<std::string>{"Jan 0", "Feb 0", "Mar 1250", "Apr 1250", "May 1250"}));
+}
+
+// Under a German user's forms an amount is typed with a decimal comma, and the page shows the
+// dates, the amounts and the total as a German user writes them.
+TEST_F(ExpenseTest, GermanFormsForTypedAmountsAndThePage) {
+  TScopedLocaleForms german("de_DE.UTF-8");
+  OnNextModal<TfrmExpenses>([&](TfrmExpenses& form) {
+    Type(form.txtDescription, "Miete");
+    form.floatAmount->clear();
+    Type(form.floatAmount, "1250,5");
+    form.btnOK->click();
+  });
+  NewExpense();
+  const std::vector<int> masters = IDs(M().tblExpenseMaster);
+  ASSERT_EQ(masters.size(), 1u);
+  EXPECT_DOUBLE_EQ(MasterValue(masters[0], "Amount").AsDouble(), 1250.5);
+  EXPECT_EQ(page.Rows(), std::vector<std::string>{"04.03.26 | Miete | 1.250,50 \xE2\x82\xAC"});
+  EXPECT_EQ(page.total->text(), "1.250,50 \xE2\x82\xAC");
+  EXPECT_EQ(page.Bars(), (std::vector<std::string>{"Jan. 0", "Feb. 0", "M\xC3\xA4rz 1250", "Apr. 0",
+                                                   "Mai 0"}));
+  TShotFolder().Shoot(page.window, "expenses_page_german");
 }
 
 TEST_F(ExpenseTest, EditingKeepsTheOccurrencesUnlessTheDateOrTheRuleChanges) {

@@ -16,10 +16,9 @@ int DayNumber(TDateTime value) { return static_cast<int>(std::floor(value)); }
 }  // namespace
 
 std::string PlannerDayHint(const TPlannerDayRow& Row, const std::string& Caption) {
-  const std::string& long_date = EnglishFormatSettings().LongDateFormat;
   std::string text = Format("Day %d of %s from %s to %s", Row.InstanceID, Caption.c_str(),
-                            FormatDateTime(long_date, Row.DetailStartDate).c_str(),
-                            FormatDateTime(long_date, Row.DetailEndDate).c_str());
+                            FormatDateTime("dddddd", Row.DetailStartDate).c_str(),
+                            FormatDateTime("dddddd", Row.DetailEndDate).c_str());
   text += Format(" (%d days)", DayNumber(Row.DetailEndDate) - DayNumber(Row.DetailStartDate) + 1);
   if (Row.Repeating) text = "(*** Repeating ***) - " + text;
   return text;
@@ -59,7 +58,7 @@ void MarkFreeTime(TPlannerCells& Cells, int Year, const std::vector<TDateTime>& 
 
 std::string PlannerFreeDayInfo(TDateTime Day) {
   const int day_of_year = DayNumber(Day) - DayNumber(EncodeDate(YearOf(Day), 1, 1)) + 1;
-  return FormatDateTime("dddd, mmmm dd, yyyy", Day) +
+  return FormatDateTime("dddddd", Day) +
          Format(" - Day %d, Week %d", day_of_year, SundayWeekOfYear(Day));
 }
 

@@ -146,10 +146,10 @@ TEST(PlannerGridTest, AFreeDaysHintLineGivesTheDateTheDayOfTheYearAndTheWeek) {
     TDateTime day;
     const char* line;
   } cases[] = {
-      {Day(2024, 2, 29), "Thursday, February 29, 2024 - Day 60, Week 9"},
-      {Day(2024, 1, 1), "Monday, January 01, 2024 - Day 1, Week 1"},
-      {Day(2024, 1, 7) + 0.9, "Sunday, January 07, 2024 - Day 7, Week 2"},
-      {Day(2026, 12, 31), "Thursday, December 31, 2026 - Day 365, Week 53"},
+      {Day(2024, 2, 29), "Thursday, 29 February 2024 - Day 60, Week 9"},
+      {Day(2024, 1, 1), "Monday, 1 January 2024 - Day 1, Week 1"},
+      {Day(2024, 1, 7) + 0.9, "Sunday, 7 January 2024 - Day 7, Week 2"},
+      {Day(2026, 12, 31), "Thursday, 31 December 2026 - Day 365, Week 53"},
   };
   for (const auto& c : cases) EXPECT_EQ(PlannerFreeDayInfo(c.day), c.line);
 }

@@ -264,7 +264,7 @@ TEST_F(YearPlannerTest, TheHintLineTellsAboutTheDayUnderTheMouse) {
   const int trip = AddEvent(2, Day(2024, 3, 3), Day(2024, 3, 5));
   LoadPlanner(0);
   QTest::mouseMove(page.grid, page.CellCentre(2, 29));
-  EXPECT_EQ(page.hint->text(), "Thursday, February 29, 2024 - Day 60, Week 9");
+  EXPECT_EQ(page.hint->text(), "Thursday, 29 February 2024 - Day 60, Week 9");
   QTest::mouseMove(page.grid, page.CellCentre(3, 4));
   EXPECT_EQ(page.hint->text().toStdString(), page.Cell(3, 4).Hint);
   EXPECT_EQ(page.Cell(3, 4).Tag, DetailOn(trip, Day(2024, 3, 4)));

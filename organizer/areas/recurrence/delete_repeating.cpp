@@ -77,7 +77,7 @@ TfrmDeleteRepeating::TfrmDeleteRepeating(QWidget* parent) : QDialog(parent) {
 
 void TfrmDeleteRepeating::AddOccurrence(TDateTime Day, int ID) {
   QStringList texts;
-  texts << QString::fromStdString(FormatDateTime(EnglishFormatSettings().ShortDateFormat, Day));
+  texts << QString::fromStdString(FormatDateTime("ddddd", Day));
   for (const char* format : {"dddd", "mmmm", "dd", "yyyy"})
     texts << QString::fromStdString(FormatDateTime(format, Day));
   texts << QString::number(ID);

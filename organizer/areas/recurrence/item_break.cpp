@@ -27,7 +27,7 @@ TItemBreakResult RunItemBreak(TDateTime NewStart, const std::function<bool()>& S
                               const std::string& Noun) {
   const std::string question = "Break this repeating " + Noun + "?\n\nThe newly created repeating " +
                                Noun + " will begin on " +
-                               FormatDateTime(EnglishFormatSettings().ShortDateFormat, NewStart);
+                               FormatDateTime("ddddd", NewStart);
   if (MessageDlg(question, TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk)
     return TItemBreakResult::Cancelled;
   TQvoDataBase& database = dbMod->dbMain;

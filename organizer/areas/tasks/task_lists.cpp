@@ -106,5 +106,5 @@ std::vector<TTaskListItem> CompletedTaskItems() {
 }
 
 std::string TaskListCaption(TDateTime Date) {
-  return Date == 0 ? std::string() : FormatDateTime(EnglishFormatSettings().ShortDateFormat, Date);
+  return Date == 0 ? std::string() : FormatDateTime("ddddd", Date);
 }

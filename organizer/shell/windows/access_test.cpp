@@ -231,7 +231,7 @@ TEST_F(AccessTest, MaskSettingIsKeptAndTheClockShowsTheDate) {
     EXPECT_EQ(QString("abc"), dialog->txtPassword->displayText());
     gui_test::ClickIndicator(dialog->chkMaskPassword);
     EXPECT_EQ(QString("###"), dialog->txtPassword->displayText());
-    EXPECT_TRUE(QRegularExpression("^[A-Z][a-z]+day, [A-Z][a-z]+ \\d\\d, \\d{4} - \\d\\d:\\d\\d:\\d\\d$")
+    EXPECT_TRUE(QRegularExpression("^[A-Z][a-z]+day, \\d\\d? [A-Z][a-z]+ \\d{4} - \\d\\d:\\d\\d:\\d\\d$")
                     .match(dialog->lblDateTime->text())
                     .hasMatch())
         << dialog->lblDateTime->text().toStdString();

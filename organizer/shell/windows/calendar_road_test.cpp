@@ -220,13 +220,13 @@ TEST_F(CalendarRoadTest, EnteringADayViewKeepsTodayTheCurrentDate) {
   QApplication::processEvents();
   EXPECT_EQ(main->dayViewRight->AppointmentList(), main->appointList1);
   EXPECT_EQ(main->appointList1->CurrentDate(), DateOf(now));
-  EXPECT_EQ(titles(), (std::vector<QString>{"Tuesday, March 10, 2026", "Wednesday, March 11, 2026"}));
+  EXPECT_EQ(titles(), (std::vector<QString>{"Tuesday, 10 March 2026", "Wednesday, 11 March 2026"}));
   main->dayViewLeft->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(main->dayViewLeft->AppointmentList(), main->appointList1);
   EXPECT_EQ(main->appointList1->CurrentDate(), DateOf(now));
   EXPECT_EQ(main->appointList2->CurrentDate(), DateOf(now) + 1);
-  EXPECT_EQ(titles(), (std::vector<QString>{"Wednesday, March 11, 2026", "Thursday, March 12, 2026"}));
+  EXPECT_EQ(titles(), (std::vector<QString>{"Wednesday, 11 March 2026", "Thursday, 12 March 2026"}));
   EXPECT_EQ(main->lblWeekTitle->text(), "Week 11, 2026");
 
   // "New" proposes the current date.

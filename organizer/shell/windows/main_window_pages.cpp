@@ -638,7 +638,7 @@ void TfrmMain::BuildAnniversaryPage(QWidget* page) {
     caption->setAlignment(Qt::AlignCenter);
     *topOut = caption;
     column->addWidget(head);
-    const TFormatSettings& names = EnglishFormatSettings();
+    const TFormatSettings& names = DefaultFormatSettings();
     for (int m = firstMonth; m < firstMonth + 6; ++m) {
       QLabel* label = Label(panel, ("lblAnniversary" + std::to_string(m)).c_str(),
                             QString::fromStdString(names.LongMonthNames[m - 1]));

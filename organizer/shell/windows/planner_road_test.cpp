@@ -128,7 +128,7 @@ TEST_F(PlannerRoadTest, TheStartUpShowsTheYearAndANewRepeatingEventGoesToItsRows
   EXPECT_EQ(HintLine(), "Day 2 of Book fair from Wednesday, 14 October 2026 to Sunday, 18 "
                         "October 2026 (5 days)");
   Hover(3, 25);
-  EXPECT_EQ(HintLine(), "Wednesday, March 25, 2026 - Day 84, Week 13");
+  EXPECT_EQ(HintLine(), "Wednesday, 25 March 2026 - Day 84, Week 13");
 
   // "New" proposes the day under the mouse.
   OnNextModal<TfrmCreatePlannerEvent>([&](TfrmCreatePlannerEvent& form) {
