@@ -167,6 +167,10 @@ void TWebCopy::Stop() {
   file_.reset();  // an uncommitted save file leaves nothing behind
   if (progress_) {
     disconnect(progress_, nullptr, this, nullptr);
+    // The box shows itself once its minimum duration has passed, also after a hide: a copy
+    // that failed before then would otherwise see it appear over the message that reports
+    // the failure, running on and blocking that message. Cancelling stops that timer.
+    progress_->cancel();
     progress_->hide();
     progress_->deleteLater();  // it may be the sender of the cancel that stops the copy
     progress_ = nullptr;

@@ -3,12 +3,14 @@
 #include "platform/gui/web_copy.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,49 @@ TEST_F(WebCopyTest, TheDownloadingBoxCancelsACopyThatHangs) {
   EXPECT_FALSE(shown.Busy());
   QTest::qWait(50);
   EXPECT_FALSE(reported);
+  EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_F(WebCopyTest, AFailureBeforeTheDownloadingBoxAppearsKeepsItAwayFromTheReport) {
+  // The report of a failure is a message box with an event loop of its own. The "Downloading"
+  // box, made for the copy and due to show itself after a moment, must not come up over it
+  // (window-modal, its busy bar running on, taking the clicks meant for the message).
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+  const std::string refused = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/news/kestrumnews.rtf";
+  closed.close();
+  server.Answer(404, "Not Found", "<html>missing</html>");
+  QWidget owner;
+  owner.show();
+  for (const std::string& url : {refused, server.BaseURL() + "news/kestrumnews.rtf"}) {
+    SCOPED_TRACE(url);
+    TWebCopy shown(&owner);
+    int reports = 0;
+    bool box_seen = false;
+    auto report = [&] {
+      ++reports;
+      // An event loop of its own, as a message box runs, for as long as a user takes to read
+      // the message: past the box's minimum duration.
+      QEventLoop message;
+      QTimer look;
+      QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QProgressDialog* box : owner.findChildren<QProgressDialog*>()) box_seen = box_seen || box->isVisible();
+      });
+      look.start(50);
+      QTimer::singleShot(1000, &message, &QEventLoop::quit);
+      message.exec();
+    };
+    shown.OnConnectError = shown.OnFileNotFound = shown.OnDone = shown.OnFileTooLarge = report;
+    shown.OnError = [&](int, const std::string&) { report(); };
+    shown.AddItem(url, Folder());
+    shown.Start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reports > 0; }, 20000));
+    QTest::qWait(400);
+    EXPECT_EQ(reports, 1);
+    EXPECT_FALSE(box_seen);
+    for (QProgressDialog* box : owner.findChildren<QProgressDialog*>()) EXPECT_FALSE(box->isVisible());
+    EXPECT_FALSE(shown.Busy());
+  }
   EXPECT_TRUE(Files().isEmpty());
 }
 
