@@ -167,7 +167,7 @@ class TfrmFloater : public QMainWindow {
   // The program starter of the tools (tests put their own).
   TProgramStarter StartProgram;
 
-  // ---- Components other Parts reach by name; owned by the window ----
+  // ---- Components the areas and the other windows reach by name; owned by the window ----
   QMenuBar* tbMain = nullptr;
   QToolBar* tbView = nullptr;
   QToolBar* tbTools = nullptr;

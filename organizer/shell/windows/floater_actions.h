@@ -15,7 +15,7 @@ struct TActionSpec {
   const char* Hint = "";
 };
 
-// ActionList1: every command, in the order of the Part's menus.
+// ActionList1: every command, in the order of the command window's menus.
 const std::vector<TActionSpec>& FloaterActionSpecs();
 // The items of the Operations toolbar that have handlers of their own, in toolbar order:
 // "New", "Edit", "Delete", "- Y" ... "+ Y", "Custom Date".
