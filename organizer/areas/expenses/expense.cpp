@@ -10,7 +10,6 @@
 #include <QLayout>
 #include <QValueAxis>
 
-#include <algorithm>
 
 #include "organizer/areas/calendar/appointment.h"
 #include "organizer/areas/calendar/item_edit.h"
@@ -68,7 +67,6 @@ QChartView& MakeChartView(QWidget& host) {
   chart->addAxis(months, Qt::AlignBottom);
   series->attachAxis(months);
   auto* amounts = new QValueAxis(chart);
-  amounts->setLabelFormat("%.0f");
   chart->addAxis(amounts, Qt::AlignLeft);
   series->attachAxis(amounts);
   auto* view = new QChartView(chart, &host);
@@ -87,21 +85,20 @@ void ShowChart(const TExpenseChart& values) {
   bars->setColor(kBarColor);
   bars->setBorderColor(QColor(0x80, 0x80, 0x80));
   QStringList labels;
-  float highest = 0;
   for (int i = 0; i < 5; ++i) {
     bars->append(values.Sums[i]);
     labels << Text(values.Labels[i]);
-    highest = std::max(highest, values.Sums[i]);
   }
   series->append(bars);
   auto* months = static_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).at(0));
   months->setCategories(labels);
   months->setTitleText(Text(values.AxisTitle));
   auto* amounts = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).at(0));
-  float lowest = 0;
-  for (float sum : values.Sums) lowest = std::min(lowest, sum);
-  amounts->setRange(lowest, highest > lowest ? highest * 1.1 : lowest + 1);
-  amounts->applyNiceNumbers();
+  const TExpenseAxis axis = ExpenseChartAxis(values.Sums);
+  amounts->setTickType(QValueAxis::TicksFixed);
+  amounts->setRange(axis.Low, axis.High);
+  amounts->setTickCount(axis.Ticks);
+  amounts->setLabelFormat(QString("%.%1f").arg(axis.Decimals));
 }
 
 void ShowList(const TExpenseListRows& list) {

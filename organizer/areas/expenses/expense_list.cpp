@@ -1,6 +1,9 @@
 // The values of the expenses page.
 #include "organizer/areas/expenses/expense_list.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
@@ -91,4 +94,38 @@ TExpenseChart LoadExpenseChart(TDateTime Today) {
     AddToExpenseChart(chart, rows->FieldByName("ExpenseDate").AsDateTime(),
                       rows->FieldByName("Amount").AsFloat());
   return chart;
+}
+
+TExpenseAxis ExpenseChartAxis(const std::array<float, 5>& Sums) {
+  double lowest = 0, highest = 0;
+  for (float sum : Sums) {
+    lowest = std::min(lowest, double(sum));
+    highest = std::max(highest, double(sum));
+  }
+  TExpenseAxis axis;
+  if (highest - lowest < 0.005) {
+    axis.High = 10;
+    axis.Step = 2;
+    axis.Ticks = 6;
+    return axis;
+  }
+  // About five steps over the range, rounded up to the next 1, 2 or 5 times a power of ten.
+  const double rough = (highest - lowest) / 5;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  double step = 10 * power;
+  for (double factor : {1.0, 2.0, 5.0})
+    if (factor * power >= rough * (1 - 1e-9)) {
+      step = factor * power;
+      break;
+    }
+  step = std::max(step, 0.01);
+  // Bounds on whole steps; a sum that falls on a step (up to rounding) ends the axis there.
+  const long low_steps = std::lround(std::floor(lowest / step + 1e-6));
+  const long high_steps = std::lround(std::ceil(highest / step - 1e-6));
+  axis.Step = step;
+  axis.Low = double(low_steps) * step;
+  axis.High = double(high_steps) * step;
+  axis.Ticks = int(high_steps - low_steps) + 1;
+  axis.Decimals = step >= 1 ? 0 : int(std::lround(std::ceil(-std::log10(step) - 1e-9)));
+  return axis;
 }

@@ -63,3 +63,16 @@ TExpenseChart ExpenseChartMonths(TDateTime Today);
 void AddToExpenseChart(TExpenseChart& Chart, TDateTime Day, double Amount);
 // The chart around Today from the user's occurrences through the data module's graph query.
 TExpenseChart LoadExpenseChart(TDateTime Today);
+
+// The chart's amount axis: from Low to High in steps of Step (1, 2 or 5 times a power of ten,
+// at least a cent), Ticks values in all, each shown with Decimals decimals, so that no two
+// labels read alike. It holds every sum and 0, with at most one step of room above the
+// highest sum and below the lowest; without any amount it runs from 0 to 10.
+struct TExpenseAxis {
+  double Low = 0;
+  double High = 0;
+  double Step = 0;
+  int Ticks = 0;
+  int Decimals = 0;
+};
+TExpenseAxis ExpenseChartAxis(const std::array<float, 5>& Sums);

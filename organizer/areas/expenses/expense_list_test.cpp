@@ -2,7 +2,10 @@
 // filter lets through (dates, amount bound and categories), and the chart's five months.
 #include "organizer/areas/expenses/expense_list.h"
 
+#include <set>
+
 #include "organizer/areas/expenses/expenses_test_support.h"
+#include "platform/core/format.h"
 
 namespace {
 
@@ -53,6 +56,47 @@ TEST(ExpenseChartMonthsTest, AmountsGoToTheirMonthAndOutsideDaysAreLeftOut) {
   AddToExpenseChart(chart, Day(2025, 12, 31), 1000);
   AddToExpenseChart(chart, Day(2026, 6, 1), 1000);
   EXPECT_EQ(chart.Sums, (std::array<float, 5>{15.5f, 0, 0, -2, 7}));
+}
+
+TEST(ExpenseChartAxisTest, RoundDistinctTicksOnAnAxisThatFitsTheSums) {
+  const struct {
+    std::array<float, 5> sums;
+    double low, high, step;
+    int decimals;
+  } cases[] = {
+      {{0, 0, 0, 0, 0}, 0, 10, 2, 0},  // no data: 0, 2 ... 10, not 1, 1, 1, 0, 0, 0
+      {{0, 310.25, 1909.90f, 120, 0}, 0, 2000, 500, 0},  // not up to 4,000
+      {{12.5f, 30, 0, 7, 0}, 0, 30, 10, 0},  // a sum on a tick ends the axis there
+      {{0.4f, 0.1f, 0, 0, 0.25f}, 0, 0.4, 0.1, 1},
+      {{0.01f, 0, 0, 0, 0}, 0, 0.01, 0.01, 2},
+      {{-2, 7, 0, 0, 0}, -2, 8, 2, 0},  // refunds go below 0
+      {{-350, -20, 0, 0, 0}, -400, 0, 100, 0},
+      {{999999999.0f, 0, 0, 0, 0}, 0, 1e9, 2e8, 0},
+      {{45.99f, 1, 0, 0, 0}, 0, 50, 10, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.sums));
+    const TExpenseAxis axis = ExpenseChartAxis(c.sums);
+    EXPECT_NEAR(axis.Low, c.low, 1e-9);
+    EXPECT_NEAR(axis.High, c.high, 1e-9);
+    EXPECT_NEAR(axis.Step, c.step, 1e-12);
+    EXPECT_EQ(axis.Decimals, c.decimals);
+    EXPECT_NEAR(axis.Low + (axis.Ticks - 1) * axis.Step, axis.High, 1e-6);
+    // The labels as the chart prints them: each one different.
+    std::set<std::string> labels;
+    for (int k = 0; k < axis.Ticks; ++k)
+      labels.insert(Format("%.*f", axis.Decimals, axis.Low + k * axis.Step));
+    EXPECT_EQ(int(labels.size()), axis.Ticks);
+    EXPECT_GE(axis.Ticks, 2);
+    EXPECT_LE(axis.Ticks, 7);
+    // Every sum and 0 on the axis, with less than a step to spare at either end.
+    const float highest = *std::max_element(c.sums.begin(), c.sums.end());
+    const float lowest = *std::min_element(c.sums.begin(), c.sums.end());
+    EXPECT_LE(axis.Low, std::min(0.0f, lowest) + 1e-6);
+    EXPECT_GE(axis.High, std::max(0.0f, highest) - 1e-6);
+    if (highest > 0) EXPECT_LT(axis.High - axis.Step, highest);
+    if (lowest < 0) EXPECT_GT(axis.Low + axis.Step, lowest);
+  }
 }
 
 TEST(MoneyTextTest, AmountsInTheCurrencyFormat) {

@@ -22,6 +22,7 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include "organizer/areas/alarms/alarm_editor.h"
@@ -37,6 +38,7 @@
 #include "organizer/shell/core/edit_popup_test_support.h"
 #include "organizer/shell/core/expenses_page.h"
 #include "organizer/shell/core/globals.h"
+#include "platform/core/format.h"
 #include "platform/gui/check_list_edit.h"
 #include "platform/gui/gui_test_support.h"
 #include "platform/gui/locale_forms_test_support.h"
@@ -103,6 +105,15 @@ struct TTestExpensesPage {
     for (int i = 0; i < set->count(); ++i)
       bars.push_back(axis->categories().at(i).toStdString() + " " + std::to_string(int(set->at(i))));
     return bars;
+  }
+
+  // The amount axis as "lowest to highest, ticks, label format".
+  std::string Axis() const {
+    QChart* c = ExpensesChart();
+    if (!c) return "no chart";
+    auto* axis = static_cast<QValueAxis*>(c->axes(Qt::Vertical).at(0));
+    return Format("%g to %g, %d ticks, %s", axis->min(), axis->max(), axis->tickCount(),
+                  axis->labelFormat().toStdString().c_str());
   }
 
   QWidget window;
@@ -491,6 +502,21 @@ TEST_F(ExpenseTest, PicturesOfTheDialogsAndThePageWithRealData) {
   EXPECT_EQ(page.Rows().size(), 10u);
   EXPECT_EQ(page.Bars(), (std::vector<std::string>{"Jan 750", "Feb 862", "Mar 1179", "Apr 846", "May 750"}));
   EXPECT_GT(picture.width(), 600);
+}
+
+TEST_F(ExpenseTest, TheAmountAxisHasRoundDistinctTicksAndFitsTheMonths) {
+  TShotFolder shots;
+  page.window.show();
+  LoadExpenses();
+  EXPECT_EQ(page.Axis(), "0 to 10, 6 ticks, %.0f");
+  QApplication::processEvents();
+  shots.Shoot(page.window, "expenses_chart_empty");
+  AddExpense("Roof repair", {Day(2026, 3, 2)}, 1909.90);
+  AddExpense("Paint", {Day(2026, 4, 9)}, 310.25);
+  LoadExpenses();
+  EXPECT_EQ(page.Axis(), "0 to 2000, 5 ticks, %.0f");
+  QApplication::processEvents();
+  shots.Shoot(page.window, "expenses_chart_amounts");
 }
 
 TEST_F(ExpenseTest, FilterCategoriesFieldOffersTheSharedEditMenu) {
