@@ -185,8 +185,9 @@ void TfrmContactDialSettings::rbTapiClick() {
 
 void TfrmContactDialSettings::btnOKClick() {
   try {
-    SaveConnectionSettings(rbTapi->isChecked(), rbModem->isChecked(), cmbCom->currentIndex(),
-                           txtInit->text().toStdString());
+    // A stored port the list does not hold stays as it was until the user picks one.
+    const int port = cmbCom->currentIndex() >= 0 ? cmbCom->currentIndex() : Globals.PhoneDialer.ModemPort;
+    SaveConnectionSettings(rbTapi->isChecked(), rbModem->isChecked(), port, txtInit->text().toStdString());
   } catch (const Exception& error) {  // the settings file cannot be written: stay open
     MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK, this);
     return;

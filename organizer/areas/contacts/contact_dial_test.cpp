@@ -114,6 +114,17 @@ TEST_F(ContactDialTest, SettingsDialogStartsWithOkDisabledUntilAConnectionIsChos
   EXPECT_EQ(ini.ReadString(kSection, "ModemInitString", ""), "ATDT9,");
 }
 
+TEST_F(ContactDialTest, AStoredPortTheListDoesNotHoldStaysUntilOneIsPicked) {
+  ConfigureModem(6, "/dev/ttyUSB0");
+  LoadConnectionSettings();
+  TfrmContactDialSettings dialog;
+  EXPECT_EQ(dialog.cmbCom->currentIndex(), -1);
+  QTest::keyClicks(dialog.txtInit, "9,");
+  QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  EXPECT_EQ(Ini().ReadInteger(kSection, "ModemPort", -1), 6);
+  EXPECT_EQ(Ini().ReadString(kSection, "ModemInitString", ""), "ATDT9,");
+}
+
 TEST_F(ContactDialTest, ShowConnectionSettingsReloadsTheSettingsOnOkOnly) {
   LoadConnectionSettings();
   OnNextModal<TfrmContactDialSettings>([](TfrmContactDialSettings& d) {

@@ -71,6 +71,19 @@ void ReadUserSettings(const TIniFile& ini) {
   }
 }
 
+void SetUserSettingField(const std::string& section, const std::string& key, double value) {
+  for (const TUserSettingKey& entry : UserSettingKeys()) {
+    if (section != entry.Section || key != entry.Key) continue;
+    if (auto* field = std::get_if<bool TGlobals::*>(&entry.Field))
+      Globals.*(*field) = value != 0;
+    else if (auto* field = std::get_if<int32_t TGlobals::*>(&entry.Field))
+      Globals.*(*field) = static_cast<int32_t>(value);
+    else if (auto* field = std::get_if<float TGlobals::*>(&entry.Field))
+      Globals.*(*field) = static_cast<float>(value);
+    return;
+  }
+}
+
 int DefaultPageSetting() {
   return TIniFile(Globals.SettingsFile).ReadInteger(UserSectionName("General"), "DefaultPage", 0);
 }

@@ -126,6 +126,10 @@ const std::vector<TUserSettingKey>& UserSettingKeys();
 
 // Reads every key of UserSettingKeys from the user's sections of ini into Globals.
 void ReadUserSettings(const TIniFile& ini);
+// Puts value into the Globals field of the UserSettingKeys entry with that section's own name
+// and key (a Boolean is value != 0); nothing when no entry has them. The other fields keep
+// what the running program has made of them.
+void SetUserSettingField(const std::string& section, const std::string& key, double value);
 
 // "General"/DefaultPage of the user's settings: the page shown after start (default 0).
 int DefaultPageSetting();

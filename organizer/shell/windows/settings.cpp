@@ -74,10 +74,23 @@ void LoadBoxes(const TIniFile& ini, const std::vector<QCheckBox*>& boxes,
   for (size_t i = 0; i < keys.size(); ++i)
     boxes[i]->setChecked(ini.ReadBool(UserSectionName(keys[i].Section), keys[i].Key, keys[i].Default));
 }
+// Saving a page writes its keys and gives the running program the values of those keys only:
+// what the user changed elsewhere since the login (kept in memory and written at shutdown)
+// stays as it is.
 void SaveBoxes(TIniFile& ini, const std::vector<QCheckBox*>& boxes,
                const std::vector<TBoolSetting>& keys) {
-  for (size_t i = 0; i < keys.size(); ++i)
+  for (size_t i = 0; i < keys.size(); ++i) {
     ini.WriteBool(UserSectionName(keys[i].Section), keys[i].Key, boxes[i]->isChecked());
+    SetUserSettingField(keys[i].Section, keys[i].Key, boxes[i]->isChecked());
+  }
+}
+void SaveInteger(TIniFile& ini, const char* section, const char* key, int value) {
+  ini.WriteInteger(UserSectionName(section), key, value);
+  SetUserSettingField(section, key, value);
+}
+void SaveFloat(TIniFile& ini, const char* section, const char* key, double value) {
+  ini.WriteFloat(UserSectionName(section), key, value);
+  SetUserSettingField(section, key, value);
 }
 
 }  // namespace
@@ -475,10 +488,13 @@ void TfrmSettings::LoadAll() {
 void TfrmSettings::LoadGeneral(const TIniFile& ini) {
   LoadBoxes(ini, generalBoxes, GeneralBoolSettings());
   const std::string section = UserSectionName("General");
-  cmbDefaultPage->setCurrentIndex(ini.ReadInteger(section, "DefaultPage", 0));
-  pnlHotkey->setText(QString::fromStdString(
-      THotKeyManager::HotKeyToText(ini.ReadInteger(section, "HideShowHotkey", 0))));
-  chkAutoStart->setChecked(AutostartEnabled(AutostartDir));
+  storedDefaultPage_ = ini.ReadInteger(section, "DefaultPage", 0);
+  cmbDefaultPage->setCurrentIndex(storedDefaultPage_ < cmbDefaultPage->count() ? storedDefaultPage_ : -1);
+  storedHotkey_ = ini.ReadInteger(section, "HideShowHotkey", 0);
+  shownHotkey_ = QString::fromStdString(THotKeyManager::HotKeyToText(storedHotkey_));
+  pnlHotkey->setText(shownHotkey_);
+  storedAutoStart_ = AutostartEnabled(AutostartDir);
+  chkAutoStart->setChecked(storedAutoStart_);
 }
 
 void TfrmSettings::LoadCalendar(const TIniFile& ini) {
@@ -793,29 +809,27 @@ void TfrmSettings::btnOKClick() {
 
 void TfrmSettings::SaveGeneral(TIniFile& ini) {
   SaveBoxes(ini, generalBoxes, GeneralBoolSettings());
-  const std::string section = UserSectionName("General");
-  ini.WriteInteger(section, "DefaultPage", cmbDefaultPage->currentIndex());
-  ini.WriteInteger(section, "HideShowHotkey",
-                   THotKeyManager::TextToHotKey(pnlHotkey->text().toStdString()));
-  ReadUserSettings(ini);
+  const int page = cmbDefaultPage->currentIndex();
+  SaveInteger(ini, "General", "DefaultPage", page >= 0 ? page : storedDefaultPage_);
+  SaveInteger(ini, "General", "HideShowHotkey",
+              pnlHotkey->text() == shownHotkey_ ? storedHotkey_
+                                                : THotKeyManager::TextToHotKey(pnlHotkey->text().toStdString()));
   TShellSeams& seams = ShellSeams();
   if (seams.EnableCaptionClock) seams.EnableCaptionClock(Globals.ShowDateTimeInCaption);
   if (!Globals.ShowDateTimeInCaption && seams.CommandWindow && seams.CommandWindow())
     seams.CommandWindow()->setWindowTitle("Kestrum");
   if (frmMain) frmMain->ApplyMinimizeToTray();
-  SetAutostart(AutostartDir, chkAutoStart->isChecked(),
-               QCoreApplication::applicationFilePath().toStdString());
+  if (chkAutoStart->isChecked() != storedAutoStart_)
+    SetAutostart(AutostartDir, chkAutoStart->isChecked(), QCoreApplication::applicationFilePath().toStdString());
 }
 
 void TfrmSettings::SaveCalendar(TIniFile& ini) {
   SaveBoxes(ini, calendarBoxes, CalendarBoolSettings());
-  const std::string section = UserSectionName("Calendar");
-  ini.WriteInteger(section, "DayViewInterval", spnDayInterval->value());
-  ini.WriteInteger(section, "WorkWeekViewInterval", spnWorkWeekInterval->value());
-  ini.WriteFloat(section, "WorkingHoursFrom", HoursOfTime(timeFrom->time().hour(), timeFrom->time().minute()));
-  ini.WriteFloat(section, "WorkingHoursTo", HoursOfTime(timeTo->time().hour(), timeTo->time().minute()));
-  ini.WriteInteger(section, "NonWorkingHoursColor", nonWorkingColour_);
-  ReadUserSettings(ini);
+  SaveInteger(ini, "Calendar", "DayViewInterval", spnDayInterval->value());
+  SaveInteger(ini, "Calendar", "WorkWeekViewInterval", spnWorkWeekInterval->value());
+  SaveFloat(ini, "Calendar", "WorkingHoursFrom", HoursOfTime(timeFrom->time().hour(), timeFrom->time().minute()));
+  SaveFloat(ini, "Calendar", "WorkingHoursTo", HoursOfTime(timeTo->time().hour(), timeTo->time().minute()));
+  SaveInteger(ini, "Calendar", "NonWorkingHoursColor", nonWorkingColour_);
   ApplyCalendarViews();
 }
 

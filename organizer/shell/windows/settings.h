@@ -179,6 +179,13 @@ class TfrmSettings : public QDialog {
   TfrmTabsPreview* preview_ = nullptr;     // owned by the main window while the dialog shows
   bool settingColours_ = false;            // the colour buttons follow a newly chosen tab
   TColorValue nonWorkingColour_ = 0xFFFFFF;
+  // What the "General" page found stored. A stored default page the list does not hold and a
+  // hot key the panel cannot name are written back as they were while the user leaves them;
+  // the start-with-the-desktop entry is written or removed only when its box changed.
+  int storedDefaultPage_ = 0;
+  int storedHotkey_ = 0;
+  QString shownHotkey_;
+  bool storedAutoStart_ = false;
   bool loaded_ = false;         // LoadAll ran
   bool previewSetUp_ = false;   // change handlers may refresh the preview
 };

@@ -9,6 +9,8 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,6 +167,78 @@ TEST_F(SettingsDialogTest, TypedAndClickedValuesAreStoredAtOkAndAppliedAtOnce) {
   EXPECT_EQ(commandWindow_.windowTitle(), "Kestrum");
   EXPECT_EQ(hotKeyRegistrations_, 1);
   EXPECT_TRUE(AutostartEnabled(Path("autostart")));
+}
+
+TEST_F(SettingsDialogTest, OkLeavesTheChoicesMadeSinceLoginOutsideItsPagesAsTheyAre) {
+  // The last shutdown stored one state; since the login the user has changed it in other
+  // windows, which keep their choices in memory until the next shutdown writes them.
+  TIniFile ini = Ini();
+  ini.WriteBool("7 - Settings", "Magnetic", true);
+  ini.WriteBool("7 - Settings", "DisplayZodiac", false);
+  ini.WriteInteger("7 - Settings", "ContactsSortOrder", 1);
+  ini.WriteBool("7 - Settings", "ContactsShowImage", true);
+  ini.WriteBool("7 - Settings", "AnniversaryLeftExpanded", false);
+  ini.WriteInteger("7 - Calendar", "DayViewInterval", 15);
+  ReadUserSettings(ini);
+  Globals.Magnetic = false;
+  Globals.DisplayZodiac = true;
+  Globals.ContactsSortOrder = 2;
+  Globals.ContactsShowImage = false;
+  Globals.AnniversaryLeftExpanded = true;
+
+  auto d = Open();
+  Tick(BoxOf(d->generalBoxes, GeneralBoolSettings(), "PromptOnExit"));
+  d->pageSettings->setCurrentIndex(TfrmSettings::Calendar);
+  d->spnDayInterval->setValue(20);
+  d->timeTo->setTime(QTime(18, 30));
+  QTest::mouseClick(d->btnOK, Qt::LeftButton);
+  ASSERT_EQ(d->result(), QDialog::Accepted);
+
+  EXPECT_FALSE(Globals.Magnetic);
+  EXPECT_TRUE(Globals.DisplayZodiac);
+  EXPECT_EQ(Globals.ContactsSortOrder, 2);
+  EXPECT_FALSE(Globals.ContactsShowImage);
+  EXPECT_TRUE(Globals.AnniversaryLeftExpanded);
+  // The fields of the dialog's pages take what it shows.
+  EXPECT_FALSE(Globals.PromptOnExit);
+  EXPECT_EQ(Globals.DayViewInterval, 20);
+  EXPECT_FLOAT_EQ(Globals.WorkingHoursTo, 18.5f);
+  EXPECT_FLOAT_EQ(Globals.WorkingHoursFrom, 9.0f);
+  EXPECT_TRUE(Globals.ShowThroughTasks);
+  // Nothing of the other sections was written.
+  EXPECT_TRUE(ini.ReadBool("7 - Settings", "Magnetic", false));
+  EXPECT_EQ(ini.ReadInteger("7 - Settings", "ContactsSortOrder", 0), 1);
+}
+
+TEST_F(SettingsDialogTest, StoredValuesTheGeneralPageCannotShowAreKeptUntilTheUserChangesThem) {
+  TIniFile ini = Ini();
+  ini.WriteInteger("7 - General", "DefaultPage", 12);         // not in the list
+  ini.WriteInteger("7 - General", "HideShowHotkey", 0x40FF);  // Ctrl and a key without a name
+  const std::string entry = Path("autostart") + "/Kestrum.desktop";
+  const std::string own = "[Desktop Entry]\nType=Application\nName=Kestrum\nExec=/opt/kestrum/kestrum --minimized\n";
+  QDir().mkpath(QString::fromStdString(Path("autostart")));
+  std::ofstream(entry) << own;
+  const auto entryText = [&] {
+    std::ifstream in(entry);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  auto d = Open();
+  EXPECT_EQ(d->cmbDefaultPage->currentIndex(), -1);
+  EXPECT_TRUE(d->chkAutoStart->isChecked());
+  QTest::mouseClick(d->btnOK, Qt::LeftButton);
+  ASSERT_EQ(d->result(), QDialog::Accepted);
+  EXPECT_EQ(ini.ReadInteger("7 - General", "DefaultPage", -1), 12);
+  EXPECT_EQ(ini.ReadInteger("7 - General", "HideShowHotkey", -1), 0x40FF);
+  EXPECT_EQ(entryText(), own);
+
+  // What the user chooses is written.
+  d = Open();
+  d->cmbDefaultPage->setCurrentIndex(7);
+  Tick(d->chkAutoStart);
+  QTest::mouseClick(d->btnOK, Qt::LeftButton);
+  EXPECT_EQ(ini.ReadInteger("7 - General", "DefaultPage", -1), 7);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(entry)));
 }
 
 TEST_F(SettingsDialogTest, CancelStoresNothing) {
