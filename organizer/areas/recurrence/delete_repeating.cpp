@@ -20,6 +20,7 @@
 #include "platform/core/format.h"
 #include "platform/gui/cursors.h"
 #include "platform/gui/dialog_basics.h"
+#include "platform/gui/grid_lines_delegate.h"
 
 namespace {
 constexpr int kIDColumn = 5;
@@ -39,13 +40,11 @@ TfrmDeleteRepeating::TfrmDeleteRepeating(QWidget* parent) : QDialog(parent) {
   lvPreview->setObjectName("lvPreview");
   lvPreview->setHeaderLabels({"Date", "Day", "Month", "Daynum", "Year", "ID"});
   lvPreview->setColumnHidden(kIDColumn, true);
-  lvPreview->setRootIsDecorated(false);
-  lvPreview->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lvPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lvPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvPreview->setUniformRowHeights(true);
+  // Grid lines drawn by the list's painter, not by a style sheet: an item rule of a style
+  // sheet left the selected rows white on white once the list lost the focus.
+  SetUpReportList(*lvPreview, QAbstractItemView::ExtendedSelection);
   lvPreview->header()->setSectionsClickable(false);
-  lvPreview->setStyleSheet("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
+  lvPreview->header()->setStretchLastSection(true);
   const int widths[] = {90, 90, 90, 60, 60};
   for (int c = 0; c < 5; ++c) lvPreview->setColumnWidth(c, widths[c]);
   btnSelectAll = new QToolButton(this);

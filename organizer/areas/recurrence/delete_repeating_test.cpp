@@ -3,6 +3,7 @@
 // occurrences with all their days.
 #include "organizer/areas/recurrence/delete_repeating.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "organizer/areas/recurrence/recurrence_test_support.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -78,6 +80,47 @@ TEST_F(DeleteRepeatingTest, OKDeletesTheSelectedOccurrencesAfterTheQuestion) {
   EXPECT_EQ(log.texts, std::vector<std::string>{"Delete 3 selected records?"});
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(IDs(db.module.tblEventDetail), (std::vector<int>{ids[1], ids[3], other}));
+}
+
+TEST_F(DeleteRepeatingTest, SelectedRowsStayMarkedAndReadableWhenTheListLosesTheFocus) {
+  TfrmDeleteRepeating dialog;
+  dialog.EntityType = 1;
+  for (int d = 1; d <= 4; ++d) dialog.AddOccurrence(Day(2026, 3, d), d);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  QTreeWidget& list = *dialog.lvPreview;
+  list.setFocus();
+  list.topLevelItem(1)->setSelected(true);
+  list.topLevelItem(2)->setSelected(true);
+  dialog.btnOK->setFocus();  // as after a click on OK or a move to another window
+  QApplication::processEvents();
+  ASSERT_FALSE(list.hasFocus());
+  TShotFolder shots;
+  const QImage shot = shots.Shoot(dialog, "delete_repeating_unfocused");
+  // The day column of each row: a selected row has a background of its own, which the
+  // unselected rows do not have, and its text stands out from that background.
+  const auto cell = [&](int row) {
+    const QRect line = list.visualItemRect(list.topLevelItem(row));
+    const QRect day(list.columnViewportPosition(1), line.top(), list.columnWidth(1) - 1, line.height() - 1);
+    return QRect(list.viewport()->mapTo(&dialog, day.topLeft()), day.size());
+  };
+  const auto background = [&](const QRect& r) { return shot.pixelColor(r.left() + 2, r.top() + 1); };
+  // How far the text's pixels stand out from the cell's background, in grey levels.
+  const auto textContrast = [&](const QRect& r) {
+    const int back = qGray(background(r).rgb());
+    int most = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) most = std::max(most, std::abs(qGray(shot.pixel(x, y)) - back));
+    return most;
+  };
+  const QColor plain = background(cell(0));
+  for (int row : {1, 2}) {
+    SCOPED_TRACE(row);
+    const QColor marked = background(cell(row));
+    EXPECT_GT(std::abs(qGray(marked.rgb()) - qGray(plain.rgb())) + std::abs(marked.hue() - plain.hue()), 20)
+        << marked.name().toStdString() << " on " << plain.name().toStdString();
+    EXPECT_GT(textContrast(cell(row)), 100);
+  }
 }
 
 TEST_F(DeleteRepeatingTest, APlannerOccurrenceGoesWithAllItsDays) {
