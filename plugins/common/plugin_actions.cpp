@@ -11,7 +11,7 @@ QAction* TPluginActions::Add(const char* name, const char* caption, const char* 
   action->setToolTip(hint);
   action->setStatusTip(hint);
   action->setShortcut(shortcut);
-  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  action->setShortcutContext(Qt::WindowShortcut);
   action->setData(tag);
   owner_.addAction(action);
   actions_[name] = action;

@@ -1,6 +1,8 @@
 // The command list of a plug-in window: actions found by name, each with its caption, hint,
-// shortcut and tag, whose shortcuts work while the focus is inside that window (not anywhere
-// in the organizer around it).
+// shortcut and tag. Their shortcuts act while the window is shown and its window is the
+// active one: inside the organizer, while the plug-in's page is shown, wherever the focus is
+// on the main window (a file dialog may hand it back to the notebook); the plug-ins on other
+// pages, which may bind the same keys, stay out of it.
 #pragma once
 
 #include <QKeySequence>

@@ -1,5 +1,5 @@
 # The text editor plug-in as the organizer loads it: the library the build puts into
-# <build>/Plugins, started by the plug-in host in a page of the notebook.
+# <build>/Plugins, started by the plug-in host in a page of the notebook, beside the game.
 kestrum_test(plugin_host_notewick_test
   SOURCES plugin_host_notewick_test.cpp
   LIBS kestrum_shell_windows Qt6::Test
@@ -9,5 +9,5 @@ if(TARGET plugin_host_notewick_test)
     KESTRUM_TEST_PLUGINS="${CMAKE_BINARY_DIR}/test_plugins"
     KESTRUM_PLUGINS="${CMAKE_BINARY_DIR}/Plugins")
   target_link_libraries(plugin_host_notewick_test PRIVATE solvane_storage)
-  add_dependencies(plugin_host_notewick_test plugin_Notewick)
+  add_dependencies(plugin_host_notewick_test plugin_Notewick plugin_gomoku)
 endif()
