@@ -1,9 +1,6 @@
 // Firing an alarm queue entry.
 #include "organizer/areas/alarms/fire_alarm.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QProcess>
 #include <QUrl>
 
 #include "organizer/areas/alarms/alarm_queue_reload.h"
@@ -15,6 +12,7 @@
 #include "organizer/shell/core/table_use.h"
 #include "platform/core/exception.h"
 #include "platform/core/string_list.h"
+#include "platform/gui/shell_open.h"
 
 namespace {
 
@@ -29,7 +27,7 @@ TAlarmActions DefaultActions() {
     if (AlarmWindowLinks.ShowBalloon) AlarmWindowLinks.ShowBalloon(title, text, timeout);
   };
   actions.PlaySound = [](const std::string& file) { PlaySoundFile(file); };
-  actions.OpenDocument = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  actions.OpenDocument = DesktopOpener();
   actions.SendMail = [](const TAlarmMail& mail) { AlarmMailer().Send(mail); };
   return actions;
 }
@@ -123,15 +121,7 @@ void FireAlarm(int id, bool is_quick_reminder, bool is_snooze) {
 bool StartAlarmProgram(const std::string& application, const std::string& parameters,
                        const std::string& working_folder,
                        const std::function<bool(const QUrl&)>& open_document) {
-  const QString app = QString::fromStdString(Trim(application));
-  if (app.isEmpty()) return false;
-  const QUrl url(app);
-  if (url.isValid() && url.scheme().size() > 1) return open_document && open_document(url);
-  const QFileInfo file(app);
-  if (file.exists() && (file.isDir() || !file.isExecutable()))
-    return open_document && open_document(QUrl::fromLocalFile(file.absoluteFilePath()));
-  return QProcess::startDetached(app, QProcess::splitCommand(QString::fromStdString(parameters)),
-                                 QString::fromStdString(working_folder));
+  return ShellOpen(application, parameters, working_folder, open_document);
 }
 
 void DeleteSnoozedAlarm(int snooze_id) {

@@ -33,11 +33,9 @@ TAlarmActions& AlarmActions();
 // when is_quick_reminder, else the Alarms row id.
 void FireAlarm(int id, bool is_quick_reminder, bool is_snooze);
 
-// The program action. A web or mail address (a scheme of two letters or more) and an
-// existing file that is not a program (or a folder) open with open_document; anything else
-// starts as a program with the parameters split into arguments (double quotes group,
-// nothing is expanded) in the working folder (the current one when empty), never through a
-// shell. Nothing for an empty application. True when it started or opened.
+// The program action: ShellOpen (platform/gui/shell_open.h) of the application with its
+// parameters in the working folder; documents, folders and addresses go to open_document,
+// programs start detached, never through a shell. True when it started or opened.
 bool StartAlarmProgram(const std::string& application, const std::string& parameters,
                        const std::string& working_folder,
                        const std::function<bool(const QUrl&)>& open_document);

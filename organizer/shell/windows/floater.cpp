@@ -677,7 +677,7 @@ void TfrmFloater::ToolItemSelected(QAction* item) {
     return;
   }
   TToolEntry entry;
-  if (ReadToolEntry(TIniFile(Globals.SettingsFile), tag, entry)) StartTool(entry, StartProgram);
+  if (ReadToolEntry(TIniFile(Globals.SettingsFile), tag, entry)) StartTool(entry, StartProgram, OpenDocument);
 }
 
 void TfrmFloater::RegisterHideShowHotKey() {

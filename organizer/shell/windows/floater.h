@@ -164,8 +164,9 @@ class TfrmFloater : public QMainWindow {
   void SysMaximize();
   void SysClose();
 
-  // The program starter of the tools (tests put their own).
+  // The program starter and the document opener of the tools (tests put their own).
   TProgramStarter StartProgram;
+  TDocumentOpener OpenDocument;
 
   // ---- Components the areas and the other windows reach by name; owned by the window ----
   QMenuBar* tbMain = nullptr;

@@ -1,7 +1,6 @@
 // The command window's window-free rules.
 #include "organizer/shell/windows/floater_rules.h"
 
-#include <QProcess>
 
 #include "organizer/shell/core/globals.h"
 #include "platform/core/format.h"
@@ -74,17 +73,7 @@ int TabAfterUnload(int current, int unloaded) {
 
 int TabAfterUnloadCurrent(int current) { return current >= 2 ? current - 1 : 1; }
 
-QStringList ToolArguments(const std::string& parameters) {
-  return QProcess::splitCommand(QString::fromStdString(parameters));
-}
-
-void StartTool(const TToolEntry& entry, const TProgramStarter& starter) {
-  if (entry.Application.empty()) return;
-  const QString program = QString::fromStdString(entry.Application);
-  const QStringList arguments = ToolArguments(entry.Parameters);
-  const QString folder = QString::fromStdString(entry.WorkDirectory);
-  if (starter)
-    starter(program, arguments, folder);
-  else
-    QProcess::startDetached(program, arguments, folder);
+void StartTool(const TToolEntry& entry, const TProgramStarter& starter, const TDocumentOpener& opener) {
+  ShellOpen(entry.Application, entry.Parameters, entry.WorkDirectory, opener ? opener : DesktopOpener(),
+            starter);
 }

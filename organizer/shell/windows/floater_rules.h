@@ -4,14 +4,13 @@
 // Tools menu with the way a tool is started.
 #pragma once
 
-#include <QStringList>
-
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "organizer/shell/core/tool_entries.h"
 #include "platform/core/date_time.h"
+#include "platform/gui/shell_open.h"
 
 class TIniFile;
 
@@ -59,12 +58,9 @@ int TabAfterUnload(int current, int unloaded);
 // After "Unload Current" on page `current`: current - 1 from page 2 on, else 1.
 int TabAfterUnloadCurrent(int current);
 
-// The program and arguments a tool starts with: the application as it is, its parameters
-// split like a command line (quotes group, nothing is expanded). No shell is involved.
-QStringList ToolArguments(const std::string& parameters);
-// A program starter: program, arguments, working folder; true when it started.
-using TProgramStarter = std::function<bool(const QString& program, const QStringList& arguments,
-                                           const QString& folder)>;
-// Starts the tool the way the Tools menu does: detached, with its arguments, in its working
-// folder; a failed start is ignored. The starter is injectable for tests.
-void StartTool(const TToolEntry& entry, const TProgramStarter& starter = {});
+// Starts the tool the way the Tools menu does: ShellOpen (platform/gui/shell_open.h) of its
+// application with its parameters in its working folder, so a program starts with an
+// argument list and a document, folder or address opens with the desktop (opener, by
+// default the desktop's); a failed start is ignored. Both are injectable for tests.
+void StartTool(const TToolEntry& entry, const TProgramStarter& starter = {},
+               const TDocumentOpener& opener = {});

@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QUrl>
 
+#include <fstream>
 #include <set>
 
 #include "organizer/shell/core/globals.h"
@@ -131,7 +133,28 @@ TEST(FloaterRules, ToolEntriesStopAtTheFirstGapAndStartWithoutAShell) {
   EXPECT_EQ(program, "/usr/bin/editor");
   EXPECT_EQ(arguments, (QStringList{"my file.txt", "--line", "3"}));
   EXPECT_EQ(folder, "/tmp");
-  // Shell syntax in the parameters reaches the program as plain text.
-  EXPECT_EQ(ToolArguments("a; rm -rf $HOME | cat"),
-            (QStringList{"a;", "rm", "-rf", "$HOME", "|", "cat"}));
+}
+
+TEST(FloaterRules, ToolsNamingADocumentOrAnAddressOpenWithTheDesktop) {
+  QTemporaryDir dir;
+  const std::string notes = QDir(dir.path()).filePath("notes.txt").toStdString();
+  std::ofstream(notes) << "notes";
+  std::vector<std::string> log;
+  const auto starter = [&](const QString& p, const QStringList&, const QString&) {
+    log.push_back("start " + p.toStdString());
+    return true;
+  };
+  const auto opener = [&](const QUrl& url) {
+    log.push_back("open " + url.toString().toStdString());
+    return true;
+  };
+  for (const std::string& application : {notes, std::string("https://example.test/"), dir.path().toStdString()}) {
+    TToolEntry entry;
+    entry.Title = "Tool";
+    entry.Application = application;
+    entry.WorkDirectory = dir.path().toStdString();
+    StartTool(entry, starter, opener);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"open file://" + notes, "open https://example.test/",
+                                           "open file://" + dir.path().toStdString()}));
 }
