@@ -13,6 +13,7 @@
 
 #include "organizer/shell/app/ui_script.h"
 #include "organizer/shell/core/db_stuff.h"
+#include "organizer/shell/core/table_use.h"
 #include "organizer/shell/windows/access_test_support.h"
 #include "organizer/shell/windows/floater.h"
 #include "organizer/shell/windows/login.h"
@@ -268,17 +269,62 @@ TEST_F(EntrySequenceTest, ClosingTheMainWindowFromTheMessageLoopEndsTheProgramWi
   EXPECT_FALSE(organizer.module.dbMain.Connected());
 }
 
-TEST_F(EntrySequenceTest, DefaultAccountInOtherLetterCaseIsRefused) {
-  // The engine knows the default account in any letter case; the users table does not.
+TEST_F(EntrySequenceTest, AUserIdInAnotherLetterCaseLogsInAsThatUser) {
+  // The engine takes a user name in any letter case; the organizer finds the same user. Only
+  // the default account typed exactly opens the file for itself.
   Settings().WriteBool("Settings", "ShowWelcomeScreen", false);
-  std::string other_case = organizer.account.DefaultUser;
-  for (char& c : other_case) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  LogInWith(other_case, organizer.account.DefaultPassword);
+  std::string default_upper = organizer.account.DefaultUser;
+  for (char& c : default_upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const struct {
+    std::string typed, password;
+    int user;
+    bool exclusive;
+  } cases[] = {{"ALICE", kOtherPassword, organizer.other_id, false},
+               {default_upper, organizer.account.DefaultPassword, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Settings().WriteBool(std::to_string(c.user) + " - General", "PromptOnExit", false);
+    LogInWith(c.typed, c.password);
+    int user = 0;
+    bool exclusive = true;
+    CloseMainWindowWhenShown([&] {
+      user = Globals.ResourceID;
+      exclusive = dbMod->dbMain.Exclusive();
+    });
+    MessageCatcher messages;
+    EXPECT_EQ(0, Run());
+    EXPECT_EQ(user, c.user);
+    EXPECT_EQ(exclusive, c.exclusive);
+    EXPECT_TRUE(messages.Shown().empty());
+  }
+}
+
+TEST_F(EntrySequenceTest, AUserIdThatNamesNoOrganizerUserIsAnOrdinaryFailedAttempt) {
+  // An engine user without a row in the organizer's users table.
+  shell_test::LogOn(organizer, organizer.account.DefaultUser, organizer.account.DefaultPassword);
+  DeleteRowsWhere(organizer.module.tblKestrumUsers, "ResourceID", organizer.other_id);
+  organizer.module.dbMain.Close();
+  Settings().WriteBool("Settings", "ShowWelcomeScreen", false);
+  Settings().WriteBool("1 - General", "PromptOnExit", false);
+  bool stayed_open = false;
+  const TAccountSettings account = organizer.account;
+  script.OnModal<TfrmLogin>([&, account](TfrmLogin& login) {
+    QTest::keyClicks(login.txtUserid, kOtherUser);
+    QTest::keyClicks(login.txtPassword, kOtherPassword);
+    login.btnOK->click();
+    stayed_open = login.isVisible() && login.txtPassword->text().isEmpty();
+    login.txtUserid->clear();
+    QTest::keyClicks(login.txtUserid, QString::fromStdString(account.DefaultUser));
+    QTest::keyClicks(login.txtPassword, QString::fromStdString(account.DefaultPassword));
+    login.btnOK->click();
+  });
+  int user = 0;
+  CloseMainWindowWhenShown([&] { user = Globals.ResourceID; });
   MessageCatcher messages;
-  EXPECT_EQ(1, Run());
-  ASSERT_EQ(2u, messages.Shown().size());
-  EXPECT_EQ(0u, messages.Shown()[0].find("User is configured as inactive - "));
-  EXPECT_EQ("Kestrum login failed", messages.Shown()[1]);
+  EXPECT_EQ(0, Run());
+  EXPECT_TRUE(stayed_open);
+  EXPECT_EQ(user, 1);
+  EXPECT_EQ(messages.Shown(), std::vector<std::string>{"Invalid Userid or Password"});
 }
 
 }  // namespace

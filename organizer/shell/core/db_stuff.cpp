@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/storage/table_def.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/organizer_schema.h"
@@ -148,10 +149,19 @@ bool CheckUserPassword(const std::string& typed) {
   return !typed.empty() && UserPasswordMatches(typed, stored);
 }
 
+bool SameLoginName(const std::string& a, const std::string& b) {
+  const TKeyCompareFunc compare = SortOrderCollation(Module().dbMain.DefaultSortOrder());
+  return compare(a.data(), b.data(), static_cast<int>(a.size()), static_cast<int>(b.size()),
+                 /*case_insensitive=*/true, /*partial=*/false) == 0;
+}
+
 int ResourceIDOfLogin(const std::string& login_name) {
   TTableUse users(Module().tblKestrumUsers);
-  return users.Find("LoginName", Variant(login_name)) ? users->FieldByName("ResourceID").AsInteger()
-                                                      : -1;
+  if (users.Find("LoginName", Variant(login_name))) return users->FieldByName("ResourceID").AsInteger();
+  for (users->First(); !users->Eof(); users->Next())
+    if (SameLoginName(users->FieldByName("LoginName").AsString(), login_name))
+      return users->FieldByName("ResourceID").AsInteger();
+  return -1;
 }
 
 void LoginNameOfUser(int resource_id, std::string& login_name) {

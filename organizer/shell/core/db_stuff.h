@@ -54,8 +54,12 @@ bool IsFilterActive(TDataSet& filter_table);
 void GetUserPassword(std::string& stored);
 // The typed password is not empty and is the logged-in user's password.
 bool CheckUserPassword(const std::string& typed);
-// ResourceID of the row whose LoginName equals login_name exactly (letter case counts);
-// -1 when none.
+// Two login names name the same user: the engine's own rule for its user names, its
+// collation with letter case set aside ("ann" is "Ann", "Zoë" is not "Zoe").
+bool SameLoginName(const std::string& a, const std::string& b);
+// ResourceID of the user whose LoginName is login_name: the row that equals it exactly, else
+// the row that SameLoginName finds, so every letter case the engine logs on with finds the
+// same row; -1 when none.
 int ResourceIDOfLogin(const std::string& login_name);
 // LoginName of the row resource_id; empty when none.
 void LoginNameOfUser(int resource_id, std::string& login_name);

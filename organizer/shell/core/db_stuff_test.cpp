@@ -32,14 +32,17 @@ void AddUsers(TdbMod& m) {
                                {"Active", Variant(u.active)}, {"ShowToUser", Variant(u.shown)}});
 }
 
-TEST(UserLookupsTest, LoginNamesMatchExactly) {
+TEST(UserLookupsTest, LoginNamesMatchAsTheEngineMatchesItsUserNames) {
+  // Letter case set aside, as the engine's logon does; blanks and accents still count.
   TOrganizerDatabase db(7);
   AddUsers(db.module);
+  AddRow(db.module.tblKestrumUsers, {{"ResourceID", Variant(10)}, {"LoginName", Variant("Zo\u00EB")}});
   struct Case {
     const char* login;
     int id;
-  } cases[] = {{"Ann", 7}, {"ann", -1}, {"ANN", -1}, {" Ann", -1}, {"Ann ", -1},
-               {"bob", 8}, {"Bob", -1}, {"", -1},    {"nobody", -1}};
+  } cases[] = {{"Ann", 7},    {"ann", 7},       {"ANN", 7},         {" Ann", -1},
+               {"Ann ", -1},  {"bob", 8},       {"Bob", 8},         {"", -1},
+               {"nobody", -1}, {"ZO\u00CB", 10}, {"zo\u00EB", 10}, {"Zoe", -1}};
   for (const Case& c : cases) EXPECT_EQ(c.id, ResourceIDOfLogin(c.login)) << "'" << c.login << "'";
   std::string login = "stale";
   LoginNameOfUser(8, login);

@@ -151,15 +151,10 @@ TEST_F(AccessTest, OnlyTheDefaultAccountInItsExactLetterCaseOpensExclusively) {
     auto dialog = LoginWith(c.user, organizer.account.DefaultPassword);
     dialog->btnOK->click();
     EXPECT_EQ(c.exclusive, exclusive_at_open);
-    if (c.exclusive) {
-      EXPECT_EQ(QDialog::Accepted, dialog->result());
-    } else {
-      // The engine knows the account in any letter case; the organizer's users table does
-      // not, so the login is refused.
-      EXPECT_EQ(QDialog::Rejected, dialog->result());
-      ASSERT_EQ(1u, messages.Shown().size());
-      EXPECT_EQ(0u, messages.Shown()[0].find("User is configured as inactive - " + Trim(c.user)));
-    }
+    // The engine knows the account in any letter case, and so does the organizer: the login
+    // goes ahead, shared unless the name is typed exactly.
+    EXPECT_EQ(QDialog::Accepted, dialog->result());
+    EXPECT_TRUE(messages.Shown().empty());
     organizer.module.dbMain.Close();
     organizer.module.dbMain.AfterConnect = nullptr;
   }

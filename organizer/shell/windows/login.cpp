@@ -117,18 +117,28 @@ void TfrmLogin::btnOKClick() {
     database.SetMasterKey(account.MasterKey);
     database.SetExclusive(user_id == account.DefaultUser);
     database.Open();
-    if (database.Exclusive() && IsUserConnected(ResourceIDOfLogin(user_id))) {
+    const int user = ResourceIDOfLogin(user_id);
+    if (user == -1) {
+      // The engine knows the name, the organizer has no user of it: as a wrong password.
       database.Close();
-      MessageDlg("User is already connected - " + user_id + "\n\n" +
+      MessageDlg("Invalid Userid or Password", TMsgDlgType::mtError, mbOK, this);
+      AttemptFailed();
+      return;
+    }
+    std::string login_name;
+    LoginNameOfUser(user, login_name);
+    if (database.Exclusive() && IsUserConnected(user)) {
+      database.Close();
+      MessageDlg("User is already connected - " + login_name + "\n\n" +
                      "Only one user with the same userid can be connected at any one time. "
                      "Either disconnect the other user, or login with a different userid.",
                  TMsgDlgType::mtError, mbOK, this);
       reject();
       return;
     }
-    if (!IsUserActive(ResourceIDOfLogin(user_id))) {
+    if (!IsUserActive(user)) {
       database.Close();
-      MessageDlg("User is configured as inactive - " + user_id + "\n\n" +
+      MessageDlg("User is configured as inactive - " + login_name + "\n\n" +
                      "This userid is valid but has been configured as inactive by the "
                      "administrator. Refer to your administrator, or set the userid to "
                      "\"active\" via the User Administration utility.",
@@ -145,12 +155,16 @@ void TfrmLogin::btnOKClick() {
                  TMsgDlgType::mtError, mbOK, this);
     else if (error.ErrorCode() == kBadUserNameOrPassword)
       MessageDlg("Invalid Userid or Password", TMsgDlgType::mtError, mbOK, this);
-    txtPassword->clear();
-    txtUserid->setFocus();
-    if (Tag >= 4) reject();
+    AttemptFailed();
     return;
   }
   accept();
+}
+
+void TfrmLogin::AttemptFailed() {
+  txtPassword->clear();
+  txtUserid->setFocus();
+  if (Tag >= 4) reject();
 }
 
 void TfrmLogin::FormCloseQuery() {

@@ -29,7 +29,9 @@ class TfrmLogin : public QDialog {
   void chkMaskPasswordClick();
   // One login attempt with the typed user id and password. The dialog closes with OK when
   // the database is open; with Cancel after the third failed attempt or when the user is
-  // refused; otherwise it stays open for the next attempt, its password cleared.
+  // refused; otherwise it stays open for the next attempt, its password cleared. The user is
+  // found as the engine finds it, whatever the letter case (ResourceIDOfLogin); a name the
+  // engine takes but that names no organizer user fails as a wrong password does.
   void btnOKClick();
   // Stops the clock and keeps the mask setting ("Settings"/"MaskPassword").
   void FormCloseQuery();
@@ -57,4 +59,9 @@ class TfrmLogin : public QDialog {
 
   // Every way of closing the dialog passes through FormCloseQuery.
   void done(int result) override;
+
+ private:
+  // After a failed attempt: the password cleared and the user id focused for the next one;
+  // after the third the dialog ends with Cancel.
+  void AttemptFailed();
 };
