@@ -195,7 +195,7 @@ TEST_F(ContactDialTest, NumbersWithoutDiallingCharactersOrTooLongAreRefused) {
   MessageCatcher messages;
   dialog.txtNumber->setText(QString::fromStdString("(" + std::string(80, '1') + ")"));
   QTest::mouseClick(dialog.btnDial, Qt::LeftButton);
-  EXPECT_EQ(modem.Received(), "ATDT" + std::string(80, '1') + "\r\nATH\r\n");
+  EXPECT_EQ(modem.Received(), "AT\r\nATDT" + std::string(80, '1') + "\r\nATH\r\n");
 }
 
 TEST_F(ContactDialTest, ModemDialsTellsTheUserToPickUpThenHangsUp) {
@@ -214,13 +214,26 @@ TEST_F(ContactDialTest, ModemDialsTellsTheUserToPickUpThenHangsUp) {
   QTest::mouseClick(dialog.btnDial, Qt::LeftButton);
   SetMessageDlgHandler(previous);
   EXPECT_EQ(shown, std::vector<std::string>{"You may now pick up the phone"});
-  EXPECT_EQ(at_message, "ATDT555\r\n");
+  EXPECT_EQ(at_message, "AT\r\nATDT555\r\n");
   EXPECT_EQ(modem.Received(), "ATH\r\n");
 
   MessageCatcher messages;
   QTest::mouseClick(dialog.btnHangup, Qt::LeftButton);
-  EXPECT_EQ(modem.Received(), "ATZ\r\nATH\r\n");
+  EXPECT_EQ(modem.Received(), "AT\r\nATZ\r\nATH\r\n");
   EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(ContactDialTest, WithNoModemOnThePortNobodyIsToldToPickUp) {
+  PseudoModem port(PseudoModem::TAnswers::Silent);
+  ConfigureModem(0, port.SlavePath());
+  TfrmContactDial dialog;
+  dialog.modem1.AnswerTimeoutMs = 300;
+  dialog.txtNumber->setText("555");
+  MessageCatcher messages;
+  QTest::mouseClick(dialog.btnDial, Qt::LeftButton);
+  EXPECT_EQ(messages.Shown(),
+            std::vector<std::string>{"Unable to dial number\n\nNo modem answers on COM1 (" + port.SlavePath() + ")"});
+  EXPECT_EQ(port.Received(), "AT\r\n");
 }
 
 TEST_F(ContactDialTest, UnavailablePortIsNamedInTheError) {

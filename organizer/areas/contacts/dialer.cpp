@@ -1,6 +1,7 @@
 // The modem dialer on Qt SerialPort.
 #include "organizer/areas/contacts/dialer.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 
 #include "platform/core/format.h"
@@ -12,16 +13,18 @@ struct TDialerTexts {
   const char* unable_to_open;  // %s: device name and details
   const char* unable_to_dial;
   const char* pick_up;
+  const char* no_answer;  // %s: device name and path
 };
 
 const TDialerTexts& Texts(TLanguage language) {
   static const TDialerTexts english = {"Unable to open %s", "Unable to dial number",
-                                       "You may now pick up the phone"};
+                                       "You may now pick up the phone", "No modem answers on %s"};
   static const TDialerTexts dutch = {"Kan %s niet openen", "Kan het nummer niet kiezen",
-                                     "U kunt nu de hoorn opnemen"};
+                                     "U kunt nu de hoorn opnemen", "Geen modem antwoordt op %s"};
   static const TDialerTexts german = {"%s kann nicht ge\xC3\xB6" "ffnet werden",
                                       "Die Nummer kann nicht gew\xC3\xA4hlt werden",
-                                      "Sie k\xC3\xB6nnen jetzt den H\xC3\xB6rer abnehmen"};
+                                      "Sie k\xC3\xB6nnen jetzt den H\xC3\xB6rer abnehmen",
+                                      "Kein Modem antwortet an %s"};
   switch (language) {
     case dlDutch:
       return dutch;
@@ -39,6 +42,22 @@ bool WriteAll(QSerialPort& port, const std::string& data) {
   while (port.bytesToWrite() > 0)
     if (!port.waitForBytesWritten(TDialer::kWriteTimeoutMs)) return false;
   return true;
+}
+
+// Reads what the modem sends until it has answered "OK" (or "0", its short form) on a line
+// of its own, for at most timeout_ms in all.
+bool ModemAnswersOk(QSerialPort& port, int timeout_ms) {
+  QElapsedTimer clock;
+  clock.start();
+  QByteArray answer;
+  for (;;) {
+    answer += port.readAll();
+    for (const QByteArray& line : answer.split('\r'))
+      if (line.trimmed() == "OK" || line.trimmed() == "0") return true;
+    const qint64 left = timeout_ms - clock.elapsed();
+    if (left <= 0 || answer.size() > 4096) return false;
+    port.waitForReadyRead(static_cast<int>(left));
+  }
 }
 
 }  // namespace
@@ -79,11 +98,19 @@ void TDialer::Dial(std::string& result) {
   const std::string device = DevicePath();
   QSerialPort port;
   port.setPortName(QString::fromStdString(device));
-  if (!port.open(QIODevice::WriteOnly)) {
+  if (!port.open(QIODevice::ReadWrite)) {
     result = "COMOPENERROR";
     const std::string details =
         DeviceName() + " (" + device + ": " + port.errorString().toStdString() + ")";
     MessageDlg(Format(texts.unable_to_open, details.c_str()), TMsgDlgType::mtError);
+    return;
+  }
+  if (!WriteAll(port, "AT\r\n") || !ModemAnswersOk(port, AnswerTimeoutMs)) {
+    result = "DIALERROR";
+    const std::string where = DeviceName() + " (" + device + ")";
+    MessageDlg(std::string(texts.unable_to_dial) + "\n\n" + Format(texts.no_answer, where.c_str()),
+               TMsgDlgType::mtError);
+    port.close();
     return;
   }
   const std::string command =

@@ -1,7 +1,9 @@
-// TDialer: dials a phone number through a modem on a serial port with AT commands. The
-// command (for example "ATDT") and the number go to the modem followed by CR LF; then the
-// component tells its owner the number is dialled and sends the hang-up command "ATH" CR LF,
-// so the phone the user picked up keeps the line.
+// TDialer: dials a phone number through a modem on a serial port with AT commands. First the
+// modem must answer "AT" CR LF with its "OK": a port with no modem behind it (the serial
+// devices exist whether or not anything is plugged in) is reported, nothing is dialled and
+// nobody is told to pick up the phone. Then the command (for example "ATDT") and the number
+// go to the modem followed by CR LF; the component tells its owner the number is dialled and
+// sends the hang-up command "ATH" CR LF, so the phone the user picked up keeps the line.
 //
 // The ports COM1..COM4 are the devices /dev/ttyS0..3 unless other device paths are set. The
 // number keeps only dialling characters and the command loses control characters, so
@@ -24,6 +26,7 @@ std::string WithoutControlCharacters(const std::string& text);
 class TDialer {
  public:
   static constexpr int kWriteTimeoutMs = 2000;  // a write that takes longer fails
+  int AnswerTimeoutMs = 3000;  // how long the modem may take to answer "AT"
 
   TComPort ComPort() const { return com_port_; }
   void SetComPort(TComPort port) { com_port_ = port; }
@@ -43,10 +46,12 @@ class TDialer {
   // Sets the device path of one of the four ports; an empty path restores the default.
   void SetDevicePath(TComPort port, const std::string& path);
 
-  // In mDirect mode sends DialCommand + NumberToDial + CR LF, calls OnDialed, then sends
-  // "ATH" CR LF; the port is open only for this. result becomes "OK", "COMOPENERROR" (the
-  // port cannot be opened: error box "Unable to open COMn (device: reason)") or "DIALERROR"
-  // (a write failed or timed out: error box "Unable to dial number"). mTapi does nothing.
+  // In mDirect mode sends "AT" CR LF and waits for the modem's "OK", then sends DialCommand +
+  // NumberToDial + CR LF, calls OnDialed, then sends "ATH" CR LF; the port is open only for
+  // this. result becomes "OK", "COMOPENERROR" (the port cannot be opened: error box "Unable
+  // to open COMn (device: reason)") or "DIALERROR" (no answer within AnswerTimeoutMs: error
+  // box "Unable to dial number", two line breaks, "No modem answers on COMn (device)"; a
+  // write failed or timed out: "Unable to dial number"). mTapi does nothing.
   void Dial(std::string& result);
 
   // Called between the dial command and the hang-up command: the user picks up the phone.

@@ -37,22 +37,45 @@ TEST(DialerTest, PortsAreSerialDevicesUnlessPathsAreSet) {
   EXPECT_EQ(dialer.DevicePath(), "/dev/ttyS2");
 }
 
+// A dialer of 555 with "ATDT" through the device on COM2.
+TDialer DialerOnCOM2(const std::string& device) {
+  TDialer dialer;
+  dialer.SetComPort(dpCOM2);
+  dialer.SetDevicePath(dpCOM2, device);
+  dialer.SetDialCommand("ATDT");
+  dialer.SetNumberToDial("555");
+  return dialer;
+}
+
 TEST(DialerTest, DialSendsTheCommandThenHangsUpAfterOnDialed) {
   PseudoModem modem;
   MessageCatcher messages;
-  TDialer dialer;
-  dialer.SetComPort(dpCOM2);
-  dialer.SetDevicePath(dpCOM2, modem.SlavePath());
-  dialer.SetDialCommand("ATDT");
-  dialer.SetNumberToDial("555");
+  TDialer dialer = DialerOnCOM2(modem.SlavePath());
   std::string during;
   dialer.OnDialed = [&] { during = modem.Received(); };
   std::string result;
   dialer.Dial(result);
   EXPECT_EQ(result, "OK");
-  EXPECT_EQ(during, "ATDT555\r\n");
+  EXPECT_EQ(during, "AT\r\nATDT555\r\n");
   EXPECT_EQ(modem.Received(), "ATH\r\n");
   EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST(DialerTest, APortWithoutAModemIsReportedAndNothingIsDialled) {
+  PseudoModem port(PseudoModem::TAnswers::Silent);
+  MessageCatcher messages;
+  TDialer dialer = DialerOnCOM2(port.SlavePath());
+  dialer.AnswerTimeoutMs = 300;
+  bool dialed = false;
+  dialer.OnDialed = [&] { dialed = true; };
+  std::string result;
+  dialer.Dial(result);
+  EXPECT_EQ(result, "DIALERROR");
+  EXPECT_FALSE(dialed);
+  EXPECT_EQ(port.Received(), "AT\r\n");
+  EXPECT_EQ(messages.Shown(),
+            std::vector<std::string>{"Unable to dial number\n\nNo modem answers on COM2 (" + port.SlavePath() + ")"});
+  EXPECT_EQ(messages.Types(), std::vector<TMsgDlgType>{TMsgDlgType::mtError});
 }
 
 TEST(DialerTest, HangupCommandIsFollowedByATH) {
@@ -63,7 +86,7 @@ TEST(DialerTest, HangupCommandIsFollowedByATH) {
   std::string result;
   dialer.Dial(result);
   EXPECT_EQ(result, "OK");
-  EXPECT_EQ(modem.Received(), "ATZ\r\nATH\r\n");
+  EXPECT_EQ(modem.Received(), "AT\r\nATZ\r\nATH\r\n");
 }
 
 TEST(DialerTest, CommandAndNumberCannotSmuggleInAnotherCommand) {
@@ -74,7 +97,7 @@ TEST(DialerTest, CommandAndNumberCannotSmuggleInAnotherCommand) {
   dialer.SetNumberToDial("555\r\nATH1");
   std::string result;
   dialer.Dial(result);
-  EXPECT_EQ(modem.Received(), "ATDTATZ5551\r\nATH\r\n");
+  EXPECT_EQ(modem.Received(), "AT\r\nATDTATZ5551\r\nATH\r\n");
 }
 
 TEST(DialerTest, PortThatCannotBeOpenedIsReportedWithItsDevice) {
@@ -103,7 +126,7 @@ TEST(DialerTest, PortThatCannotBeOpenedIsReportedWithItsDevice) {
 }
 
 TEST(DialerTest, WriteThatTimesOutIsADialError) {
-  PseudoModem modem;
+  PseudoModem modem(PseudoModem::TAnswers::OkThenStall);
   MessageCatcher messages;
   TDialer dialer;
   dialer.SetDevicePath(dpCOM1, modem.SlavePath());
