@@ -6,6 +6,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 // Named colours.
@@ -36,4 +38,15 @@ inline QColor ColorFromValue(uint32_t value) {
 inline uint32_t ValueFromColor(const QColor& color) {
   return static_cast<uint32_t>(color.red()) | static_cast<uint32_t>(color.green()) << 8 |
          static_cast<uint32_t>(color.blue()) << 16;
+}
+
+// How well two colours read on each other: the ratio of their relative luminances (each plus
+// 0.05), from 1 (the same) to 21 (black on white). Text wants 4.5 or more.
+inline double ContrastRatio(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }

@@ -48,28 +48,30 @@ void SetPanelBold(QLabel& Panel, bool Bold) {
   Panel.setFont(font);
 }
 
-void SetPanelTextColour(QLabel& Panel, const QColor& Colour) {
-  QPalette palette = Panel.palette();
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    palette.setColor(group, QPalette::WindowText, Colour);
-  Panel.setPalette(palette);
-}
-
-// A panel's look: its type's colour and caption centred in a small face.
+// A panel's look: its type's colour and caption centred in a small face, black on the colour.
+// A panel the filter leaves out (disabled) is greyed: dark grey on a pale tint of its colour,
+// which reads on every type's colour (light grey on the colour itself did not: some captions
+// vanished).
 void SetUpPanel(QLabel& Panel) {
   const int tag = PanelTag(Panel);
+  const QColor colour = ColorFromValue(Globals.PlannerColours[tag]);
+  const QColor pale((colour.red() + 255) / 2, (colour.green() + 255) / 2, (colour.blue() + 255) / 2);
   Panel.setAutoFillBackground(true);
   QPalette palette = Panel.palette();
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    palette.setColor(group, QPalette::Window, ColorFromValue(Globals.PlannerColours[tag]));
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Window, colour);
+    palette.setColor(group, QPalette::WindowText, clBlack());
+  }
+  palette.setColor(QPalette::Disabled, QPalette::Window, pale);
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x55, 0x55, 0x55));
   Panel.setPalette(palette);
   Panel.setAlignment(Qt::AlignCenter);
   if (Panel.text().isEmpty()) Panel.setText(QString::fromStdString(PlannerDefaultLegendName(tag)));
-  SetPanelTextColour(Panel, clBlack());
 }
 
+// The type's colour, also while the panel is greyed.
 TColorValue PanelColour(const QLabel& Panel) {
-  return ValueFromColor(Panel.palette().color(QPalette::Window));
+  return ValueFromColor(Panel.palette().color(QPalette::Active, QPalette::Window));
 }
 
 template <typename Act>
@@ -241,7 +243,6 @@ void EnablePlannerLegends(int LegendID) {
   ForEachPanel([LegendID](QLabel& panel) {
     const bool enabled = LegendID == 0 || LegendID == PanelTag(panel);
     panel.setEnabled(enabled);
-    SetPanelTextColour(panel, enabled ? clBlack() : ColorFromValue(0xC0C0C0));
   });
 }
 

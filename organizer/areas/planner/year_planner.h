@@ -42,8 +42,8 @@ void TogglePlannerLegend(QObject* Panel);
 // No type chosen: every panel in the regular font, the grid's drag selection off and its
 // cursor the arrow.
 void ClearPlannerLegendSelection();
-// Ends the choice and enables the panel of LegendID only (0: all); disabled panels' captions
-// turn light grey.
+// Ends the choice and enables the panel of LegendID only (0: all); disabled panels are greyed
+// (dark grey on a pale tint of their colour), their captions still readable.
 void EnablePlannerLegends(int LegendID);
 
 // The user's captions (PlannerLegend rows) onto the page's panels.

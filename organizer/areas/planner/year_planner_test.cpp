@@ -10,7 +10,9 @@
 #include "organizer/areas/planner/planner_test_support.h"
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/command_targets.h"
+#include "platform/gui/colors.h"
 #include "platform/gui/cursors.h"
+#include "platform/gui/screenshot_test_util.h"
 
 namespace {
 
@@ -111,12 +113,19 @@ TEST_F(YearPlannerTest, TheGridShowsTheYearsEventsWithTheirHintsUnderTheFilter) 
   LoadPlanner(PlannerFilterLegendID());
   EXPECT_EQ(Tags(8), (std::vector<std::string>{"5:" + std::to_string(DetailOn(meeting, Day(2026, 8, 5))),
                                                "10:" + std::to_string(DetailOn(other_meeting, Day(2026, 8, 10)))}));
+  // Every greyed panel stays readable and looks different from an enabled one.
+  const QPalette enabled = page.Panel(3)->palette();
   for (int id = 1; id <= 15; ++id) {
     SCOPED_TRACE(id);
-    EXPECT_EQ(page.Panel(id)->isEnabled(), id == 3);
-    EXPECT_EQ(page.Panel(id)->palette().color(QPalette::WindowText),
-              id == 3 ? QColor(0, 0, 0) : QColor(0xC0, 0xC0, 0xC0));
+    QLabel* panel = page.Panel(id);
+    EXPECT_EQ(panel->isEnabled(), id == 3);
+    const QPalette look = panel->palette();  // in the colours of the panel's state
+    EXPECT_GE(ContrastRatio(look.color(QPalette::WindowText), look.color(QPalette::Window)), 4.5);
+    if (id != 3) EXPECT_NE(look.color(QPalette::WindowText), enabled.color(QPalette::WindowText));
+    EXPECT_EQ(PlannerLegendOfColour(PlannerLegendColour(id)), id);
   }
+  TShotFolder shots;
+  shots.Shoot(page.window, "planner_legends_filtered");
   // ... and by the category too.
   SavePlannerFilter(true, 3, std::to_string(category));
   LoadPlanner(PlannerFilterLegendID());
