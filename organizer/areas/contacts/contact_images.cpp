@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
@@ -65,4 +66,23 @@ void WriteContactImage(int contact_id, const QImage& image) {
 void DeleteContactImage(int contact_id) {
   TTableUse images(dbMod->tblImages);
   if (FindImageRow(*images, contact_id)) images->Delete();
+}
+
+const char kContactPictureFilter[] =
+    "Pictures (*.bmp;*.png;*.jpg;*.jpeg;*.gif)|*.bmp;*.png;*.jpg;*.jpeg;*.gif|Bitmaps (*.bmp)|*.bmp|"
+    "All files (*.*)|*.*";
+
+QImage ReadContactPictureFile(const std::string& file) {
+  QImageReader reader(QString::fromStdString(file));
+  reader.setAutoTransform(true);
+  // Read at the size it is stored with: a large photo is decoded no larger than needed.
+  const QSize size = reader.size();
+  if (size.isValid() && (size.width() > kContactPictureMaxSide || size.height() > kContactPictureMaxSide))
+    reader.setScaledSize(size.scaled(kContactPictureMaxSide, kContactPictureMaxSide, Qt::KeepAspectRatio));
+  QImage picture = reader.read();
+  if (!picture.isNull() &&
+      (picture.width() > kContactPictureMaxSide || picture.height() > kContactPictureMaxSide))
+    picture = picture.scaled(kContactPictureMaxSide, kContactPictureMaxSide, Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
+  return picture;
 }

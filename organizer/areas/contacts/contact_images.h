@@ -24,3 +24,13 @@ void DeleteContactImage(int contact_id);
 // The picture as the bytes of a Windows bitmap file, and back.
 std::string EncodeBitmap(const QImage& image);
 QImage DecodePicture(const std::string& bytes);
+
+// The pictures a contact's picture can be loaded from: what the image readers read, bitmaps,
+// PNG, JPEG and GIF files, as a file dialog filter ("Pictures (...)|...|Bitmaps ...").
+extern const char kContactPictureFilter[];
+// The longer side of a stored picture at most: a larger photo is scaled down to it (keeping
+// its proportions), so a camera's picture does not become a bitmap of tens of megabytes.
+inline constexpr int kContactPictureMaxSide = 1024;
+// Reads the picture in file with the image readers (turned upright as the file says), scaled
+// down to kContactPictureMaxSide; a null image when no reader understands the file.
+QImage ReadContactPictureFile(const std::string& file);

@@ -393,26 +393,35 @@ TEST_F(ContactWindowsTest, EditingKeepsFromOutlookAndStoresOrRemovesThePicture) 
   picture.fill(Qt::darkCyan);
   ASSERT_TRUE(picture.save(QString::fromStdString(File("face.bmp")), "BMP"));
   ASSERT_TRUE(picture.save(QString::fromStdString(File("face.png")), "PNG"));
-  QFile junk(QString::fromStdString(File("junk.bmp")));
-  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-  junk.write("not a picture");
-  junk.close();
+  ASSERT_TRUE(picture.save(QString::fromStdString(File("face.jpg")), "JPEG"));
+  for (const char* name : {"junk.bmp", "notes.txt"}) {
+    QFile junk(QString::fromStdString(File(name)));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+  }
   page_.alphaTabsRight->SetTabIndex(2);
   ASSERT_TRUE(page_.Select(ada_));
   FileAnswers files;
-  files.answers = {File("face.png"), File("junk.bmp"), File("face.bmp")};
+  files.answers = {File("face.png"), File("junk.bmp"), File("notes.txt"), File("face.jpg"), File("face.bmp")};
   MessageCatcher messages;
   OnNextModal<TfrmContacts>([&](TfrmContacts& form) {
     EXPECT_EQ(form.windowTitle(), "Edit Contact");
     EXPECT_EQ(form.txtFirstName->text(), "Ada");
     EXPECT_EQ(form.txtEmail4->text(), "four@example.org");
     EXPECT_TRUE(form.chkBusiness->isChecked());
-    QTest::mouseClick(form.btnLoad, Qt::LeftButton);  // another extension: ignored
-    EXPECT_TRUE(form.Picture().isNull());
-    EXPECT_TRUE(messages.Shown().empty());
-    QTest::mouseClick(form.btnLoad, Qt::LeftButton);  // not a picture
-    EXPECT_TRUE(form.Picture().isNull());
-    EXPECT_EQ(messages.Shown().size(), 1u);
+    // Whatever the image readers read is taken; anything else is said, never passed over.
+    QTest::mouseClick(form.btnLoad, Qt::LeftButton);
+    EXPECT_EQ(form.Picture().size(), picture.size());
+    EXPECT_EQ(form.Picture().pixelColor(20, 25), QColor(Qt::darkCyan));
+    form.btnClear->click();
+    for (const char* name : {"junk.bmp", "notes.txt"}) {
+      QTest::mouseClick(form.btnLoad, Qt::LeftButton);
+      EXPECT_TRUE(form.Picture().isNull()) << name;
+    }
+    EXPECT_EQ(messages.Shown(), (std::vector<std::string>{"The picture in " + File("junk.bmp") + " cannot be read",
+                                                          "The picture in " + File("notes.txt") + " cannot be read"}));
+    QTest::mouseClick(form.btnLoad, Qt::LeftButton);
+    EXPECT_EQ(form.Picture().size(), picture.size());
     QTest::mouseClick(form.btnLoad, Qt::LeftButton);
     EXPECT_EQ(form.Picture().size(), picture.size());
     form.txtJobTitle->setText("Countess");
@@ -422,6 +431,7 @@ TEST_F(ContactWindowsTest, EditingKeepsFromOutlookAndStoresOrRemovesThePicture) 
   EXPECT_EQ(files.asked[0].Title, "Load Contact Image");
   EXPECT_EQ(files.asked[0].InitialDir, Globals.DataDir);
   EXPECT_TRUE(files.asked[0].FileMustExist);
+  EXPECT_EQ(files.asked[0].Filter.rfind("Pictures (*.bmp;*.png;*.jpg;*.jpeg;*.gif)|", 0), 0u);
   EXPECT_TRUE(ContactHasImage(ada_));
   TContactRecord row = Row(ada_);
   EXPECT_EQ(row.JobPosition, "Countess");
@@ -439,6 +449,24 @@ TEST_F(ContactWindowsTest, EditingKeepsFromOutlookAndStoresOrRemovesThePicture) 
   });
   EditContact();
   EXPECT_FALSE(ContactHasImage(ada_));
+}
+
+TEST_F(ContactWindowsTest, APhotoIsStoredAsABitmapNoLargerThanItsMostAllowedSide) {
+  QImage photo(3000, 2000, QImage::Format_RGB32);
+  photo.fill(QColor(200, 120, 40));
+  ASSERT_TRUE(photo.save(QString::fromStdString(File("holiday.jpg")), "JPEG"));
+  const QImage read = ReadContactPictureFile(File("holiday.jpg"));
+  EXPECT_EQ(read.size(), QSize(kContactPictureMaxSide, kContactPictureMaxSide * 2 / 3));
+  WriteContactImage(ada_, read);
+  const std::string stored = [&] {
+    TTableUse images(Module().tblImages);
+    for (images->First(); !images->Eof(); images->Next())
+      if (images->FieldByName("ID").AsInteger() == ada_) return images->FieldByName("Image").AsString();
+    return std::string();
+  }();
+  EXPECT_EQ(stored.substr(0, 2), "BM");  // a Windows bitmap file
+  EXPECT_EQ(ReadContactImage(ada_).size(), read.size());
+  EXPECT_TRUE(ReadContactPictureFile(File("no such file.png")).isNull());
 }
 
 TEST_F(ContactWindowsTest, VCardPageSavesAndLoadsTheContact) {

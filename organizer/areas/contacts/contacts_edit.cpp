@@ -91,9 +91,10 @@ QGroupBox* FormBox(QWidget* parent, const char* title,
   return box;
 }
 
-// Runs one of the dialog's file dialogs; true with a file of the dialog's own extension.
+// Runs one of the dialog's file dialogs; true with a file of the dialog's own extension (of
+// any extension when any_extension).
 bool ChooseFile(QWidget* parent, bool save, const char* title, const char* filter, const char* ext,
-                std::string& file_name) {
+                std::string& file_name, bool any_extension = false) {
   TFileDialogOptions options;
   options.Save = save;
   options.Title = title;
@@ -103,7 +104,7 @@ bool ChooseFile(QWidget* parent, bool save, const char* title, const char* filte
   options.FileMustExist = !save;
   options.PathMustExist = save;
   options.OverwritePrompt = save;
-  return RunFileDialog(options, file_name, parent) && HasFileExtension(file_name, ext);
+  return RunFileDialog(options, file_name, parent) && (any_extension || HasFileExtension(file_name, ext));
 }
 
 }  // namespace
@@ -407,8 +408,9 @@ void TfrmContacts::SetPicture(const QImage& picture) {
 
 void TfrmContacts::btnLoadClick() {
   std::string file_name;
-  if (!ChooseFile(this, false, "Load Contact Image", "Bitmaps (*.bmp)|*.bmp", "bmp", file_name)) return;
-  const QImage picture(QString::fromStdString(file_name));
+  // Any picture the image readers read; it is stored as a bitmap.
+  if (!ChooseFile(this, false, "Load Contact Image", kContactPictureFilter, "bmp", file_name, true)) return;
+  const QImage picture = ReadContactPictureFile(file_name);
   if (picture.isNull()) {
     MessageDlg("The picture in " + file_name + " cannot be read", TMsgDlgType::mtError, mbOK, this);
     return;
