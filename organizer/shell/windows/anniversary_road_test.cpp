@@ -178,6 +178,50 @@ TEST_F(AnniversaryRoadTest, TheListKeysAndTheYearAndViewActionsWork) {
   EXPECT_EQ(MonthRows(3), (std::vector<std::string>{"Tom's birthday - 02/03/2026 (11 yrs)", "Dad - 21/03/2026 (68 yrs)"}));
 }
 
+TEST_F(AnniversaryRoadTest, TheMonthListsSmallButtonsSitOnTheCurrentMonthsHeader) {
+  // Placed while the page was still hidden, they stayed where the headers had not been laid
+  // out yet: over the dark top panel of the column, dark on dark.
+  AddSamples();
+  Create();
+  const auto placeOf = [&](QWidget* w) { return QRect(w->mapTo(main.get(), QPoint(0, 0)), w->size()); };
+  const auto expectOnHeader = [&](int month) {
+    const QRect header = placeOf(main->lblAnniversary[month - 1]);
+    for (QLabel* glyph : main->lblAnniversaryScroll) {
+      SCOPED_TRACE(glyph->objectName().toStdString());
+      EXPECT_TRUE(glyph->isVisible());
+      EXPECT_EQ(glyph->property("Tag").toInt(), month);
+      EXPECT_TRUE(header.contains(placeOf(glyph))) << month;
+    }
+  };
+  const int first = main->lblAnniversaryScroll[0]->property("Tag").toInt();
+  ASSERT_GE(first, 1);
+  expectOnHeader(first);
+  // They follow the header when the window is sized, and go to another month when it is chosen.
+  main->resize(main->width() + 120, main->height() + 80);
+  QApplication::processEvents();
+  expectOnHeader(first);
+  QTest::mouseClick(main->lblAnniversary[7], Qt::LeftButton);
+  QApplication::processEvents();
+  expectOnHeader(8);
+  TShotFolder().Shoot(*main, "anniversary_page_small_buttons");
+}
+
+TEST_F(AnniversaryRoadTest, ADoubleClickOnAMonthListWithoutRowsStartsANewAnniversary) {
+  Create();
+  TScrollbarListView* april = main->lvAnniversary[3];
+  ASSERT_EQ(april->topLevelItemCount(), 0);
+  bool opened = false;
+  OnNextModal<TfrmAnniversary>([&](TfrmAnniversary& form) {
+    opened = true;
+    EXPECT_EQ(form.windowTitle(), "New Anniversary");
+    EXPECT_EQ(form.cmbDurationDateFrom->date(), QDate(2026, 4, 1));  // the list's month
+    form.reject();
+  });
+  QTest::mouseDClick(april->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+  QApplication::processEvents();
+  EXPECT_TRUE(opened);
+}
+
 TEST_F(AnniversaryRoadTest, PicturesOfTheAnniversaryPageInBothViews) {
   AddSamples();
   Create();

@@ -81,7 +81,8 @@ TfrmMain::TfrmMain(TdbMod& db, QWidget* parent, TNowFunction now)
   setAttribute(Qt::WA_TranslucentBackground);
   setWindowTitle("Kestrum");
   resize(842, 503);
-  setMinimumSize(150, 100);
+  // The smallest size at which the book still shows both halves of its pages.
+  setMinimumSize(600, 400);
   setMaximumSize(2150, 2150);
   setMouseTracking(true);
 
@@ -817,6 +818,13 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   TScrollbarListView* monthList = nullptr;
   for (TScrollbarListView* l : lvAnniversary)
     if (watched == l) monthList = l;
+  // The small buttons of the month lists sit on the current month's header: placed again
+  // whenever that header is laid out anew (it was not yet while the page was hidden).
+  if ((type == QEvent::Resize || type == QEvent::Move) && lblAnniversaryScroll[0]) {
+    const int month = lblAnniversaryScroll[0]->property("Tag").toInt();
+    if (month >= 1 && month <= 12 && watched == lblAnniversary[month - 1] && AreaLinks.PlaceAnniversaryScrollButtons)
+      AreaLinks.PlaceAnniversaryScrollButtons(month);
+  }
   if (type == QEvent::Resize) {
     for (TKWCalendar* cal : {calYearLeft, calYearRight})
       if (watched == cal->parentWidget()) {
@@ -862,6 +870,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   const bool click = type == QEvent::MouseButtonRelease;
   const bool dbl = type == QEvent::MouseButtonDblClick;
   if (!click && !dbl) return false;
+  for (TScrollbarListView* list : lvAnniversary)
+    if (dbl && list && watched == list->viewport() && AreaLinks.EditAnniversaryFromList)
+      AreaLinks.EditAnniversaryFromList(list);
   if (watched == lblContactDetailsPhone1 && click) {
     lblContactDetailsPhone1Click();
   } else if (watched == imgContactDetailsImage && dbl) {

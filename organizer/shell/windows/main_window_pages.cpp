@@ -676,8 +676,8 @@ void TfrmMain::BuildAnniversaryPage(QWidget* page) {
   connect(btnAnniversaryFilter, &QToolButton::clicked, this,
           [] { if (AreaLinks.ShowAnniversaryFilter) AreaLinks.ShowAnniversaryFilter(); });
   for (TScrollbarListView* list : lvAnniversary) {
-    connect(list, &QTreeWidget::itemDoubleClicked, this,
-            [list] { if (AreaLinks.EditAnniversaryFromList) AreaLinks.EditAnniversaryFromList(list); });
+    // A double click anywhere on a list, also on one without rows (the event filter).
+    list->viewport()->installEventFilter(this);
     connect(list, &QTreeWidget::itemSelectionChanged, this,
             [list] { if (AreaLinks.PlaceAnniversaryScrollButtons) AreaLinks.PlaceAnniversaryScrollButtons(list->Tag()); });
     list->installEventFilter(this);
