@@ -81,6 +81,9 @@ TfrmDatePicker::TfrmDatePicker(QWidget* Owner, QDateTimeEdit* Target, TNowFuncti
   help->setObjectName("lblHelp");
   help->setWordWrap(true);
   help->setFixedWidth(250);
+  // The height the wrapped text takes at that width: the window's layout, left to find it,
+  // came out a few pixels short and cut off the calendar's sixth row of days.
+  help->setFixedHeight(help->heightForWidth(250));
   column->addWidget(help);
   auto* top = new QWidget(this);
   top->setObjectName("pnlTopBar");

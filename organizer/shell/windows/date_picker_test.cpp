@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QToolButton>
@@ -103,6 +104,14 @@ TEST_F(DatePickerFixture, ADoubleClickOnADayWritesIt) {
   QTest::mouseDClick(picker->calendar1, Qt::LeftButton, {}, cell);
   EXPECT_EQ(picker->result(), QDialog::Accepted);
   EXPECT_EQ(field.date(), QDate(YearOf(clicked), MonthOf(clicked), DayOf(clicked)));
+}
+
+TEST_F(DatePickerFixture, TheWholeCalendarWithItsSixthRowOfDaysIsInsideTheWindow) {
+  // March 2005 fills six rows: its last shows the first days of April.
+  QApplication::processEvents();
+  const QRect calendar(picker->calendar1->mapTo(picker.get(), QPoint(0, 0)), picker->calendar1->size());
+  EXPECT_TRUE(picker->rect().contains(calendar))
+      << calendar.bottom() << " below " << picker->rect().bottom();
 }
 
 TEST(ShowDatePickerTest, AreasReachTheDialogThroughTheSeam) {
