@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -422,6 +423,13 @@ void TfrmFloater::FormCreate() {
   BuildToolsMenu();
 
   QWidget* main = host_.MainWindow;
+  // A main window too high on the screen (a tall one is centred near its top) moves down to
+  // leave this window its room above it; it covered this window otherwise.
+  if (main) {
+    const QScreen* screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    const int lowest_top = (screen ? screen->availableGeometry().top() : 0) + frameGeometry().height();
+    if (main->y() < lowest_top) main->move(main->x(), lowest_top);
+  }
   const int main_left = main ? main->x() : 0;
   const int main_top = main ? main->y() : 0;
   const int main_width = main ? main->width() : 640;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QSet>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -628,6 +629,14 @@ TEST_F(FloaterTest, MagneticTogglesBothWindowsAndSitsAboveTheMainWindow) {
   EXPECT_FALSE(f.magnet->Active());
   EXPECT_FALSE(mainMagnet_->Active());
   EXPECT_FALSE(f.Action("acViewMagnet")->isChecked());
+}
+
+TEST_F(FloaterTest, AMainWindowHighOnTheScreenMovesDownToLeaveTheCommandWindowItsRoom) {
+  main_.move(100, 10);  // a tall main window, centred, starts near the screen's top
+  TfrmFloater& f = Floater();
+  const int top = main_.screen()->availableGeometry().top();
+  EXPECT_GE(f.y(), top);
+  EXPECT_EQ(f.y() + f.frameGeometry().height(), main_.y());
 }
 
 TEST_F(FloaterTest, HotKeysAreReportedUnavailableWithoutX11) {
