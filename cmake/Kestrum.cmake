@@ -81,6 +81,10 @@ function(kestrum_test name)
   kestrum_test_compile_setup(${name} ${kind})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_precompile_headers(${name} REUSE_FROM kestrum_test_pch_${kind})
+  # The moc's file of a unit is empty but for units that declare Qt objects: it needs no
+  # precompiled headers loaded.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   set_property(DIRECTORY APPEND PROPERTY KESTRUM_TEST_UNITS_${kind} ${name})
   get_property(deferred DIRECTORY PROPERTY KESTRUM_TEST_PROGRAMS_DEFERRED)
   if(NOT deferred)
