@@ -16,6 +16,15 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG
   -DKESTRUM_SANITIZE=ON -DKESTRUM_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
+# The tests' temporary folders on a memory file system where there is room: the engine flushes
+# every commit to the disk, which on a real disk makes the multi-process tests wait for it
+# and tests nothing more (a killed program's writes survive in the page cache either way).
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
+   [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge 2097152 ]; then
+  TMPDIR=$(mktemp -d /dev/shm/kestrum-tests.XXXXXX)
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions="$root/tools/lsan.supp":print_suppressions=0

@@ -14,12 +14,14 @@
 #include <functional>
 #include <string>
 
-// A fresh folder under /tmp, deleted with everything in it when the object goes.
+// A fresh folder in $TMPDIR (else /tmp), deleted with everything in it when the object goes.
 class TTempFolder {
  public:
   TTempFolder() {
-    char name[] = "/tmp/solvane_test_XXXXXX";
-    if (!mkdtemp(name)) std::abort();
+    const char* temp = std::getenv("TMPDIR");
+    std::string name = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
+    name += "/solvane_test_XXXXXX";
+    if (!mkdtemp(name.data())) std::abort();
     path_ = name;
   }
   ~TTempFolder() {
