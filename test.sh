@@ -12,7 +12,7 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 jobs=$(nproc)
 build=${KESTRUM_BUILD_DIR:-build/test}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -Og" \
   -DKESTRUM_SANITIZE=ON -DKESTRUM_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
@@ -43,7 +43,7 @@ if [ $# -eq 0 ]; then
     "$build/organizer/shell/app/organizer_shell_app_qt_tests" --gtest_filter='Walkthrough.*' --gtest_brief=1
 
   plain=${KESTRUM_PLAIN_BUILD_DIR:-build/plain}
-  cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+  cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -Og" \
     -DKESTRUM_SANITIZE=OFF -DKESTRUM_TESTS=ON >/dev/null
   cmake --build "$plain" -j "$jobs" --target platform_core_tests
   ctest --test-dir "$plain" --output-on-failure --no-tests=error -R '^HeapPolicyTest\.'
