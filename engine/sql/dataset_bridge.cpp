@@ -34,13 +34,11 @@ void TDatasetRowSource::SetTableName(const std::string& name) {
   bridge_.SetTableName(name);
 }
 
-void TDatasetRowSource::Open() {
-  if (!bridge_.IsOpen()) {
-    bridge_.DataSetOpen();
-    opened_index_ = bridge_.CurrentIndexName();
-  }
+void TDatasetRowSource::OpenBridge() {
+  if (bridge_.IsOpen()) return;
+  bridge_.DataSetOpen();
+  opened_index_ = bridge_.CurrentIndexName();
   Assert(bridge_.IndexManager().CurrentIndex() != nullptr, "The data bridge has no index");
-  LoadAddresses();
   TInternalFields& fields = bridge_.GetInternalFields();
   field_index_.clear();
   for (int i = 0; i < fields.Count(); ++i) {
@@ -50,11 +48,39 @@ void TDatasetRowSource::Open() {
       field_index_.resize(static_cast<size_t>(item.FieldNo) + 1, -1);
     field_index_[static_cast<size_t>(item.FieldNo)] = item.FieldIndex;
   }
-  position_ = -1;
-  loaded_ = 0;
+}
+
+void TDatasetRowSource::Open() {
+  OpenBridge();
+  if (walks_ > 0) TakeWalkLock();
+  LoadAddresses();
+}
+
+uint32_t TDatasetRowSource::OpenForWalk() {
+  if (!bridge_.IsOpen()) {
+    OpenBridge();
+    relist_ = true;
+    position_ = -1;
+    loaded_ = 0;
+  }
+  return static_cast<uint32_t>(bridge_.TableDef().TableID());
 }
 
 void TDatasetRowSource::LoadAddresses() {
+  // The filters' results and the index are read in one state of the table, whose change
+  // counter tells a walk whether the list still holds when it takes its lock.
+  reader_.BeginFilterRead();
+  try {
+    ListAddresses();
+  } catch (...) {
+    reader_.EndFilterRead();
+    throw;
+  }
+  listed_counter_ = TableCounter();
+  reader_.EndFilterRead();
+}
+
+void TDatasetRowSource::ListAddresses() {
   relist_ = false;
   addresses_.clear();
   positions_.clear();
@@ -93,6 +119,7 @@ void TDatasetRowSource::LoadAddresses() {
     }
     keeping_ = false;
     kept_counter_ = TableCounter();
+    kept_valid_ = walk_locked_ && !kept_addresses_.empty();
     if (!filter_mgr_.ErrorText().empty())
       RaiseEngineError(kSqlError, "TDatasetRowSource.SetExprFilter", filter_mgr_.ErrorText());
     const TPointerList* list = filter_mgr_.GetFilteredList();
@@ -141,7 +168,7 @@ void TDatasetRowSource::SetFilterText(const std::string& text) {
 }
 
 bool TDatasetRowSource::Reset() {
-  if (!bridge_.IsOpen() || walk_locked_) return false;
+  if (!bridge_.IsOpen() || walks_ > 0) return false;
   if (!bridge_.Filter().empty()) bridge_.SetFilterText("");
   if (bridge_.CurrentIndexName() != opened_index_) bridge_.InternalSetIndexName(opened_index_);
   filter_.Clear();
@@ -187,18 +214,24 @@ bool TDatasetRowSource::LoadCurrent(bool stepping) {
 }
 
 void TDatasetRowSource::BeginWalk() {
+  if (walks_ == 0) TakeWalkLock();
+  ++walks_;
+}
+
+void TDatasetRowSource::TakeWalkLock() {
   if (walk_locked_ || !bridge_.IsOpen() || bridge_.ReadLocked()) return;
   bridge_.ReadLockTable();
   walk_locked_ = true;
   ForgetReadAhead();
-  // Taking the lock read the table's header again: a change since the filter read the kept
-  // records moved its counter.
-  kept_valid_ = !kept_addresses_.empty() && TableCounter() == kept_counter_;
+  // Taking the lock read the table's header again: a change since the addresses were listed,
+  // or since the filter read the kept records, moved its counter.
+  if (TableCounter() != listed_counter_) relist_ = true;
+  kept_valid_ = !relist_ && !kept_addresses_.empty() && TableCounter() == kept_counter_;
   if (!kept_valid_) ForgetKeptRecords();
 }
 
 void TDatasetRowSource::EndWalk() {
-  if (!walk_locked_) return;
+  if (walks_ == 0 || --walks_ > 0 || !walk_locked_) return;
   walk_locked_ = false;
   kept_valid_ = false;
   ForgetReadAhead();

@@ -1,8 +1,8 @@
 // TQvoDatasetBridge: the private dataset through which a table provider reads its table, and
 // TDatasetRowSource, the table provider's row source over it. The bridge is an engine dataset
 // that is never shown as a platform dataset; the row source walks its current index, loads
-// records by address and reads field values from its record buffer, taking the table's read
-// lock around each read unless the dataset already holds one.
+// records by address and reads field values from its record buffer, under the read lock of
+// the walk it is in, else taking the table's read lock around each read.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,8 @@ class TDatasetRowSource : public TJoinRowSource {
   ~TDatasetRowSource() override;
 
   void SetTableName(const std::string& name) override;
-  // Opens the bridge and reads the record addresses of its current index.
+  // Opens the bridge (taking the lock of a walk under way) and reads the record addresses of
+  // its current index.
   void Open() override;
   void Close() override;
   bool Active() const override { return bridge_.IsOpen(); }
@@ -58,11 +59,15 @@ class TDatasetRowSource : public TJoinRowSource {
   // Filters through the dataset filter manager, so the table's indexes answer what they can.
   // Qualifiers of the condition's fields are dropped: every field belongs to this table.
   bool SetExprFilter(const TQvoExprNode* root) override;
-  // Holds the table's read lock for the walk unless the bridge holds a lock already. Records
-  // kept from the filter serve the walk only when it takes the lock itself and the table's
-  // change counter is still the one seen when they were read.
+  // The outermost BeginWalk takes the table's read lock (unless the bridge holds a lock
+  // already), or Open does when the source opens later; the outermost EndWalk gives it back.
+  // Addresses listed before the lock are read again at their first use when the table's
+  // change counter has moved since, and records kept from the filter serve only while the
+  // counter is the one seen when they were read.
   void BeginWalk() override;
   void EndWalk() override;
+  // Opens the bridge; its records are listed at their first use. The table's TableID.
+  uint32_t OpenForWalk() override;
   bool Reset() override;
 
   TQvoDatasetBridge& Bridge() { return bridge_; }
@@ -77,11 +82,17 @@ class TDatasetRowSource : public TJoinRowSource {
  private:
   // BridgeFieldIndex of a field that must exist (EAssertionFailed otherwise).
   int FieldIndexOf(int field_no) const;
+  // Opens the bridge dataset and maps its fields, when it is closed.
+  void OpenBridge();
   // Loads the record at position_; stepping: reached by First or Next, so that the records
   // after it are read ahead (LoadReadAhead).
   bool LoadCurrent(bool stepping);
-  // Reads the addresses of the records to visit: the filter's result, else the whole index.
+  // Reads the addresses of the records to visit: the filter's result, else the whole index;
+  // all of them under one lock (the walk's, else one taken for the listing).
   void LoadAddresses();
+  void ListAddresses();
+  // The walk's read lock, taken when the bridge is open and holds no lock; see BeginWalk.
+  void TakeWalkLock();
   // Keeps the image of a record that passed the filter, while there is room.
   void KeepRecord(TRecordAddress address, const uint8_t* image);
   void ForgetKeptRecords();
@@ -107,9 +118,11 @@ class TDatasetRowSource : public TJoinRowSource {
   std::vector<TRecordAddress> addresses_;   // the table's records in index order
   std::unordered_map<TRecordAddress, int> positions_;  // address -> index into addresses_
   std::vector<int> field_index_;            // FieldNo -> field index, -1 when none
+  uint32_t listed_counter_ = 0;             // the table's change counter addresses_ were read at
   int position_ = -1;                       // index into addresses_
   TRecordAddress loaded_ = 0;               // address of the record in the bridge's buffer
-  bool walk_locked_ = false;                // BeginWalk took the read lock
+  int walks_ = 0;                           // BeginWalks not yet ended
+  bool walk_locked_ = false;                // the walk's read lock is held
   bool keeping_ = false;                    // the filter runs: records that pass are kept
   // The kept records' addresses, ascending as the filter reads them, and their images one
   // after the other in the same order.
@@ -120,7 +133,7 @@ class TDatasetRowSource : public TJoinRowSource {
   bool kept_valid_ = false;                 // they may serve the walk that holds the lock
   int kept_loads_ = 0;
   std::string opened_index_;                // the index the bridge opened on
-  bool relist_ = false;                     // Reset left addresses_ to be read again
+  bool relist_ = false;                     // addresses_ are read again at their first use
   // Records read ahead of a walk that holds its own lock, together (their part page misses
   // cost a system call for many): those at positions [ahead_first_, ahead_first_ +
   // ahead_count_) of addresses_, their stored images one after the other in ahead_. They

@@ -386,7 +386,9 @@ TEST_F(KeptRecords, WalksTakeTheRecordsTheFilterReadWithoutReadingThemAgain) {
   EXPECT_EQ(rows->KeptRecords(), 0);
 }
 
-TEST_F(KeptRecords, ChangeAfterTheFilterIsReadFromTheTable) {
+// A change another program commits between the filter and the walk is the walk's to see:
+// the walk lists the records again under its lock, and takes them from what that listing read.
+TEST_F(KeptRecords, ChangeAfterTheFilterIsListedAgainUnderTheWalksLock) {
   struct Case {
     const char* name;
     std::string change;
@@ -394,31 +396,33 @@ TEST_F(KeptRecords, ChangeAfterTheFilterIsReadFromTheTable) {
   };
   // One after the other: each case starts from the table the one before left.
   const Case cases[] = {
-      {"other row added", "INSERT INTO t (d, x) VALUES (2, 99)", {"14:14", "18:18", "22:22"}},
-      {"row changed", "UPDATE t SET x = x + 100 WHERE ID = 18", {"14:14", "18:118", "22:22"}},
+      {"row added", "INSERT INTO t (d, x) VALUES (2, 20)", {"14:14", "18:18", "22:22", "41:20"}},
+      {"row changed out of the condition", "UPDATE t SET x = x + 100 WHERE ID = 18",
+       {"14:14", "22:22", "41:20"}},
+      {"row changed into it", "UPDATE t SET x = 11 WHERE ID = 26", {"14:14", "22:22", "26:11", "41:20"}},
+      {"row deleted", "DELETE FROM t WHERE ID = 14", {"22:22", "26:11", "41:20"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Filter("d = 2 and x > 10 and x < 25");
     const int loads = rows->KeptRecordLoads();
-    // By another program.
     ASSERT_EQ(InOtherProgram({c.change}), 0);
     EXPECT_EQ(Walk(true), c.expected);
-    EXPECT_EQ(rows->KeptRecordLoads(), loads);
-    EXPECT_EQ(rows->KeptRecords(), 0);
+    EXPECT_EQ(rows->KeptRecords(), static_cast<int>(c.expected.size()));
+    EXPECT_EQ(rows->KeptRecordLoads(), loads + static_cast<int>(c.expected.size()));
   }
 }
 
-TEST_F(KeptRecords, ChangeByThisProgramInsideItsTransactionIsReadFromTheTable) {
+TEST_F(KeptRecords, ChangeByThisProgramInsideItsTransactionIsListedAgain) {
   db.StartTransaction();
   Filter("d = 2 and x > 10 and x < 25");
   Exec("UPDATE t SET x = x + 100 WHERE ID = 22");
-  EXPECT_EQ(Walk(true), (std::vector<std::string>{"14:14", "18:18", "22:122"}));
-  EXPECT_EQ(rows->KeptRecordLoads(), 0);
+  EXPECT_EQ(Walk(true), (std::vector<std::string>{"14:14", "18:18"}));
+  EXPECT_EQ(rows->KeptRecordLoads(), 2);
   // Unchanged since the next filter: served again, inside the transaction too.
   Filter("d = 2 and x > 10 and x < 25");
   EXPECT_EQ(Walk(true), (std::vector<std::string>{"14:14", "18:18"}));
-  EXPECT_EQ(rows->KeptRecordLoads(), 2);
+  EXPECT_EQ(rows->KeptRecordLoads(), 4);
   db.Commit();
 }
 

@@ -22,18 +22,9 @@ void TDataSetFilterSource::UnderReadLock(Read read) {
   dataset_.UnlockTable();
 }
 
-void TDataSetFilterSource::BeginFilterRead() {
-  locked_here_ = false;
-  if (dataset_.ReadLocked()) return;
-  dataset_.ReadLockTable();
-  locked_here_ = true;
-}
+void TDataSetFilterSource::BeginFilterRead() { dataset_.BeginNestedRead(); }
 
-void TDataSetFilterSource::EndFilterRead() {
-  if (!locked_here_) return;
-  locked_here_ = false;
-  dataset_.UnlockTable();
-}
+void TDataSetFilterSource::EndFilterRead() { dataset_.EndNestedRead(); }
 
 std::string TDataSetFilterSource::FilterTableName() const { return dataset_.TableName(); }
 

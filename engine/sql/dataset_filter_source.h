@@ -35,8 +35,7 @@ class TDataSetFilterSource : public TFilterSource {
   bool HasRecordFilter() const override;
   bool CheckRecordFilter(uint32_t address) override;
   TIndexManager* FilterIndexes() override;
-  // Takes the table's read lock unless the dataset holds a lock already; EndFilterRead
-  // releases only a lock taken here.
+  // The dataset's BeginNestedRead and EndNestedRead: one read lock over the evaluation.
   void BeginFilterRead() override;
   void EndFilterRead() override;
 
@@ -47,5 +46,4 @@ class TDataSetFilterSource : public TFilterSource {
 
   TQvoDataSet& dataset_;               // not owned
   std::vector<uint8_t> filter_buffer_;  // the record judged by the record filter
-  bool locked_here_ = false;            // BeginFilterRead took the read lock
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "engine/sql/dataset_bridge.h"
@@ -472,6 +473,51 @@ TKeyCompareFunc TQvoStdJoinDataProvider::EffectiveCollation() {
 void TQvoStdJoinDataProvider::SetJoinExpr(const TQvoExprNode* node) {
   join_expr_.Clear();
   if (node != nullptr) join_expr_.CopyTree(node);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTableWalks
+
+TTableWalks::TTableWalks(const TQvoJoinDataProviderMgr& mgr) {
+  std::vector<std::pair<uint32_t, TJoinRowSource*>> sources;
+  for (const auto& provider : mgr.TableProviders())
+    if (TJoinRowSource* source = provider->Bridge()) sources.emplace_back(0, source);
+  try {
+    for (auto& [order, source] : sources) order = source->OpenForWalk();
+    std::stable_sort(sources.begin(), sources.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [order, source] : sources) {
+      source->BeginWalk();
+      begun_.push_back(source);
+    }
+  } catch (...) {
+    try {
+      End();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+TTableWalks::~TTableWalks() {
+  try {
+    End();
+  } catch (...) {
+  }
+}
+
+void TTableWalks::End() {
+  std::vector<TJoinRowSource*> begun;
+  begun.swap(begun_);
+  std::exception_ptr failure;
+  for (TJoinRowSource* source : begun) {
+    try {
+      source->EndWalk();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -84,11 +84,20 @@ class TJoinRowSource {
     (void)root;
     return false;
   }
-  // A walk over many records runs between these two calls, so it sees one state of the table
-  // and need not lock it for every record; a source that locks its table takes the lock
-  // once here. The base does nothing.
+  // A walk runs between these two calls, so it sees one state of the table and need not lock
+  // it for every record: a source that locks its table holds the lock from here until the
+  // outermost EndWalk (walks nest), also over what it lists before its first record. A
+  // source that opens during a walk takes the lock as it opens. The base does nothing.
   virtual void BeginWalk() {}
   virtual void EndWalk() {}
+  // Opens the source for a walk, listing nothing of its table yet (that waits for the walk's
+  // lock), and gives its place in the order programs take table locks in: a statement takes
+  // its tables' locks in ascending order, the order commits take theirs, so that neither
+  // waits for the other in a circle. The base opens the source and gives 0.
+  virtual uint32_t OpenForWalk() {
+    if (!Active()) Open();
+    return 0;
+  }
   // Brings an open source back to how Open left it (no text filter, no condition, the index
   // it opened on), so that the next plan of the same statement may take it over instead of
   // opening the table again; its records are listed anew by the SetExprFilter that follows.
@@ -342,6 +351,27 @@ class TQvoStdJoinDataProvider : public TQvoBaseJoinDataProvider {
   TQvoExpr join_expr_;  // the join condition
   TJoinAnalyser analyser_;
   TJoinEvaluator evaluator_;
+};
+
+class TQvoJoinDataProviderMgr;
+
+// The walks (TJoinRowSource::BeginWalk) of the row sources of every table provider of one
+// plan, from before the statement reads anything of its tables until its rows are gathered:
+// the addresses it visits, the keys it hashes and the rows it reads are all of one state of
+// each table. Ended on every path.
+class TTableWalks {
+ public:
+  // Opens the sources for their walks and begins them in their lock order; when one cannot
+  // begin (its lock timed out) those begun are ended.
+  explicit TTableWalks(const TQvoJoinDataProviderMgr& mgr);
+  ~TTableWalks();
+  TTableWalks(const TTableWalks&) = delete;
+  TTableWalks& operator=(const TTableWalks&) = delete;
+  // Ends them now; the first error is raised after all are ended.
+  void End();
+
+ private:
+  std::vector<TJoinRowSource*> begun_;  // not owned
 };
 
 // Owns the providers and row sources of one statement.

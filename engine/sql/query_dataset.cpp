@@ -106,40 +106,6 @@ struct TAggregateSpec {
   std::unique_ptr<TExprEvaluator> Argument;     // prepared over the root provider
 };
 
-// Holds the read locks of a statement's tables while its rows are gathered, so that a row
-// does not lock and re-read the header of every table it comes from; released on every path.
-class TTableWalks {
- public:
-  explicit TTableWalks(const TQvoJoinDataProviderMgr& mgr) : mgr_(mgr) {}
-  ~TTableWalks() {
-    try {
-      End();
-    } catch (...) {
-    }
-  }
-  TTableWalks(const TTableWalks&) = delete;
-  TTableWalks& operator=(const TTableWalks&) = delete;
-
-  // Takes the locks of the tables open now (they open for the first row).
-  void Begin() {
-    for (const auto& provider : mgr_.TableProviders()) {
-      TJoinRowSource* source = provider->Bridge();
-      if (source == nullptr) continue;
-      source->BeginWalk();
-      begun_.push_back(source);
-    }
-  }
-  void End() {
-    std::vector<TJoinRowSource*> begun;
-    begun.swap(begun_);
-    for (TJoinRowSource* source : begun) source->EndWalk();
-  }
-
- private:
-  const TQvoJoinDataProviderMgr& mgr_;
-  std::vector<TJoinRowSource*> begun_;
-};
-
 // Holds the result table's write lock while its rows are added, so that each add does not
 // lock the table and read and write its header again; released on every path.
 class TResultWriteScope {
@@ -373,9 +339,7 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   TRowKeySet seen;
   std::string key;
   int added = 0;
-  TTableWalks walks(*provider_mgr_);
   bool found = provider_mgr_->First();
-  walks.Begin();
   TResultWriteScope writing(*this);
   DeferFillKeys();
   for (; found; found = provider_mgr_->Next()) {
@@ -405,7 +369,6 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   }
   AddDeferredIndexKeys();
   writing.End();
-  walks.End();
   row_count_ = DataSetRecordCount();
   DataSetFirst();
 }
@@ -494,9 +457,7 @@ void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
     add_group();
   }
   Variant value;
-  TTableWalks walks(*provider_mgr_);
   bool found = provider_mgr_->First();
-  walks.Begin();
   while (found) {
     size_t group = 0;
     if (grouped) {
@@ -524,7 +485,6 @@ void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
       RaiseEngineErrorFmt(9645, "TQvoQueryDataset", this,
                           "Result set limit of %d has been exceeded", max_records_);
   }
-  walks.End();
 
   // One record per group: the aggregate results, or the expression around them evaluated
   // with the results in place of the aggregates.

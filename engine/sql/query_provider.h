@@ -121,6 +121,7 @@ class TQvoQueryProviderItem {
   void PrepareHaving();
   void RewriteHaving();
   // Open root provider, collation and residual condition of the manager.
+  // REQUIRES: planned.
   void OpenProviders();
   bool CreateResultList(std::vector<TRecordAddress>& list);
   bool ExecuteInsert();

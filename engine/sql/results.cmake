@@ -3,5 +3,5 @@
 target_sources(solvane_sql PRIVATE row_key_set.cpp)
 
 kestrum_test(solvane_sql_results_test
-  SOURCES row_key_set_test.cpp result_locks_test.cpp
+  SOURCES row_key_set_test.cpp result_locks_test.cpp readers_beside_writers_test.cpp
   LIBS solvane_sql)

@@ -276,7 +276,6 @@ void TQvoQueryProvider::SetLiveBridge(TQvoDatasetBridge& bridge) {
 // SELECT
 
 void TQvoQueryProviderItem::OpenProviders() {
-  if (!planned_) PlanSelect();
   TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
   Assert(root != nullptr, "Root provider is not assigned", kUnit);
   if (!root->Prepared()) root->Open();
@@ -302,6 +301,10 @@ bool TQvoQueryProviderItem::CreateResultSet() {
       result.SetTableName(result_name_);
     }
     result.SetProviderMgr(provider_mgr_.get());
+    if (!planned_) PlanSelect();
+    // Every table of the plan is read under the lock its walk holds, from the first address
+    // the statement lists until its last row is gathered.
+    TTableWalks walks(*provider_mgr_);
     OpenProviders();
     PrepareHaving();
     BuildResultFields();
@@ -329,6 +332,7 @@ bool TQvoQueryProviderItem::CreateResultSet() {
     // GROUP BY without an aggregate groups too: one row per group.
     if (result_fields_.HasAggregate() || !engine_->GroupByItems().empty()) {
       result.FillAggregates(result_fields_, !engine_->GroupByItems().empty());
+      walks.End();
       RewriteHaving();
       // Sub-queries of HAVING read the outer columns from the group row being tested.
       testing_having_ = true;
@@ -341,6 +345,7 @@ bool TQvoQueryProviderItem::CreateResultSet() {
       testing_having_ = false;
     } else {
       result.FillRows(result_fields_, engine_->SelectParser().Distinct());
+      walks.End();
     }
     if (live_) result.SetFieldsReadOnly(result_fields_);
   } catch (...) {
@@ -359,10 +364,13 @@ bool TQvoQueryProviderItem::CreateResultSet() {
 bool TQvoQueryProviderItem::CreateResultList(std::vector<TRecordAddress>& list) {
   Assert(result_set_ != nullptr, "Result set is not assigned", kUnit);
   result_set_->SetProviderMgr(provider_mgr_.get());
+  if (!planned_) PlanSelect();
+  TTableWalks walks(*provider_mgr_);
   OpenProviders();
   Assert(analyser_->CheckAnalysisComplete() || provider_mgr_->RootProvider()->IsTableProvider(),
          "CheckAnalysisComplete failed in CreateResultList", kUnit);
   result_set_->CreateResultList(list);
+  walks.End();
   return true;
 }
 

@@ -176,9 +176,12 @@ void TBaseLockMgr::ReleaseAll() {
 }
 
 void TBaseLockMgr::RelockAllForWrite() {
-  const TLockCollection held = locks_;
-  for (int i = 0; i < held.Count(); ++i)
-    SetWriteLock(held.Items(i).ObjectNumber, held.Items(i).Size);
+  std::vector<TLockItem> held;
+  for (int i = 0; i < locks_.Count(); ++i) held.push_back(locks_.Items(i));
+  std::stable_sort(held.begin(), held.end(), [](const TLockItem& a, const TLockItem& b) {
+    return a.ObjectNumber < b.ObjectNumber;
+  });
+  for (const TLockItem& item : held) SetWriteLock(item.ObjectNumber, item.Size);
 }
 
 // ---- TWinLockMgr ----

@@ -123,7 +123,9 @@ class TBaseLockMgr : public TErrorSender {
   void Release(uint32_t n);
   // Releases every range held, newest first.
   void ReleaseAll();
-  // Makes every held object write-locked over its whole region (upgrading read locks).
+  // Makes every held object write-locked over its whole region (upgrading read locks), in
+  // ascending object numbers: the order in which SQL statements take the read locks of their
+  // tables, so that a commit and a statement never wait for each other in a circle.
   void RelockAllForWrite();
   // Kind of the oldest range held for n (an upgraded object reports kLockRead); 0 when none.
   int GetLockKind(uint32_t n) const { return locks_.GetLockKind(n); }

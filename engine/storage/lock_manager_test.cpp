@@ -19,16 +19,22 @@ constexpr uint64_t kTableBase = 0x800000;
 constexpr uint32_t kTableRegion = 0x2000;
 constexpr uint64_t kRecordBase = 0x2000000;
 
-// Counts the attempts the manager makes at the operating system.
+// Counts the attempts the manager makes at the operating system and notes the objects it
+// upgrades.
 class TCountingLockMgr : public TWinLockMgr {
  public:
   using TWinLockMgr::TWinLockMgr;
   int attempts = 0;
+  std::vector<uint32_t> upgraded;
 
  protected:
   bool LockRegion(uint64_t address, uint32_t size, int kind) override {
     ++attempts;
     return TWinLockMgr::LockRegion(address, size, kind);
+  }
+  bool UpgradeRegion(uint32_t n) override {
+    upgraded.push_back(n);
+    return TWinLockMgr::UpgradeRegion(n);
   }
 };
 
@@ -242,6 +248,16 @@ TEST_F(LockManagerTest, RelockAllForWriteAndReleaseAll) {
   mgr->ReleaseAll();
   EXPECT_EQ(mgr->Locks().Count(), 0);
   EXPECT_TRUE(OtherProcessCanLock(kTableBase, 6 * kTableRegion));
+}
+
+// A commit widens its locks in one order, whatever the order it took them in, the order in
+// which SQL statements read-lock their tables: so neither holds one lock while waiting for
+// another that the other holds.
+TEST_F(LockManagerTest, RelockAllForWriteUpgradesInAscendingObjectOrder) {
+  auto mgr = TableManager(fd_);
+  for (uint32_t table : {7u, 2u, 5u, 0u}) mgr->SetReadLock(table, 1);
+  mgr->RelockAllForWrite();
+  EXPECT_EQ(mgr->upgraded, (std::vector<uint32_t>{0, 2, 5, 7}));
 }
 
 TEST_F(LockManagerTest, DestroyingTheManagerReleasesItsLocks) {

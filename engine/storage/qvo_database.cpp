@@ -266,6 +266,7 @@ void TQvoDataBase::InternalOpenDiskConnections() {
 }
 
 void TQvoDataBase::CloseDiskConnections() {
+  table_lock_holders_.clear();  // the file's locks go with it
   const std::vector<std::function<void()>> steps = {
       [&] { system_table_mgr_->ClearAll(); },
       [&] { system_hdr_disk_interface_->Close(); },
@@ -577,11 +578,27 @@ void TQvoDataBase::SetHeaderLock(bool locked) {
 bool TQvoDataBase::LockTable(const TTableDef& def, int mode) {
   if (def.Memory()) return false;
   disk_mgr_->LockTable(static_cast<uint32_t>(def.TableID()), mode);
+  bool& write = table_lock_holders_[def.TableID()][&def];
+  write = write || mode == kLockWrite;
   return true;
 }
 
 bool TQvoDataBase::UnlockTable(const TTableDef& def) {
   if (def.Memory()) return false;
+  // Another dataset of this program still reading the table (a statement walking it while a
+  // sub-query reads it too) keeps the lock: giving it back would let other programs change
+  // the table under that dataset's walk.
+  const auto table = table_lock_holders_.find(def.TableID());
+  if (table != table_lock_holders_.end()) {
+    const auto holder = table->second.find(&def);
+    const bool wrote = holder != table->second.end() && holder->second;
+    if (holder != table->second.end()) table->second.erase(holder);
+    if (!table->second.empty()) {
+      if (wrote) EndTableChange(def);
+      return true;
+    }
+    table_lock_holders_.erase(table);
+  }
   disk_mgr_->UnlockTable(static_cast<uint32_t>(def.TableID()));
   return true;
 }

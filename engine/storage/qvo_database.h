@@ -202,7 +202,11 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   void SetHeaderLock(bool locked);
   bool HeaderLocked() const { return header_locked_; }
   // Memory tables: nothing, false. Disk tables: forwarded to the disk manager, true.
-  // mode is kLockRead (1) or kLockWrite (4).
+  // mode is kLockRead (1) or kLockWrite (4). The datasets of one table share the
+  // connection's one lock of it: def (the dataset's own definition) names the holder, and
+  // the lock is given back when its last holder unlocks. A holder that unlocks a write lock
+  // while others still hold the table ends its change at once (EndTableChange); the lock
+  // stays a write lock until the last holder lets go.
   bool LockTable(const TTableDef& def, int mode);
   bool UnlockTable(const TTableDef& def);
   bool LockRecord(const TTableDef& def, uint32_t record_address);
@@ -356,6 +360,9 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   std::string master_key_;                // never logged or shown
   TDatabaseVersion version_;              // parsed from the header's version text
   bool query_in_progress_ = false;
+  // Per disk table (TableID): the definitions of the datasets holding its lock, each with
+  // whether it holds it for writing. Not owned; every holder unlocks before its dataset goes.
+  std::map<int32_t, std::map<const TTableDef*, bool>> table_lock_holders_;
   uint64_t structure_changes_ = 0;        // see StructureChanges
   int table_def_cache_users_ = 0;         // open BeginTableDefCache calls
   // Stored definitions kept for BeginTableDefCache, by "<internal flag><upper name>", read at

@@ -539,6 +539,34 @@ TEST_F(QvoDataBaseFileTest, TableLockOfOneProgramHoldsOffTheOther) {
   EXPECT_EQ(0, child.Wait());
 }
 
+// Two datasets of one program over one table (a statement and its sub-query) share the
+// program's lock of it: the one that lets go first must not take it from the other.
+TEST_F(QvoDataBaseFileTest, TableLockStaysUntilTheLastOfTheProgramsHoldersLetsGo) {
+  MakeDatabaseFile(Path(), SampleHeader());
+  db.Open();
+  TTableDef walking, nested;  // each dataset's own definition of table 5
+  walking.SetTableID(5);
+  nested.SetTableID(5);
+  ASSERT_TRUE(db.LockTable(walking, kLockRead));
+  ASSERT_TRUE(db.LockTable(nested, kLockRead));
+  db.UnlockTable(nested);
+  auto other_program_writes = [&] {
+    TChildProcess child([&](TChildChannel&) {
+      TQvoDataBase other;
+      other.SetDirectory(folder.Path());
+      other.SetDataBaseName("Book.qvo");
+      other.SetLockRetryMaximum(1);
+      other.SetLockRetryInterval(5);
+      other.Open();
+      return ErrorCodeOf([&] { other.LockTable(walking, kLockWrite); }) == 0 ? 0 : 1;
+    });
+    return child.Wait() == 0;
+  };
+  EXPECT_FALSE(other_program_writes());
+  db.UnlockTable(walking);
+  EXPECT_TRUE(other_program_writes());
+}
+
 namespace {
 
 TEST_F(QvoDataBaseFileTest, ExclusiveUseIsTakenInPlaceOnlyWhileNoOtherProgramHasTheFile) {

@@ -315,6 +315,11 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   void ReadLockTable();
   void WriteLockTable();
   void UnlockTable();
+  // A read made of several operations (a filter's evaluation, the listing of a walk's
+  // records) in one state of the table: the outermost BeginNestedRead takes the read lock
+  // unless a lock is held; its EndNestedRead gives back only a lock it took.
+  void BeginNestedRead();
+  void EndNestedRead();
   void SetTableWriteLock(bool on);
   void LockRecord(uint32_t address);
   void UnlockRecord(uint32_t address);
@@ -661,6 +666,8 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   std::string table_name_;
   bool read_locked_ = false;
   bool write_locked_ = false;
+  int nested_reads_ = 0;          // BeginNestedReads not yet ended
+  bool nested_read_lock_ = false;  // the outermost BeginNestedRead took the read lock
   int record_state_ = 0;  // 0 nothing loaded, 1 stored record loaded, 2 buffer changed
   std::string current_index_name_;
   int32_t change_counter_seen_ = 0;

@@ -914,6 +914,38 @@ TEST_F(DiskTableTest, WriteLockHeldFromSeekToPostKeepsCountersOfTwoProcessesUniq
   EXPECT_EQ(2 * kPerProcess, *values.rbegin());
 }
 
+// A post made while another table component of the program holds the table's read lock (a
+// statement walking it) is in the file when the post returns; the lock stays the reader's
+// until it lets go, and only then may another program write.
+TEST_F(DiskTableTest, PostBesideAReaderOfTheSameProgramEndsItsChangeAndLeavesTheReadersLock) {
+  TQvoTable reader;
+  Attach(db, reader);
+  reader.Open();
+  reader.ReadLockTable();
+  AddContact(table, Variant("L9"), Variant("F"), Variant("C"), 9);
+  EXPECT_FALSE(db.ChangesPending());
+  // 0: added; 1: a lock timed out; 2: another error.
+  auto other_program_adds = [&] {
+    TChildProcess child([&](TChildChannel&) {
+      const int code = ErrorCodeOf([&] {
+        TQvoDataBase other_db;
+        Connect(other_db);
+        TQvoTable other;
+        Attach(other_db, other);
+        other.Open();
+        AddContact(other, Variant("L10"), Variant("F"), Variant("C"), 10);
+      });
+      return code == 0 ? 0 : code == 10249 ? 1 : 2;
+    });
+    return child.Wait();
+  };
+  EXPECT_EQ(1, other_program_adds());
+  reader.UnlockTable();
+  EXPECT_EQ(0, other_program_adds());
+  table.Refresh();
+  EXPECT_EQ(10, table.RecordCount());
+}
+
 // A record found by its key, then edited and posted, while other table components (one on
 // the same connection, one on a connection of its own) add, delete and change records around
 // it or the record itself between the find and the edit, or do nothing: the edit shows the

@@ -115,6 +115,25 @@ void TQvoDataSet::UnlockTable() {
   release();
 }
 
+void TQvoDataSet::BeginNestedRead() {
+  if (nested_reads_ > 0) {
+    ++nested_reads_;
+    return;
+  }
+  nested_read_lock_ = false;
+  if (!read_locked_) {
+    ReadLockTable();
+    nested_read_lock_ = true;
+  }
+  nested_reads_ = 1;
+}
+
+void TQvoDataSet::EndNestedRead() {
+  if (nested_reads_ == 0 || --nested_reads_ > 0 || !nested_read_lock_) return;
+  nested_read_lock_ = false;
+  if (read_locked_) UnlockTable();
+}
+
 void TQvoDataSet::SetTableWriteLock(bool on) {
   CheckActive();
   if (write_locked_ == on) return;
