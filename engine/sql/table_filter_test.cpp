@@ -204,4 +204,50 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"Last = 'L17'", osFull},
                       FilterCase{"Last > 'L3' AND Last < 'L35'", osFull}));
 
+// Another program changes the filtered table: it deletes a passing record and adds records
+// (one of which may take the freed slot), moves one record out of the filter and one into it.
+// The next read of the filtered table (a count or a walk) shows the table as it now is.
+TEST_F(DiskTableFilter, FilterIsEvaluatedAgainWhenAnotherProgramChangedTheTable) {
+  const std::string condition = "City = 'Rome'";
+  for (const bool count_first : {true, false}) {
+    SCOPED_TRACE(count_first ? "count first" : "walk first");
+    table.SetFilter(condition);
+    table.SetFiltered(true);
+    ASSERT_EQ(ShownIds(), QueriedIds(condition));
+    TChildProcess other([&](TChildChannel&) {
+      TQvoDataBase other_db;
+      other_db.SetDirectory(folder.Path());
+      other_db.SetDataBaseName("Book.qvo");
+      other_db.Open();
+      TQvoQuery change;
+      change.SetDataBase(&other_db);
+      for (const char* sql : {"DELETE FROM Contacts WHERE Last = 'L2'",
+                              "INSERT INTO Contacts (Last, City, Num) VALUES ('N1', 'Oslo', 1)",
+                              "INSERT INTO Contacts (Last, City, Num) VALUES ('N2', 'Rome', 2)",
+                              "UPDATE Contacts SET City = 'Oslo' WHERE Last = 'L6'",
+                              "UPDATE Contacts SET City = 'Rome' WHERE Last = 'L3'"}) {
+        change.SetSQL(sql);
+        change.ExecSQL();
+      }
+      return 0;
+    });
+    ASSERT_EQ(other.Wait(), 0);
+    const std::vector<int> expected = QueriedIds(condition);
+    if (count_first) EXPECT_EQ(table.RecordCount(), static_cast<int>(expected.size()));
+    EXPECT_EQ(ShownIds(), expected);
+    EXPECT_EQ(table.RecordCount(), static_cast<int>(expected.size()));
+    table.SetFiltered(false);
+    // Back as it was for the next round.
+    for (const char* sql : {"DELETE FROM Contacts WHERE Last = 'N1' OR Last = 'N2'",
+                            "INSERT INTO Contacts (Last, City, Num) VALUES ('L2', 'Rome', 2)",
+                            "UPDATE Contacts SET City = 'Rome' WHERE Last = 'L6'",
+                            "UPDATE Contacts SET City = 'Oslo' WHERE Last = 'L3'"}) {
+      TQvoQuery restore;
+      restore.SetDataBase(&db);
+      restore.SetSQL(sql);
+      restore.ExecSQL();
+    }
+  }
+}
+
 }  // namespace

@@ -566,7 +566,11 @@ int TQvoDataSet::DataSetRecordCount() {
 
 int TQvoDataSet::GetRangedRecordCount() {
   if (!is_open_) return 0;
-  if (FilterActive()) return filter_hook_->GetRecordCount();
+  if (FilterActive()) {
+    // The lock evaluates the filter again when another program changed the table.
+    TReadScope lock(*this);
+    return filter_hook_->GetRecordCount();
+  }
   if (!range_active_) return DataSetRecordCount();
   if (!range_non_empty_) return 0;
   TReadScope lock(*this);
@@ -702,6 +706,9 @@ void TQvoDataSet::LoadHashListOfRecords(TQvoBaseHash& hash, TPointerList* addres
     const std::string text = "Field not found in LoadHashListOfRecords: " + hash.FieldName();
     Assert(false, text.c_str(), kUnit);
   }
+  // The filtered records and the index are taken under one lock, which evaluates the
+  // filter again when the table changed.
+  TReadScope lock(*this);
   if (FilterActive() && address_list) {
     address_list->Clear();
     if (const TPointerList* filtered = filter_hook_->GetFilteredList())
@@ -723,7 +730,6 @@ void TQvoDataSet::LoadHashListOfRecords(TQvoBaseHash& hash, TPointerList* addres
       if (key_position >= 0) index = index_manager_->GetItem(i);
     }
   }
-  TReadScope lock(*this);
   std::vector<uint8_t> scratch(static_cast<size_t>(record_buffer_size_));
   if (index) {
     // The dataset's record stays as it is: the low key is built in a scratch buffer.

@@ -108,6 +108,10 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
     return TQvoDataSet::CheckRecordFilter(address);
   }
   TIndexManager* FilterIndexes() override;
+  // One evaluation of the filter reads the index and the records in one state of the table,
+  // under one read lock (BeginNestedRead).
+  void BeginFilterRead() override { BeginNestedRead(); }
+  void EndFilterRead() override { EndNestedRead(); }
 
   // Called at the first fetch after opening; the table component applies its master range.
   virtual void UpdateMasterRange() {}

@@ -170,6 +170,10 @@ void TQvoDataSet::RefreshTableState() {
   if (TableChanged()) {
     ForgetReadAhead();
     ClearPendingBlobs();
+    // The filtered records were those of the table before another program's change: the
+    // filter is evaluated again, under this lock, before anything is read through it. (This
+    // dataset's own writes bring its filter up to date themselves.)
+    if (!only_own_write) RefreshFilter();
   }
   memory_changes_seen_ = memory_ ? MemoryBlockChanges() : 0;
 }
