@@ -116,6 +116,10 @@ bool TQvoDataChangeParser::ReadValue(TQvoRowConstructorElement& element,
   TQvoExprParser parser;
   parser.ShareNesting(*this);
   parser.SetTableList(tables);
+  bool fields_known = tables != nullptr && tables->Count() > 0;
+  for (int i = 0; fields_known && i < tables->Count(); ++i)
+    fields_known = tables->Items(i).Fields.Count() > 0;
+  parser.SetValidateFields(fields_known);
   parser.SetExprTerminators(terminators);
   parser.SetNestedSelectHandler(NestedSelectHandler());
   parser.TakeToken(*this);

@@ -43,7 +43,8 @@ class TQvoDataChangeParser : public TBaseParser {
   // Reads the value at the current token into element: a lone constant (a text, number,
   // NULL, TRUE, FALSE or current date or time) when the token after it is in ends, else a
   // value expression with options, terminators and tables; with refuse_fields a field in it
-  // is "Invalid token" at the field. Sets the parameter flag. Returns success.
+  // is "Invalid token" at the field. When the tables' field lists are loaded, a field none
+  // of them has is "Field not found" at the field. Sets the parameter flag. Returns success.
   bool ReadValue(TQvoRowConstructorElement& element, const TSQLTokenTypes& ends, uint8_t options,
                  const TSQLTokenTypes& terminators, TTableList* tables, bool refuse_fields);
   void Clear();

@@ -10,9 +10,12 @@
 #include "engine/sql/expr_types.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/like_match.h"
+#include "platform/core/format.h"
 #include "platform/db/field_type.h"
 
 namespace {
+
+constexpr int kSqlError = 9645;  // "SQL Error"
 
 bool HasValue(const Variant& value) { return !VarIsNullOrEmpty(value); }
 
@@ -229,19 +232,22 @@ std::unique_ptr<TExprEvaluatorNode> TExprEvaluator::Build(const TQvoExprNode* ex
 void TExprEvaluator::ResolveField(TExprEvaluatorNode& node) {
   const TQvoExprNode& expr = *node.Expr;
   const std::string name = VarToStr(expr.Value());
-  Assert(provider_ != nullptr, "Field not found in TExprEvaluator");
   const TParserToken* table_token =
       expr.TableTokens().empty() ? nullptr : expr.TableTokens().front();
-  if (table_token == nullptr) {
-    node.Provider = provider_;
-  } else {
-    node.Provider = provider_->FindSource(table_token->Text);
-    if (node.Provider == nullptr)
-      throw EAssertionFailed(
-          "The Evaluator node data provider could not be found: " + table_token->Text, "");
-  }
-  node.Field = node.Provider->FindField(table_token, name);
-  Assert(node.Field != nullptr, "Field not found in TExprEvaluator");
+  node.Provider = provider_ == nullptr        ? nullptr
+                  : table_token == nullptr    ? provider_
+                                              : provider_->FindSource(table_token->Text);
+  node.Field = node.Provider != nullptr ? node.Provider->FindField(table_token, name) : nullptr;
+  if (node.Field != nullptr) return;
+  // A name the statement's checks let through: the error the parser gives for it.
+  const TParserToken& token = expr.Token();
+  const std::string what = table_token != nullptr
+                               ? "Table and/or field not found (" + table_token->Text + "." +
+                                     name + ")"
+                               : std::string("Field not found");
+  RaiseEngineError(kSqlError, "TExprEvaluator.Prepare",
+                   what + Format(" Line %d, Character %d. Token '%s'", token.Line, token.Column,
+                                 token.Text.c_str()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -441,22 +441,26 @@ TEST(ExprEvaluatorTest, QualifiedFieldsComeFromTheirSources) {
   detail.LoadRecord(other);
   EXPECT_FALSE(evaluator.Evaluate());
 
+  // Names no source knows are the SQL error the parser gives for them, at the field.
   MemoryProvider lonely;
   TExprEvaluator missing_source;
   try {
     missing_source.Prepare(&lonely, parsed->Root());
-    ADD_FAILURE() << "no assertion";
-  } catch (const EAssertionFailed& failure) {
-    EXPECT_EQ(failure.Text(), "The Evaluator node data provider could not be found: m");
+    ADD_FAILURE() << "no error";
+  } catch (const EQvoDatabaseError& error) {
+    EXPECT_EQ(error.ErrorCode(), 9645);
+    EXPECT_EQ(error.CustomMessage(),
+              "Table and/or field not found (m.i) Line 1, Character 2. Token 'i'");
   }
   MemoryProvider no_fields(std::vector<TestField>{});
   auto plain = ParseCondition("x = 1", kWhere);
   TExprEvaluator missing_field;
   try {
     missing_field.Prepare(&no_fields, plain->Root());
-    ADD_FAILURE() << "no assertion";
-  } catch (const EAssertionFailed& failure) {
-    EXPECT_EQ(failure.Text(), "Field not found in TExprEvaluator");
+    ADD_FAILURE() << "no error";
+  } catch (const EQvoDatabaseError& error) {
+    EXPECT_EQ(error.ErrorCode(), 9645);
+    EXPECT_EQ(error.CustomMessage(), "Field not found Line 1, Character 1. Token 'x'");
   }
 }
 

@@ -259,10 +259,56 @@ TQvoExprNode* TQvoFromParser::NewJoinField(TQvoExpr& expr, const TTableNameItem&
   return node;
 }
 
+bool TQvoFromParser::CheckConditionFields(const TQvoTableRefNode& join,
+                                          const TTableList& tables) {
+  std::vector<const TTableNameItem*> scope = TablesUnder(join.Left, tables);
+  const std::vector<const TTableNameItem*> right = TablesUnder(join.Right, tables);
+  scope.insert(scope.end(), right.begin(), right.end());
+  // The table a qualifier names, as the join's providers answer to it when the statement
+  // runs: by alias, else by the name of a table without one, else by any table's name.
+  auto named = [&scope](const std::string& qualifier) -> const TTableNameItem* {
+    for (const TTableNameItem* table : scope)
+      if (SameText(table->Alias, qualifier)) return table;
+    for (const TTableNameItem* table : scope)
+      if (table->Alias.empty() && SameText(table->TableName, qualifier)) return table;
+    for (const TTableNameItem* table : scope)
+      if (SameText(table->TableName, qualifier)) return table;
+    return nullptr;
+  };
+  // The chain holds the newest node first: the last one missing is the first written.
+  const TQvoExprNode* missing = nullptr;
+  std::string message;
+  for (const TQvoExprNode* node = join.Condition.Head(); node != nullptr; node = node->Next()) {
+    if (node->Kind() != enField) continue;
+    const std::string name = VarToStr(node->Value());
+    const TParserToken* qualifier =
+        node->TableTokens().empty() ? nullptr : node->TableTokens().front();
+    bool found = false;
+    if (qualifier != nullptr) {
+      const TTableNameItem* table = named(qualifier->Text);
+      found = table != nullptr && table->Fields.FindField(name) != nullptr;
+    } else {
+      for (const TTableNameItem* table : scope)
+        found = found || table->Fields.FindField(name) != nullptr;
+    }
+    if (found) continue;
+    missing = node;
+    message = qualifier != nullptr
+                  ? "Table and/or field not found (" + qualifier->Text + "." + name + ")"
+                  : std::string("Field not found");
+  }
+  if (missing != nullptr) SetError(&missing->Token(), message);
+  return missing == nullptr;
+}
+
 bool TQvoFromParser::ResolveJoinConditions(const TTableList& tables) {
   for (const auto& owned : nodes_) {
     TQvoTableRefNode& join = *owned;
-    if (!join.IsJoin() || join.Kind == jtCrossJoin || join.ConditionRoot() != nullptr) continue;
+    if (!join.IsJoin() || join.Kind == jtCrossJoin) continue;
+    if (join.ConditionRoot() != nullptr) {
+      if (!CheckConditionFields(join, tables)) break;
+      continue;
+    }
     if (!join.Natural && join.UsingColumns.Count() == 0) continue;
     const std::vector<const TTableNameItem*> left = TablesUnder(join.Left, tables);
     const std::vector<const TTableNameItem*> right = TablesUnder(join.Right, tables);

@@ -63,7 +63,11 @@ class TQvoFromParser : public TBaseParser {
   // without USING, each column the two inputs have in common) an equality of the left and the
   // right input's column, joined with AND. tables holds the statement's tables with their
   // field lists (matched by name and alias). A USING column missing on either side records
-  // "Field not found : <column>". Returns true when no error is recorded.
+  // "Field not found : <column>". The fields of ON conditions are looked up the same way in
+  // the tables of their join's two inputs: a qualifier that names none of them records
+  // "Table and/or field not found (<qualifier>.<name>)", a field that none has "Field not
+  // found" (unqualified) or the same message, at the field. Returns true when no error is
+  // recorded.
   bool ResolveJoinConditions(const TTableList& tables);
 
   // One item per table reference, in the order written (name, alias, temporary flag).
@@ -84,6 +88,9 @@ class TQvoFromParser : public TBaseParser {
   // The table items of the table references under node, in the order written.
   std::vector<const TTableNameItem*> TablesUnder(const TQvoTableRefNode* node,
                                                  const TTableList& tables) const;
+  // Whether every field of join's ON condition is a field of a table under join; records
+  // the error at the first one that is not (see ResolveJoinConditions).
+  bool CheckConditionFields(const TQvoTableRefNode& join, const TTableList& tables);
   // A field node for column of table (qualified by its alias, else its name) in expr.
   TQvoExprNode* NewJoinField(TQvoExpr& expr, const TTableNameItem& table,
                              const std::string& column);

@@ -1,7 +1,7 @@
 // What a user may write reaches the statement's own messages, never an internal check: a
 // qualified "t.*", a missing table after FROM, an ORDER BY column the result lacks, a SET
 // value qualified with its table; a sub-query's message is said once; a date past what the
-// engine stores. Result columns of repeated names, and select items the first pass over the
+// engine stores; names the statement's tables lack, wherever they are written. Result columns of repeated names, and select items the first pass over the
 // list cannot type yet.
 
 #include "engine/sql/query_provider.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sql/query_test_util.h"
+#include "engine/sql/qvo_query.h"
 
 namespace {
 
@@ -90,6 +91,59 @@ TEST_F(QueryProviderTest, StatementsThatUsedToReachInternalChecksGetClearMessage
     EXPECT_NE(at, std::string::npos) << c.sql << ": " << error;
     if (at != std::string::npos)
       EXPECT_EQ(error.find(c.message, at + 1), std::string::npos) << c.sql << ": " << error;
+  }
+}
+
+// Names the statement's tables do not have, where only a check at run time used to meet them
+// (an ON condition, an aggregate of HAVING, a SET value) or where the table definition refused
+// them (a column named twice), are the dialect's errors at the name: engine error 9645 with
+// the message and position the parser gives for a name in a WHERE condition.
+TEST_F(QueryProviderTest, UnknownNamesAreSqlErrorsAtTheNameWhereverTheyAreWritten) {
+  struct Case {
+    const char* sql;
+    const char* message;
+  } cases[] = {
+      {"SELECT t1.id FROM t1 JOIN t2 ON t1.k\xEF\xBF\xBF = t2.k",
+       "Table and/or field not found (t1.k\xEF\xBF\xBF) Line 1, Character 35."},
+      {"SELECT t1.id FROM t1 JOIN t2 ON t1.k = t2.zz",
+       "Table and/or field not found (t2.zz) Line 1, Character 42. Token 'zz'"},
+      {"SELECT t1.id FROM t1 JOIN t2 ON zz = t2.k", "Field not found Line 1, Character 32."},
+      {"SELECT t1.id FROM t1 LEFT JOIN t2 ON t1.k = t2.k AND t2.zz > 1",
+       "Table and/or field not found (t2.zz)"},
+      {"SELECT t1.id FROM t1 JOIN t2 ON t9.k = t2.k", "Table and/or field not found (t9.k)"},
+      // A table of the statement that is not one of the join's inputs.
+      {"SELECT t1.id FROM t1 JOIN t2 ON t3.id = t2.id, t1 t3",
+       "Table and/or field not found (t3.id)"},
+      {"SELECT a.id FROM t1 a JOIN t1 b ON a.k = c.k", "Table and/or field not found (c.k)"},
+      {"SELECT k FROM t1 GROUP BY k HAVING SUM(zz) > 1",
+       "Field not found Line 1, Character 40. Token 'zz'"},
+      {"UPDATE t1 SET k = zz", "Field not found Line 1, Character 18. Token 'zz'"},
+      {"CREATE TABLE t9 (a INTEGER, b INTEGER, A DATE)",
+       "Field already exists : A Line 1, Character 39. Token 'A'"},
+  };
+  for (const Case& c : cases) {
+    TQvoQuery query;
+    query.SetDataBase(&memory.db);
+    query.SetSQL(c.sql);
+    try {
+      if (std::string(c.sql).rfind("SELECT", 0) == 0)
+        query.Open();
+      else
+        query.ExecSQL();
+      ADD_FAILURE() << c.sql << ": no error";
+    } catch (const EQvoDatabaseError& error) {
+      EXPECT_EQ(error.ErrorCode(), 9645) << c.sql;
+      const std::string text = error.what();
+      const size_t at = text.find(c.message);
+      EXPECT_NE(at, std::string::npos) << c.sql << ": " << text;
+    }
+  }
+  // Names the join's tables have still join, qualified or not, by name or by alias.
+  for (const char* sql : {"SELECT t1.id FROM t1 JOIN t2 ON k = t2.k",
+                          "SELECT a.id FROM t1 a JOIN t1 b ON a.k = b.k AND t1.s = b.s",
+                          "SELECT t1.id FROM t1 JOIN t2 ON t1.k = t2.k JOIN t1 t3 ON t3.id = t2.id"}) {
+    ProviderRunner run(memory.db);
+    EXPECT_TRUE(run.Exec(sql)) << sql << ": " << run.Error();
   }
 }
 

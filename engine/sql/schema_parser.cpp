@@ -269,16 +269,18 @@ bool TQvoSchemaManipulationParser::ValidateTableChanges(const TInternalFields& f
                                                         const TIndexDefs* index_defs) {
   auto has_field = [&fields](const std::string& name) { return fields.FindField(name) != nullptr; };
   switch (kind_) {
+    case sskCreateTable:
     case sskAlterTable: {
-      // A name the statement gives to two columns (ADD q, ADD q) would leave the table with
-      // two fields of that name: the second is refused as if the table had it already.
+      // A name the statement gives to two columns (ADD q, ADD q; two columns q of a new
+      // table) would leave the table with two fields of that name: the second is refused as
+      // if the table had it already.
       TColumnNames given;
       for (const TSchemaFieldItem& item : added_) {
-        if (has_field(item.FieldName) || given.Taken(item.FieldName))
+        if ((kind_ == sskAlterTable && has_field(item.FieldName)) || given.Taken(item.FieldName))
           SetError(TokenOrNull(item.Token), "Field already exists : " + item.FieldName);
         given.Add(item.FieldName);
       }
-      if (HasError()) break;
+      if (HasError() || kind_ == sskCreateTable) break;
       for (const TSchemaFieldItem& item : dropped_)
         if (!has_field(item.FieldName))
           SetError(TokenOrNull(item.Token), "Field not found : " + item.FieldName);

@@ -53,9 +53,10 @@ class TQvoSchemaManipulationParser : public TBaseParser {
   bool Parse(uint8_t options, TParserStack* stack) override;
 
   // Checks the request against the table: ALTER TABLE against its fields, CREATE INDEX and
-  // DROP INDEX against its fields and index definitions. True when the checks passed and no
-  // error is recorded. CREATE TABLE and DROP TABLE pass. REQUIRES: index_defs for CREATE INDEX
-  // and DROP INDEX (else EAssertionFailed "IndexDefs = nil in ValidateTableChanges").
+  // DROP INDEX against its fields and index definitions, CREATE TABLE for a column name given
+  // twice. True when the checks passed and no error is recorded. DROP TABLE passes.
+  // REQUIRES: index_defs for CREATE INDEX and DROP INDEX (else EAssertionFailed "IndexDefs =
+  // nil in ValidateTableChanges").
   bool ValidateTableChanges(const TInternalFields& fields, const TIndexDefs* index_defs);
   // ALTER TABLE only: deletes the dropped columns, adds the new ones and applies renames (the
   // renamed definition takes the old name as its source) and type changes; an altered column

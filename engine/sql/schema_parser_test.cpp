@@ -170,6 +170,8 @@ TEST(SchemaParserTest, ValidationAgainstTheTable) {
       {"DROP INDEX T PRIMARY", ""},
       {"DROP INDEX T BYNAME", ""},
       {"CREATE TABLE T (Name INT)", ""},
+      {"CREATE TABLE T (Name INT, A INT, name DATE)",
+       "Field already exists : name Line 1, Character 33. Token 'name'"},
   };
   for (const SqlErrorCase& c : cases) {
     Parsed p = ParseSchema(c.sql);
