@@ -148,6 +148,7 @@ void RunWriter(TQvoDataBase& db, int writer, TChildChannel& channel) {
   }
   RandomSource random(static_cast<uint32_t>(writer * 7919 + 1));
   auto pick = [&] { return own[random.Below(static_cast<uint32_t>(own.size()))]; };
+  int committed = 0;
   while (!channel.Poll()) {
     const int kind = static_cast<int>(random.Below(3));
     const int x = pick();
@@ -192,7 +193,9 @@ void RunWriter(TQvoDataBase& db, int writer, TChildChannel& channel) {
     }
     if (kind == 0) std::swap(a.v, b.v);
     if (kind == 1) std::swap(a.s, b.s);
+    ++committed;
   }
+  std::fprintf(stderr, "writer %d: %d transactions\n", writer, committed);
 }
 
 // The rows of a SELECT, each a list of integers.
