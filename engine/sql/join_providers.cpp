@@ -8,9 +8,11 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/sql/dataset_bridge.h"
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/qvo_database.h"
 #include "platform/core/exception.h"
 #include "platform/core/string_list.h"
 
@@ -478,7 +480,7 @@ void TQvoStdJoinDataProvider::SetJoinExpr(const TQvoExprNode* node) {
 // ---------------------------------------------------------------------------------------------
 // TTableWalks
 
-TTableWalks::TTableWalks(const TQvoJoinDataProviderMgr& mgr) {
+TTableWalks::TTableWalks(const TQvoJoinDataProviderMgr& mgr, TQvoDataBase* statement) {
   std::vector<std::pair<uint32_t, TJoinRowSource*>> sources;
   for (const auto& provider : mgr.TableProviders())
     if (TJoinRowSource* source = provider->Bridge()) sources.emplace_back(0, source);
@@ -489,6 +491,12 @@ TTableWalks::TTableWalks(const TQvoJoinDataProviderMgr& mgr) {
     for (const auto& [order, source] : sources) {
       source->BeginWalk();
       begun_.push_back(source);
+    }
+    // Only now: the opening of the sources above locked each table a moment in plan order,
+    // and a lock kept from that would be taken out of the order commits take theirs in.
+    if (statement != nullptr) {
+      statement->BeginStatementLocks();
+      statement_ = statement;
     }
   } catch (...) {
     try {
@@ -513,6 +521,13 @@ void TTableWalks::End() {
   for (TJoinRowSource* source : begun) {
     try {
       source->EndWalk();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (TQvoDataBase* statement = std::exchange(statement_, nullptr)) {
+    try {
+      statement->EndStatementLocks();
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }

@@ -362,16 +362,19 @@ class TQvoJoinDataProviderMgr;
 class TTableWalks {
  public:
   // Opens the sources for their walks and begins them in their lock order; when one cannot
-  // begin (its lock timed out) those begun are ended.
-  explicit TTableWalks(const TQvoJoinDataProviderMgr& mgr);
+  // begin (its lock timed out) those begun are ended. With a statement database (the
+  // outermost statement's), every table lock taken afterwards until End is held until then
+  // (TQvoDataBase::BeginStatementLocks): sub-queries run meanwhile see one state too.
+  explicit TTableWalks(const TQvoJoinDataProviderMgr& mgr, TQvoDataBase* statement = nullptr);
   ~TTableWalks();
   TTableWalks(const TTableWalks&) = delete;
   TTableWalks& operator=(const TTableWalks&) = delete;
-  // Ends them now; the first error is raised after all are ended.
+  // Ends them now, and the statement's hold; the first error is raised after all are ended.
   void End();
 
  private:
   std::vector<TJoinRowSource*> begun_;  // not owned
+  TQvoDataBase* statement_ = nullptr;   // not owned; holds the statement's locks until End
 };
 
 // Owns the providers and row sources of one statement.

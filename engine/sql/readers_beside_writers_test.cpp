@@ -1,11 +1,11 @@
 // SQL readers beside SQL writers in other programs (real processes): writers change a table
-// with two secondary indexes, and a mirror table, by INSERT, UPDATE and DELETE statements in
-// transactions that each keep the tables' contents, taken as multisets of values, as they
-// were: they swap values between rows and move rows to new record slots. So every result a
-// reader computes from one consistent state of the tables is known in advance: a count, a
-// sum, the rows of a range, the rows of a join. A reader that sees a row outside its WHERE,
-// a count off the invariant or any error but a lock timeout has read the tables in more than
-// one state.
+// with two secondary indexes, a mirror table and a third table by INSERT, UPDATE and DELETE
+// statements in transactions that each keep the tables' contents, taken as multisets of
+// values, as they were: they swap values between rows and move rows to new record slots. So
+// every result a reader computes from one consistent state of the tables is known in
+// advance: a count, a sum, the rows of a range, of a join, of a sub-query. A reader that sees
+// a row outside its WHERE, a count off the invariant or any error but a lock timeout has read
+// the tables in more than one state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,14 +34,18 @@ constexpr int kRounds = 60;
 constexpr int kRounds = 150;
 #endif
 constexpr int kLockTimeout = 10249;
+// Rows k below this one are those the correlated sub-query is asked about; x.n is swapped
+// among them only.
+constexpr int kLow = 16;
 
 // The values row k starts with; only their multisets are kept by the writers.
 int StartV(int k) { return k % 10; }
 int StartW(int k) { return k % 4; }
 int StartS(int k) { return 160 + k * 37 % 80; }
+int StartN(int k) { return k % 10; }  // of table x
 
 struct TRow {
-  int v, w, s;
+  int v, w, s, n;
 };
 
 // What every consistent state of the tables gives, from the starting values.
@@ -51,6 +55,7 @@ struct TInvariants {
   std::map<int, long long> s_of_w;  // w -> sum of s
   std::map<int, int> count_of_w;    // w -> rows
   int w3_s_range = 0;               // rows with w = 3 AND s BETWEEN 181 AND 221
+  std::map<int, int> low_count_of_n;  // of the rows with k < kLow: x.n -> rows
   int max_v = 0;
   TInvariants() {
     for (int k = 0; k < kRows; ++k) {
@@ -60,16 +65,19 @@ struct TInvariants {
       s_of_w[StartW(k)] += StartS(k);
       ++count_of_w[StartW(k)];
       if (StartW(k) == 3 && StartS(k) >= 181 && StartS(k) <= 221) ++w3_s_range;
+      if (k < kLow) ++low_count_of_n[StartN(k)];
       max_v = std::max(max_v, StartV(k));
     }
   }
-  int VRange(int a) const {
-    auto count = [&](int v) {
-      auto it = count_of_v.find(v);
-      return it == count_of_v.end() ? 0 : it->second;
+  // Rows whose value in counts lies in [a, a + 1].
+  static int Range(const std::map<int, int>& counts, int a) {
+    auto count = [&](int value) {
+      auto it = counts.find(value);
+      return it == counts.end() ? 0 : it->second;
     };
     return count(a) + count(a + 1);
   }
+  int VRange(int a) const { return Range(count_of_v, a); }
 };
 
 std::string Text(const char* format, int a = 0, int b = 0, int c = 0, int d = 0) {
@@ -89,11 +97,13 @@ class ReadersBesideWritersTest : public ::testing::Test {
     Exec(db, "CREATE INDEX ByV ON t (v)");
     Exec(db, "CREATE INDEX ByWS ON t (w, s)");
     Exec(db, "CREATE TABLE u (k INTEGER, v INTEGER, PRIMARY KEY (k))");
+    Exec(db, "CREATE TABLE x (k INTEGER, n INTEGER, PRIMARY KEY (k))");
     db.StartTransaction();
     for (int k = 0; k < kRows; ++k) {
       Exec(db, Text("INSERT INTO t (k, v, w, s) VALUES (%d, %d, %d, %d)", k, StartV(k),
                     StartW(k), StartS(k)));
       Exec(db, Text("INSERT INTO u (k, v) VALUES (%d, %d)", k, StartV(k)));
+      Exec(db, Text("INSERT INTO x (k, n) VALUES (%d, %d)", k, StartN(k)));
     }
     db.Commit();
   }
@@ -135,26 +145,30 @@ class ReadersBesideWritersTest : public ::testing::Test {
   TTempFolder folder;
 };
 
-// Writer w owns the rows whose k is w modulo kWriters and knows their values; each of its
-// transactions swaps v between two of them (in t and in u), swaps s between two of them with
-// the same w, or deletes one and inserts it again (it takes the first free record slot).
-// Runs until the parent says so.
+// Writer w owns the rows whose k is w modulo kWriters (all of one w) and knows their values;
+// each of its transactions swaps v between two of them (in t and in u), swaps s between two
+// of them, deletes one and inserts it again (it takes the first free record slot), or swaps
+// n in x alone between two of them below kLow. Runs until the parent says so.
 void RunWriter(TQvoDataBase& db, int writer, TChildChannel& channel) {
   std::vector<int> own;
   std::map<int, TRow> rows;
   for (int k = writer; k < kRows; k += kWriters) {
     own.push_back(k);
-    rows[k] = {StartV(k), StartW(k), StartS(k)};
+    rows[k] = {StartV(k), StartW(k), StartS(k), StartN(k)};
   }
   RandomSource random(static_cast<uint32_t>(writer * 7919 + 1));
   auto pick = [&] { return own[random.Below(static_cast<uint32_t>(own.size()))]; };
   int committed = 0;
   while (!channel.Poll()) {
-    const int kind = static_cast<int>(random.Below(3));
-    const int x = pick();
-    int y = pick();
-    if (kind == 1)  // a partner of the same w
-      while (y == x || rows[y].w != rows[x].w) y = pick();
+    const int kind = static_cast<int>(random.Below(4));
+    auto pick_for = [&] {
+      int k = pick();
+      while (kind == 3 && k >= kLow) k = pick();
+      return k;
+    };
+    const int x = pick_for();
+    int y = pick_for();
+    while (y == x) y = pick_for();
     std::vector<std::string> statements;
     TRow& a = rows[x];
     TRow& b = rows[y];
@@ -168,6 +182,10 @@ void RunWriter(TQvoDataBase& db, int writer, TChildChannel& channel) {
       case 1:
         statements = {Text("UPDATE t SET s = %d WHERE k = %d AND w = %d", b.s, x, a.w),
                       Text("UPDATE t SET s = %d WHERE k = %d AND w = %d", a.s, y, b.w)};
+        break;
+      case 3:
+        statements = {Text("UPDATE x SET n = %d WHERE k = %d", b.n, x),
+                      Text("UPDATE x SET n = %d WHERE k = %d", a.n, y)};
         break;
       default:
         statements = {Text("DELETE FROM t WHERE k = %d", x),
@@ -193,6 +211,7 @@ void RunWriter(TQvoDataBase& db, int writer, TChildChannel& channel) {
     }
     if (kind == 0) std::swap(a.v, b.v);
     if (kind == 1) std::swap(a.s, b.s);
+    if (kind == 3) std::swap(a.n, b.n);
     ++committed;
   }
   std::fprintf(stderr, "writer %d: %d transactions\n", writer, committed);
@@ -267,6 +286,15 @@ void ReadRound(TQvoDataBase& db, int a, const TInvariants& expected) {
   for (const auto& row : rows)
     if (row[1] != expected.max_v) fail(sql, Text("row k = %d with v = %d", row[0], row[1]));
   expect_count(sql, rows.size(), expected.count_of_v.at(expected.max_v));
+
+  // A correlated sub-query over a table the statement reads nowhere else, run for each row.
+  sql = Text("SELECT k FROM t WHERE k < %d AND (SELECT n FROM x WHERE x.k = t.k) BETWEEN %d AND "
+             "%d + 1",
+             kLow, a, a);
+  rows = Rows(db, sql);
+  for (const auto& row : rows)
+    if (row[0] >= kLow) fail(sql, Text("row k = %d", row[0]));
+  expect_count(sql, rows.size(), TInvariants::Range(expected.low_count_of_n, a));
 }
 
 TEST_F(ReadersBesideWritersTest, ReadersSeeOneConsistentStateOfTheTablesPerStatement) {

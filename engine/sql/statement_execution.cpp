@@ -303,8 +303,9 @@ bool TQvoQueryProviderItem::CreateResultSet() {
     result.SetProviderMgr(provider_mgr_.get());
     if (!planned_) PlanSelect();
     // Every table of the plan is read under the lock its walk holds, from the first address
-    // the statement lists until its last row is gathered.
-    TTableWalks walks(*provider_mgr_);
+    // the statement lists until its last row is gathered; the statement's sub-queries, run
+    // meanwhile (a correlated one once per row), keep the locks they take until then too.
+    TTableWalks walks(*provider_mgr_, parent_ == nullptr ? owner_.Database() : nullptr);
     OpenProviders();
     PrepareHaving();
     BuildResultFields();
@@ -332,7 +333,6 @@ bool TQvoQueryProviderItem::CreateResultSet() {
     // GROUP BY without an aggregate groups too: one row per group.
     if (result_fields_.HasAggregate() || !engine_->GroupByItems().empty()) {
       result.FillAggregates(result_fields_, !engine_->GroupByItems().empty());
-      walks.End();
       RewriteHaving();
       // Sub-queries of HAVING read the outer columns from the group row being tested.
       testing_having_ = true;
@@ -343,6 +343,7 @@ bool TQvoQueryProviderItem::CreateResultSet() {
         throw;
       }
       testing_having_ = false;
+      walks.End();
     } else {
       result.FillRows(result_fields_, engine_->SelectParser().Distinct());
       walks.End();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "engine/storage/block_io.h"
@@ -578,9 +579,32 @@ void TQvoDataBase::SetHeaderLock(bool locked) {
 bool TQvoDataBase::LockTable(const TTableDef& def, int mode) {
   if (def.Memory()) return false;
   disk_mgr_->LockTable(static_cast<uint32_t>(def.TableID()), mode);
-  bool& write = table_lock_holders_[def.TableID()][&def];
+  std::map<const TTableDef*, bool>& holders = table_lock_holders_[def.TableID()];
+  bool& write = holders[&def];
   write = write || mode == kLockWrite;
+  // The system tables read on the way (table definitions) are not the statement's data; a
+  // commit takes their locks last, and holding them on would make it wait in a circle.
+  if (statement_locks_ > 0 && def.TableID() < kUserMasterTableID) holders.emplace(nullptr, false);
   return true;
+}
+
+void TQvoDataBase::EndStatementLocks() {
+  if (statement_locks_ == 0 || --statement_locks_ > 0) return;
+  std::exception_ptr failure;
+  for (auto table = table_lock_holders_.begin(); table != table_lock_holders_.end();) {
+    if (table->second.erase(nullptr) == 0 || !table->second.empty()) {
+      ++table;
+      continue;
+    }
+    const uint32_t id = static_cast<uint32_t>(table->first);
+    table = table_lock_holders_.erase(table);
+    try {
+      if (disk_mgr_ && disk_mgr_->IsOpen()) disk_mgr_->UnlockTable(id);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool TQvoDataBase::UnlockTable(const TTableDef& def) {

@@ -209,6 +209,13 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   // stays a write lock until the last holder lets go.
   bool LockTable(const TTableDef& def, int mode);
   bool UnlockTable(const TTableDef& def);
+  // Between these two (they nest) every lock of a user table a dataset takes is held on for
+  // the statement too, and given back (unless a dataset still holds it) when the outermost
+  // EndStatementLocks runs: a statement's reads, its sub-queries' included, see one state of
+  // each table even where its datasets lock and unlock a table many times. EndStatementLocks
+  // raises the first failure of the unlocks after giving back every lock.
+  void BeginStatementLocks() { ++statement_locks_; }
+  void EndStatementLocks();
   bool LockRecord(const TTableDef& def, uint32_t record_address);
   bool UnlockRecord(const TTableDef& def, uint32_t record_address);
 
@@ -362,7 +369,9 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   bool query_in_progress_ = false;
   // Per disk table (TableID): the definitions of the datasets holding its lock, each with
   // whether it holds it for writing. Not owned; every holder unlocks before its dataset goes.
+  // The statement of BeginStatementLocks holds a table under the key nullptr.
   std::map<int32_t, std::map<const TTableDef*, bool>> table_lock_holders_;
+  int statement_locks_ = 0;  // BeginStatementLocks not yet ended
   uint64_t structure_changes_ = 0;        // see StructureChanges
   int table_def_cache_users_ = 0;         // open BeginTableDefCache calls
   // Stored definitions kept for BeginTableDefCache, by "<internal flag><upper name>", read at

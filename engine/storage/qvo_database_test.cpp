@@ -539,6 +539,22 @@ TEST_F(QvoDataBaseFileTest, TableLockOfOneProgramHoldsOffTheOther) {
   EXPECT_EQ(0, child.Wait());
 }
 
+// Whether another program, trying once, can write-lock table 5 now.
+bool OtherProgramCanWriteTable5(const std::string& folder) {
+  TChildProcess child([&](TChildChannel&) {
+    TQvoDataBase other;
+    other.SetDirectory(folder);
+    other.SetDataBaseName("Book.qvo");
+    other.SetLockRetryMaximum(1);
+    other.SetLockRetryInterval(5);
+    other.Open();
+    TTableDef table;
+    table.SetTableID(5);
+    return ErrorCodeOf([&] { other.LockTable(table, kLockWrite); }) == 0 ? 0 : 1;
+  });
+  return child.Wait() == 0;
+}
+
 // Two datasets of one program over one table (a statement and its sub-query) share the
 // program's lock of it: the one that lets go first must not take it from the other.
 TEST_F(QvoDataBaseFileTest, TableLockStaysUntilTheLastOfTheProgramsHoldersLetsGo) {
@@ -550,21 +566,30 @@ TEST_F(QvoDataBaseFileTest, TableLockStaysUntilTheLastOfTheProgramsHoldersLetsGo
   ASSERT_TRUE(db.LockTable(walking, kLockRead));
   ASSERT_TRUE(db.LockTable(nested, kLockRead));
   db.UnlockTable(nested);
-  auto other_program_writes = [&] {
-    TChildProcess child([&](TChildChannel&) {
-      TQvoDataBase other;
-      other.SetDirectory(folder.Path());
-      other.SetDataBaseName("Book.qvo");
-      other.SetLockRetryMaximum(1);
-      other.SetLockRetryInterval(5);
-      other.Open();
-      return ErrorCodeOf([&] { other.LockTable(walking, kLockWrite); }) == 0 ? 0 : 1;
-    });
-    return child.Wait() == 0;
-  };
-  EXPECT_FALSE(other_program_writes());
+  EXPECT_FALSE(OtherProgramCanWriteTable5(folder.Path()));
   db.UnlockTable(walking);
-  EXPECT_TRUE(other_program_writes());
+  EXPECT_TRUE(OtherProgramCanWriteTable5(folder.Path()));
+}
+
+// A statement (a correlated sub-query locking its table once per row) holds every table lock
+// its datasets take until it ends, the nested statements' included.
+TEST_F(QvoDataBaseFileTest, StatementHoldsTheLocksItsDatasetsGaveBackUntilItEnds) {
+  MakeDatabaseFile(Path(), SampleHeader());
+  db.Open();
+  TTableDef table;
+  table.SetTableID(5);
+  db.BeginStatementLocks();
+  db.BeginStatementLocks();
+  ASSERT_TRUE(db.LockTable(table, kLockRead));
+  db.UnlockTable(table);
+  db.EndStatementLocks();
+  EXPECT_FALSE(OtherProgramCanWriteTable5(folder.Path()));
+  db.EndStatementLocks();
+  EXPECT_TRUE(OtherProgramCanWriteTable5(folder.Path()));
+  // Without a statement the lock goes with its holder.
+  ASSERT_TRUE(db.LockTable(table, kLockRead));
+  db.UnlockTable(table);
+  EXPECT_TRUE(OtherProgramCanWriteTable5(folder.Path()));
 }
 
 namespace {
