@@ -1,6 +1,7 @@
 # Queries: result sets with grouping and aggregates, the query provider that prepares, binds
 # and runs one statement, and the query component.
 target_sources(solvane_sql PRIVATE
+  correlated_lookup.cpp
   query_dataset.cpp
   query_provider.cpp
   statement_execution.cpp
@@ -14,5 +15,5 @@ kestrum_test(solvane_sql_queries_test
 # The differential test against SQLite; SQLite is linked into this test only.
 find_package(SQLite3 REQUIRED)
 kestrum_test(solvane_sql_queries_sqlite_test
-  SOURCES query_sqlite_test.cpp correlated_conditions_test.cpp
+  SOURCES query_sqlite_test.cpp correlated_conditions_test.cpp correlated_lookup_test.cpp
   LIBS solvane_sql SQLite::SQLite3)

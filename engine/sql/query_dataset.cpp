@@ -11,6 +11,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "engine/sql/aggregate_result.h"
 #include "engine/sql/dataset_bridge.h"
 #include "engine/sql/filter_mgr.h"
 #include "engine/sql/row_key_set.h"
@@ -48,54 +49,6 @@ void CollectAggregates(Node* root, std::vector<Node*>& out) {
   CollectAggregates<Node>(root->SecondOperand(), out);
   for (Node* arg : root->Args()) CollectAggregates<Node>(arg, out);
 }
-
-// Accumulated state of one aggregate of one group.
-struct TFuncResultItem {
-  uint8_t FunctionKind = 0;  // 1 COUNT, 2 AVG, 3 SUM, 4 MAX, 5 MIN
-  bool Distinct = false;
-  int Count = 0;             // values accumulated
-  double Accumulator = 0;
-  // DISTINCT: the values met, as typed text; made at the first value.
-  std::shared_ptr<std::unordered_set<std::string>> Seen;
-
-  void Accumulate(const Variant& value) {
-    if (value.IsNull() || value.IsEmpty()) return;
-    if (Distinct) {
-      const std::string key = std::to_string(static_cast<int>(value.VarType())) + ":" +
-                              VarToStr(value);
-      if (!Seen) Seen = std::make_shared<std::unordered_set<std::string>>();
-      if (!Seen->insert(key).second) return;
-    }
-    if (FunctionKind != 1) {
-      double number = 0;
-      try {
-        number = value.AsDouble();
-      } catch (const std::exception& error) {
-        RaiseEngineError(9645, "TQvoQueryDataset",
-                         std::string("Aggregate column data conversion error : ") + error.what());
-      }
-      if (Count == 0) {
-        Accumulator = number;
-      } else if (FunctionKind == 2 || FunctionKind == 3) {
-        Accumulator += number;
-      } else if (FunctionKind == 4) {
-        Accumulator = std::max(Accumulator, number);
-      } else if (FunctionKind == 5) {
-        Accumulator = std::min(Accumulator, number);
-      }
-    }
-    ++Count;
-  }
-  // An aggregate over no values is 0.
-  Variant Result() const {
-    if (Count < 1) return Variant(0.0);
-    switch (FunctionKind) {
-      case 1: return Variant(static_cast<double>(Count));
-      case 2: return Variant(Accumulator / Count);
-      default: return Variant(Accumulator);
-    }
-  }
-};
 
 // One aggregate of a result field: its node and the evaluator of its argument.
 struct TAggregateSpec {
@@ -305,6 +258,15 @@ void TQvoQueryDataset::RowKey(int count, std::string& key) const {
 
 // ---------------------------------------------------------------------------------------------
 // plain rows
+
+void TQvoQueryDataset::WalkRows(const std::function<bool()>& row) {
+  TTableWalks walks(*provider_mgr_);
+  bool found = provider_mgr_->First();
+  walks.Begin();
+  for (; found && row(); found = provider_mgr_->Next()) {
+  }
+  walks.End();
+}
 
 void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   OpenForFill();

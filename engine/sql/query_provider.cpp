@@ -6,6 +6,8 @@
 
 #include "engine/sql/query_provider.h"
 
+#include "engine/sql/correlated_lookup.h"
+
 #include <algorithm>
 #include <set>
 
@@ -534,15 +536,20 @@ bool TQvoQueryProviderItem::GroupValue(const TTableNameItem& table, const std::s
                       "Column name in having clause not found: %s.%s", key.c_str(), name.c_str());
 }
 
+Variant TQvoQueryProviderItem::OuterReferenceValue(const TQvoExprNode& node) {
+  const TTableNameItem& table = node.Tables().Items(0);
+  Variant value = Variant::Null();
+  for (TQvoQueryProviderItem* scope = parent_; scope; scope = scope->parent_) {
+    if (table.OwnerId != 0 && scope->id_ != table.OwnerId) continue;
+    if (scope->OuterValue(table, node, value)) break;
+  }
+  return value;
+}
+
 void TQvoQueryProviderItem::BindOuterReferences(TQvoExpr& expr) {
   for (TQvoExprNode* node = expr.Head(); node != nullptr; node = node->Next()) {
     if (node->Operator() != ueoOUTERFIELD || node->Tables().Count() == 0) continue;
-    const TTableNameItem& table = node->Tables().Items(0);
-    Variant value = Variant::Null();
-    for (TQvoQueryProviderItem* scope = parent_; scope; scope = scope->parent_) {
-      if (table.OwnerId != 0 && scope->id_ != table.OwnerId) continue;
-      if (scope->OuterValue(table, *node, value)) break;
-    }
+    const Variant value = OuterReferenceValue(*node);
     node->SetKind(enConst);
     node->SetOperator(coCONST2);
     node->SetValue(value);
@@ -556,7 +563,7 @@ void TQvoQueryProviderItem::ReleaseTables() {
   if (result_set_ && StatementKind() != skSelect) result_set_->CloseDataSet();
 }
 
-void TQvoQueryProviderItem::PlanSelect() {
+void TQvoQueryProviderItem::PlanSelect(bool keyed) {
   bound_where_ = std::make_unique<TQvoExpr>();
   if (const TQvoExprNode* where = engine_->WhereParser().Root()) {
     bound_where_->CopyTree(where);
@@ -564,6 +571,7 @@ void TQvoQueryProviderItem::PlanSelect() {
     // the copies the plan hands on need not carry them.
     for (TQvoExprNode* node = bound_where_->Head(); node != nullptr; node = node->Next())
       for (int i = 0; i < node->Tables().Count(); ++i) node->Tables().Items(i).Fields.Clear();
+    if (keyed) KeyOuterReferences(*bound_where_);
     if (correlated_) BindOuterReferences(*bound_where_);
     BindParameters(*bound_where_);
   }

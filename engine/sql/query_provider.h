@@ -20,6 +20,7 @@
 #include "platform/core/string_list.h"
 #include "platform/db/params.h"
 
+class TCorrelatedLookup;
 class TQvoDataBase;
 class TQvoQueryProvider;
 class TQvoQueryProviderItem;
@@ -41,6 +42,9 @@ class TQueryExprNodeDataProvider : public TExprSubQueryProvider {
  private:
   TQvoQueryProviderItem& item_;
   bool eof_ = true;
+  // The rows found in the item's lookup for this run, null when it ran as a statement.
+  const std::vector<Variant>* rows_ = nullptr;
+  size_t row_ = 0;
 };
 
 // One statement of a provider: item 0 or a sub-query.
@@ -80,8 +84,14 @@ class TQvoQueryProviderItem {
   const std::string& ResultName() const { return result_name_; }
   int Id() const { return id_; }
   bool WhereOnly() const { return where_only_; }
-  // Plans the SELECT again (bound copy of the WHERE, analysis, provider tree).
-  void PlanSelect();
+  // Plans the SELECT again (bound copy of the WHERE, analysis, provider tree); keyed: for
+  // the run that fills the correlated lookup (KeyOuterReferences).
+  void PlanSelect(bool keyed = false);
+  // A correlated SELECT's rows for the outer row being tested, from its lookup
+  // (correlated_lookup.h); null when the statement runs for the row instead.
+  const std::vector<Variant>* LookupRows();
+  // Result columns of the lookup's rows.
+  int LookupFieldCount() const;
   // Closes the tables the last run opened: the provider tree (planned again at the next
   // Bind) and a change's target table.
   void ReleaseTables();
@@ -108,6 +118,15 @@ class TQvoQueryProviderItem {
   // Every parameter node of expr becomes a constant holding the parameter's value.
   void BindParameters(TQvoExpr& expr);
   void BindOuterReferences(TQvoExpr& expr);
+  // The value an outer reference node stands for in the row its enclosing statement tests.
+  Variant OuterReferenceValue(const TQvoExprNode& node);
+  // The correlated lookup (correlated_lookup.cpp): whether this statement has the shape it
+  // serves (filling in its key columns); the WHERE's "column = outer reference" conjuncts
+  // made "column = column"; the one run that fills it, given up (false) past row_limit rows
+  // or for a shape or key it cannot serve.
+  bool LookupShapeFits();
+  void KeyOuterReferences(TQvoExpr& expr);
+  bool BuildLookup(size_t row_limit);
   // The current value of field name of table (by alias or name) in this item's rows; while
   // HAVING is tested, the value in the group's result row.
   bool OuterValue(const TTableNameItem& table, const TQvoExprNode& node, Variant& value);
@@ -171,6 +190,7 @@ class TQvoQueryProviderItem {
   int refills_ = 0;           // times the result table was refilled since it was made
   bool planned_ = false;
   bool testing_having_ = false;  // the result set stands on the group row HAVING tests
+  std::unique_ptr<TCorrelatedLookup> lookup_;  // a correlated SELECT's, made at its first use
 };
 
 class TQvoQueryProvider {

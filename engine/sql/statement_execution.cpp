@@ -604,6 +604,11 @@ bool TQvoQueryProviderItem::ExecuteExclusive(bool memory) {
 
 bool TQueryExprNodeDataProvider::Execute() {
   TQvoQueryDataset& result = item_.ResultSet();
+  rows_ = item_.Correlated() ? item_.LookupRows() : nullptr;
+  if (rows_ != nullptr) {
+    First();
+    return true;
+  }
   if (item_.Correlated() || !result.IsOpen()) {
     item_.PlanSelect();
     item_.CreateResultSet();
@@ -612,19 +617,32 @@ bool TQueryExprNodeDataProvider::Execute() {
   return result.IsOpen();
 }
 
-int TQueryExprNodeDataProvider::RecordCount() { return item_.ResultSet().DataSetRecordCount(); }
+int TQueryExprNodeDataProvider::RecordCount() {
+  if (rows_ != nullptr) return static_cast<int>(rows_->size());
+  return item_.ResultSet().DataSetRecordCount();
+}
 
-int TQueryExprNodeDataProvider::FieldCount() { return item_.ResultFields().Count(); }
+int TQueryExprNodeDataProvider::FieldCount() {
+  return rows_ != nullptr ? item_.LookupFieldCount() : item_.ResultFields().Count();
+}
 
 Variant TQueryExprNodeDataProvider::FirstFieldValue() {
   Variant value;
   if (eof_) return Variant::Null();
+  if (rows_ != nullptr) return (*rows_)[row_];
   item_.ResultSet().DataSetGetFieldDataAsVariant(0, value);
   return value;
 }
 
-void TQueryExprNodeDataProvider::First() { eof_ = !item_.ResultSet().DataSetFirst(); }
+void TQueryExprNodeDataProvider::First() {
+  row_ = 0;
+  eof_ = rows_ != nullptr ? rows_->empty() : !item_.ResultSet().DataSetFirst();
+}
 
 void TQueryExprNodeDataProvider::Next() {
-  if (!eof_) eof_ = !item_.ResultSet().DataSetNext();
+  if (eof_) return;
+  if (rows_ != nullptr)
+    eof_ = ++row_ >= rows_->size();
+  else
+    eof_ = !item_.ResultSet().DataSetNext();
 }

@@ -1,0 +1,264 @@
+// Correlated sub-queries answered from a hash of their rows (correlated_lookup.h): the
+// lookup itself, and the query provider item's side of it: whether its statement has the
+// shape a lookup serves, the one run that fills it, and the rows an outer row finds in it.
+#include "engine/sql/correlated_lookup.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/sql/expr_types.h"
+#include "engine/sql/query_provider.h"
+
+// ---- TCorrelatedLookup ----
+
+bool TCorrelatedLookup::AppendKey(const Variant& value, std::string& key) {
+  // Numbers equal under "=" make the same key: a whole number, as an integer or as a
+  // floating-point value, becomes the integer.
+  char tag;
+  int64_t bits;
+  switch (value.VarType()) {
+    case TVarType::varInteger:
+      tag = 'i';
+      bits = value.AsInt64();
+      break;
+    case TVarType::varDouble:
+    case TVarType::varCurrency: {
+      const double number = value.AsDouble();
+      if (std::isnan(number)) return false;
+      if (number == std::trunc(number) && std::fabs(number) < 9.2e18) {
+        tag = 'i';
+        bits = static_cast<int64_t>(number);
+      } else {
+        tag = 'd';
+        std::memcpy(&bits, &number, sizeof bits);
+      }
+      break;
+    }
+    default:
+      return false;
+  }
+  key += tag;
+  key.append(reinterpret_cast<const char*>(&bits), sizeof bits);
+  return true;
+}
+
+void TCorrelatedLookup::Clear() {
+  rows_.clear();
+  aggregates_.clear();
+}
+
+void TCorrelatedLookup::AddRow(const std::string& key, const Variant& value) {
+  rows_[key].push_back(value);
+}
+
+void TCorrelatedLookup::AddToAggregate(const std::string& key, const Variant& value) {
+  auto [at, added] = aggregates_.try_emplace(key);
+  if (added) at->second.FunctionKind = AggregateKind;
+  at->second.Accumulate(value);
+}
+
+const std::vector<Variant>& TCorrelatedLookup::RowsOf(const std::string& key) {
+  if (!Aggregate) {
+    const auto at = rows_.find(key);
+    return at == rows_.end() ? none_ : at->second;
+  }
+  // One row whatever the key: the aggregate over no rows where the key has none.
+  TFuncResultItem empty;
+  empty.FunctionKind = AggregateKind;
+  const auto at = aggregates_.find(key);
+  Variant value = (at == aggregates_.end() ? empty : at->second).Result();
+  // As the result column gives it back: a whole number in an integer column is an integer.
+  if (IsIntegerFieldType(AggregateType) && value.VarType() == TVarType::varDouble &&
+      value.AsDouble() == std::trunc(value.AsDouble()))
+    value = Variant(static_cast<int64_t>(value.AsDouble()));
+  found_.assign(1, value);
+  return found_;
+}
+
+// ---- the item's side ----
+
+namespace {
+
+bool IsOuterReference(const TQvoExprNode* node) {
+  return node != nullptr && node->Operator() == ueoOUTERFIELD && node->Tables().Count() > 0;
+}
+
+bool IsInnerColumn(const TQvoExprNode* node) {
+  return node != nullptr && node->Kind() == enField && node->Operator() != ueoOUTERFIELD &&
+         node->FirstOperand() == nullptr && node->Args().empty() &&
+         node->Value().VarType() == TVarType::varString;
+}
+
+// The conjuncts "column = outer reference" at the top of root, as (column, outer reference)
+// pairs, in order; false when the outer row is read anywhere else.
+bool KeyConjuncts(const TQvoExprNode* root,
+                  std::vector<std::pair<const TQvoExprNode*, const TQvoExprNode*>>& keys) {
+  keys.clear();
+  for (const TQvoExprNode* conjunct : Conjuncts(root)) {
+    if (conjunct->Operator() == coEQ && conjunct->Kind() == enkRelOperator) {
+      const TQvoExprNode* first = conjunct->FirstOperand();
+      const TQvoExprNode* second = conjunct->SecondOperand();
+      if (IsOuterReference(first) && IsInnerColumn(second)) {
+        keys.emplace_back(second, first);
+        continue;
+      }
+      if (IsOuterReference(second) && IsInnerColumn(first)) {
+        keys.emplace_back(first, second);
+        continue;
+      }
+    }
+    if (AnyNodeOf(conjunct, [](const TQvoExprNode& node) {
+          return node.Operator() == ueoOUTERFIELD || node.Kind() == enkSubquery;
+        }))
+      return false;
+  }
+  return !keys.empty();
+}
+
+}  // namespace
+
+bool TQvoQueryProviderItem::LookupShapeFits() {
+  TCorrelatedLookup& lookup = *lookup_;
+  // Only a SELECT leaves the tables as they are while it runs; a statement that changes them
+  // may change what the sub-query finds from one outer row to the next.
+  if (owner_.Count() == 0 || owner_.Item(0).StatementKind() != skSelect) return false;
+  if (StatementKind() != skSelect || where_only_ || !nested_items_.empty()) return false;
+  if (owner_.MaxRecords() > 0 || engine_->Tables().Count() != 1) return false;
+  if (!engine_->GroupByItems().empty() || engine_->HavingParser().Root() != nullptr ||
+      engine_->SelectParser().Distinct())
+    return false;
+  std::vector<std::pair<const TQvoExprNode*, const TQvoExprNode*>> keys;
+  if (!KeyConjuncts(engine_->WhereParser().Root(), keys)) return false;
+  for (const auto& [column, outer] : keys) {
+    lookup.Columns.push_back(VarToStr(column->Value()));
+    lookup.OuterNodes.push_back(outer);
+  }
+  return true;
+}
+
+void TQvoQueryProviderItem::KeyOuterReferences(TQvoExpr& expr) {
+  std::vector<std::pair<const TQvoExprNode*, const TQvoExprNode*>> keys;
+  KeyConjuncts(expr.Head(), keys);
+  // "column = outer reference" becomes "column = column".
+  for (const auto& [column, outer] : keys) const_cast<TQvoExprNode*>(outer)->Assign(*column);
+}
+
+bool TQvoQueryProviderItem::BuildLookup(size_t row_limit) {
+  TCorrelatedLookup& lookup = *lookup_;
+  auto Unfit = [&] {
+    lookup.State = TCorrelatedLookup::TState::Never;
+    planned_ = false;
+    return false;
+  };
+  PlanSelect(true);
+  OpenProviders();
+  BuildResultFields();
+  TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
+  const TTableNameItem& table = engine_->Tables().Items(0);
+  TQvoExprDataProvider* source =
+      root->FindSource(table.Alias.empty() ? table.TableName : table.Alias);
+  if (source == nullptr) source = root->FindSource(table.TableName);
+  if (source == nullptr || result_fields_.Count() == 0) return Unfit();
+  std::vector<int> key_fields;
+  for (const std::string& column : lookup.Columns) {
+    const TInternalFieldItem* field = source->FindField(nullptr, column);
+    if (field == nullptr) return Unfit();
+    key_fields.push_back(field->FieldNo);
+  }
+  TResultSetField& first = *result_fields_.GetItem(0);
+  lookup.FieldCount = result_fields_.Count();
+  lookup.Aggregate = first.IsAggregate();
+  std::unique_ptr<TExprEvaluator> argument;
+  bool count_rows = false;
+  if (lookup.Aggregate) {
+    const TSelectFieldItem* select = first.SelectField;
+    const TQvoExprNode* arg = select->ValueNode;
+    if (lookup.FieldCount != 1 || select->AggregateExpr != nullptr || select->Distinct ||
+        select->AggregateCode < 1 || select->AggregateCode > 5)
+      return Unfit();
+    lookup.AggregateKind = select->AggregateCode;
+    lookup.AggregateType = first.DataType();
+    count_rows = select->AggregateCode == 1 &&
+                 (arg == nullptr || arg->Token().Kind == ustAggFunc || arg->Token().Text == "*");
+    if (!count_rows) {
+      if (arg == nullptr || arg->Token().Kind == ustAggFunc) return Unfit();
+      argument = std::make_unique<TExprEvaluator>();
+      argument->SetSqlNullSemantics(true);
+      argument->SetCompareFunction(root->CompareFunction());
+      argument->Prepare(root, arg);
+    }
+  } else if (first.Evaluator().HasRoot()) {
+    first.Evaluator().SetCompareFunction(root->CompareFunction());
+  }
+  lookup.Clear();
+  bool fits = true;
+  size_t walked = 0;
+  std::string key;
+  Variant value;
+  result_set_->SetProviderMgr(provider_mgr_.get());
+  result_set_->WalkRows([&] {
+    if (++walked > row_limit) {
+      fits = false;
+      return false;
+    }
+    key.clear();
+    for (int field_no : key_fields) {
+      source->GetFieldValue(field_no, value);
+      if (value.IsNull() || value.IsEmpty()) return true;  // "=" finds no outer row for it
+      if (!TCorrelatedLookup::AppendKey(value, key)) {
+        lookup.State = TCorrelatedLookup::TState::Never;
+        fits = false;
+        return false;
+      }
+    }
+    if (lookup.Aggregate) {
+      if (count_rows)
+        value = Variant(1);
+      else
+        argument->EvaluateValue(value);
+      lookup.AddToAggregate(key, value);
+    } else if (first.Evaluator().HasRoot()) {
+      first.Evaluator().EvaluateValue(value);
+      lookup.AddRow(key, value);
+    } else {
+      first.DataProvider->GetFieldValue(first.SourceFieldNo, value);
+      lookup.AddRow(key, value);
+    }
+    return true;
+  });
+  // The next run for a single row plans again.
+  planned_ = false;
+  if (!fits) lookup.Clear();
+  return fits;
+}
+
+const std::vector<Variant>* TQvoQueryProviderItem::LookupRows() {
+  using TState = TCorrelatedLookup::TState;
+  if (!lookup_) {
+    lookup_ = std::make_unique<TCorrelatedLookup>();
+    if (!LookupShapeFits()) lookup_->State = TState::Never;
+  }
+  TCorrelatedLookup& lookup = *lookup_;
+  if (lookup.State == TState::Never) return nullptr;
+  if (lookup.State == TState::Watching) {
+    if (++lookup.Runs < lookup.NextBuild) return nullptr;
+    if (!BuildLookup(TCorrelatedLookup::kRowsPerRun * static_cast<size_t>(lookup.Runs))) {
+      lookup.NextBuild = lookup.Runs * 2;
+      return nullptr;
+    }
+    lookup.State = TState::Built;
+  }
+  std::string key;
+  for (const TQvoExprNode* outer : lookup.OuterNodes) {
+    const Variant value = OuterReferenceValue(*outer);
+    if (value.IsNull() || value.IsEmpty()) {
+      key.clear();
+      key += 'n';  // no key part is 'n': it finds no rows (the aggregate over none)
+      return &lookup.RowsOf(key);
+    }
+    if (!TCorrelatedLookup::AppendKey(value, key)) return nullptr;
+  }
+  return &lookup.RowsOf(key);
+}
+
+int TQvoQueryProviderItem::LookupFieldCount() const { return lookup_ ? lookup_->FieldCount : 0; }

@@ -1,0 +1,124 @@
+// Correlated sub-queries answered from a hash of their rows: the same rows as SQLite over
+// outer tables long enough for the hash to be built (and short ones, where it is not), keys
+// with NULLs, whole and fractional numbers, text keys that keep the single-row runs, and
+// shapes the hash does not serve beside those it does.
+#include "engine/sql/correlated_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/sql/sqlite_peer_test_util.h"
+#include "platform/core/format.h"
+#include "platform/core/random.h"
+
+namespace {
+
+TEST(CorrelatedLookupKey, NumbersEqualUnderEqualsShareAKeyAndOtherValuesHaveNone) {
+  auto key = [](const Variant& value) {
+    std::string text;
+    return TCorrelatedLookup::AppendKey(value, text) ? text : std::string("none");
+  };
+  EXPECT_EQ(key(Variant(int64_t{7})), key(Variant(7.0)));
+  EXPECT_EQ(key(Variant(int64_t{-3})), key(Variant(-3.0)));
+  EXPECT_NE(key(Variant(7.5)), key(Variant(int64_t{7})));
+  EXPECT_NE(key(Variant(7.5)), key(Variant(7.25)));
+  EXPECT_NE(key(Variant(int64_t{1} << 40)), key(Variant(int64_t{0})));
+  EXPECT_EQ(key(Variant::Null()), "none");
+  EXPECT_EQ(key(Variant("7")), "none");
+  EXPECT_EQ(key(Variant(true)), "none");
+}
+
+// An outer table o and an inner table i, the same in both databases: o of outer_rows rows, i
+// of 150, keys from 0 to 19 with about one NULL in eight, a float column with whole and
+// fractional values, a text column, and (indexed) a primary key that k leads.
+void FillTables(int outer_rows, bool indexed, OurDatabase& ours, SqliteRows& peer) {
+  RandomSource random(static_cast<uint64_t>(outer_rows) * 2 + (indexed ? 1 : 0));
+  const char* texts[] = {"a", "b", "ab", "B"};
+  ours.Exec("CREATE TABLE o (id INTEGER, k INTEGER, f FLOAT, s VARCHAR(4), PRIMARY KEY (id))");
+  ours.Exec(Format("CREATE TABLE i (id INTEGER, k INTEGER, f FLOAT, v INTEGER, s VARCHAR(4)%s)",
+                   indexed ? ", PRIMARY KEY (k, id)" : ""));
+  peer.Exec("CREATE TABLE o (id INTEGER, k INTEGER, f REAL, s TEXT)");
+  peer.Exec("CREATE TABLE i (id INTEGER, k INTEGER, f REAL, v INTEGER, s TEXT)");
+  auto key = [&]() -> std::string {
+    if (!indexed && random.Below(8) == 0) return "NULL";
+    return Format("%d", static_cast<int>(random.Below(20)));
+  };
+  auto number = [&]() -> std::string {
+    if (random.Below(8) == 0) return "NULL";
+    return random.Below(2) ? Format("%d.0", static_cast<int>(random.Below(20)))
+                           : Format("%d.5", static_cast<int>(random.Below(20)));
+  };
+  for (int n = 1; n <= outer_rows; ++n) {
+    const std::string insert =
+        Format("INSERT INTO o (id, k, f, s) VALUES (%d, %s, %s, '%s')", n,
+               random.Below(8) == 0 ? "NULL" : Format("%d", static_cast<int>(random.Below(22))).c_str(),
+               number().c_str(), texts[random.Below(4)]);
+    ours.Exec(insert);
+    peer.Exec(insert);
+  }
+  for (int n = 1; n <= 150; ++n) {
+    const std::string insert =
+        Format("INSERT INTO i (id, k, f, v, s) VALUES (%d, %s, %s, %s, '%s')", n, key().c_str(),
+               number().c_str(),
+               random.Below(10) == 0 ? "NULL" : Format("%d", static_cast<int>(random.Below(100))).c_str(),
+               texts[random.Below(4)]);
+    ours.Exec(insert);
+    peer.Exec(insert);
+  }
+}
+
+struct TLookupCase {
+  const char* sql;
+};
+
+// Statements whose sub-query the hash serves, and some whose sub-query it must leave to run
+// for each row; each is compared with SQLite's rows.
+const TLookupCase kCases[] = {
+    {"SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.k = o.k AND i.v > 50)"},
+    {"SELECT id FROM o WHERE NOT EXISTS (SELECT v FROM i WHERE o.k = i.k)"},
+    {"SELECT id FROM o WHERE id > 3 AND EXISTS (SELECT id FROM i WHERE i.k = o.k AND i.s = 'a')"},
+    {"SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.f = o.f)"},
+    {"SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.k = o.f)"},
+    {"SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.k = o.k AND i.f = o.f)"},
+    {"SELECT id FROM o WHERE v_in IN (SELECT v FROM i WHERE i.k = o.k)"},
+    {"SELECT id FROM o WHERE 40 IN (SELECT v FROM i WHERE i.k = o.k)"},
+    {"SELECT id FROM o WHERE id NOT IN (SELECT v FROM i WHERE i.k = o.k AND v IS NOT NULL)"},
+    {"SELECT id FROM o WHERE id IN (SELECT v + 1 FROM i WHERE i.k = o.k)"},
+    {"SELECT id FROM o WHERE 1 < (SELECT COUNT(*) FROM i WHERE i.k = o.k)"},
+    {"SELECT id FROM o WHERE 3 = (SELECT COUNT(v) FROM i WHERE o.k = i.k)"},
+    {"SELECT id FROM o WHERE 0 = (SELECT COUNT(*) FROM i WHERE i.k = o.k AND i.v < 20)"},
+    {"SELECT id FROM o WHERE 60 < (SELECT MAX(v) FROM i WHERE i.k = o.k)"},
+    {"SELECT id FROM o WHERE 5 < (SELECT MIN(v) FROM i WHERE i.k = o.k)"},
+    {"SELECT id FROM o WHERE 150 < (SELECT SUM(v) FROM i WHERE i.k = o.k)"},
+    // Served by single-row runs: text keys, an outer reference outside "=", two tables.
+    {"SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.s = o.s AND i.v > 50)"},
+    {"SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.k = o.k AND i.v > o.id)"},
+    {"SELECT id FROM o WHERE 2 < (SELECT COUNT(*) FROM i WHERE i.k = o.k OR i.v = o.id)"},
+    {"SELECT id FROM o WHERE EXISTS (SELECT i.id FROM i, i y WHERE i.k = o.k AND y.id = i.v)"},
+    {"SELECT id FROM o WHERE 1 < (SELECT COUNT(DISTINCT v) FROM i WHERE i.k = o.k)"},
+};
+
+class CorrelatedLookupSqlite : public ::testing::TestWithParam<std::tuple<int, bool, bool>> {};
+
+TEST_P(CorrelatedLookupSqlite, CorrelatedSubqueriesGiveSQLitesRows) {
+  const auto [outer_rows, indexed, on_disk] = GetParam();
+  OurDatabase ours(on_disk);
+  SqliteRows peer;
+  FillTables(outer_rows, indexed, ours, peer);
+  for (const TLookupCase& c : kCases) {
+    std::string sql = c.sql;
+    // An IN whose left side is a column of the outer row.
+    if (const size_t at = sql.find("v_in"); at != std::string::npos) sql.replace(at, 4, "o.k");
+    ProviderRunner run(ours.db);
+    const std::vector<std::string> rows = run.Rows(sql);
+    EXPECT_EQ(run.Error(), "") << sql;
+    EXPECT_EQ(Sorted(NormalizedRows(rows)), Sorted(peer.Rows(sql))) << sql;
+  }
+}
+
+// 12 outer rows never build the hash; 300 build it early in the run, so most rows are
+// answered from it.
+INSTANTIATE_TEST_SUITE_P(Tables, CorrelatedLookupSqlite,
+                         ::testing::Combine(::testing::Values(12, 300), ::testing::Bool(),
+                                            ::testing::Bool()));
+
+}  // namespace
