@@ -564,15 +564,40 @@ TEST_F(CrashSafetyTest, SecondProgramTakesOverAfterAWriterWasKilledInItsCommit) 
   EXPECT_EQ("", CheckDatabase(expected));
 }
 
+// A program that had the file open all along and only reads: a writer killed in its commit
+// changed the file's commit mark before any page, so the reader's next lock looks for the
+// journal and plays it back before reading; it reads the rows as they were, never the half
+// commit, and the journal is gone.
+TEST_F(CrashSafetyTest, ReaderOpenAllAlongPlaysBackAKilledWritersJournalBeforeItReads) {
+  const TModel before = BaseModel();
+  CreateDatabase(before);
+  TQvoDataBase reader;
+  Prepare(reader);
+  reader.Open();
+  TQvoTable items;
+  OpenTable(reader, items, "Items");
+  ASSERT_EQ("", CheckItems(items, before));
+  ASSERT_EQ("", CheckItems(items, before));  // a look with the mark unchanged
+
+  KillWriterBeforeItsLastWrite();
+  if (HasFatalFailure()) return;
+
+  EXPECT_EQ("", CheckItems(items, before));
+  EXPECT_FALSE(IsJournal(JournalPath()));
+  items.Close();
+  reader.Close();
+  EXPECT_EQ("", CheckDatabase(before));
+}
+
 // The journal a killed writer left, damaged afterwards (cut short, a bit flipped), is not
 // played back when the next program opens the file: the file stays as the writer left it,
 // never anything else, and the journal is gone. The whole journal puts the file back exactly.
 TEST_F(CrashSafetyTest, DamagedJournalNeverDamagesTheDatabaseFurther) {
   CreateDatabase(BaseModel());
-  const std::vector<uint8_t> base = FileBytes(Path());
+  const std::vector<uint8_t> base = FileBytesButCommitMark(Path());
   KillWriterBeforeItsLastWrite();
   if (HasFatalFailure()) return;
-  const std::vector<uint8_t> crashed = FileBytes(Path());
+  const std::vector<uint8_t> crashed = FileBytesButCommitMark(Path());
   const std::vector<uint8_t> journal = FileBytes(JournalPath());
   constexpr size_t kRecord = kPage + 8;
   ASSERT_GT(journal.size(), kJournalHeaderSize + 3 * kRecord);
@@ -598,7 +623,7 @@ TEST_F(CrashSafetyTest, DamagedJournalNeverDamagesTheDatabaseFurther) {
       // A file its journal could not put back may be unreadable, never worse than it was.
       EXPECT_LE(0, ErrorCode([&] { db.Open(); }));
     }
-    const std::vector<uint8_t> now = FileBytes(Path());
+    const std::vector<uint8_t> now = FileBytesButCommitMark(Path());
     EXPECT_FALSE(IsJournal(JournalPath()));
     EXPECT_TRUE(name == "whole" ? now == base : now == crashed);
   }

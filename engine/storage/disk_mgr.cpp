@@ -181,6 +181,7 @@ void TDiskMgr::Open() {
   file_->SetWriteAccess((open_mode_ & 3) != 0);
   file_->SetExclusive(exclusive_);
   if (master_key_.empty()) SetMasterKey(master_key_);
+  file_->SetCommitMarkOffset(kCommitMarkOffset);
   file_->OpenQvoFile(file_name_);
   if (shared_) {
     user_monitor_ = std::make_unique<TDBUserMonitor>(file_->Handle(), LockFileNameFor(file_name_));

@@ -4,6 +4,7 @@
 //   0      254 bytes  system header of the database component, raw
 //   768     40 bytes  security header (below), raw; zero while the database has no master key
 //   1024   128 bytes  global header (global_header.h), raw
+//   4088     8 bytes  commit mark (TQvoFile::SetCommitMarkOffset), raw
 //   4096  8192 bytes  table-id map of the system tables (table_header.h)
 //   12288 8192 bytes  table-id map of the user tables
 //   20480 4096 bytes  first allocation map page (map_page_mgr.h)
@@ -65,6 +66,7 @@ inline constexpr uint32_t kOpenShared = 0x40;
 
 inline constexpr uint32_t kSecurityHeaderOffset = 768;
 inline constexpr uint32_t kSecurityHeaderSize = 40;
+inline constexpr uint32_t kCommitMarkOffset = 4088;
 
 // Bytes to ask for at once for blocks of block_size in pages of page_size: the multiple of
 // the page size below ten times the first one that wastes least. 0 when block_size is 0.

@@ -616,7 +616,7 @@ TEST_F(DiskMgrTest, EndTableChangeCommitsUnlessTheChangeIsPartOfALargerOne) {
 TEST_F(DiskMgrTest, ChangeWhoseCommitFailsIsUndoneAndReported) {
   auto disk = CreateAndOpen();
   const uint32_t page = disk->AllocatePages(5, 1, Filled(1).data(), 1, kUsageRecords);
-  const std::vector<uint8_t> before = FileBytes(path_);
+  const std::vector<uint8_t> before = FileBytesButCommitMark(path_);
   int lost = 0;
   disk->SetOnChangesLost([&] { ++lost; });
   disk->LockTable(5, kLockWrite);
@@ -627,7 +627,7 @@ TEST_F(DiskMgrTest, ChangeWhoseCommitFailsIsUndoneAndReported) {
   EXPECT_EQ(ErrorCodeOf([&] { disk->UnlockTable(5); }), 9218);
   disk->File().Writer().ClearFaults();
   EXPECT_EQ(lost, 1);
-  EXPECT_EQ(FileBytes(path_), before);
+  EXPECT_EQ(FileBytesButCommitMark(path_), before);
   EXPECT_EQ(disk->TableLockMgr()->GetLockKind(5), kLockNone);
   std::vector<uint8_t> read(kPage);
   disk->ReadPages(page, 1, read.data(), 1, 5);

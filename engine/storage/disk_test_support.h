@@ -2,6 +2,7 @@
 // or custom text an action raises, and the bytes of a file as they are on disk.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/disk_mgr.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/storage_test_util.h"
 
@@ -36,6 +38,15 @@ inline std::string ErrorTextOf(const std::function<void()>& action) {
 inline std::vector<uint8_t> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A database file's bytes with its commit mark zeroed: a commit undone or played back puts
+// every byte back but the mark, which only tells that a commit touched the file.
+inline std::vector<uint8_t> FileBytesButCommitMark(const std::string& path) {
+  std::vector<uint8_t> bytes = FileBytes(path);
+  if (bytes.size() >= kCommitMarkOffset + 8)
+    std::fill(bytes.begin() + kCommitMarkOffset, bytes.begin() + kCommitMarkOffset + 8, 0);
+  return bytes;
 }
 
 

@@ -234,6 +234,7 @@ int TQvoFile::CreateFile(const std::string& file_name) {
 }
 
 void TQvoFile::Close() {
+  seen_mark_valid_ = false;
   page_cache_->Close();
   block_cache_->Clear();
   in_transaction_ = false;
@@ -549,8 +550,12 @@ void TQvoFile::WriteCommit() {
     RaiseEngineError(9218, context, "Unable to complete file write operation", this);
 
   TJournalLock lock(*this);
-  // Left by a program that died in a commit, which nobody has played back yet.
-  if (journal_.Present()) PlayBackJournal();
+  // Left by a program that died in a commit, which nobody has played back yet (none that
+  // touched the file since this connection last looked: see RecoverHotJournal).
+  uint64_t mark = 0;
+  bool marked = false;
+  if (!UnchangedSinceLastLook(mark, marked) && journal_.Present()) PlayBackJournal();
+  seen_mark_valid_ = false;
   journal_.Begin(page_size_, DiskSize());
   std::vector<uint8_t>& old = old_page_;  // its room stays from one commit to the next
   old.resize(page_size_);
@@ -574,6 +579,13 @@ void TQvoFile::WriteCommit() {
   }
   journal_.Write(handle_);
   try {
+    // Before any other byte of the file changes: the new mark.
+    mark = NewCommitMark();
+    uint8_t bytes[sizeof mark];
+    std::memcpy(bytes, &mark, sizeof mark);
+    if (commit_mark_offset_ != 0 &&
+        !writer_.WriteAt(handle_, bytes, sizeof bytes, commit_mark_offset_))
+      RaiseWriteFailure(context, this);
     page_cache_->Commit();
     block_cache_->Commit();
     if (journal_.Flush() && !writer_.Flush(handle_)) RaiseWriteFailure(context, this);
@@ -582,6 +594,8 @@ void TQvoFile::WriteCommit() {
                        "Unable to end the journal " + journal_.FileName() + ": " +
                            GetLastSystemErrorText(),
                        this);
+    // This commit has ended: nobody's journal is left to play back.
+    if (commit_mark_offset_ != 0) NoteLook(mark);
   } catch (...) {
     // The pages written so far are cached with the transaction's content.
     for (uint32_t page : pages) page_cache_->InvalidatePage(page, 0);
@@ -607,6 +621,16 @@ const uint8_t* TQvoFile::OldPageImage(uint32_t address, uint8_t* scratch) {
   return (flags & kPageStrong) != 0 ? nullptr : content;
 }
 
+uint64_t TQvoFile::NewCommitMark() {
+  ++commit_marks_;
+  uint64_t mark = (static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                   static_cast<uint64_t>(getpid()) << 40 ^ commit_marks_ ^
+                   reinterpret_cast<uintptr_t>(this)) *
+                  0x9E3779B97F4A7C15ull;
+  mark ^= mark >> 29;
+  return mark;
+}
+
 bool TQvoFile::PlayBackJournal() {
   const TJournalPlayback playback = journal_.PlayBack(handle_, page_size_);
   DiskSize();  // the playback may have cut the file back
@@ -616,18 +640,46 @@ bool TQvoFile::PlayBackJournal() {
   return true;
 }
 
+bool TQvoFile::ReadCommitMark(uint64_t& mark) {
+  uint8_t bytes[sizeof mark];
+  if (commit_mark_offset_ == 0 ||
+      mapped_.ReadAt(bytes, sizeof bytes, commit_mark_offset_, TMappedFile::TReadKind::Header) !=
+      sizeof bytes)
+    return false;
+  std::memcpy(&mark, bytes, sizeof mark);
+  return true;
+}
+
+bool TQvoFile::UnchangedSinceLastLook(uint64_t& mark, bool& marked) {
+  marked = !journal_left_ && ReadCommitMark(mark);
+  return marked && seen_mark_valid_ && mark == seen_mark_;
+}
+
+void TQvoFile::NoteLook(uint64_t mark) {
+  seen_mark_ = mark;
+  seen_mark_valid_ = true;
+}
+
 bool TQvoFile::RecoverHotJournal() {
   if (!IsOpen() || !(journal_possible_ || journal_left_)) return false;
   // Nobody else can leave a journal while this connection holds the file alone.
   if (exclusive_) journal_possible_ = false;
+  // A commit that died left the file as it was unless it wrote a new mark first: with the
+  // mark this connection saw at its last look, there is nothing to play back. The mark is
+  // read before looking, so that a commit beginning meanwhile is looked for again next time.
+  uint64_t mark = 0;
+  bool marked = false;
+  if (UnchangedSinceLastLook(mark, marked)) return false;
   if (!journal_.Present()) {
     journal_left_ = false;
+    if (marked) NoteLook(mark);
     return false;
   }
   journal_possible_ = true;
   TJournalLock lock(*this);
   if (!journal_.Present()) {  // the commit that wrote it has ended
     journal_left_ = false;
+    if (marked) NoteLook(mark);
     return false;
   }
   if (!writable_descriptor_)
@@ -636,6 +688,7 @@ bool TQvoFile::RecoverHotJournal() {
                          journal_.FileName() + ", which needs write access to the file",
                      this);
   const bool played = PlayBackJournal();
+  if (marked) NoteLook(mark);
   if (exclusive_) journal_possible_ = false;
   return played;
 }

@@ -104,6 +104,13 @@ class TQvoFile : public TErrorSender {
   // dying, but not the machine stopping.
   void SetFlushToDisk(bool flush) { journal_.SetFlush(flush); }
   bool FlushToDisk() const { return journal_.Flush(); }
+  // Where the file keeps its commit mark: 8 bytes that nothing else writes, which every commit
+  // sets to a new random value after writing its journal and before it changes any other
+  // byte of the file. A file that still carries the mark a connection saw when it last
+  // looked for a journal left behind has not been touched by any commit since, finished or
+  // not, so RecoverHotJournal need not look for one again. 0 (the default): no mark, and
+  // every RecoverHotJournal looks.
+  void SetCommitMarkOffset(uint32_t offset) { commit_mark_offset_ = offset; }
   // The weak key. Raises 8581 while the file is open.
   void SetXORKeyBuf(const void* key, uint32_t length);
   // The strong key; may be set while open. A key longer than 56 bytes keys the cipher with
@@ -222,6 +229,14 @@ class TQvoFile : public TErrorSender {
   const uint8_t* OldPageImage(uint32_t address, uint8_t* scratch);
   // Plays back a journal found while holding the journal lock; true when there was one.
   bool PlayBackJournal();
+  // The commit mark (qvo_file.cpp): read from the file (false when it cannot be); whether
+  // the file still carries the mark seen at this connection's last look for a journal left
+  // behind (mark: the one read, marked: whether it could be); noting a look; a new random
+  // mark.
+  bool ReadCommitMark(uint64_t& mark);
+  bool UnchangedSinceLastLook(uint64_t& mark, bool& marked);
+  void NoteLook(uint64_t mark);
+  uint64_t NewCommitMark();
   void EndTransaction() {
     appended_end_ = 0;
     in_transaction_ = false;
@@ -262,4 +277,10 @@ class TQvoFile : public TErrorSender {
   // A failed commit of this connection could not put the file back: its journal is played
   // back before anything more is read (locks this connection still holds take no new look).
   bool journal_left_ = false;
+  // The commit mark the file carried when this connection last looked for a journal left
+  // behind and found none to play back (or played it back); valid only after such a look.
+  uint32_t commit_mark_offset_ = 0;  // see SetCommitMarkOffset
+  uint64_t seen_mark_ = 0;
+  bool seen_mark_valid_ = false;
+  uint64_t commit_marks_ = 0;  // marks made, a part of each
 };

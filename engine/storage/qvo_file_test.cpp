@@ -369,6 +369,8 @@ TEST_F(QvoFileTest, CopyPlaysBackAJournalLeftByAFailedCommit) {
 TEST_F(QvoFileTest, OversizedTableNumberIsLogged) {
   auto file = OpenFile(path_);
   uint8_t b;
+  // The log keeps its last MaxLines lines: room for this one whatever the tests before logged.
+  DBLogger().Lines().Clear();
   const int before = DBLogger().Lines().Count();
   file->ReadData(&b, 0, 1, 3000, 1);
   ASSERT_GT(DBLogger().Lines().Count(), before);

@@ -148,19 +148,24 @@ bool TRollbackJournal::FlushFolder() const {
 void TRollbackJournal::Write(int database_fd) {
   const char* context = "TRollbackJournal.Write";
   FillHeader(image_.data(), records_);
-  Close();
-  // The journal file stays between commits, empty; only a new one needs its folder flushed
-  // for it to be found after the machine stopped.
-  fd_ = open(file_name_.c_str(), O_RDWR | O_CLOEXEC);
+  // The journal file stays open from one commit to the next. A closing program may have
+  // deleted it meanwhile (never while this one holds the journal lock): a journal written
+  // into a file that is no longer there would protect nothing, so it is opened anew then.
+  struct stat kept;
+  if (fd_ >= 0 && (fstat(fd_, &kept) != 0 || kept.st_nlink == 0)) Close();
+  // Only a new file needs its folder flushed for it to be found after the machine stopped.
   bool created = false;
-  if (fd_ < 0 && errno == ENOENT) {
-    fd_ = open(file_name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    created = fd_ >= 0;
-    // Whoever may write the database may play its journal back.
-    struct stat info;
-    if (created && fstat(database_fd, &info) == 0) (void)!fchmod(fd_, info.st_mode & 0777);
+  if (fd_ < 0) {
+    fd_ = open(file_name_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT) {
+      fd_ = open(file_name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      created = fd_ >= 0;
+      // Whoever may write the database may play its journal back.
+      struct stat info;
+      if (created && fstat(database_fd, &info) == 0) (void)!fchmod(fd_, info.st_mode & 0777);
+    }
+    if (fd_ < 0) RaiseWriteFailure(context, "Unable to create the journal " + file_name_);
   }
-  if (fd_ < 0) RaiseWriteFailure(context, "Unable to create the journal " + file_name_);
   const bool written =
       writer_.WriteAt(fd_, image_.data(), kJournalHeaderSize, 0) &&
       (records_ == 0 || writer_.WriteAt(fd_, image_.data() + kJournalHeaderSize,
@@ -176,15 +181,16 @@ void TRollbackJournal::Write(int database_fd) {
 }
 
 bool TRollbackJournal::Invalidate() {
-  return Invalidate(flush_);
+  if (fd_ < 0) {
+    TDescriptor fd(open(file_name_.c_str(), O_RDWR | O_CLOEXEC));
+    if (fd.Get() < 0) return errno == ENOENT;
+    return Invalidate(fd.Get(), FileSizeOf(fd.Get()), flush_);
+  }
+  // This connection's own journal, the file still open: its length is the image written.
+  return Invalidate(fd_, static_cast<int64_t>(image_.size()), flush_);
 }
 
-bool TRollbackJournal::Invalidate(bool flush) {
-  int fd = fd_;
-  fd_ = -1;
-  if (fd < 0) fd = open(file_name_.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
-  TDescriptor closing(fd);
+bool TRollbackJournal::Invalidate(int fd, int64_t length, bool flush) {
   // The header is overwritten in place: one sector, which reaches the disk whole or not at
   // all, and the records behind it are never looked at again. The file keeps its blocks, so
   // that the next commit's journal overwrites them rather than allocating new ones, which
@@ -192,7 +198,7 @@ bool TRollbackJournal::Invalidate(bool flush) {
   // afterwards, which needs no flush.
   const uint8_t zero[kJournalHeaderSize] = {};
   if (writer_.WriteAt(fd, zero, sizeof zero, 0) && (!flush || writer_.Flush(fd))) {
-    if (FileSizeOf(fd) > kJournalKeptLength) (void)writer_.Truncate(fd, 0);
+    if (length > kJournalKeptLength) (void)writer_.Truncate(fd, 0);
     return true;
   }
   // Failing that, emptied.
@@ -241,7 +247,9 @@ bool TRollbackJournal::ReadRecord(int fd, uint32_t index, const TJournalPlayback
 TJournalPlayback TRollbackJournal::PlayBack(int database_fd, uint32_t page_size) {
   const char* context = "TRollbackJournal.PlayBack";
   TJournalPlayback result;
-  TDescriptor fd(open(file_name_.c_str(), O_RDONLY | O_CLOEXEC));
+  // The journal there now, by its name: the file this connection keeps open for its own
+  // commits may have been deleted and another one made since.
+  TDescriptor fd(open(file_name_.c_str(), O_RDWR | O_CLOEXEC));
   if (fd.Get() < 0) {
     if (errno == ENOENT) return result;
     RaiseEngineError(8449, context, file_name_ + ": " + GetLastSystemErrorText());
@@ -282,6 +290,7 @@ TJournalPlayback TRollbackJournal::PlayBack(int database_fd, uint32_t page_size)
     DBLogger().AddLog("Journal", Format("%s: %u of %u records whole, nothing played back",
                                         file_name_.c_str(), whole, result.Records));
   }
-  if (!Invalidate(true)) RaiseWriteFailure(context, "Unable to end the journal " + file_name_);
+  if (!Invalidate(fd.Get(), FileSizeOf(fd.Get()), true))
+    RaiseWriteFailure(context, "Unable to end the journal " + file_name_);
   return result;
 }

@@ -132,7 +132,8 @@ class TRollbackJournal {
   // old_length, flushing when flush. False, with errno, on failure.
   bool Apply(int database_fd, const uint8_t* records, uint32_t count, int64_t old_length,
              bool flush);
-  bool Invalidate(bool flush);
+  // Ends the journal in fd, a file length bytes long.
+  bool Invalidate(int fd, int64_t length, bool flush);
   // Flushes the journal's folder, so that the journal file itself is found after a stop.
   bool FlushFolder() const;
   void Close();
@@ -146,5 +147,5 @@ class TRollbackJournal {
   uint64_t commits_ = 0;  // commits begun, a part of each nonce
   std::vector<uint8_t> image_;  // header and records of the running commit
   uint32_t records_ = 0;
-  int fd_ = -1;  // the journal file from Write to Invalidate
+  int fd_ = -1;  // the journal file, kept open from the first Write on
 };
