@@ -79,6 +79,14 @@ class CrashSafetyTest : public ::testing::Test {
   // commit to the file: the journal and most of the new pages are written, the file is half
   // changed.
   void KillWriterBeforeItsLastWrite();
+  // Opens db as another program's connection with the items table open, and reads its rows,
+  // which must be model.
+  void OpenAndRead(TQvoDataBase& db, TQvoTable& items, const TModel& model) {
+    Prepare(db);
+    db.Open();
+    OpenTable(db, items, "Items");
+    ASSERT_EQ("", CheckItems(items, model));
+  }
 
   // A new database with the table Items holding model.
   void CreateDatabase(const TModel& model) { CreateItemsDatabase(folder.Path(), kDatabase, model); }
@@ -543,11 +551,9 @@ TEST_F(CrashSafetyTest, SecondProgramTakesOverAfterAWriterWasKilledInItsCommit) 
   const TModel before = BaseModel();
   CreateDatabase(before);
   TQvoDataBase second;
-  Prepare(second);
-  second.Open();
   TQvoTable items;
-  OpenTable(second, items, "Items");
-  ASSERT_EQ("", CheckItems(items, before));
+  OpenAndRead(second, items, before);
+  if (HasFatalFailure()) return;
 
   KillWriterBeforeItsLastWrite();
   if (HasFatalFailure()) return;
@@ -572,11 +578,9 @@ TEST_F(CrashSafetyTest, ReaderOpenAllAlongPlaysBackAKilledWritersJournalBeforeIt
   const TModel before = BaseModel();
   CreateDatabase(before);
   TQvoDataBase reader;
-  Prepare(reader);
-  reader.Open();
   TQvoTable items;
-  OpenTable(reader, items, "Items");
-  ASSERT_EQ("", CheckItems(items, before));
+  OpenAndRead(reader, items, before);
+  if (HasFatalFailure()) return;
   ASSERT_EQ("", CheckItems(items, before));  // a look with the mark unchanged
 
   KillWriterBeforeItsLastWrite();
