@@ -4,7 +4,9 @@
 // rows a day. Our table is made by SQL as the organizer's are. Durability, the same on both
 // sides: every commit goes through a rollback journal file that is emptied at the commit
 // point, and nothing is flushed. Ours runs with FlushToDisk off, SQLite with
-// journal_mode=TRUNCATE and synchronous=OFF.
+// journal_mode=TRUNCATE and synchronous=OFF. The writing steps also run beside SQLite keeping
+// its journal in memory (journal_mode=MEMORY, synchronous=OFF: not safe against its program
+// dying in a commit), as *MemoryJournal; each result's label names both sides' settings.
 //
 // Steps, each on a connection opened for it (not timed), both sides reading and checking
 // every field of every row they read against the row's generator:
@@ -316,11 +318,31 @@ class TOurs {
 
 // ---- SQLite's side
 
+// SQLite's journal mode: its rollback journal file, or in memory while a *MemoryJournal
+// benchmark runs (TMemoryJournal).
+const char* g_peer_journal = "TRUNCATE";
+
+class TMemoryJournal {
+ public:
+  explicit TMemoryJournal(benchmark::State& state) {
+    g_peer_journal = "MEMORY";
+    Label(state);
+  }
+  ~TMemoryJournal() { g_peer_journal = "TRUNCATE"; }
+  TMemoryJournal(const TMemoryJournal&) = delete;
+  TMemoryJournal& operator=(const TMemoryJournal&) = delete;
+  // Names both sides' settings in the result.
+  static void Label(benchmark::State& state) {
+    state.SetLabel(std::string("ours FlushToDisk off; SQLite journal_mode=") + g_peer_journal +
+                   " synchronous=OFF");
+  }
+};
+
 class TPeer {
  public:
   TPeer(const std::string& folder, bool create = false) {
     sqlite3_open((folder + "/" + kPeerFile).c_str(), &db_);
-    Exec("PRAGMA synchronous=OFF; PRAGMA journal_mode=TRUNCATE;");
+    Exec((std::string("PRAGMA synchronous=OFF; PRAGMA journal_mode=") + g_peer_journal + ";").c_str());
     if (create)
       Exec(
           "CREATE TABLE events(id INTEGER PRIMARY KEY, event_date REAL, start_time REAL, "
@@ -550,6 +572,7 @@ struct TTimes {
 int Rows(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
 void BM_WorkloadAppend(benchmark::State& state) {
+  TMemoryJournal::Label(state);
   const int rows = Rows(state);
   TTimes times;
   for (auto _ : state) {
@@ -619,6 +642,7 @@ const TStep* StepNamed(const std::string& name) {
 
 // Runs a step on fresh connections of each side, on copies of the databases when it writes.
 void RunStep(benchmark::State& state, const char* name) {
+  TMemoryJournal::Label(state);
   const TStep& step = *StepNamed(name);
   const int rows = Rows(state);
   const std::string& filled = TFilled::Folder(rows);
@@ -658,6 +682,18 @@ void BM_WorkloadSqlRanges(benchmark::State& state) { RunStep(state, "sql-ranges"
 void BM_WorkloadSqlOrdered(benchmark::State& state) { RunStep(state, "sql-ordered"); }
 void BM_WorkloadUpdates(benchmark::State& state) { RunStep(state, "updates"); }
 void BM_WorkloadDeletes(benchmark::State& state) { RunStep(state, "deletes"); }
+void BM_WorkloadAppendMemoryJournal(benchmark::State& state) {
+  TMemoryJournal journal(state);
+  BM_WorkloadAppend(state);
+}
+void BM_WorkloadUpdatesMemoryJournal(benchmark::State& state) {
+  TMemoryJournal journal(state);
+  RunStep(state, "updates");
+}
+void BM_WorkloadDeletesMemoryJournal(benchmark::State& state) {
+  TMemoryJournal journal(state);
+  RunStep(state, "deletes");
+}
 
 // ---- one step in a process of its own
 
@@ -765,6 +801,9 @@ BENCHMARK(BM_WorkloadSqlRanges)->Apply(RowCounts)->Iterations(3);
 BENCHMARK(BM_WorkloadSqlOrdered)->Apply(RowCounts)->Iterations(3);
 BENCHMARK(BM_WorkloadUpdates)->Apply(RowCounts)->Iterations(1);
 BENCHMARK(BM_WorkloadDeletes)->Apply(RowCounts)->Iterations(1);
+BENCHMARK(BM_WorkloadAppendMemoryJournal)->Apply(RowCounts)->Iterations(1);
+BENCHMARK(BM_WorkloadUpdatesMemoryJournal)->Apply(RowCounts)->Iterations(1);
+BENCHMARK(BM_WorkloadDeletesMemoryJournal)->Apply(RowCounts)->Iterations(1);
 BENCHMARK(BM_WorkloadWalkPeakMemory)->Apply(RowCounts)->Iterations(1);
 
 }  // namespace
