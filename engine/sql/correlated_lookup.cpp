@@ -89,21 +89,27 @@ bool IsInnerColumn(const TQvoExprNode* node) {
          node->Value().VarType() == TVarType::varString;
 }
 
-// The conjuncts "column = outer reference" at the top of root, as (column, outer reference)
-// pairs, in order; false when the outer row is read anywhere else.
-bool KeyConjuncts(const TQvoExprNode* root,
-                  std::vector<std::pair<const TQvoExprNode*, const TQvoExprNode*>>& keys) {
+// A conjunct "column = outer reference".
+struct TKeyConjunct {
+  const TQvoExprNode* Conjunct;
+  const TQvoExprNode* Column;
+  const TQvoExprNode* Outer;
+};
+
+// The conjuncts "column = outer reference" at the top of root, in order; false when the
+// outer row is read anywhere else.
+bool KeyConjuncts(const TQvoExprNode* root, std::vector<TKeyConjunct>& keys) {
   keys.clear();
   for (const TQvoExprNode* conjunct : Conjuncts(root)) {
     if (conjunct->Operator() == coEQ && conjunct->Kind() == enkRelOperator) {
       const TQvoExprNode* first = conjunct->FirstOperand();
       const TQvoExprNode* second = conjunct->SecondOperand();
       if (IsOuterReference(first) && IsInnerColumn(second)) {
-        keys.emplace_back(second, first);
+        keys.push_back({conjunct, second, first});
         continue;
       }
       if (IsOuterReference(second) && IsInnerColumn(first)) {
-        keys.emplace_back(first, second);
+        keys.push_back({conjunct, first, second});
         continue;
       }
     }
@@ -127,20 +133,29 @@ bool TQvoQueryProviderItem::LookupShapeFits() {
   if (!engine_->GroupByItems().empty() || engine_->HavingParser().Root() != nullptr ||
       engine_->SelectParser().Distinct())
     return false;
-  std::vector<std::pair<const TQvoExprNode*, const TQvoExprNode*>> keys;
+  std::vector<TKeyConjunct> keys;
   if (!KeyConjuncts(engine_->WhereParser().Root(), keys)) return false;
-  for (const auto& [column, outer] : keys) {
-    lookup.Columns.push_back(VarToStr(column->Value()));
-    lookup.OuterNodes.push_back(outer);
+  for (const TKeyConjunct& key : keys) {
+    lookup.Columns.push_back(VarToStr(key.Column->Value()));
+    lookup.OuterNodes.push_back(key.Outer);
   }
   return true;
 }
 
 void TQvoQueryProviderItem::KeyOuterReferences(TQvoExpr& expr) {
-  std::vector<std::pair<const TQvoExprNode*, const TQvoExprNode*>> keys;
+  std::vector<TKeyConjunct> keys;
   KeyConjuncts(expr.Head(), keys);
-  // "column = outer reference" becomes "column = column".
-  for (const auto& [column, outer] : keys) const_cast<TQvoExprNode*>(outer)->Assign(*column);
+  // "column = outer reference" holds for every row: the run takes the rows of every key, and
+  // those without a value in the column are left out as it walks them.
+  for (const TKeyConjunct& key : keys) {
+    auto* conjunct = const_cast<TQvoExprNode*>(key.Conjunct);
+    conjunct->SetKind(enConst);
+    conjunct->SetOperator(coCONST2);
+    conjunct->SetValue(Variant(true));
+    conjunct->SetDataType(ftBoolean);
+    conjunct->SetFirstOperand(nullptr);
+    conjunct->SetSecondOperand(nullptr);
+  }
 }
 
 bool TQvoQueryProviderItem::BuildLookup(size_t row_limit) {

@@ -3,8 +3,8 @@
 //
 // It serves a SELECT of one table without GROUP BY, HAVING, DISTINCT or sub-queries of its
 // own, whose WHERE reads the outer row only in top-level conjuncts "column = outer reference".
-// Such a sub-query is run once with each of those conjuncts made "column = column", which
-// holds exactly where the column has a value, and its rows are hashed by the columns' values:
+// Such a sub-query is run once without those conjuncts, and its rows that have a value in
+// each of the columns are hashed by the columns' values:
 // per key the first result column of every row, or, for a lone aggregate column (COUNT, SUM,
 // AVG, MAX, MIN without DISTINCT), the aggregate over the key's rows. An outer row then finds
 // its rows by its own values; a missing value finds none, as "=" finds none.
