@@ -26,6 +26,7 @@ constexpr int kRows = 100000;
 constexpr int kDays = 100;  // 1,000 rows a day
 constexpr double kFirstDay = 46000;
 constexpr int kLookups = 10000;
+constexpr int kRoutines = 20;  // open-read-close routines in a row
 
 using bench::Seconds;
 
@@ -141,6 +142,23 @@ class TOurEvents {
     table_->SetIndexName("PK");
     return SumOfRows();
   }
+  // The organizer's routine: the table opened, one day's range read, the table closed, on a
+  // connection that has opened it before; kRoutines times, each day another.
+  int64_t OpenRangeClose() {
+    int64_t sum = 0;
+    for (int routine = 0; routine < kRoutines; ++routine) {
+      TQvoTable table;
+      table.SetDataBase(db_.get());
+      table.SetTableName("Events");
+      table.Open();
+      table.SetIndexName("ByDay");
+      const Variant day = Variant::FromDateTime(kFirstDay + 10 + routine);
+      table.SetRange({day}, {day});
+      sum += SumOfRows(table);
+      table.Close();
+    }
+    return sum;
+  }
   int64_t Range() {
     TQvoTable& table = *table_;
     table.SetIndexName("ByDay");
@@ -170,8 +188,8 @@ class TOurEvents {
     table_->Open();
   }
   // Id, text length and memo length of every row from the first.
-  int64_t SumOfRows() {
-    TQvoTable& table = *table_;
+  int64_t SumOfRows() { return SumOfRows(*table_); }
+  static int64_t SumOfRows(TQvoTable& table) {
     int64_t sum = 0;
     TField& id = table.FieldByName("ID");
     TField& text = table.FieldByName("Text");
@@ -234,9 +252,9 @@ class TSQLiteEvents {
     sqlite3_finalize(select);
     return sum;
   }
-  int64_t Scan(const char* sql, bool bind_day) {
+  int64_t Scan(const char* sql, bool bind_day, double day = kFirstDay + 50) {
     sqlite3_stmt* select = Prepare(sql);
-    if (bind_day) sqlite3_bind_double(select, 1, kFirstDay + 50);
+    if (bind_day) sqlite3_bind_double(select, 1, day);
     int64_t sum = 0;
     while (sqlite3_step(select) == SQLITE_ROW) {
       // The text and the memo taken as strings, as the table's fields hand them out.
@@ -259,6 +277,13 @@ class TSQLiteEvents {
   }
   int64_t Range() {
     return Scan("SELECT * FROM events WHERE day = ? ORDER BY day, start", true);
+  }
+  int64_t OpenRangeClose() {
+    int64_t sum = 0;
+    for (int routine = 0; routine < kRoutines; ++routine)
+      sum += Scan("SELECT * FROM events WHERE day = ? ORDER BY day, start", true,
+                  kFirstDay + 10 + routine);
+    return sum;
   }
 
  private:
@@ -335,6 +360,14 @@ void BM_TableWalk100k(benchmark::State& state) {
           [](TSQLiteEvents& t) { return t.Walk(); });
 }
 BENCHMARK(BM_TableWalk100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// kRoutines open-read-close routines (one day, about 1,000 rows, each), on a connection that
+// has the table open already once; SQLite prepares, runs and finalizes its statement.
+void BM_TableOpenRangeClose(benchmark::State& state) {
+  Compare(state, [](TOurEvents& t) { return t.OpenRangeClose(); },
+          [](TSQLiteEvents& t) { return t.OpenRangeClose(); });
+}
+BENCHMARK(BM_TableOpenRangeClose)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_TableDateRange1k(benchmark::State& state) {
   Compare(state, [](TOurEvents& t) { return t.Range(); },
