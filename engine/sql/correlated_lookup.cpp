@@ -166,6 +166,8 @@ bool TQvoQueryProviderItem::BuildLookup(size_t row_limit) {
     return false;
   };
   PlanSelect(true);
+  // Under the walks' locks from the first address listed, as a statement's run.
+  TTableWalks walks(*provider_mgr_);
   OpenProviders();
   BuildResultFields();
   TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
@@ -241,6 +243,7 @@ bool TQvoQueryProviderItem::BuildLookup(size_t row_limit) {
     }
     return true;
   });
+  walks.End();
   // The next run for a single row plans again.
   planned_ = false;
   if (!fits) lookup.Clear();

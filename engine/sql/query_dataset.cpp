@@ -260,12 +260,8 @@ void TQvoQueryDataset::RowKey(int count, std::string& key) const {
 // plain rows
 
 void TQvoQueryDataset::WalkRows(const std::function<bool()>& row) {
-  TTableWalks walks(*provider_mgr_);
-  bool found = provider_mgr_->First();
-  walks.Begin();
-  for (; found && row(); found = provider_mgr_->Next()) {
+  for (bool found = provider_mgr_->First(); found && row(); found = provider_mgr_->Next()) {
   }
-  walks.End();
 }
 
 void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {

@@ -92,7 +92,8 @@ class TQvoQueryDataset : public TQvoBaseTable {
   // REQUIRES: open, ProviderMgr with a root.
   void FillRows(TResultSetFields& fields, bool distinct);
   // Walks the provider manager's rows as FillRows does, without storing any: row is called
-  // for each while the providers stand on it, and ends the walk by returning false.
+  // for each while the providers stand on it, and ends the walk by returning false. REQUIRES:
+  // as FillRows, under the tables' walks (TTableWalks).
   void WalkRows(const std::function<bool()>& row);
   // SELECT with aggregates: one record per group (one record without grouping). Raises 9645
   // when more than MaxRecords groups arise and rows remain.
