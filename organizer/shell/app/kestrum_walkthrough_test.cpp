@@ -239,15 +239,24 @@ class Walkthrough : public ::testing::Test {
     organizer_.start(QString::fromStdString((folder_ / "kestrum").string()), {});
     ASSERT_TRUE(organizer_.waitForStarted());
   }
-  // The two windows titled "Kestrum": the main window (the taller) and the command window.
+  // The two windows titled "Kestrum": the main window (the taller) and the command window. The
+  // splash window carries the same title while it shows, so the pair counts only once the same
+  // two windows have been seen, alone, a second apart.
   bool FindWindows() {
-    return WaitFor([this] {
-      const QStringList found = x_.Windows("^Kestrum$");
-      if (found.size() < 2) return false;
+    QStringList last;
+    return WaitFor([&] {
+      QStringList found = x_.Windows("^Kestrum$");
+      found.sort();
+      const bool settled = found.size() == 2 && found == last;
+      last = found;
+      if (!settled) {
+        QThread::msleep(1000);
+        return false;
+      }
       main_ = command_ = QString();
       for (const QString& w : found) (x_.Geometry(w).height() > 300 ? main_ : command_) = w;
       return !main_.isEmpty() && !command_.isEmpty();
-    });
+    }, 40000);
   }
   bool WaitForWindow(const QString& name, bool shown = true) {
     return WaitFor([&] { return x_.Windows(name).isEmpty() != shown; });
