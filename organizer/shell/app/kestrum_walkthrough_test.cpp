@@ -24,6 +24,9 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -135,6 +138,27 @@ class TXSession {
   }
   void Type(const QString& text) const { Xdotool({"type", "--delay", "30", text}); }
   QImage Screen() const { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+  // The managed windows from the bottom to the top, as the window manager stacks them.
+  QStringList Stacking() const {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return {};
+    static const char kName[] = "_NET_CLIENT_LIST_STACKING";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), nullptr);
+    if (!atom) return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    free(atom);
+    QStringList ids;
+    if (reply) {
+      const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+      const int count = xcb_get_property_value_length(reply) / static_cast<int>(sizeof(xcb_window_t));
+      for (int i = 0; i < count; ++i) ids << QString::number(windows[i]);
+      free(reply);
+    }
+    return ids;
+  }
 
  private:
   QString xdotool_;
@@ -418,7 +442,24 @@ TEST_F(Walkthrough, TheProgramByKeyboardOnAWindowManager) {
   ASSERT_TRUE(FindWindows());
   QThread::msleep(1500);
   EXPECT_GT(CaptionPixels(Shot("11_restarted_with_plugin")), 200) << "tab captions drawn after the restart";
-  EXPECT_EQ(x_.Geometry(command_).topLeft(), command_place.topLeft()) << "the command window stays where it was";
+  // Where the window manager frames the first start's windows late, the first snap can leave
+  // the command window a border's width from where it docks; the next start docks it. A creep
+  // from one start to the next is a title bar's height and more.
+  const QPoint moved = x_.Geometry(command_).topLeft() - command_place.topLeft();
+  EXPECT_LE(moved.manhattanLength(), 6) << "the command window stays where it was: moved by " << moved.x() << ","
+                                        << moved.y();
+
+  // The main window brought to the front (it may be large enough to reach under the command
+  // window): the command window comes in front of it.
+  x_.Activate(command_);
+  x_.Activate(main_);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const QStringList order = x_.Stacking();
+        return order.indexOf(main_) >= 0 && order.indexOf(command_) > order.indexOf(main_);
+      },
+      5000))
+      << "the command window stays in front of the main window";
 
   if (x_.HasTray()) {
     x_.Activate(command_);

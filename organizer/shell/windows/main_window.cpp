@@ -539,8 +539,14 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange) return;
   QWidget* floater = ShellSeams().CommandWindow ? ShellSeams().CommandWindow() : nullptr;
+  // The command window stays in front of this window, which may be large enough to reach
+  // under it: whenever this window comes to the front, the command window follows it there.
+  if (event->type() == QEvent::ActivationChange) {
+    if (isActiveWindow() && floater && floater->isVisible() && !floater->isMinimized()) floater->raise();
+    return;
+  }
+  if (event->type() != QEvent::WindowStateChange) return;
   // Minimised to the notification area: the program's windows leave the task bar until
   // restored.
   if (isMinimized() && Globals.MinimizeToTaskTray && TrayAvailable()) {
