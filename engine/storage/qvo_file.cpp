@@ -178,7 +178,10 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
       kPageWeak | kPageStrong);
   // Reads come from a mapping of the file where it can be mapped, else from pread.
   mapped_.Attach(fd, 0);
-  page_cache_->Open(PageCacheSize(DiskSize()), page_size_);
+  // The cache starts with its least number of pages and adds pages as they are read, up to
+  // its share of the machine's memory.
+  page_cache_->Open(kLeastCachePages, page_size_);
+  page_cache_->SetCapacity(PageCacheSize(MachineMemory(), page_size_));
   block_cache_->SetReadIO([this](uint8_t* buffer, uint32_t count, uint32_t address) {
     InternalRead(buffer, count, address);
   });
@@ -189,8 +192,21 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
   return fd;
 }
 
-uint32_t TQvoFile::PageCacheSize(int64_t file_size) const {
-  return static_cast<uint32_t>(std::clamp<int64_t>(file_size / page_size_ / 4, 50, 1000));
+uint32_t PageCacheSize(uint64_t memory_bytes, uint32_t page_size) {
+  constexpr uint64_t kUnknownMemoryShare = uint64_t{256} << 20;
+  constexpr uint64_t kLargestFile = uint64_t{1} << 31;
+  const uint64_t share = memory_bytes == 0 ? kUnknownMemoryShare : memory_bytes / 8;
+  return static_cast<uint32_t>(
+      std::max<uint64_t>(kLeastCachePages, std::min(share, kLargestFile) / page_size));
+}
+
+uint64_t MachineMemory() {
+  static const uint64_t memory = [] {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && page_size > 0 ? uint64_t(pages) * uint64_t(page_size) : uint64_t{0};
+  }();
+  return memory;
 }
 
 int TQvoFile::OpenQvoFile(const std::string& file_name) {
@@ -460,9 +476,6 @@ uint32_t TQvoFile::SeekAndAppendQvoFile(const void* buffer, uint32_t count, uint
   if (address < 0) RaiseEngineError(9600, "TQvoFile.SeekAndAppendQvoFile", "", this);
   WriteData(buffer, static_cast<uint32_t>(address), flags, table_number, count);
   if (in_transaction_) appended_end_ = static_cast<uint32_t>(address + count);
-  // The cache keeps its size rule as the file grows.
-  const uint32_t cache_size = PageCacheSize(address + count);
-  if (cache_size != page_cache_->Capacity()) page_cache_->SetCapacity(cache_size);
   return static_cast<uint32_t>(address);
 }
 

@@ -62,6 +62,18 @@ inline constexpr uint8_t kPageCached = 1;
 inline constexpr uint8_t kPageWeak = 2;
 inline constexpr uint8_t kPageStrong = 4;
 
+// The least number of pages a file's page cache holds.
+inline constexpr uint32_t kLeastCachePages = 50;
+// The pages a file's page cache may hold on a machine with memory_bytes of memory (0: not
+// known): an eighth of the memory, at most as many pages as the largest file has (2 GiB), at
+// least kLeastCachePages; 256 MB when the memory is not known. The cache allocates its pages
+// as it reads them, so it never holds more than the pages of the file a connection reads, and
+// a page once read stays deciphered until another program changes its table or it is the
+// least recently used of a full cache.
+uint32_t PageCacheSize(uint64_t memory_bytes, uint32_t page_size);
+// The machine's physical memory in bytes; 0 when it cannot be told.
+uint64_t MachineMemory();
+
 // Whether the file may not be written by this user. Raises 8449 when the file's attributes
 // cannot be read (a missing file included): that is no reason to switch locking off.
 bool IsReadOnlyFile(const std::string& file_name);
@@ -76,8 +88,8 @@ class TQvoFile : public TErrorSender {
   TQvoFile& operator=(const TQvoFile&) = delete;
 
   // Opens the file (read-write when write access is set) in the share mode asked for and
-  // readies the caches: a page cache of a quarter of the file's pages, 50 to 1000, a size
-  // that follows the file as this connection makes it grow. Returns the handle. Raises 8581 when no weak key is set, 8449 when the file cannot be opened or
+  // readies the caches: a page cache that keeps every page it reads, deciphered, up to its
+  // share of the machine's memory (PageCacheSize). Returns the handle. Raises 8581 when no weak key is set, 8449 when the file cannot be opened or
   // another connection's share mode excludes this one.
   int OpenQvoFile(const std::string& file_name);
   // Creates (or empties) the file and opens it for writing, with write access from now on,
@@ -243,8 +255,6 @@ class TQvoFile : public TErrorSender {
   }
   // Size of the file on disk; the mapping's known size follows it.
   int64_t DiskSize() const;
-  // Pages the page cache holds for a file of file_size bytes.
-  uint32_t PageCacheSize(int64_t file_size) const;
   static void LogTableNumber(uint32_t table_number);
   bool UsesPageCache(uint8_t flags) const {
     return (flags & kPageCached) != 0 && (cache_enabled_ || in_transaction_);

@@ -184,41 +184,60 @@ TEST_F(QvoFileTest, EmptyStrongKeyIsRefused) {
   EXPECT_THROW(file.SetBlowKeyBuf("", 0), EQvoDatabaseError);
 }
 
-TEST_F(QvoFileTest, PageCacheSizeFollowsTheFileSize) {
+TEST(PageCacheSizeTest, AnEighthOfTheMachinesMemoryAtMostTheLargestFile) {
+  constexpr uint64_t kMB = uint64_t{1} << 20;
   struct Case {
-    uint32_t pages, cache;
+    uint64_t memory;
+    uint32_t pages;
   };
-  for (const Case c : {Case{10, 50}, Case{100, 50}, Case{2000, 500}, Case{8000, 1000}}) {
-    SCOPED_TRACE(c.pages);
-    ASSERT_EQ(truncate(path_.c_str(), int64_t{c.pages} * kPage), 0);
-    auto file = OpenFile(path_);
-    EXPECT_EQ(file->PageCache().Capacity(), c.cache);
-    EXPECT_EQ(file->PageCache().Count(), static_cast<int>(c.cache));
+  for (const Case c : {Case{1 * kMB, kLeastCachePages}, Case{100 * kMB, 3200},
+                       Case{1024 * kMB, 32768}, Case{16384 * kMB, 524288},
+                       Case{24576 * kMB, 524288}, Case{0, 65536}}) {
+    SCOPED_TRACE(c.memory);
+    EXPECT_EQ(PageCacheSize(c.memory, kPage), c.pages);
   }
 }
 
-// A file made small keeps the size rule as it grows: appending 2,000 pages outside and
-// inside transactions gives the cache a quarter of the pages, read back without a miss.
-TEST_F(QvoFileTest, PageCacheSizeFollowsTheFileAsItGrows) {
+// The cache of an open file has its share of the machine's memory and takes pages as it reads
+// them: a connection that read a few pages holds no more.
+TEST_F(QvoFileTest, PageCacheTakesItsShareOfMemoryAndPagesAsTheyAreRead) {
+  ASSERT_EQ(truncate(path_.c_str(), 4000 * kPage), 0);
   auto file = OpenFile(path_);
-  EXPECT_EQ(file->PageCache().Capacity(), 50u);
-  const std::vector<uint8_t> page = Pattern(9);
-  for (uint32_t n = 0; n < 1000; ++n) file->SeekAndAppendQvoFile(page.data(), kPage, 1, 1);
-  EXPECT_EQ(file->PageCache().Capacity(), 252u);
-  file->StartTransaction();
-  for (uint32_t n = 0; n < 1000; ++n) file->SeekAndAppendQvoFile(page.data(), kPage, 1, 1);
-  file->Commit();
-  EXPECT_EQ(file->PageCache().Capacity(), 502u);
-  EXPECT_EQ(file->PageCache().Count(), 502);
-  const uint64_t misses = file->PageCache().Misses();
+  EXPECT_EQ(file->PageCache().Capacity(), PageCacheSize(MachineMemory(), kPage));
   std::vector<uint8_t> out(kPage);
-  for (uint32_t n = 2010 - 502; n < 2010; ++n) file->ReadData(out.data(), n * kPage, 1, 1, kPage);
-  EXPECT_EQ(file->PageCache().Misses(), misses) << "the last pages written are all cached";
+  for (uint32_t n = 0; n < 200; ++n) file->ReadData(out.data(), n * kPage, kPageCached, 1, kPage);
+  EXPECT_LE(file->PageCache().Count(), 200);
+}
+
+// Enciphered pages are deciphered once: a file of more pages than the cache used to hold
+// (a thousand) is read a second time without one miss.
+TEST_F(QvoFileTest, EncipheredPagesOfALargeFileStayDecipheredInTheCache) {
+  constexpr uint32_t kPages = 1500;
+  const uint8_t strong = kPageCached | kPageStrong;
+  {
+    auto file = OpenFile(path_);
+    file->StartTransaction();
+    for (uint32_t n = 0; n < kPages; ++n) {
+      const std::vector<uint8_t> page = Pattern(n);
+      file->WriteData(page.data(), n * kPage, strong, 3, kPage);
+    }
+    file->Commit();
+  }
+  auto file = OpenFile(path_);
+  std::vector<uint8_t> out(kPage);
+  for (uint32_t n = 0; n < kPages; ++n) file->ReadData(out.data(), n * kPage, strong, 3, kPage);
+  const uint64_t misses = file->PageCache().Misses();
+  for (uint32_t n = 0; n < kPages; ++n) {
+    file->ReadData(out.data(), n * kPage, strong, 3, kPage);
+    ASSERT_EQ(out, Pattern(n)) << n;
+  }
+  EXPECT_EQ(file->PageCache().Misses(), misses);
 }
 
 TEST_F(QvoFileTest, CacheGrowsInATransactionAndReturnsToItsSizeAfterwards) {
   ASSERT_EQ(truncate(path_.c_str(), 100 * kPage), 0);
   auto file = OpenFile(path_);
+  file->PageCache().SetCapacity(50);
   const std::vector<uint8_t> page = Pattern(6);
   file->StartTransaction();
   for (uint32_t n = 0; n < 60; ++n) file->WriteData(page.data(), n * kPage, 1, 1, kPage);

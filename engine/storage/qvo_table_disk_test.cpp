@@ -395,6 +395,8 @@ TEST_F(DiskTableTest, RangeBatchesReadTogetherSeeAnotherProgramsEditsAndDeletion
     table.SetTickSource([&] { return now; });
     table.SetIndexName("ByName");
     TCacheMgr& cache = db.DiskMgr()->File().PageCache();
+    // A cache that holds a part of the rows' pages, so that the ranges miss pages all along.
+    cache.SetCapacity(kLeastCachePages);
     TField& last = table.FieldByName("Last");
     TField& number = table.FieldByName("Int");
     TField& notes = table.FieldByName("Notes");
