@@ -50,7 +50,10 @@ void BM_Sha1_Solvane(benchmark::State& state) {
 }
 BENCHMARK(BM_Sha1_Solvane)->Arg(64)->Arg(4096);
 
-void BM_BlowfishCfb8_Encrypt(benchmark::State& state) {
+// A page enciphered, as every page written costs, or deciphered, as every page read from the
+// file into the cache costs.
+void BlowfishCfb8(benchmark::State& state,
+                  void (*cipher_bytes)(TBlowfishState&, const uint8_t*, uint8_t*, size_t)) {
   const auto page = RandomBytes(4096);
   std::vector<uint8_t> out(page.size());
   auto cipher = std::make_unique<TBlowfishState>();
@@ -58,12 +61,15 @@ void BM_BlowfishCfb8_Encrypt(benchmark::State& state) {
   BlowfishInit(*cipher, key, 128);
   for (auto _ : state) {
     BlowfishResetIV(*cipher);
-    BlowfishCfbEncrypt(*cipher, page.data(), out.data(), page.size());
+    cipher_bytes(*cipher, page.data(), out.data(), page.size());
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
 }
+void BM_BlowfishCfb8_Encrypt(benchmark::State& state) { BlowfishCfb8(state, BlowfishCfbEncrypt); }
 BENCHMARK(BM_BlowfishCfb8_Encrypt);
+void BM_BlowfishCfb8_Decrypt(benchmark::State& state) { BlowfishCfb8(state, BlowfishCfbDecrypt); }
+BENCHMARK(BM_BlowfishCfb8_Decrypt);
 
 void BM_BlowfishInit(benchmark::State& state) {
   auto cipher = std::make_unique<TBlowfishState>();

@@ -4,6 +4,7 @@
 #include "engine/storage/blowfish.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -22,6 +23,26 @@ void EncryptHalves(const TBlowfishState& s, uint32_t& left, uint32_t& right) {
   }
   left = r ^ s.P[17];
   right = l ^ s.P[16];
+}
+
+// EncryptHalves of n independent blocks, round by round together.
+template <size_t n>
+void EncryptLanes(const TBlowfishState& s, uint32_t (&left)[n], uint32_t (&right)[n]) {
+  for (int i = 0; i < 16; i += 2) {
+    for (size_t k = 0; k < n; ++k) {
+      left[k] ^= s.P[i];
+      right[k] ^= F(s, left[k]);
+    }
+    for (size_t k = 0; k < n; ++k) {
+      right[k] ^= s.P[i + 1];
+      left[k] ^= F(s, right[k]);
+    }
+  }
+  for (size_t k = 0; k < n; ++k) {
+    const uint32_t l = left[k];
+    left[k] = right[k] ^ s.P[17];
+    right[k] = l ^ s.P[16];
+  }
 }
 
 uint32_t ReadBigEndian(const uint8_t* p) {
@@ -106,11 +127,32 @@ void BlowfishCfbEncrypt(TBlowfishState& state, const uint8_t* in, uint8_t* out, 
 }
 
 void BlowfishCfbDecrypt(TBlowfishState& state, const uint8_t* in, uint8_t* out, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t cipher_byte = in[i];
-    out[i] = cipher_byte ^ KeystreamByte(state);
-    ShiftIn(state, cipher_byte);
+  // Deciphering, every register is known before any byte is: the register of byte i holds the
+  // eight bytes before it (the feedback register, then the ciphertext). So the blocks of
+  // several bytes are enciphered side by side, their rounds interleaved, which the processor
+  // runs in parallel; the result is that of one byte after another.
+  constexpr size_t kLanes = 8;
+  std::vector<uint8_t> registers(8 + count);
+  std::memcpy(registers.data(), state.Feedback, 8);
+  std::memcpy(registers.data() + 8, in, count);
+  size_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    uint32_t left[kLanes], right[kLanes];
+    for (size_t k = 0; k < kLanes; ++k) {
+      left[k] = ReadBigEndian(registers.data() + i + k);
+      right[k] = ReadBigEndian(registers.data() + i + k + 4);
+    }
+    EncryptLanes<kLanes>(state, left, right);
+    for (size_t k = 0; k < kLanes; ++k)
+      out[i + k] = static_cast<uint8_t>(registers[i + k + 8] ^ (left[k] >> 24));
   }
+  for (; i < count; ++i) {
+    uint32_t left = ReadBigEndian(registers.data() + i);
+    uint32_t right = ReadBigEndian(registers.data() + i + 4);
+    EncryptHalves(state, left, right);
+    out[i] = static_cast<uint8_t>(registers[i + 8] ^ (left >> 24));
+  }
+  std::memcpy(state.Feedback, registers.data() + count, 8);
 }
 
 void BlowfishResetIV(TBlowfishState& state) { std::memcpy(state.Feedback, state.IV, 8); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -127,6 +128,31 @@ TEST(BlowfishCfb, RoundTripsFromTheSameVector) {
   BlowfishResetIV(*state);
   BlowfishCfbDecrypt(*state, whole.data(), whole.data(), whole.size());
   EXPECT_EQ(page, whole) << "seed " << seed;
+}
+
+// Deciphering takes the bytes several at a time: pieces of any length, in and out in place or
+// not, continue the register as byte after byte does, and leave it holding the last eight
+// ciphertext bytes.
+TEST(BlowfishCfb, DecipheringInPiecesOfAnyLengthContinuesTheRegister) {
+  RandomSource random(11);
+  auto state = Keyed(Hex("0123456789ABCDEF0011"));
+  std::vector<uint8_t> page(4096);
+  for (uint8_t& b : page) b = static_cast<uint8_t>(random.Next32());
+  std::vector<uint8_t> cipher(page.size());
+  BlowfishCfbEncrypt(*state, page.data(), cipher.data(), page.size());
+  for (const std::vector<size_t> pieces :
+       {std::vector<size_t>{1, 7, 8, 9, 15, 16, 17, 999}, {4096}, {4095, 1}, {3, 5, 8}}) {
+    BlowfishResetIV(*state);
+    std::vector<uint8_t> plain(page.size());
+    size_t at = 0;
+    for (size_t piece : pieces) {
+      BlowfishCfbDecrypt(*state, cipher.data() + at, plain.data() + at, piece);
+      at += piece;
+    }
+    EXPECT_TRUE(std::equal(page.begin(), page.begin() + static_cast<long>(at), plain.begin()))
+        << pieces.size() << " pieces";
+    EXPECT_EQ(0, std::memcmp(state->Feedback, cipher.data() + at - 8, 8));
+  }
 }
 
 }  // namespace
