@@ -8,20 +8,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "organizer/areas/alarms/alarms_area.h"
-#include "organizer/areas/anniversaries/anniversary.h"
-#include "organizer/areas/calendar/appointment.h"
-#include "organizer/areas/expenses/expense.h"
-#include "organizer/areas/contacts/contact.h"
-#include "organizer/areas/planner/year_planner.h"
-#include "organizer/areas/tasks/task.h"
-#include "organizer/reports/reporting.h"
 #include "organizer/shell/app/session.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/db_stuff.h"
 #include "organizer/shell/core/globals.h"
-#include "organizer/shell/windows/floater_host.h"
 #include "organizer/shell/windows/login.h"
 #include "organizer/shell/windows/main_window.h"
 #include "organizer/shell/windows/password_change.h"
@@ -135,15 +126,7 @@ int RunKestrum(const std::string& program_folder) {
   ReadUserSettings(*ini);
   ini.reset();
 
-  InstallCommandWindowSeams();
-  InstallCalendarArea();
-  InstallExpensesArea();
-  InstallContactsArea();
-  InstallAlarmsArea();
-  InstallTasksArea();
-  InstallAnniversariesArea();
-  InstallReportingWindow();
-  InstallPlannerArea();
+  InstallAreas();
   CommandTargets.SetLocked = SetLocked;
   run.main = std::make_unique<TfrmMain>(*dbMod);
   run.main->OnCloseQuery = [](bool& CanClose) {

@@ -9,6 +9,13 @@
 #include <type_traits>
 
 #include "organizer/areas/alarms/alarms_area.h"
+#include "organizer/areas/anniversaries/anniversary.h"
+#include "organizer/areas/calendar/appointment.h"
+#include "organizer/areas/contacts/contact.h"
+#include "organizer/areas/expenses/expense.h"
+#include "organizer/areas/planner/year_planner.h"
+#include "organizer/areas/tasks/task.h"
+#include "organizer/reports/reporting.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/db_stuff.h"
@@ -16,6 +23,7 @@
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/shared_routines.h"
 #include "organizer/shell/core/user_messages.h"
+#include "organizer/shell/windows/floater_host.h"
 #include "organizer/shell/windows/main_window.h"
 #include "organizer/shell/windows/organizer_layout.h"
 #include "organizer/shell/windows/shell_seams.h"
@@ -112,6 +120,18 @@ void LoadAutoloadPlugins(const TIniFile& ini) {
 }
 
 }  // namespace
+
+void InstallAreas() {
+  InstallCommandWindowSeams();
+  InstallCalendarArea();
+  InstallExpensesArea();
+  InstallContactsArea();
+  InstallAlarmsArea();
+  InstallTasksArea();
+  InstallAnniversariesArea();
+  InstallReportingWindow();
+  InstallPlannerArea();
+}
 
 void FinishStartup(std::unique_ptr<QWidget> splash) {
   const TShellSeams& seams = ShellSeams();

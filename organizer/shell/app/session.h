@@ -7,6 +7,11 @@
 
 class QWidget;
 
+// The command window's seams and the procedures of every area (calendar, expenses, contacts,
+// alarms, tasks, anniversaries, reporting, planner), as the start-up installs them before it
+// builds the main window.
+void InstallAreas();
+
 // The post-start steps: filter button pictures, the page and calendar view shown first, the
 // saved tab order, the plug-ins marked for autoload, the QuickText menu, the windows opened on
 // start, the windows shown, the splash window closed and freed, the caption clock and hot key
