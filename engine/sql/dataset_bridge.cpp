@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/sql/expr_types.h"
+#include "engine/sql/filter_optimizer.h"
 #include "engine/storage/common_routines.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_lists.h"
 #include "engine/storage/index_manager.h"
+#include "engine/storage/key_fields.h"
 #include "engine/storage/table_header.h"
 #include "platform/core/exception.h"
 
@@ -69,14 +72,21 @@ uint32_t TDatasetRowSource::OpenForWalk() {
 void TDatasetRowSource::LoadAddresses() {
   // The filters' results and the index are read in one state of the table, whose change
   // counter tells a walk whether the list still holds when it takes its lock.
+  UnderFilterRead([this] {
+    ListAddresses();
+    listed_counter_ = TableCounter();
+  });
+}
+
+template <typename Read>
+void TDatasetRowSource::UnderFilterRead(Read read) {
   reader_.BeginFilterRead();
   try {
-    ListAddresses();
+    read();
   } catch (...) {
     reader_.EndFilterRead();
     throw;
   }
-  listed_counter_ = TableCounter();
   reader_.EndFilterRead();
 }
 
@@ -132,6 +142,7 @@ void TDatasetRowSource::ListAddresses() {
   }
   position_ = -1;
   loaded_ = 0;
+  sought_ = false;
 }
 
 bool TDatasetRowSource::SetExprFilter(const TQvoExprNode* root) {
@@ -144,6 +155,68 @@ bool TDatasetRowSource::SetExprFilter(const TQvoExprNode* root) {
   // A source waiting, reset, for its next plan lists its records at their first use: the plan
   // hands it its condition more than once.
   if (bridge_.IsOpen() && !relist_) LoadAddresses();
+  return true;
+}
+
+TRowEstimate TDatasetRowSource::Estimate() {
+  OpenForWalk();
+  bool list = !relist_ || !bridge_.Filter().empty();
+  if (!list && filter_.Head() != nullptr) {
+    TQvoFilterEvaluator probe(&reader_);
+    probe.SetSqlNullSemantics(true);
+    probe.SetQueryMode(true);
+    list = probe.IndexState(filter_) != osNone;
+  }
+  if (list) {
+    const int count = RecordCount();
+    return {count, count};
+  }
+  const int64_t all = TableRows();
+  return {all, all};
+}
+
+int64_t TDatasetRowSource::TableRows() {
+  OpenForWalk();
+  return bridge_.DataSetRecordCount();
+}
+
+TIndexItem* TDatasetRowSource::SeekIndex(const std::string& field) {
+  if (!bridge_.IsOpen() || !bridge_.Filter().empty()) return nullptr;
+  TIndexManager* indexes = reader_.FilterIndexes();
+  for (int i = 0; indexes != nullptr && i < indexes->Count(); ++i) {
+    TIndexItem& index = *indexes->GetItem(i);
+    if (index.KeyFields.Count() == 0) continue;
+    const TKeyFieldItem& key = *index.KeyFields.GetItem(0);
+    if (!key.Hidden && !IsTextFieldType(key.DataType) && key.DataType != ftWideString &&
+        SameText(key.FieldName, field))
+      return &index;
+  }
+  return nullptr;
+}
+
+bool TDatasetRowSource::CanSeek(const std::string& field) {
+  OpenForWalk();
+  return SeekIndex(field) != nullptr;
+}
+
+bool TDatasetRowSource::Seek(const std::string& field, const Variant& value,
+                             std::vector<TRecordAddress>& addresses) {
+  TIndexItem* index = SeekIndex(field);
+  if (index == nullptr) return false;
+  TIndexDataInterface search(&index->Tree());
+  if (!search.ValueFitsKey(value)) return false;
+  TCompoundList found;
+  UnderFilterRead([&] { search.SearchRelOp(coEQ, value, found, false, true); });
+  addresses.clear();
+  for (int i = 0; i < found.Count(); ++i) addresses.push_back(ItemToRecordAddress(found.GetItem(i)));
+  std::sort(addresses.begin(), addresses.end());
+  return true;
+}
+
+bool TDatasetRowSource::LoadSeekRecord(TRecordAddress address) {
+  if (!(sought_ && loaded_ == address)) UnderFilterRead([&] { bridge_.LoadRecordAt(address); });
+  loaded_ = address;
+  sought_ = true;
   return true;
 }
 
@@ -174,6 +247,7 @@ bool TDatasetRowSource::Reset() {
   filter_.Clear();
   position_ = -1;
   loaded_ = 0;
+  sought_ = false;
   relist_ = true;
   return true;
 }
@@ -185,6 +259,7 @@ void TDatasetRowSource::Close() {
   ForgetReadAhead();
   position_ = -1;
   loaded_ = 0;
+  sought_ = false;
   walk_locked_ = false;  // closing releases the table's lock
   if (bridge_.IsOpen()) bridge_.CloseDataSet();
 }
@@ -201,14 +276,7 @@ bool TDatasetRowSource::LoadCurrent(bool stepping) {
     loaded_ = address;
     return true;
   }
-  reader_.BeginFilterRead();
-  try {
-    bridge_.LoadRecordAt(address);
-  } catch (...) {
-    reader_.EndFilterRead();
-    throw;
-  }
-  reader_.EndFilterRead();
+  UnderFilterRead([&] { bridge_.LoadRecordAt(address); });
   loaded_ = address;
   return true;
 }
@@ -312,17 +380,20 @@ uint32_t TDatasetRowSource::TableCounter() {
 }
 
 bool TDatasetRowSource::First() {
+  sought_ = false;
   if (relist_) LoadAddresses();
   position_ = 0;
   return LoadCurrent(true);
 }
 
 bool TDatasetRowSource::Next() {
+  if (sought_) return false;
   if (position_ < static_cast<int>(addresses_.size())) ++position_;
   return LoadCurrent(true);
 }
 
 TRecordAddress TDatasetRowSource::CurrentAddress() const {
+  if (sought_) return loaded_;
   return position_ >= 0 && position_ < static_cast<int>(addresses_.size()) ? loaded_ : 0;
 }
 
@@ -334,6 +405,7 @@ bool TDatasetRowSource::LoadRecordAt(TRecordAddress address) {
     positions_.reserve(addresses_.size());
     for (size_t i = 0; i < addresses_.size(); ++i) positions_[addresses_[i]] = static_cast<int>(i);
   }
+  sought_ = false;
   auto it = positions_.find(address);
   if (it == positions_.end()) return false;
   position_ = it->second;

@@ -66,6 +66,17 @@ class TDatasetRowSource : public TJoinRowSource {
   // counter is the one seen when they were read.
   void BeginWalk() override;
   void EndWalk() override;
+  // Lists the records when an index answers the condition (or the text filter decides);
+  // otherwise counts every record of the table without reading one.
+  TRowEstimate Estimate() override;
+  // The records of the table's current index.
+  int64_t TableRows() override;
+  // Through the first index whose first key field is field (not a text field), while no text
+  // filter is set; under the walk's lock, else one taken for the look-up.
+  bool CanSeek(const std::string& field) override;
+  bool Seek(const std::string& field, const Variant& value,
+            std::vector<TRecordAddress>& addresses) override;
+  bool LoadSeekRecord(TRecordAddress address) override;
   // Opens the bridge; its records are listed at their first use. The table's TableID.
   uint32_t OpenForWalk() override;
   bool Reset() override;
@@ -80,6 +91,11 @@ class TDatasetRowSource : public TJoinRowSource {
   int BridgeFieldIndex(int field_no) const;
 
  private:
+  // Runs read under one read lock of the table: the walk's, else one taken for it.
+  template <typename Read>
+  void UnderFilterRead(Read read);
+  // The index Seek looks field up in; nullptr when none fits.
+  TIndexItem* SeekIndex(const std::string& field);
   // BridgeFieldIndex of a field that must exist (EAssertionFailed otherwise).
   int FieldIndexOf(int field_no) const;
   // Opens the bridge dataset and maps its fields, when it is closed.
@@ -121,6 +137,7 @@ class TDatasetRowSource : public TJoinRowSource {
   uint32_t listed_counter_ = 0;             // the table's change counter addresses_ were read at
   int position_ = -1;                       // index into addresses_
   TRecordAddress loaded_ = 0;               // address of the record in the bridge's buffer
+  bool sought_ = false;                     // loaded_ came from a Seek, not from addresses_
   int walks_ = 0;                           // BeginWalks not yet ended
   bool walk_locked_ = false;                // the walk's read lock is held
   bool keeping_ = false;                    // the filter runs: records that pass are kept

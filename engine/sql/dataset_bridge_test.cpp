@@ -100,9 +100,70 @@ TEST_F(EventTables, EventQueryOverEngineTablesMatchesTheRowsInMemory) {
   const std::vector<std::string> expected = memory_rows.SortedRows();
   EXPECT_FALSE(expected.empty());
   EXPECT_EQ(engine_tables.SortedRows(), expected);
+  // The master's selection is answered by its index: its few rows look their details up
+  // through the detail's index instead of reading every detail.
   EXPECT_TRUE(static_cast<TQvoStdJoinDataProvider*>(engine_tables.Mgr().RootProvider())
                   ->Evaluator()
-                  .HashMode());
+                  .SeekMode());
+}
+
+// Whether a join of the plan looks its inner rows up through an index.
+bool LooksUp(PlannedQuery& query) {
+  for (const auto& join : query.Mgr().JoinProviders())
+    if (join->Evaluator().SeekMode()) return true;
+  return false;
+}
+
+// Joins that look the inner rows up through an index, one outer row after another, deliver
+// the rows the hash join and the nested loop deliver over the same rows in memory (which no
+// index serves): inner, left and right joins, a second equality and a comparison besides the
+// one looked up, NULL keys, a value of another type than the key, three tables, and without
+// a selective condition (a hash join).
+TEST_F(EventTables, IndexLookUpJoinsGiveTheRowsOfHashJoinsAndNestedLoops) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> resource(1, 3), master_of(1, 30), day(0, 40), minutes(0, 3);
+  for (int i = 0; i < 30; ++i)
+    Add("EventMaster", {Variant(0), Variant(resource(random)), Variant("event " + std::to_string(i)),
+                        Variant::FromDateTime(i % 5 == 0 ? 7.0 : 46000.25), Variant(30 * minutes(random)),
+                        Variant::Null(), Variant(-1), Variant(false), Variant(0), Variant(i % 2 == 0)});
+  for (int i = 0; i < 200; ++i)
+    Add("EventDetail", {Variant(0), i % 13 == 0 ? Variant::Null() : Variant(master_of(random)),
+                        Variant::FromDateTime(46000 + day(random))});
+  struct Case {
+    const char* sql;
+    bool looks_up;
+  };
+  const Case cases[] = {
+      {"select m.ID, d.ID from EventMaster m, EventDetail d "
+       "where m.ID = d.EventMasterID and m.ResourceID = 2", true},
+      {"select m.ID, d.ID from EventMaster m, EventDetail d where m.ResourceID = 1 "
+       "and m.ID = d.EventMasterID and d.EventDate > 46010 and d.EventDate < 46030", true},
+      {"select m.ID, d.ID from EventMaster m, EventDetail d "
+       "where m.ID = d.EventMasterID and d.ID > m.Duration and m.ResourceID = 3", true},
+      {"select d.ID, e.ID from EventDetail d, EventDetail e where d.EventMasterID = 5 "
+       "and d.EventMasterID = e.EventMasterID and d.EventDate = e.EventDate", true},
+      {"select m.ID, d.ID from EventMaster m left join EventDetail d on m.ID = d.EventMasterID "
+       "where m.ResourceID = 3", true},
+      {"select m.ID, d.ID from EventDetail d right join EventMaster m on m.ID = d.EventMasterID "
+       "where m.ResourceID = 1", true},
+      {"select m.ID, d.ID from EventMaster m, EventDetail d "
+       "where m.StartTime = d.EventMasterID and m.ResourceID = 2", true},
+      {"select m.ID, d.ID, e.EventDate from EventMaster m, EventDetail d, EventDetail e "
+       "where m.ID = d.EventMasterID and d.ID = e.ID and m.ResourceID = 2", true},
+      {"select m.ID, d.ID from EventMaster m, EventDetail d where m.ID = d.EventMasterID", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    PlannedQuery engine_tables(Tables(), c.sql);
+    // The tables are opened as a statement opens them: their records listed at first use.
+    TTableWalks walks(engine_tables.Mgr());
+    const std::vector<std::string> rows = engine_tables.SortedRows();
+    walks.End();
+    EXPECT_EQ(LooksUp(engine_tables), c.looks_up);
+    const std::vector<std::string> expected = PlannedQuery(this->rows, c.sql).SortedRows();
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(rows, expected);
+  }
 }
 
 TEST_F(EventTables, OuterJoinsOverEngineTablesMatchTheRowsInMemory) {

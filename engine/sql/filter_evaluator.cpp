@@ -109,6 +109,16 @@ void TQvoBaseFilterEvaluator::AssignExpr(const TQvoExpr* expr, bool replace, TEx
                        static_cast<int64_t>(MonotonicMilliseconds() - start));
 }
 
+TOptimizerState TQvoBaseFilterEvaluator::IndexState(const TQvoExpr& expr) {
+  Reset();
+  ConfigureParser();
+  parser_->CombineWith(expr, true, coAND);
+  Optimize();
+  const TOptimizerState state = optimizer_->RootState();
+  Reset();
+  return state;
+}
+
 void TQvoBaseFilterEvaluator::CollectCandidates() {
   const TOptimizerState state = optimizer_->RootState();
   // Outside query mode the result is given in the order of the master list, so it is needed.

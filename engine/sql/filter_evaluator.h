@@ -47,6 +47,9 @@ class TQvoBaseFilterEvaluator {
   // or coOR) joins it to the last parsed filter text's condition. Adds the elapsed time to
   // the engine log's counter "BaseFilterEvaluator.AssignExpr time".
   void AssignExpr(const TQvoExpr* expr, bool replace, TExprOperator op);
+  // How much of expr (parsed as AssignExpr parses it) the table's indexes answer, without
+  // searching them or reading a record; the analysis is freed again.
+  TOptimizerState IndexState(const TQvoExpr& expr);
   // The parser's error text with the position of the error.
   std::string GetErrorText() const { return parser_->GetErrorText(); }
   int GetFirstRecNo() const { return provider_ ? provider_->FirstRecordNumber() : 0; }

@@ -105,9 +105,93 @@ TJoinExprNode* TJoinAnalyser::Build(const TQvoExprNode* root) {
 void TJoinAnalyser::Analyse() {
   Assert(provider1_ != nullptr && provider2_ != nullptr, "Join providers are not assigned");
   nodes_.clear();
+  seek_node_ = nullptr;
+  seek_side_ = nullptr;
+  estimate_ = {};
   root_ = Build(join_expr_.Head());
-  if (!IsHashable()) return;
-  if (join_type_ == jtLeftOuterJoin || join_type_ == jtRightOuterJoin || join_type_ == jtFullOuterJoin) return;
+  if (IsHashable() || !RequiredEqualities().empty()) ChooseWay();
+}
+
+std::vector<TJoinExprNode*> TJoinAnalyser::RequiredEqualities() const {
+  std::vector<TJoinExprNode*> found;
+  std::vector<TJoinExprNode*> work;
+  if (root_ != nullptr) work.push_back(root_);
+  while (!work.empty()) {
+    TJoinExprNode* node = work.back();
+    work.pop_back();
+    if (node->Left == nullptr) {
+      if (node->Hashable && node->LeftSourceField != nullptr) found.push_back(node);
+    } else if (node->Node->Operator() == coAND) {
+      work.push_back(node->Right);
+      work.push_back(node->Left);
+    }
+  }
+  return found;
+}
+
+namespace {
+
+// The records of the table a provider reads; -1 for a join.
+int64_t TableRowsOf(TQvoBaseJoinDataProvider* provider) {
+  return provider->IsTableProvider() ? static_cast<TQvoNonJoinDataProvider*>(provider)->TableRows()
+                                     : -1;
+}
+
+}  // namespace
+
+void TJoinAnalyser::ChooseWay() {
+  const bool outer_join = join_type_ == jtLeftOuterJoin || join_type_ == jtRightOuterJoin ||
+                          join_type_ == jtFullOuterJoin;
+  const TRowEstimate e1 = provider1_->Estimate();
+  const TRowEstimate e2 = provider2_->Estimate();
+  // The sides that may be looked up: the inner side of a left or right join, either side of
+  // an inner join.
+  std::vector<TQvoBaseJoinDataProvider*> inner_sides;
+  if (join_type_ == jtRightOuterJoin)
+    inner_sides = {provider2_};
+  else if (join_type_ == jtLeftOuterJoin)
+    inner_sides = {provider1_};
+  else if (join_type_ != jtFullOuterJoin)
+    inner_sides = {provider1_, provider2_};
+  double best = 0;
+  for (TQvoBaseJoinDataProvider* side : inner_sides) {
+    if (!side->IsTableProvider()) continue;
+    auto* inner = static_cast<TQvoNonJoinDataProvider*>(side);
+    TQvoBaseJoinDataProvider* outer = side == provider1_ ? provider2_ : provider1_;
+    const TRowEstimate inner_estimate = side == provider1_ ? e1 : e2;
+    const TRowEstimate outer_estimate = side == provider1_ ? e2 : e1;
+    if (!inner_estimate.Known() || !outer_estimate.Known()) continue;
+    for (TJoinExprNode* node : RequiredEqualities()) {
+      const bool inner_left = node->LeftProvider == inner;
+      if (!inner_left && node->RightProvider != inner) continue;
+      const TInternalFieldItem* field = inner_left ? node->LeftSourceField : node->RightSourceField;
+      if (IsTextFieldType(node->LeftSourceField->DataType()) ||
+          IsTextFieldType(node->RightSourceField->DataType()) || !inner->CanSeek(*field))
+        continue;
+      // Each outer row finds about as many inner records as the inner table has per record
+      // of the table its value comes from (a detail table's rows per master row).
+      const int64_t from_rows =
+          TableRowsOf(inner_left ? node->RightProvider : node->LeftProvider);
+      const double per_row =
+          std::max(1.0, static_cast<double>(inner->TableRows()) /
+                            static_cast<double>(std::max<int64_t>(
+                                1, from_rows >= 0 ? from_rows : outer_estimate.Rows)));
+      const double cost = static_cast<double>(outer_estimate.Rows) * per_row;
+      if (cost >= static_cast<double>(inner_estimate.Reads) || (seek_node_ != nullptr && cost >= best))
+        continue;
+      best = cost;
+      seek_node_ = node;
+      seek_side_ = inner;
+      estimate_ = {static_cast<int64_t>(cost), outer_estimate.Reads + static_cast<int64_t>(cost)};
+    }
+  }
+  if (seek_node_ != nullptr) {
+    // The evaluator reads Provider1 as the inner side (Provider2 in a right join).
+    if (join_type_ != jtRightOuterJoin && seek_side_ != provider1_) std::swap(provider1_, provider2_);
+    return;
+  }
+  if (e1.Known() && e2.Known()) estimate_ = {std::max(e1.Rows, e2.Rows), e1.Reads + e2.Reads};
+  if (outer_join || !IsHashable()) return;
   if (!provider1_->IsTableProvider() || !provider2_->IsTableProvider()) return;
   const int count1 = provider1_->RecordCount();
   const int count2 = provider2_->RecordCount();
@@ -282,9 +366,24 @@ void TJoinEvaluator::Reset() {
   p1->SetNullRow(false);
   p2->SetNullRow(false);
   condition_.Prepare(nullptr, nullptr);
+  seek_mode_ = false;
+  seek_by_loop_ = false;
   if (type == jtUnionJoin) return;
   const TKeyCompareFunc collation = analyser_->Owner()->EffectiveCollation();
-  if (analyser_->IsHashable() && inner_->IsTableProvider()) {
+  if (analyser_->SeekNode() != nullptr && inner_ == analyser_->SeekSide()) {
+    // Every candidate the index gives is tested against the whole condition: it holds the
+    // equality looked up, and the rest is tested as the nested loop tests it.
+    const TJoinExprNode* node = analyser_->SeekNode();
+    inner_table_ = analyser_->SeekSide();
+    const bool inner_left = node->LeftProvider == inner_;
+    seek_field_ = inner_left ? node->LeftSourceField : node->RightSourceField;
+    seek_outer_provider_ = inner_left ? node->RightProvider : node->LeftProvider;
+    seek_outer_field_ = inner_left ? node->RightSourceField : node->LeftSourceField;
+    seek_mode_ = true;
+    condition_.SetSqlNullSemantics(true);
+    condition_.SetCompareFunction(collation);
+    condition_.Prepare(analyser_->Owner(), analyser_->JoinExprRoot());
+  } else if (analyser_->IsHashable() && inner_->IsTableProvider()) {
     inner_table_ = static_cast<TQvoNonJoinDataProvider*>(inner_);
     for (const auto& node : analyser_->Nodes()) {
       if (node->Left != nullptr || node->LeftSourceField == nullptr || !node->Hashable) continue;
@@ -342,7 +441,17 @@ void TJoinEvaluator::StartOuterRow() {
   inner_started_ = false;
   probe_index_ = -1;
   root_candidates_.clear();
-  if (!have_outer_ || phase_ == 2 || analyser_->JoinType() == jtUnionJoin || !hash_mode_) return;
+  seek_by_loop_ = false;
+  if (!have_outer_ || phase_ == 2 || analyser_->JoinType() == jtUnionJoin) return;
+  if (seek_mode_) {
+    Variant value;
+    seek_outer_provider_->GetFieldValue(seek_outer_field_->FieldNo, value);
+    // NULL matches nothing.
+    if (!VarIsNullOrEmpty(value))
+      seek_by_loop_ = !inner_table_->Seek(*seek_field_, value, root_candidates_);
+    return;
+  }
+  if (!hash_mode_) return;
   for (auto& evaluator : evaluators_) evaluator->Probe(evaluator->OuterValue());
   CombineCandidates(analyser_->Root());
 }
@@ -354,6 +463,13 @@ bool TJoinEvaluator::ConditionHolds() {
 }
 
 bool TJoinEvaluator::NextInnerMatch() {
+  if (seek_mode_ && !seek_by_loop_) {
+    while (++probe_index_ < static_cast<int>(root_candidates_.size()))
+      if (inner_table_->LoadSoughtRow(root_candidates_[static_cast<size_t>(probe_index_)]) &&
+          ConditionHolds())
+        return true;
+    return false;
+  }
   if (hash_mode_) {
     while (++probe_index_ < static_cast<int>(root_candidates_.size()))
       if (inner_table_->LoadRecord(root_candidates_[static_cast<size_t>(probe_index_)]))

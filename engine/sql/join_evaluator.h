@@ -23,6 +23,14 @@
 
 class TQvoBaseJoinDataProvider;
 class TQvoNonJoinDataProvider;
+
+// What reading a provider's rows costs, told before they are read: Rows, the rows it
+// delivers, and Reads, the records read to find them; -1 when not known.
+struct TRowEstimate {
+  int64_t Rows = -1;
+  int64_t Reads = -1;
+  bool Known() const { return Rows >= 0 && Reads >= 0; }
+};
 class TQvoStdJoinDataProvider;
 class TJoinExprNodeEvaluator;
 
@@ -49,10 +57,23 @@ class TJoinAnalyser {
   void SetJoinType(int type) { join_type_ = type; }
   // Copies root's subtree (nullptr clears).
   void SetJoinExpr(const TQvoExprNode* root);
-  // Builds the node tree and, for a hashable condition of a join that may scan either side,
-  // makes Provider1 the larger table (the hashed inner side).
+  // Builds the node tree and chooses how the inner side is read for each outer row, by the
+  // providers' estimates (TRowEstimate). An equality of fields of both sides that every match
+  // meets (the root, or a part of the root's ANDs), neither of them text, may be looked up
+  // through an index of the inner table, the rest of the condition tested on each record: chosen when the outer rows times
+  // the inner records per outer table record cost fewer reads than the inner side's own
+  // listing (an index nested-loop join). The inner side is then that table, Provider1 (in a
+  // right join Provider2), and the sides of an inner join are exchanged for it. Otherwise a
+  // hash join of an inner join that may scan either side makes Provider1 the larger table
+  // (the hashed inner side). Full joins keep their sides and are never looked up.
   void Analyse();
   bool IsHashable() const { return root_ != nullptr && root_->Hashable; }
+  // The equality an index nested-loop join looks the inner side up by, and that side;
+  // nullptr when the join hashes or loops.
+  TJoinExprNode* SeekNode() const { return seek_node_; }
+  TQvoNonJoinDataProvider* SeekSide() const { return seek_side_; }
+  // The estimate of the joined rows, known after Analyse when both sides' are.
+  TRowEstimate Estimate() const { return estimate_; }
 
   TQvoBaseJoinDataProvider* Provider1() const { return provider1_; }
   TQvoBaseJoinDataProvider* Provider2() const { return provider2_; }
@@ -71,12 +92,21 @@ class TJoinAnalyser {
   // The provider below p1 or p2 (tried in that order) that knows the field's qualifier.
   TQvoBaseJoinDataProvider* ProviderOf(const TQvoExprNode* field, TQvoBaseJoinDataProvider* p1,
                                        TQvoBaseJoinDataProvider* p2) const;
+  // After Build, for a condition with an equality every match meets: SeekNode and SeekSide
+  // when a look-up through an index costs less than listing the inner side, else (a
+  // hashable condition) the hash join's sides; and the estimate.
+  void ChooseWay();
+  // The equalities of the root's chain of ANDs (the root itself when it is one).
+  std::vector<TJoinExprNode*> RequiredEqualities() const;
 
   TQvoExpr join_expr_;  // owned copy of the join condition
   TQvoBaseJoinDataProvider* provider1_ = nullptr;  // not owned
   TQvoBaseJoinDataProvider* provider2_ = nullptr;  // not owned
   TQvoStdJoinDataProvider* owner_ = nullptr;       // not owned
   TJoinExprNode* root_ = nullptr;
+  TJoinExprNode* seek_node_ = nullptr;            // see SeekNode; one of nodes_
+  TQvoNonJoinDataProvider* seek_side_ = nullptr;  // not owned
+  TRowEstimate estimate_;
   std::vector<std::unique_ptr<TJoinExprNode>> nodes_;  // every node built; owned
   int join_type_ = jtInnerJoin;  // join kinds of the FROM parser
 };
@@ -131,6 +161,8 @@ class TJoinEvaluator {
   bool Next();
 
   bool HashMode() const { return hash_mode_; }
+  // The inner rows of each outer row are looked up through an index (TJoinAnalyser::SeekNode).
+  bool SeekMode() const { return seek_mode_; }
   TQvoBaseJoinDataProvider* Inner() const { return inner_; }
   TQvoBaseJoinDataProvider* Outer() const { return outer_; }
 
@@ -159,8 +191,17 @@ class TJoinEvaluator {
   TQvoNonJoinDataProvider* inner_table_ = nullptr;  // hash mode: the hashed table
   std::vector<std::unique_ptr<TJoinExprNodeEvaluator>> evaluators_;  // owned
   std::vector<TRecordAddress> root_candidates_;  // inner rows matching the outer row, ascending
-  TExprEvaluator condition_;  // nested loop: the join condition over the join provider
+  TExprEvaluator condition_;  // nested loop and look-ups: the join condition over the join provider
   bool hash_mode_ = false;
+  bool seek_mode_ = false;
+  // Look-ups: the inner table's field and the outer side's field of the equality, with the
+  // provider that supplies the latter.
+  const TInternalFieldItem* seek_field_ = nullptr;
+  TQvoBaseJoinDataProvider* seek_outer_provider_ = nullptr;
+  const TInternalFieldItem* seek_outer_field_ = nullptr;
+  // The outer row's value could not be looked up: its inner rows are found as the nested
+  // loop finds them.
+  bool seek_by_loop_ = false;
   int phase_ = 1;             // 2: unmatched rows of a full join, right rows of a union join
   bool have_outer_ = false;   // the outer side is on a row
   bool inner_started_ = false;  // nested loop: the inner side was started for this outer row

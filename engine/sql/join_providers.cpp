@@ -206,6 +206,7 @@ void TQvoNonJoinDataProvider::PrepareSelection() {
   evaluator_.SetSqlNullSemantics(true);
   evaluator_.SetCompareFunction(EffectiveCollation());
   evaluator_.Prepare(this, filtered_by_source ? row_part : ActiveSelection());
+  sought_prepared_ = false;
 }
 
 void TQvoNonJoinDataProvider::AddJoinSelection(const TQvoExprNode* node) {
@@ -355,6 +356,42 @@ int TQvoNonJoinDataProvider::RecordCount() {
   at_row_ = false;
   if (!was_open) source_->Close();
   return count;
+}
+
+TRowEstimate TQvoNonJoinDataProvider::Estimate() {
+  if (!source_->Active()) Open();
+  return source_->Estimate();
+}
+
+int64_t TQvoNonJoinDataProvider::TableRows() {
+  if (!source_->Active()) Open();
+  return source_->TableRows();
+}
+
+bool TQvoNonJoinDataProvider::CanSeek(const TInternalFieldItem& field) {
+  return join_selection_ == nullptr && source_->CanSeek(field.FieldName);
+}
+
+bool TQvoNonJoinDataProvider::Seek(const TInternalFieldItem& field, const Variant& value,
+                                   std::vector<TRecordAddress>& addresses) {
+  at_row_ = false;
+  return source_->Seek(field.FieldName, value, addresses);
+}
+
+bool TQvoNonJoinDataProvider::LoadSoughtRow(TRecordAddress address) {
+  at_row_ = source_->LoadSeekRecord(address);
+  if (!at_row_) return false;
+  if (!sought_prepared_) {
+    sought_selection_.SetSqlNullSemantics(true);
+    sought_selection_.SetCompareFunction(EffectiveCollation());
+    sought_selection_.Prepare(this, ActiveSelection());
+    sought_prepared_ = true;
+  }
+  if (sought_selection_.HasRoot()) {
+    sought_selection_.ResetValues();
+    at_row_ = sought_selection_.Evaluate();
+  }
+  return at_row_;
 }
 
 std::string TQvoNonJoinDataProvider::GetRowKey() {

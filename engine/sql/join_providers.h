@@ -84,6 +84,38 @@ class TJoinRowSource {
     (void)root;
     return false;
   }
+  // What visiting the records costs, told before they are read (the planner weighs a join's
+  // ways by it): Rows, the records visited, and Reads, the records read to find them. A
+  // condition an index answers is listed at once, exactly; one that no index helps counts
+  // every record of the table for both. The base lists the records.
+  virtual TRowEstimate Estimate() {
+    const int count = RecordCount();
+    return {count, count};
+  }
+  // The records of the table, whatever the source's conditions (the base: those visited).
+  virtual int64_t TableRows() { return RecordCount(); }
+  // Whether the records whose field (not a text field) equals a value can be looked up
+  // through an index of the table that leads with the field, one value after another, instead
+  // of visiting the records. The base cannot.
+  virtual bool CanSeek(const std::string& field) {
+    (void)field;
+    return false;
+  }
+  // The addresses of the records whose field equals value, through that index, ascending;
+  // they are not tested against the source's conditions. False when value cannot be looked
+  // up there (its type does not fit the key): addresses is then not to be used.
+  virtual bool Seek(const std::string& field, const Variant& value,
+                    std::vector<TRecordAddress>& addresses) {
+    (void)field;
+    (void)value;
+    (void)addresses;
+    return false;
+  }
+  // Makes the record at address (one Seek gave) current; false when it cannot be read.
+  virtual bool LoadSeekRecord(TRecordAddress address) {
+    (void)address;
+    return false;
+  }
   // A walk runs between these two calls, so it sees one state of the table and need not lock
   // it for every record: a source that locks its table holds the lock from here until the
   // outermost EndWalk (walks nest), also over what it lists before its first record. A
@@ -178,6 +210,9 @@ class TQvoBaseJoinDataProvider : public TQvoExprDataProvider {
   virtual int RecordCount() { return -1; }
   // Identifies the current row: "" when there is none.
   virtual std::string GetRowKey() { return ""; }
+  // What reading the rows costs (TRowEstimate), known once the provider is open; the base
+  // does not know.
+  virtual TRowEstimate Estimate() { return {}; }
   // Whether the provider's table has an index whose leading key fields are names (";"
   // between them). The base has none.
   virtual bool HasIndexForFields(const std::string& names) {
@@ -281,6 +316,22 @@ class TQvoNonJoinDataProvider : public TQvoBaseJoinDataProvider {
   static std::string GetStringFromData(const uint8_t* data, int size,
                                        const TInternalFieldItem& field);
 
+  // The source's estimate of the rows the selection lets through.
+  TRowEstimate Estimate() override;
+  // The records of the table, whatever the selection.
+  int64_t TableRows();
+  // Whether the rows whose field equals a value can be looked up one value after another
+  // (TJoinRowSource::CanSeek), the selection tested on each; not while a join condition is
+  // pushed into the selection.
+  bool CanSeek(const TInternalFieldItem& field);
+  // The addresses of the records whose field equals value, ascending, not yet tested against
+  // the selection; false when value cannot be looked up (see TJoinRowSource::Seek).
+  bool Seek(const TInternalFieldItem& field, const Variant& value,
+            std::vector<TRecordAddress>& addresses);
+  // Makes the record at address (Seek gave it) the current row when it passes the selection;
+  // false, with no current row, when it does not.
+  bool LoadSoughtRow(TRecordAddress address);
+
   // Calls visit (address) for every row that passes the selection, in table order; the row is
   // current during the call.
   void ForEachRow(const std::function<void(TRecordAddress)>& visit);
@@ -305,6 +356,8 @@ class TQvoNonJoinDataProvider : public TQvoBaseJoinDataProvider {
   TQvoExpr row_part_;          // conjuncts of a split selection tested on the current row
   std::string base_filter_text_;  // the table's filter text when UseIndexForFields ran
   TExprEvaluator evaluator_;   // the selection, when the source does not filter by it
+  TExprEvaluator sought_selection_;  // the whole active selection, on records Seek gave
+  bool sought_prepared_ = false;     // sought_selection_ is prepared for it
   bool at_row_ = false;        // the source is on a row that passed the selection
 };
 
@@ -330,6 +383,8 @@ class TQvoStdJoinDataProvider : public TQvoBaseJoinDataProvider {
   // REQUIRES: a join type and both inputs (else EAssertionFailed).
   void Open() override;
   std::string GetRowKey() override;
+  // The analyser's estimate of the joined rows.
+  TRowEstimate Estimate() override { return analyser_.Estimate(); }
   void SetNullRow(bool value) override;
   bool Contains(const TQvoBaseJoinDataProvider* provider) const override;
   TKeyCompareFunc EffectiveCollation() override;
