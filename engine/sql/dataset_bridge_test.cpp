@@ -118,7 +118,8 @@ bool LooksUp(PlannedQuery& query) {
 // the rows the hash join and the nested loop deliver over the same rows in memory (which no
 // index serves): inner, left and right joins, a second equality and a comparison besides the
 // one looked up, NULL keys, a value of another type than the key, three tables, and without
-// a selective condition (a hash join).
+// a selective condition (a hash join); a selection no master meets, a detail condition no
+// detail meets, and a full join, which is never looked up.
 TEST_F(EventTables, IndexLookUpJoinsGiveTheRowsOfHashJoinsAndNestedLoops) {
   std::mt19937 random(11);
   std::uniform_int_distribution<int> resource(1, 3), master_of(1, 30), day(0, 40), minutes(0, 3);
@@ -132,6 +133,7 @@ TEST_F(EventTables, IndexLookUpJoinsGiveTheRowsOfHashJoinsAndNestedLoops) {
   struct Case {
     const char* sql;
     bool looks_up;
+    bool no_rows = false;
   };
   const Case cases[] = {
       {"select m.ID, d.ID from EventMaster m, EventDetail d "
@@ -151,6 +153,14 @@ TEST_F(EventTables, IndexLookUpJoinsGiveTheRowsOfHashJoinsAndNestedLoops) {
       {"select m.ID, d.ID, e.EventDate from EventMaster m, EventDetail d, EventDetail e "
        "where m.ID = d.EventMasterID and d.ID = e.ID and m.ResourceID = 2", true},
       {"select m.ID, d.ID from EventMaster m, EventDetail d where m.ID = d.EventMasterID", false},
+      {"select m.ID, d.ID from EventMaster m, EventDetail d "
+       "where m.ID = d.EventMasterID and m.ResourceID = 9", true, true},
+      {"select m.ID, d.ID from EventMaster m, EventDetail d "
+       "where m.ID = d.EventMasterID and m.ResourceID = 2 and d.EventDate > 47000", true, true},
+      {"select m.ID, d.ID from EventMaster m left join EventDetail d on m.ID = d.EventMasterID "
+       "and d.EventDate > 47000 where m.ResourceID = 1", true},
+      {"select m.ID, d.ID from EventMaster m full join EventDetail d on m.ID = d.EventMasterID "
+       "where m.ResourceID = 2 or m.ResourceID is null", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -161,7 +171,7 @@ TEST_F(EventTables, IndexLookUpJoinsGiveTheRowsOfHashJoinsAndNestedLoops) {
     walks.End();
     EXPECT_EQ(LooksUp(engine_tables), c.looks_up);
     const std::vector<std::string> expected = PlannedQuery(this->rows, c.sql).SortedRows();
-    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(expected.empty(), c.no_rows);
     EXPECT_EQ(rows, expected);
   }
 }

@@ -157,7 +157,6 @@ void TJoinAnalyser::ChooseWay() {
   for (TQvoBaseJoinDataProvider* side : inner_sides) {
     if (!side->IsTableProvider()) continue;
     auto* inner = static_cast<TQvoNonJoinDataProvider*>(side);
-    TQvoBaseJoinDataProvider* outer = side == provider1_ ? provider2_ : provider1_;
     const TRowEstimate inner_estimate = side == provider1_ ? e1 : e2;
     const TRowEstimate outer_estimate = side == provider1_ ? e2 : e1;
     if (!inner_estimate.Known() || !outer_estimate.Known()) continue;

@@ -331,4 +331,89 @@ TEST_F(ReadersBesideWritersTest, ReadersSeeOneConsistentStateOfTheTablesPerState
   ReadRound(db, 4, expected);
 }
 
+// A master table and its detail table, as the organizer keeps its appointments: masters of
+// four owners, each with kDetailsPerMaster details, read by a join from the owner's masters
+// through the details' index on their master.
+class SavesBesideJoinReadersTest : public ReadersBesideWritersTest {
+ protected:
+  static constexpr int kMasters = 120;
+  static constexpr int kDetailsPerMaster = 4;
+
+  SavesBesideJoinReadersTest() {
+    TQvoDataBase db;
+    Prepare(db);
+    db.Open();
+    Exec(db, "CREATE TABLE m (ID INTEGER, ResourceID INTEGER, PRIMARY KEY (ID))");
+    Exec(db, "CREATE INDEX ByResource ON m (ResourceID)");
+    Exec(db, "CREATE TABLE d (ID INTEGER, MasterID INTEGER, Day INTEGER, PRIMARY KEY (ID))");
+    Exec(db, "CREATE INDEX ByMaster ON d (MasterID)");
+    db.StartTransaction();
+    for (int id = 1; id <= kMasters; ++id) Save(db, id, 1 + id % 4);
+    db.Commit();
+  }
+
+  // One master of resource and its details (IDs id * 10 + n), as one save writes them.
+  static void Save(TQvoDataBase& db, int id, int resource) {
+    Exec(db, Text("INSERT INTO m (ID, ResourceID) VALUES (%d, %d)", id, resource));
+    for (int n = 0; n < kDetailsPerMaster; ++n)
+      Exec(db, Text("INSERT INTO d (ID, MasterID, Day) VALUES (%d, %d, %d)", id * 10 + n, id,
+                    (id + n) % 30));
+  }
+
+  // The join of resource 1's masters with their details: throws unless every master read has
+  // all its details (a save is seen whole or not at all).
+  static void ReadOwnersDetails(TQvoDataBase& db) {
+    const std::string sql =
+        "SELECT m.ID, d.ID FROM m, d WHERE m.ID = d.MasterID AND m.ResourceID = 1 AND "
+        "d.Day >= 0 AND d.Day <= 40";
+    std::map<int, int> details;
+    for (const auto& row : Rows(db, sql)) ++details[row[0]];
+    if (details.size() < kMasters / 4) throw std::runtime_error(sql + ": masters missing");
+    for (const auto& [id, count] : details)
+      if (count != kDetailsPerMaster)
+        throw std::runtime_error(sql + Text(": master %d with %d details", id, count));
+  }
+};
+
+// Two programs read the join in a loop, one right after the other, so that a read lock is
+// nearly always held; the third saves (a master and its details in one transaction, and now
+// and then a master deleted with its details) with the organizer's wait budget of ten tries
+// of 200 ms. Every save gets its write lock: the readers hold their locks only while a
+// statement gathers its rows, and a waiting writer is let in before readers that come later.
+TEST_F(SavesBesideJoinReadersTest, SavesBesideProgramsReadingAJoinInALoopAllSucceed) {
+  constexpr int kSaves = 24;
+  std::vector<std::unique_ptr<TChildProcess>> readers;
+  for (int r = 0; r < 2; ++r)
+    readers.push_back(Program([](TQvoDataBase& db, TChildChannel& channel) {
+      ReadOwnersDetails(db);
+      channel.Send('r');
+      for (int round = 0; round < 20000 && !channel.Poll(); ++round) ReadOwnersDetails(db);
+    }));
+  for (auto& reader : readers) ASSERT_EQ('r', reader->Receive());
+  auto writer = Program([](TQvoDataBase& db, TChildChannel&) {
+    db.SetLockRetryMaximum(10);
+    db.SetLockRetryInterval(200);
+    for (int save = 0; save < kSaves; ++save) {
+      const int id = kMasters + 1 + save;
+      db.StartTransaction();
+      try {
+        if (save % 4 == 3) {
+          Exec(db, Text("DELETE FROM d WHERE MasterID = %d", id - 2));
+          Exec(db, Text("DELETE FROM m WHERE ID = %d", id - 2));
+        } else {
+          Save(db, id, 1);
+        }
+        db.Commit();
+      } catch (...) {
+        if (db.InTransaction()) db.Rollback();
+        throw;
+      }
+      usleep(10000);
+    }
+  });
+  EXPECT_EQ(0, writer->Wait()) << "a save failed beside the readers";
+  for (auto& reader : readers) reader->Send('q');
+  for (auto& reader : readers) EXPECT_EQ(0, reader->Wait()) << "a reader saw a save in part";
+}
+
 }  // namespace
