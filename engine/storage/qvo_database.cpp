@@ -576,30 +576,53 @@ void TQvoDataBase::SetHeaderLock(bool locked) {
   header_locked_ = locked;
 }
 
+std::vector<TQvoDataBase::TTableLockHolder>::iterator TQvoDataBase::FindLockHolder(
+    int32_t table, const TTableDef* def) {
+  return std::find_if(table_lock_holders_.begin(), table_lock_holders_.end(),
+                      [&](const TTableLockHolder& h) { return h.table == table && h.def == def; });
+}
+
+bool TQvoDataBase::TableLockHeld(int32_t table) const {
+  return std::any_of(table_lock_holders_.begin(), table_lock_holders_.end(),
+                     [&](const TTableLockHolder& h) { return h.table == table; });
+}
+
 bool TQvoDataBase::LockTable(const TTableDef& def, int mode) {
   if (def.Memory()) return false;
   disk_mgr_->LockTable(static_cast<uint32_t>(def.TableID()), mode);
-  std::map<const TTableDef*, bool>& holders = table_lock_holders_[def.TableID()];
-  bool& write = holders[&def];
-  write = write || mode == kLockWrite;
+  const auto holder = FindLockHolder(def.TableID(), &def);
+  if (holder == table_lock_holders_.end())
+    table_lock_holders_.push_back({def.TableID(), &def, mode == kLockWrite});
+  else
+    holder->write = holder->write || mode == kLockWrite;
   // The system tables read on the way (table definitions) are not the statement's data; a
   // commit takes their locks last, and holding them on would make it wait in a circle.
-  if (statement_locks_ > 0 && def.TableID() < kUserMasterTableID) holders.emplace(nullptr, false);
+  if (statement_locks_ > 0 && def.TableID() < kUserMasterTableID &&
+      FindLockHolder(def.TableID(), nullptr) == table_lock_holders_.end())
+    table_lock_holders_.push_back({def.TableID(), nullptr, false});
   return true;
 }
 
 void TQvoDataBase::EndStatementLocks() {
   if (statement_locks_ == 0 || --statement_locks_ > 0) return;
-  std::exception_ptr failure;
-  for (auto table = table_lock_holders_.begin(); table != table_lock_holders_.end();) {
-    if (table->second.erase(nullptr) == 0 || !table->second.empty()) {
-      ++table;
+  // The statement lets go of its tables; those it alone held are unlocked, in table order.
+  std::vector<int32_t> released;
+  for (auto holder = table_lock_holders_.begin(); holder != table_lock_holders_.end();) {
+    if (holder->def != nullptr) {
+      ++holder;
       continue;
     }
-    const uint32_t id = static_cast<uint32_t>(table->first);
-    table = table_lock_holders_.erase(table);
+    released.push_back(holder->table);
+    holder = table_lock_holders_.erase(holder);
+  }
+  released.erase(std::remove_if(released.begin(), released.end(),
+                                [&](int32_t table) { return TableLockHeld(table); }),
+                 released.end());
+  std::sort(released.begin(), released.end());
+  std::exception_ptr failure;
+  for (const int32_t table : released) {
     try {
-      if (disk_mgr_ && disk_mgr_->IsOpen()) disk_mgr_->UnlockTable(id);
+      if (disk_mgr_ && disk_mgr_->IsOpen()) disk_mgr_->UnlockTable(static_cast<uint32_t>(table));
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }
@@ -612,16 +635,12 @@ bool TQvoDataBase::UnlockTable(const TTableDef& def) {
   // Another dataset of this program still reading the table (a statement walking it while a
   // sub-query reads it too) keeps the lock: giving it back would let other programs change
   // the table under that dataset's walk.
-  const auto table = table_lock_holders_.find(def.TableID());
-  if (table != table_lock_holders_.end()) {
-    const auto holder = table->second.find(&def);
-    const bool wrote = holder != table->second.end() && holder->second;
-    if (holder != table->second.end()) table->second.erase(holder);
-    if (!table->second.empty()) {
-      if (wrote) EndTableChange(def);
-      return true;
-    }
-    table_lock_holders_.erase(table);
+  const auto holder = FindLockHolder(def.TableID(), &def);
+  const bool wrote = holder != table_lock_holders_.end() && holder->write;
+  if (holder != table_lock_holders_.end()) table_lock_holders_.erase(holder);
+  if (TableLockHeld(def.TableID())) {
+    if (wrote) EndTableChange(def);
+    return true;
   }
   disk_mgr_->UnlockTable(static_cast<uint32_t>(def.TableID()));
   return true;

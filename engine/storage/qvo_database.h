@@ -367,10 +367,20 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   std::string master_key_;                // never logged or shown
   TDatabaseVersion version_;              // parsed from the header's version text
   bool query_in_progress_ = false;
-  // Per disk table (TableID): the definitions of the datasets holding its lock, each with
-  // whether it holds it for writing. Not owned; every holder unlocks before its dataset goes.
-  // The statement of BeginStatementLocks holds a table under the key nullptr.
-  std::map<int32_t, std::map<const TTableDef*, bool>> table_lock_holders_;
+  // Who holds each disk table's lock: the definition of a dataset holding it (not owned;
+  // every holder unlocks before its dataset goes), with whether it holds it for writing. The
+  // statement of BeginStatementLocks holds a table as the holder nullptr. One entry per
+  // table and holder; a short list, as a program holds a few tables at a time, searched in
+  // place so that a lock taken and given back per row allocates nothing.
+  struct TTableLockHolder {
+    int32_t table;
+    const TTableDef* def;
+    bool write;
+  };
+  std::vector<TTableLockHolder> table_lock_holders_;
+  // The entry of table and def in table_lock_holders_, or its end.
+  std::vector<TTableLockHolder>::iterator FindLockHolder(int32_t table, const TTableDef* def);
+  bool TableLockHeld(int32_t table) const;
   int statement_locks_ = 0;  // BeginStatementLocks not yet ended
   uint64_t structure_changes_ = 0;        // see StructureChanges
   int table_def_cache_users_ = 0;         // open BeginTableDefCache calls
