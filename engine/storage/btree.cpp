@@ -908,7 +908,7 @@ int TBTree::Rebalance(int level, int* shift) {
     if (count <= static_cast<uint32_t>((node_size_ - kNodeHeaderSize) / key_size_)) {
       const int left_count = sibling_left ? static_cast<int>(count) : node.Count();
       const int right_count = sibling_left ? node.Count() : static_cast<int>(count);
-      if ((left_count + right_count) * key_size_ > node_size_ / 3 &&
+      if ((left_count + right_count) * key_size_ + kNodeHeaderSize > MergeLimit() &&
           left_count == (left_count + right_count) / 2)
         return -1;
     }
@@ -924,7 +924,7 @@ int TBTree::Rebalance(int level, int* shift) {
   TNode& left = sibling_left ? sibling : node;
   TNode& right = sibling_left ? node : sibling;
 
-  if (left.Used() + right.Used() <= node_size_ / 3) {
+  if (left.Used() + right.Used() + kNodeHeaderSize <= MergeLimit()) {
     // Merge: the node takes the sibling's entries and outer leaf link; the sibling goes.
     if (sibling_left) {
       sibling.MoveTailToFront(sibling.Count(), node);
@@ -988,7 +988,7 @@ void TBTree::DeleteKey() {
           child_released = true;
           kept_in_place = false;
           next_pending = positions_[static_cast<size_t>(level) - 1];
-        } else if (parent.Count() > 1 && node.Used() + kNodeHeaderSize < node_size_ / 2) {
+        } else if (parent.Count() > 1 && node.Used() + kNodeHeaderSize < node_size_ / 3) {
           int shift = 0;
           next_pending = Rebalance(level, &shift);
           if (next_pending >= 0) kept_in_place = false;  // merged
@@ -1020,6 +1020,10 @@ void TBTree::DeleteKey() {
     root.Write();
     ReleaseNode(child);
     --*depth_;
+    // Every level moved up by one: the path's nodes below the root stand at levels they no
+    // longer have, and one of them would become a second copy of a block its new level
+    // loads (and changes) afresh. They read their blocks again when the path is next walked.
+    for (size_t level = 1; level < path_.size(); ++level) path_[level]->Forget();
   }
   path_.resize(std::max<uint32_t>(*depth_, 1));
   positioned_ = false;

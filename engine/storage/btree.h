@@ -299,6 +299,12 @@ class TBTree {
   void BuildFromSortedKeys(const std::vector<const uint8_t*>& keys);
   // Splits node into a new right node held by the spare; returns its address.
   uint32_t SplitNode(TNode& node);
+  // A node a delete leaves under a third full is rebalanced with a sibling: the two merge
+  // when their entries fill at most this many bytes of a node (header included), and are
+  // otherwise shared out evenly, leaving each over three eighths full. A node between a
+  // third and a half full stays as it is, so that a run of deletes does not move entries
+  // between the same two nodes at every step.
+  int MergeLimit() const { return node_size_ * 3 / 4; }
   // Rebalances the under-full node at level with a sibling; returns the parent slot whose
   // entry is to be deleted (a merged-away sibling), or -1. shift (when given) gets the number
   // of slots the node's entries moved by without a merge: up when it took entries from a

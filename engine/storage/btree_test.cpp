@@ -594,10 +594,12 @@ TEST(BTreeWalks, RecordNumbersOfStepsFollowChangesAndOtherMoves) {
 TEST(BTreeDelete, SiblingChangedThroughThePathBetweenTwoRebalancesKeepsItsEntries) {
   struct Case {
     const char* name;
-    int edge;      // a number in the first or last leaf
-    bool forward;  // the sibling lies after the edge leaf
+    int edge;           // the first of the numbers removed from the first or last leaf
+    int removed_first;  // numbers removed from edge on, leaving 21 in the leaf
+    int kept;           // a number the leaf keeps
+    bool forward;       // the sibling lies after the edge leaf
   };
-  for (const Case& c : {Case{"first leaf", 10, true}, Case{"last leaf", 566, false}}) {
+  for (const Case& c : {Case{"first leaf", 10, 21, 9, true}, Case{"last leaf", 524, 22, 567, false}}) {
     SCOPED_TRACE(c.name);
     IndexTable table(10);
     TMemoryBlockStore store;
@@ -627,14 +629,16 @@ TEST(BTreeDelete, SiblingChangedThroughThePathBetweenTwoRebalancesKeepsItsEntrie
       while (it != model.end() && it->second.second != address) ++it;
       return it;
     };
-    // Keys added in order leave 63 entries in every leaf but the last, which takes 64: one
-    // delete puts any leaf under half.
+    // Keys added in order leave 63 entries in every leaf but the last, which takes 64; a leaf
+    // of 42 is under a third full.
     for (int number = 1; number <= 568; ++number) add(number, "a");
     ASSERT_EQ(index.depth, 2u);
 
-    remove(model.find({c.edge, "a"}));
+    // The edge leaf goes down to 42 entries and shares out with its sibling (52 and 53).
+    for (int number = c.edge; number < c.edge + c.removed_first; ++number)
+      remove(model.find({number, "a"}));
     // Back in the edge leaf by a search of that leaf alone, then into the sibling.
-    index.tree.SetSearchKeyFromRecord(table.Record(c.edge + 1, "a", c.edge + 1), {});
+    index.tree.SetSearchKeyFromRecord(table.Record(c.kept, "a", c.kept), {});
     ASSERT_EQ(index.tree.SeekKey(stExact), 0);
     step(c.forward);
     const uint32_t sibling = index.tree.LeafAddress();
@@ -642,13 +646,17 @@ TEST(BTreeDelete, SiblingChangedThroughThePathBetweenTwoRebalancesKeepsItsEntrie
                        (c.forward ? 5 : -5);
     for (int k = 0; k < 8; ++k) add(inside, "b" + std::to_string(k));
     ASSERT_EQ(index.tree.LeafAddress(), sibling) << "the entries went in through the path";
-    // Two entries of the edge leaf go, so that it no longer matches the sibling's old size;
-    // not its first one, which a seek finds by a descent from the root.
+    // Eleven of the edge leaf's entries go, from the sibling's side on, so that it is under a
+    // third again and rebalances with the sibling; not its first one, which a seek finds by
+    // a descent from the root.
     step(!c.forward);
-    auto first = c.forward ? cursor_entry() : std::next(cursor_entry());
-    auto second = c.forward ? std::prev(first) : std::next(first);
-    remove(first);
-    remove(second);
+    auto next = c.forward ? cursor_entry() : std::next(cursor_entry());
+    std::vector<Model::iterator> gone;
+    for (int k = 0; k < 11; ++k) {
+      gone.push_back(next);
+      next = c.forward ? std::prev(next) : std::next(next);
+    }
+    for (Model::iterator it : gone) remove(it);
 
     const TreeShape shape = CheckTree(store.IO(), index.tree, index.root, index.depth);
     ASSERT_TRUE(shape.fault.empty()) << shape.fault;
@@ -1080,26 +1088,49 @@ class TNotingIO : public TWholeBlockIO {
     written.insert(address);
     TWholeBlockIO::WriteBlock(address, length, data);
   }
+  void WriteBlockHeader(uint32_t address, uint32_t length, const void* data) override {
+    written.insert(address);
+    TWholeBlockIO::WriteBlockHeader(address, length, data);
+  }
+  void ReleaseBlock(uint32_t address, uint32_t length) override {
+    released.insert(address);
+    TWholeBlockIO::ReleaseBlock(address, length);
+  }
   std::set<uint32_t> read;
   std::set<uint32_t> written;
+  std::set<uint32_t> released;
 };
 
-// A leaf put under half by a delete gives entries to or takes them from a sibling only when
-// their counts differ enough: with the sibling as long, or one longer after it, nothing
-// moves, and the delete reads and writes the leaf and the root alone. When entries move the
-// sibling is read and written too. Every entry stays either way.
-TEST(BTreeDelete, RebalanceThatMovesNothingLeavesTheSiblingUnwritten) {
+// A leaf a delete leaves a third full or more stays as it is: the delete reads and writes
+// the leaf and the root alone, however many deletes came before it, and no entries move
+// between the same two leaves at every step of a run of deletes. Under a third, the leaf
+// shares entries out with a long sibling (both written), or takes in a short one, whose
+// block is freed and whose next leaf is linked back to the leaf. Every entry stays.
+TEST(BTreeDelete, LeafRebalancedOnlyUnderAThird) {
+  // Numbers from to to, in turn.
+  auto span = [](int from, int to) {
+    std::vector<int> numbers;
+    for (int n = from; n <= to; ++n) numbers.push_back(n);
+    return numbers;
+  };
+  auto joined = [](std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
   struct Case {
     const char* name;
     std::vector<int> removed;  // numbers deleted in turn
     size_t written;            // blocks the last delete writes
+    size_t released;           // blocks the last delete frees
+    int nodes;                 // node blocks in the tree after it
   } cases[] = {
-      {"first leaf, its sibling one longer", {10}, 2},
-      {"middle leaf, its sibling one longer", {200}, 2},
-      {"last leaf, its sibling as long", {566}, 2},
-      {"first leaf again: the sibling gives one", {10, 11}, 3},
-      {"middle leaf again: the sibling gives one", {200, 201}, 3},
-      {"last leaf again: the sibling gives one", {566, 565}, 3},
+      {"one delete from a leaf", {10}, 2, 0, 10},
+      {"first leaf down to 43, still a third full", span(1, 20), 2, 0, 10},
+      {"middle leaf down to 43", span(200, 219), 2, 0, 10},
+      {"first leaf down to 42: shares out with its sibling of 63", span(1, 21), 3, 0, 10},
+      {"last leaf down to 42: shares out with its sibling of 63", span(547, 568), 3, 0, 10},
+      {"first leaf down to 42 beside a sibling of 53: the two merge",
+       joined(span(64, 73), span(1, 21)), 3, 1, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1109,8 +1140,9 @@ TEST(BTreeDelete, RebalanceThatMovesNothingLeavesTheSiblingUnwritten) {
     Index index(table, io);
     index.Create();
     Model model;
-    // Keys added in order leave 63 entries in every leaf but the last, which takes 64: one
-    // delete puts any leaf under half.
+    // Keys added in order leave 63 entries of 32 bytes in every leaf but the last, which
+    // takes 64: 42 entries are under a third of a 4 KB node, and two leaves of 95 entries
+    // between them fit in three quarters of one.
     for (int number = 1; number <= 568; ++number) {
       const auto recno = static_cast<uint32_t>(number);
       ASSERT_TRUE(index.Add(number, "a", recno, 0x1000 + recno * 8));
@@ -1121,12 +1153,19 @@ TEST(BTreeDelete, RebalanceThatMovesNothingLeavesTheSiblingUnwritten) {
       const auto it = model.find({number, "a"});
       io.read.clear();
       io.written.clear();
+      io.released.clear();
       ASSERT_TRUE(index.Remove(number, "a", it->second.first, it->second.second));
       model.erase(it);
     }
     EXPECT_EQ(io.written.size(), c.written);
+    EXPECT_EQ(io.released.size(), c.released);
     EXPECT_EQ(io.written.count(index.root), 1u);
-    for (uint32_t address : io.read) EXPECT_EQ(io.written.count(address), 1u) << address;
+    for (uint32_t address : io.read)
+      EXPECT_EQ(io.written.count(address) + io.released.count(address), 1u) << address;
+    const TreeShape shape = CheckTree(io, index.tree, index.root, index.depth);
+    EXPECT_EQ(shape.fault, "");
+    EXPECT_EQ(shape.nodes, c.nodes);
+    EXPECT_EQ(shape.entries, model.size());
     EXPECT_EQ(ForwardWalk(index.tree), ModelAddresses(model));
   }
 }
