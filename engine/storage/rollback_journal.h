@@ -49,8 +49,10 @@ inline constexpr char kJournalMagic[8] = {'S', 'o', 'l', 'v', 'J', 'r', 'n', 'l'
 inline constexpr uint32_t kJournalHeaderSize = 64;
 inline constexpr uint32_t kJournalVersion = 1;
 // A journal file longer than this is cut back to nothing once its commit has ended; shorter
-// ones keep their blocks for the next commit.
-inline constexpr int64_t kJournalKeptLength = 1 << 20;
+// ones keep their blocks for the next commit (and the system's cached pages of them), so that
+// a run of transactions of a few thousand rows each neither frees nor allocates the
+// journal's blocks at every commit. The file goes when the database file is closed.
+inline constexpr int64_t kJournalKeptLength = 8 << 20;
 
 // "<database file>-journal".
 std::string JournalFileNameFor(const std::string& database_file);
