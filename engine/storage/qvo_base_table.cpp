@@ -653,21 +653,31 @@ void TQvoBaseTable::SetFieldData(TField* field, const void* buffer) {
       DataSetSetFieldDataToRecBuf(i, 0, record, nullptr, true);
     } else {
       const TInternalFieldItem& item = *GetInternalFields().GetField(i);
-      std::vector<uint8_t> value(static_cast<size_t>(item.FieldSize) + 8, 0);
+      // The value in the record's form, zero-padded to the field's size: on the stack unless
+      // the field is long, as a value set for every key search would otherwise be allocated.
+      const size_t room = static_cast<size_t>(item.FieldSize) + 8;
+      uint8_t small[256];
+      std::vector<uint8_t> large;
+      uint8_t* value = small;
+      if (room <= sizeof small) {
+        std::memset(small, 0, room);
+      } else {
+        large.assign(room, 0);
+        value = large.data();
+      }
       int length = item.FieldSize;
       if (IsDateType(item.DataType())) {
         const double stamp = NativeToDateTime(item.DataType(), buffer);
-        std::memcpy(value.data(), &stamp, 8);
+        std::memcpy(value, &stamp, 8);
         length = 8;
       } else if (item.DataType() == ftString) {
         const char* text = static_cast<const char*>(buffer);
         length = static_cast<int>(strnlen(text, static_cast<size_t>(field->DataSize())));
-        std::memcpy(value.data(), text, static_cast<size_t>(std::min(length, item.FieldSize)));
+        std::memcpy(value, text, static_cast<size_t>(std::min(length, item.FieldSize)));
       } else {
-        std::memcpy(value.data(), buffer,
-                    static_cast<size_t>(std::min(item.FieldSize, field->DataSize())));
+        std::memcpy(value, buffer, static_cast<size_t>(std::min(item.FieldSize, field->DataSize())));
       }
-      DataSetSetFieldDataToRecBuf(i, length, record, value.data(), false);
+      DataSetSetFieldDataToRecBuf(i, length, record, value, false);
     }
   }
   if (state != TDataSetState::dsCalcFields) NotifyFieldChange(field);
