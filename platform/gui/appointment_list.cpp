@@ -28,10 +28,19 @@ void TFEAppointmentList::Delete(int Index) {
 }
 
 void TFEAppointmentList::RemoveIf(const std::function<bool(const TFEAppointment&)>& Remove) {
-  BeginUpdate();
-  for (int i = Count() - 1; i >= 0; --i)
-    if (Remove(items_[i])) Delete(i);
-  EndUpdate();
+  // One pass that moves the kept entries forward: a reload replaces tens of thousands of
+  // entries, which deleting one at a time would shift again for every one.
+  int kept = 0, current = -1;
+  for (int i = 0; i < Count(); ++i) {
+    if (Remove(items_[i])) continue;
+    if (i == currentItem_) current = kept;
+    if (kept != i) items_[kept] = std::move(items_[i]);
+    ++kept;
+  }
+  if (kept == Count()) return;
+  items_.resize(kept);
+  currentItem_ = current;
+  Notify();
 }
 
 void TFEAppointmentList::Clear() {
