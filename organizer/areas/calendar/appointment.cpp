@@ -85,11 +85,51 @@ TDateTime NewAppointmentStart() {
 
 void RefreshEvents() { RefreshCalendar(false, true, false, false, false, false); }
 
+// The days the first list holds; ShowCalendarDate puts off loading more while it moves the
+// views (the half-year calendars follow one after the other).
+TCalendarListDays& ListDays() {
+  static TCalendarListDays days;
+  return days;
+}
+int placing_views = 0;
+
+// The days the views of the page draw from the first list now.
+TDaySpan PageViewDays() {
+  const TCalendarPage& page = CalendarPage;
+  std::vector<TDaySpan> shown;
+  for (const TKWCalendar* calendar : {page.calYearLeft, page.calYearRight})
+    if (calendar) shown.push_back({calendar->FirstShownDate(), calendar->LastShownDate()});
+  return CalendarViewDays(page.appointList1->CurrentDate(), shown);
+}
+
+// After the first list changed: the other day view's copy and the half-year calendars' marks.
+void ListLoaded() {
+  const TCalendarPage& page = CalendarPage;
+  page.appointList2->Assign(*page.appointList1);
+  Globals.CalendarLoaded = true;
+  for (TKWCalendar* calendar : {page.calYearLeft, page.calYearRight})
+    if (calendar) calendar->UpdateMarks();
+}
+
 }  // namespace
+
+void CoverCalendarViewDays() {
+  const TCalendarPage& page = CalendarPage;
+  if (!page.appointList1 || !Globals.CalendarLoaded || placing_views > 0) return;
+  if (ListDays().Cover(*page.appointList1, TShowThroughSettings::FromGlobals(), CalendarNow(),
+                       PageViewDays()))
+    ListLoaded();
+}
 
 void ShowCalendarDate(TDateTime Date) {
   const TCalendarPage& page = CalendarPage;
   if (!page.appointList1) return;
+  struct TPlacing {
+    TPlacing() { ++placing_views; }
+    ~TPlacing() { --placing_views; }
+  };
+  {
+  TPlacing placing;
   Date = DateOf(Date);
   page.appointList1->SetCurrentDate(Date);
   const bool left_has_list1 = page.dayViewLeft && page.dayViewLeft->AppointmentList() == page.appointList1;
@@ -113,6 +153,8 @@ void ShowCalendarDate(TDateTime Date) {
     (first_half ? page.calYearRight : page.calYearLeft)->SetSelectionRange(0, 0);
     (first_half ? page.calYearLeft : page.calYearRight)->SetSelectionRange(Date, Date);
   }
+  }
+  CoverCalendarViewDays();
 }
 
 void NewAppointment() {
@@ -157,13 +199,10 @@ void RefreshCalendar(bool ClearAll, bool Events, bool Expenses, bool Anniversari
   if (page.appointList1) {
     if (page.appointList1->Images().empty()) page.appointList1->SetImages(EntryImages());
     if (page.appointList2->Images().empty()) page.appointList2->SetImages(EntryImages());
-    LoadCalendarEntries(*page.appointList1,
-                        {ClearAll, Events, Expenses, Anniversaries, Planner, Tasks},
-                        TShowThroughSettings::FromGlobals(), CalendarNow());
-    page.appointList2->Assign(*page.appointList1);
-    Globals.CalendarLoaded = true;
-    for (TKWCalendar* calendar : {page.calYearLeft, page.calYearRight})
-      if (calendar) calendar->UpdateMarks();
+    ListDays().Reload(*page.appointList1,
+                      {ClearAll, Events, Expenses, Anniversaries, Planner, Tasks},
+                      TShowThroughSettings::FromGlobals(), CalendarNow(), PageViewDays());
+    ListLoaded();
   }
   ReloadAlarmQueue();
 }
@@ -184,6 +223,7 @@ int SelectedAppointmentID() {
 
 void InstallCalendarArea() {
   AreaLinks.ShowCalendarDate = ShowCalendarDate;
+  AreaLinks.CoverCalendarViewDays = CoverCalendarViewDays;
   AreaLinks.RefreshCalendar = RefreshCalendar;
   AreaLinks.NewAppointment = NewAppointment;
   AreaLinks.EditAppointment = EditAppointment;

@@ -22,8 +22,12 @@ void EditAppointment(int DetailID);
 // Deletes the occurrence's appointment: chosen occurrences of a repeating one (the master
 // goes with the last), a single one after a confirmation.
 void DeleteAppointment(int DetailID);
-// Reloads the appointment list (see LoadCalendarEntries), copies it to the other list,
-// renews the half-year calendars' marks and rebuilds the alarm queue.
+// Makes the first list hold the days the views draw now (after the half-year calendars
+// moved): loads every kind anew for them when the list does not hold them yet.
+void CoverCalendarViewDays();
+// Reloads the appointment list (see TCalendarListDays: the days the views draw, with a
+// margin), copies it to the other list, renews the half-year calendars' marks and rebuilds
+// the alarm queue.
 void RefreshCalendar(bool ClearAll, bool Events, bool Expenses, bool Anniversaries, bool Planner,
                      bool Tasks);
 // The event filter dialog; on OK the filter buttons' pictures and the calendar follow it.

@@ -128,15 +128,18 @@ bool FilteredMasters(std::unordered_set<int>& Masters) {
   return true;
 }
 
-void LoadEvents(TFEAppointmentList& List, const TShowThroughSettings& Show) {
+void LoadEvents(TFEAppointmentList& List, const TShowThroughSettings& Show,
+                const std::optional<TDaySpan>& Days) {
   List.RemoveIf([](const TFEAppointment& entry) { return entry.Tag >= 0; });
   std::unordered_set<int> masters;
   const bool filtered = FilteredMasters(masters);
   TQvoQuery& query = dbMod->qryLoadEvents;
   query.Close();
   query.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
-  query.ParamByName("parm2").SetAsDateTime(EncodeDate(1900, 1, 1));
-  query.ParamByName("parm3").SetAsDateTime(EncodeDate(2100, 12, 31));
+  // The last day whole: an occurrence stored with a time of day still belongs to it.
+  constexpr double kEndOfDay = 86399.0 / 86400.0;
+  query.ParamByName("parm2").SetAsDateTime(Days ? Days->From : EncodeDate(1900, 1, 1));
+  query.ParamByName("parm3").SetAsDateTime(Days ? Days->To + kEndOfDay : EncodeDate(2100, 12, 31));
   TTableUse rows(query);
   for (rows->First(); !rows->Eof(); rows->Next()) {
     TDataSet& row = *rows;
@@ -151,8 +154,46 @@ void LoadEvents(TFEAppointmentList& List, const TShowThroughSettings& Show) {
 
 }  // namespace
 
+bool TDaySpan::Holds(TDateTime Day) const {
+  Day = std::floor(Day);
+  return Day >= From && Day <= To;
+}
+
+bool TDaySpan::Covers(const TDaySpan& Other) const {
+  return Other.Empty() || (!Empty() && Other.From >= From && Other.To <= To);
+}
+
+TDaySpan TDaySpan::Joined(const TDaySpan& Other) const {
+  if (Empty()) return Other;
+  if (Other.Empty()) return *this;
+  return {std::min(From, Other.From), std::max(To, Other.To)};
+}
+
+TDaySpan CalendarViewDays(TDateTime Date, const std::vector<TDaySpan>& Shown) {
+  Date = std::floor(Date);
+  const int year = YearOf(Date), month = MonthOf(Date);
+  // A week before the month's first day and two after its last: the six weeks of the month
+  // view, and the week around Date with the day beside it.
+  TDaySpan days{EncodeDate(year, month, 1) - 7,
+                EncodeDate(year, month, DaysInMonth(year, month)) + 14};
+  // A half-year calendar also shows days of the months before and after its own.
+  for (const TDaySpan& shown : Shown)
+    if (!shown.Empty()) days = days.Joined({std::floor(shown.From) - 14, std::floor(shown.To) + 14});
+  return days;
+}
+
+TDaySpan CalendarLoadDays(const TDaySpan& Needed) {
+  constexpr int kMarginDays = 62;
+  return {Needed.From - kMarginDays, Needed.To + kMarginDays};
+}
+
 void LoadCalendarEntries(TFEAppointmentList& List, const TCalendarReload& Reload,
-                         const TShowThroughSettings& Show, TDateTime Today) {
+                         const TShowThroughSettings& Show, TDateTime Today,
+                         const std::optional<TDaySpan>& Days) {
+  // Show-through entries outside Days stay out.
+  auto add = [&](const TFEAppointment& entry) {
+    if (!Days || Days->Holds(entry.Start)) List.Add(entry);
+  };
   List.BeginUpdate();
   struct TEndUpdate {
     TFEAppointmentList& list;
@@ -162,11 +203,11 @@ void LoadCalendarEntries(TFEAppointmentList& List, const TCalendarReload& Reload
     }
   } end_update{List};
   if (Reload.ClearAll) List.Clear();
-  if (Reload.Events) LoadEvents(List, Show);
+  if (Reload.Events) LoadEvents(List, Show, Days);
   if (Reload.Expenses && Show.Expenses) {
     ReplaceKind(List, kExpenseEntryTag);
     AddRows(dbMod->qryLoadEventsExpenses, [&](TDataSet& row) {
-      List.Add(ExpenseEntry(row.FieldByName("ExpenseDate").AsDateTime(),
+      add(ExpenseEntry(row.FieldByName("ExpenseDate").AsDateTime(),
                             row.FieldByName("Description").AsString(),
                             row.FieldByName("Amount").AsFloat(), Show));
     });
@@ -174,14 +215,14 @@ void LoadCalendarEntries(TFEAppointmentList& List, const TCalendarReload& Reload
   if (Reload.Anniversaries && Show.Anniversaries) {
     ReplaceKind(List, kAnniversaryEntryTag);
     AddRows(dbMod->qryLoadEventsAnniversaries, [&](TDataSet& row) {
-      List.Add(AnniversaryEntry(row.FieldByName("EventDate").AsDateTime(),
+      add(AnniversaryEntry(row.FieldByName("EventDate").AsDateTime(),
                                 row.FieldByName("Title").AsString(), Show));
     });
   }
   if (Reload.Planner && Show.Planner) {
     ReplaceKind(List, kPlannerEntryTag);
     AddRows(dbMod->qryLoadEventsPlanner, [&](TDataSet& row) {
-      List.Add(PlannerEntry(row.FieldByName("EventDate").AsDateTime(),
+      add(PlannerEntry(row.FieldByName("EventDate").AsDateTime(),
                             row.FieldByName("LegendDescription").AsString(),
                             row.FieldByName("InstanceID").AsInteger(), Show));
     });
@@ -195,7 +236,26 @@ void LoadCalendarEntries(TFEAppointmentList& List, const TCalendarReload& Reload
       task.Priority = row.FieldByName("Priority").AsInteger();
       task.PercentComplete = row.FieldByName("PercentComplete").AsInteger();
       task.Description = row.FieldByName("Description").AsString();
-      for (const TFEAppointment& entry : TaskEntries(task, Today, Show)) List.Add(entry);
+      for (const TFEAppointment& entry : TaskEntries(task, Today, Show)) add(entry);
     });
   }
+}
+
+void TCalendarListDays::Reload(TFEAppointmentList& List, const TCalendarReload& Reload,
+                               const TShowThroughSettings& Show, TDateTime Today,
+                               const TDaySpan& Needed) {
+  if (Reload.ClearAll || &List != list_ || loaded_.Empty() || !loaded_.Covers(Needed)) {
+    list_ = &List;
+    loaded_ = CalendarLoadDays(Needed);
+    LoadCalendarEntries(List, {true, true, true, true, true, true}, Show, Today, loaded_);
+  } else {
+    LoadCalendarEntries(List, Reload, Show, Today, loaded_);
+  }
+}
+
+bool TCalendarListDays::Cover(TFEAppointmentList& List, const TShowThroughSettings& Show,
+                              TDateTime Today, const TDaySpan& Needed) {
+  if (&List != list_ || loaded_.Empty() || loaded_.Covers(Needed)) return false;
+  Reload(List, {}, Show, Today, Needed);
+  return true;
 }

@@ -4,6 +4,7 @@
 // the data module's calendar queries and replaces the kinds of entries a reload asks for.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,53 @@ struct TCalendarTask {
 std::vector<TFEAppointment> TaskEntries(const TCalendarTask& Task, TDateTime Today,
                                         const TShowThroughSettings& Show);
 
+// Whole days From to To, both included; empty while To is before From.
+struct TDaySpan {
+  TDateTime From = 0;
+  TDateTime To = -1;
+
+  bool Empty() const { return To < From; }
+  bool Holds(TDateTime Day) const;
+  bool Covers(const TDaySpan& Other) const;
+  // The smallest span holding both (an empty one adds nothing).
+  TDaySpan Joined(const TDaySpan& Other) const;
+};
+
+// The days the calendar views placed on Date draw from the list: the day views' two days,
+// the week views' week and the month view's six weeks, and (with a few days of the months
+// beside them) the days each half-year calendar in Shown shows.
+TDaySpan CalendarViewDays(TDateTime Date, const std::vector<TDaySpan>& Shown);
+// The days a list that must hold Needed loads: Needed with two months either side, so that
+// moving the views by a day, a week or a month mostly finds its days loaded.
+TDaySpan CalendarLoadDays(const TDaySpan& Needed);
+
 // Reloads List from the data module for the logged-in user: ClearAll empties it, Events
-// replaces the own occurrences of 1900 to 2100 (only those of the categories of the user's
-// event filter while it is on and names any), and each other switch, when Show lets that
-// kind through, replaces the entries of its kind. Today dates the task entries.
+// replaces the own occurrences (only those of the categories of the user's event filter
+// while it is on and names any), and each other switch, when Show lets that kind through,
+// replaces the entries of its kind. Today dates the task entries. With Days, only the
+// entries on those days are loaded; without, the own occurrences of 1900 to 2100 and every
+// show-through entry.
 void LoadCalendarEntries(TFEAppointmentList& List, const TCalendarReload& Reload,
-                         const TShowThroughSettings& Show, TDateTime Today);
+                         const TShowThroughSettings& Show, TDateTime Today,
+                         const std::optional<TDaySpan>& Days = std::nullopt);
+
+// The calendar's list and the days it holds. The views draw only some days of it
+// (CalendarViewDays); a reload keeps to the days loaded while they hold what the views need,
+// and otherwise loads every kind anew for CalendarLoadDays of what they need, so that every
+// view shows what a load of all days would show.
+class TCalendarListDays {
+ public:
+  // The reload asked for, or (ClearAll, nothing loaded yet into List, or Needed outside the
+  // loaded days) every kind anew.
+  void Reload(TFEAppointmentList& List, const TCalendarReload& Reload,
+              const TShowThroughSettings& Show, TDateTime Today, const TDaySpan& Needed);
+  // Loads every kind anew when Needed is outside the loaded days; true when it did. Nothing
+  // while nothing is loaded into List.
+  bool Cover(TFEAppointmentList& List, const TShowThroughSettings& Show, TDateTime Today,
+             const TDaySpan& Needed);
+  const TDaySpan& Loaded() const { return loaded_; }
+
+ private:
+  const TFEAppointmentList* list_ = nullptr;  // the list the days were loaded into
+  TDaySpan loaded_;
+};

@@ -217,4 +217,177 @@ TEST_F(CalendarReloadTest, IconsAndKindPrefixesFollowTheSettings) {
   }
 }
 
+// Items of every kind over three years (2025 to 2027) and a little beyond, for user kUser,
+// and one appointment of another user.
+class CalendarDaysTest : public CalendarDatabaseTest {
+ protected:
+  CalendarDaysTest() {
+    using shell_test::AddRow;
+    const Variant u(kUser);
+    auto day = [](TDateTime d) { return Variant::FromDateTime(d); };
+    // A weekly appointment, a monthly one and single ones at the years' edges.
+    std::vector<TDateTime> weekly, monthly;
+    for (TDateTime d = Day(2025, 1, 6); d < Day(2028, 1, 1); d += 7) weekly.push_back(d);
+    for (int y = 2025; y <= 2027; ++y)
+      for (int m = 1; m <= 12; ++m) monthly.push_back(Day(y, m, 31 > DaysInMonth(y, m) ? DaysInMonth(y, m) : 31));
+    AddAppointment("Weekly", weekly);
+    AddAppointment("Month end", monthly);
+    for (TDateTime d : {Day(2024, 12, 31), Day(2025, 1, 1), Day(2026, 2, 28), Day(2026, 12, 31),
+                        Day(2027, 1, 1), Day(2029, 6, 1)})
+      AddAppointment("Single " + DayText(d), {d});
+    AddAppointment("Not mine", {Day(2026, 6, 1)}, nullptr, kOtherUser);
+    const int expense = AddRow(M().tblExpenseMaster, {{"ResourceID", u}, {"ExpenseDate", day(Day(2025, 1, 15))},
+                                                      {"Description", Variant("Rent")}, {"Amount", Variant(500.0)},
+                                                      {"Repeating", Variant(true)}});
+    for (int y = 2025; y <= 2027; ++y)
+      for (int m = 1; m <= 12; ++m)
+        AddRow(M().tblExpenseDetail, {{"ExpenseMasterID", Variant(expense)}, {"ExpenseDate", day(Day(y, m, 15))}});
+    const int anniversary = AddRow(M().tblAnniversaryMaster, {{"ResourceID", u}, {"Title", Variant("Birthday")},
+                                                              {"StartDate", day(Day(1990, 1, 1))},
+                                                              {"CalculateAge", Variant(true)}});
+    for (int y = 2020; y <= 2030; ++y)
+      AddRow(M().tblAnniversaryDetail, {{"AnniversaryMasterID", Variant(anniversary)}, {"EventDate", day(Day(y, 1, 1))}});
+    AddRow(M().tblPlannerLegend, {{"ResourceID", u}, {"LegendID", Variant(2)}, {"LegendDescription", Variant("Trip")}});
+    const int planner = AddRow(M().tblPlannerMaster, {{"ResourceID", u}, {"LegendID", Variant(2)},
+                                                      {"StartDate", day(Day(2026, 12, 30))},
+                                                      {"EndDate", day(Day(2027, 1, 2))}, {"Repeating", Variant(false)}});
+    for (int i = 0; i < 4; ++i)
+      AddRow(M().tblPlannerDetail, {{"PlannerMasterID", Variant(planner)}, {"EventDate", day(Day(2026, 12, 30) + i)},
+                                    {"StartDate", day(Day(2026, 12, 30))}, {"EndDate", day(Day(2027, 1, 2))},
+                                    {"InstanceID", Variant(i + 1)}, {"ParentID", Variant(-1)}});
+    // Open tasks whose start, due date and today's progress fall in different years.
+    AddRow(M().tblTasks, {{"ResourceID", u}, {"Description", Variant("Report")}, {"StartDate", day(Day(2025, 11, 3))},
+                          {"DueDate", day(Day(2027, 2, 1))}, {"Priority", Variant(1)},
+                          {"PercentComplete", Variant(20)}, {"FromOutlook", Variant(false)}});
+    AddRow(M().tblTasks, {{"ResourceID", u}, {"Description", Variant("Done")}, {"StartDate", day(Day(2026, 3, 3))},
+                          {"DueDate", day(Day(2026, 3, 9))}, {"CompleteDate", day(Day(2026, 3, 8))},
+                          {"Priority", Variant(2)}, {"PercentComplete", Variant(100)}, {"FromOutlook", Variant(false)}});
+    all.Expenses = all.Anniversaries = all.Planner = all.Tasks = all.TasksCompleted = true;
+  }
+
+  // The half-year calendars of Date's year.
+  static std::vector<TDaySpan> YearOfDate(TDateTime date) {
+    const int y = YearOf(date);
+    return {{Day(y, 1, 1), Day(y, 6, 30)}, {Day(y, 7, 1), Day(y, 12, 31)}};
+  }
+  // The entries of list on the days of span, described and sorted.
+  static std::vector<std::string> On(const TFEAppointmentList& list, const TDaySpan& span) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.Count(); ++i)
+      if (span.Holds(list.Items(i).Start)) texts.push_back(Describe(list.Items(i)));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  }
+  static constexpr TCalendarReload kEvery{true, true, true, true, true, true};
+
+  TShowThroughSettings all;
+  const TDateTime today = Day(2026, 5, 20);
+};
+
+// The views draw the same entries from the list holding some days as from one holding all,
+// wherever they are placed and however they got there: by a day, a week, a month, a year,
+// across the years' edges and with the half-year calendars on another year than the views.
+TEST_F(CalendarDaysTest, EveryViewShowsWhatALoadOfAllDaysShows) {
+  TFEAppointmentList everything;
+  LoadCalendarEntries(everything, kEvery, all, today);
+  const struct {
+    const char* move;
+    TDateTime date;
+    int calendar_year;  // 0: the date's own
+  } placements[] = {
+      {"start", Day(2026, 5, 20), 0},          {"next day", Day(2026, 5, 21), 0},
+      {"next week", Day(2026, 5, 28), 0},      {"next month", Day(2026, 6, 28), 0},
+      {"year's last day", Day(2026, 12, 31), 0}, {"into the next year", Day(2027, 1, 1), 0},
+      {"back a day", Day(2026, 12, 31), 0},    {"a leap-free February", Day(2026, 2, 28), 0},
+      {"back a year", Day(2025, 1, 1), 0},     {"year before any item", Day(2024, 12, 31), 0},
+      {"calendars on 2027", Day(2025, 3, 10), 2027},
+      {"far ahead", Day(2029, 6, 1), 0},
+  };
+  TFEAppointmentList list;
+  TCalendarListDays days;
+  days.Reload(list, kEvery, all, today, CalendarViewDays(placements[0].date, YearOfDate(placements[0].date)));
+  for (const auto& p : placements) {
+    SCOPED_TRACE(p.move);
+    const std::vector<TDaySpan> calendars =
+        YearOfDate(p.calendar_year ? Day(p.calendar_year, 1, 1) : p.date);
+    const TDaySpan needed = CalendarViewDays(p.date, calendars);
+    days.Cover(list, all, today, needed);
+    EXPECT_TRUE(days.Loaded().Covers(needed));
+    // The two day views, the week views, the month view's six weeks from the Sunday or
+    // Monday before the first, and each half-year calendar with the days of its first and
+    // last month's neighbours.
+    const TDateTime first = Day(YearOf(p.date), MonthOf(p.date), 1);
+    std::vector<TDaySpan> views = {{p.date - 1, p.date + 1}, {p.date - 6, p.date + 6}, {first - 6, first + 41}};
+    for (const TDaySpan& half : calendars) views.push_back({half.From - 6, half.To + 14});
+    for (const TDaySpan& view : views) {
+      EXPECT_EQ(On(list, view), On(everything, view)) << DayText(view.From) << " - " << DayText(view.To);
+      EXPECT_TRUE(days.Loaded().Covers(view));
+    }
+    EXPECT_FALSE(On(list, needed).empty());
+    // The list holds the views' days with a margin, not every day.
+    EXPECT_LT(list.Count(), everything.Count());
+  }
+}
+
+TEST_F(CalendarDaysTest, ViewDaysHoldTheMonthGridAndTheCalendarsNeighbouringDays) {
+  const struct {
+    TDateTime date;
+    std::vector<TDaySpan> calendars;
+    TDaySpan days;
+  } cases[] = {
+      // Six weeks of the month view start at most six days before the first and end at
+      // most 41 days after it.
+      {Day(2026, 2, 14), {}, {Day(2026, 1, 25), Day(2026, 3, 14)}},
+      {Day(2026, 12, 31), {}, {Day(2026, 11, 24), Day(2027, 1, 14)}},
+      {Day(2026, 5, 20) + 0.7, YearOfDate(Day(2026, 5, 20)), {Day(2025, 12, 18), Day(2027, 1, 14)}},
+      {Day(2026, 5, 20), {{Day(2028, 1, 1), Day(2028, 6, 30)}}, {Day(2026, 4, 24), Day(2028, 7, 14)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(DayText(c.date));
+    const TDaySpan days = CalendarViewDays(c.date, c.calendars);
+    EXPECT_EQ(DayText(days.From), DayText(c.days.From));
+    EXPECT_EQ(DayText(days.To), DayText(c.days.To));
+  }
+}
+
+TEST_F(CalendarDaysTest, ReloadsKeepToTheLoadedDaysUntilTheViewsLeaveThem) {
+  auto count = [](const TFEAppointmentList& list, auto kind) {
+    int n = 0;
+    for (int i = 0; i < list.Count(); ++i) n += kind(list.Items(i).Tag);
+    return n;
+  };
+  auto expenses = [](int tag) { return tag == kExpenseEntryTag; };
+  auto own = [](int tag) { return tag >= 0; };
+  TFEAppointmentList list;
+  TCalendarListDays days;
+  const TDaySpan may = CalendarViewDays(Day(2026, 5, 20), {});
+  EXPECT_FALSE(days.Cover(list, all, today, may));  // nothing loaded yet: nothing to keep
+  // The first load brings every kind, whatever the switches asked.
+  days.Reload(list, {false, true, false, false, false, false}, all, today, may);
+  EXPECT_GT(count(list, expenses), 0);
+  const int loaded = list.Count();
+  EXPECT_FALSE(days.Cover(list, all, today, CalendarViewDays(Day(2026, 6, 2), {})));
+
+  // A change inside the loaded days reaches the list by its kind's own reload.
+  AddAppointment("New", {Day(2026, 6, 2)});
+  days.Reload(list, {false, true, false, false, false, false}, all, today, may);
+  EXPECT_EQ(list.Count(), loaded + 1);
+  const TDaySpan before = days.Loaded();
+
+  // Views moved beyond the loaded days: every kind comes anew for the new days only.
+  const TDaySpan next_year = CalendarViewDays(Day(2027, 3, 1), YearOfDate(Day(2027, 3, 1)));
+  EXPECT_TRUE(days.Cover(list, all, today, next_year));
+  EXPECT_TRUE(days.Loaded().Covers(next_year));
+  EXPECT_FALSE(days.Loaded().Covers(before));
+  EXPECT_GT(count(list, expenses), 0);
+  for (int i = 0; i < list.Count(); ++i) EXPECT_TRUE(days.Loaded().Holds(list.Items(i).Start));
+
+  // Another list starts afresh with every kind.
+  TFEAppointmentList other;
+  EXPECT_FALSE(days.Cover(other, all, today, may));
+  days.Reload(other, {false, false, true, false, false, false}, all, today, may);
+  EXPECT_GT(count(other, own), 0);
+  EXPECT_TRUE(days.Loaded().Covers(may));
+}
+
 }  // namespace

@@ -14,6 +14,8 @@ class QObject;
 struct TAreaLinks {
   // Calendar.
   std::function<void(TDateTime Date)> ShowCalendarDate;
+  // The half-year calendars show other days: the list is to hold them.
+  std::function<void()> CoverCalendarViewDays;
   std::function<void(bool ClearAll, bool Events, bool Expenses, bool Anniversaries, bool Planner,
                      bool Tasks)> RefreshCalendar;
   std::function<void()> NewAppointment;

@@ -297,6 +297,11 @@ void TfrmMain::FormCreate() {
     lblYearLeftTitle->setText(QString::number(calYearLeft->Year()));
     lblYearRightTitle->setText(QString::number(calYearLeft->Year()));
   });
+  // Before the calendars mark their days, the list holds them.
+  for (TKWCalendar* cal : {calYearLeft, calYearRight})
+    connect(cal, &TKWCalendar::OnDatesChanged, this, [] {
+      if (AreaLinks.CoverCalendarViewDays) AreaLinks.CoverCalendarViewDays();
+    });
   calYearLeft->SetYear(year);
   calYearRight->SetYear(year);
   lblYearLeftTitle->setText(QString::number(year));
