@@ -1,7 +1,7 @@
 // Delete-all of an area.
 #include "organizer/shell/core/delete_all.h"
 
-#include <unordered_set>
+#include <vector>
 
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/table_use.h"
@@ -25,11 +25,6 @@ const TDeleteAllArea kAreas[] = {
      &M::tblExpenseMaster, &M::tblExpenseDetail, "ExpenseMasterID", false},
 };
 
-bool OfUser(TDataSet& row) {
-  const TField& user = row.FieldByName("ResourceID");
-  return !user.IsNull() && user.AsInteger() == Globals.ResourceID;
-}
-
 }  // namespace
 
 const TDeleteAllArea* FindDeleteAllArea(const std::string& name) {
@@ -38,33 +33,51 @@ const TDeleteAllArea* FindDeleteAllArea(const std::string& name) {
   return nullptr;
 }
 
-void DeleteUserRows(TDataSet& table) { DeleteRowsWhere(table, "ResourceID", Globals.ResourceID); }
+void DeleteUserRows(TQvoTable& table) {
+  DeleteRangeRowsMatching(table, "ByResource", {Variant(Globals.ResourceID)},
+                          [](TDataSet&) { return true; });
+}
 
-void DeleteUserAreaRows(TDataSet& table, int area) {
-  DeleteRowsMatching(table, [area](TDataSet& row) {
+void DeleteUserAreaRows(TQvoTable& table, int area) {
+  DeleteRangeRowsMatching(table, "ByResource", {Variant(Globals.ResourceID)}, [area](TDataSet& row) {
     const TField& entity = row.FieldByName("EntityTypeID");
-    return OfUser(row) && !entity.IsNull() && entity.AsInteger() == area;
+    return !entity.IsNull() && entity.AsInteger() == area;
   });
 }
 
 void DeleteAreaAlarms(int area) { DeleteUserAreaRows(dbMod->tblAlarms, area); }
 
-void DeleteAreaCategoryLinks(int area) { DeleteUserAreaRows(dbMod->tblCategoriesLookup, area); }
+void DeleteAreaCategoryLinks(int area) {
+  DeleteRangeRowsMatching(dbMod->tblCategoriesLookup, "ByEntity",
+                          {Variant(area), Variant(Globals.ResourceID)},
+                          [](TDataSet&) { return true; });
+}
 
-void DeleteAreaDetails(const std::string& link_field, TDataSet& master, TDataSet& detail) {
-  // The user's master IDs first, then one walk of the details: the cost grows with the sum of
-  // the two tables, not with their product.
-  std::unordered_set<int> masters;
-  {
-    TTableUse rows(master);
-    for (rows->First(); !rows->Eof(); rows->Next())
-      if (OfUser(*rows)) masters.insert(rows->FieldByName("ID").AsInteger());
-  }
-  if (masters.empty()) return;
-  DeleteRowsMatching(detail, [&](TDataSet& row) {
-    const TField& link = row.FieldByName(link_field);
-    return !link.IsNull() && masters.count(link.AsInteger()) > 0;
+void DeleteContactImages() {
+  // Images has no index led by the user; pictures are few beside the other tables' rows.
+  DeleteRowsMatching(dbMod->tblImages, [](TDataSet& row) {
+    const TField& user = row.FieldByName("ResourceID");
+    const TField& entity = row.FieldByName("EntityTypeID");
+    return !user.IsNull() && user.AsInteger() == Globals.ResourceID && !entity.IsNull() &&
+           entity.AsInteger() == etContact;
   });
+}
+
+std::vector<int> UserRowIDs(TQvoTable& master) {
+  std::vector<int> ids;
+  TIndexRange rows(master, "ByResource", {Variant(Globals.ResourceID)});
+  TField& id = rows->FieldByName("ID");
+  for (; !rows->Eof(); rows->Next()) ids.push_back(id.AsInteger());
+  return ids;
+}
+
+void DeleteAreaDetails(const std::string& index, const std::vector<int>& masters, TQvoTable& detail) {
+  if (masters.empty()) return;
+  TIndexRange rows(detail, index, {Variant(masters.front())});
+  for (int master : masters) {
+    rows.MoveTo({Variant(master)});
+    DeleteRangeRowsMatching(rows, [](TDataSet&) { return true; });
+  }
 }
 
 void DeleteAllOfArea(const TDeleteAllArea& area) {
@@ -73,11 +86,13 @@ void DeleteAllOfArea(const TDeleteAllArea& area) {
   if (own_transaction) database.StartTransaction();
   try {
     TQvoTable& master = dbMod->*area.Master;
-    // Details before their masters, so that the masters still tell which ones are the user's.
-    if (area.Detail) DeleteAreaDetails(area.LinkField, master, dbMod->*area.Detail);
+    // Each table is read through the index that holds the user's rows (or one item's): the
+    // cost follows the user's items, not every user's.
+    const std::vector<int> items = UserRowIDs(master);
+    if (area.Detail) DeleteAreaDetails("ByMaster", items, dbMod->*area.Detail);
     // Deleting a master row also deletes the alarm it links to (the data module's rule).
     DeleteUserRows(master);
-    if (area.Entity == etContact) DeleteUserAreaRows(dbMod->tblImages, etContact);
+    if (area.Entity == etContact) DeleteContactImages();
     DeleteAreaAlarms(area.Entity);
     DeleteAreaCategoryLinks(area.Entity);
     if (own_transaction) database.Commit();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/organizer_schema.h"
@@ -25,16 +26,20 @@ struct TDeleteAllArea {
 // "Anniversary", "Expenses"); nullptr for any other name.
 const TDeleteAllArea* FindDeleteAllArea(const std::string& name);
 
-// Deletes every row of table whose ResourceID is the logged-in user's.
-void DeleteUserRows(TDataSet& table);
-// Deletes every row of table (Alarms, CategoriesLookup, Images) of the logged-in user whose
-// EntityTypeID is area.
-void DeleteUserAreaRows(TDataSet& table, int area);
+// Deletes every row of table (through its ByResource index) whose ResourceID is the logged-in
+// user's.
+void DeleteUserRows(TQvoTable& table);
+// Deletes every row of table (Alarms) of the logged-in user whose EntityTypeID is area.
+void DeleteUserAreaRows(TQvoTable& table, int area);
 void DeleteAreaAlarms(int area);
+// The user's category links of area (index ByEntity).
 void DeleteAreaCategoryLinks(int area);
-// Deletes every row of detail whose link_field holds the ID of a row of master that belongs
-// to the logged-in user. Detail rows of other users' masters stay.
-void DeleteAreaDetails(const std::string& link_field, TDataSet& master, TDataSet& detail);
+// The user's contact pictures.
+void DeleteContactImages();
+// The IDs of the logged-in user's rows of master (index ByResource).
+std::vector<int> UserRowIDs(TQvoTable& master);
+// Deletes every row of detail whose index (on the master's ID) holds one of masters.
+void DeleteAreaDetails(const std::string& index, const std::vector<int>& masters, TQvoTable& detail);
 
 // Deletes all the user's items of area with their occurrence rows, alarms, category links
 // and pictures, in one transaction of dbMod->dbMain (or within the caller's transaction when

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -177,6 +178,37 @@ TEST_F(DeleteAllTest, EachAreaLosesExactlyTheUsersItemsWithTheirOccurrencesAlarm
   }
   DeleteAllOfArea(*FindDeleteAllArea("Calendar"));
   EXPECT_EQ(Rows(), expected) << "a second run finds nothing more to delete";
+}
+
+// The deletion reads through the user's index ranges of the data module's shared components:
+// a component a window holds open keeps its index and shows every row again afterwards.
+TEST_F(DeleteAllTest, OpenComponentsKeepTheirIndexAndLoseTheRange) {
+  TQvoTable& alarms = m().tblAlarms;
+  TQvoTable& details = m().tblEventDetail;
+  alarms.Open();
+  alarms.SetIndexName("PK");
+  details.Open();
+  const std::string detail_index = details.GetIndexName();
+  DeleteAllOfArea(*FindDeleteAllArea("Calendar"));
+  EXPECT_TRUE(alarms.Active());
+  EXPECT_EQ(alarms.GetIndexName(), "PK");
+  EXPECT_EQ(details.GetIndexName(), detail_index);
+  auto count = [](TQvoTable& table) {
+    int n = 0;
+    for (table.First(); !table.Eof(); table.Next()) ++n;
+    return n;
+  };
+  const std::set<std::string> rows = Rows();
+  auto remembered = [&](const std::string& table) {
+    return std::count_if(rows.begin(), rows.end(),
+                         [&](const std::string& row) { return row.rfind(table + ":", 0) == 0; });
+  };
+  EXPECT_EQ(count(alarms), remembered("Alarms"));
+  EXPECT_EQ(count(details), remembered("EventDetail"));
+  EXPECT_GT(count(details), 0);
+  alarms.Close();
+  details.Close();
+  EXPECT_FALSE(m().tblEventMaster.Active()) << "a component the deletion opened is closed again";
 }
 
 TEST_F(DeleteAllTest, UnknownAreaNamesAreNotAreas) {

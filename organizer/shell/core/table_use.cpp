@@ -28,3 +28,19 @@ void CopyColumns(TDataSet& from, TDataSet& to, const std::vector<TSchemaColumn>&
   for (const TSchemaColumn& column : columns)
     to.FieldByName(column.Name).SetValue(from.FieldByName(column.Name).Value());
 }
+
+TIndexRange::TIndexRange(TQvoTable& table, const std::string& index, const std::vector<Variant>& key)
+    : table_(table), use_(table), saved_index_(table.GetIndexName()) {
+  table_.SetIndexName(index);
+  table_.SetRange(key, key);
+}
+
+TIndexRange::~TIndexRange() {
+  try {
+    if (!table_.Active()) return;
+    table_.CancelRange();
+    table_.SetIndexName(saved_index_);
+  } catch (...) {
+    // As closing: a failure here must not hide the original error.
+  }
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/qvo_table.h"
 #include "organizer/shell/core/organizer_schema.h"
 #include "platform/db/dataset.h"
 
@@ -56,6 +57,45 @@ void DeleteRowsMatching(TDataSet& table, Match match) {
 
 // Deletes every row of table whose integer field equals value, walking the whole table.
 void DeleteRowsWhere(TDataSet& table, const std::string& field, int value);
+
+// TIndexRange: a table component put to use (as TTableUse) on one of its indexes, limited to
+// the rows whose leading index fields equal key. At the end of the scope the index the table
+// had comes back, without a range.
+class TIndexRange {
+ public:
+  TIndexRange(TQvoTable& table, const std::string& index, const std::vector<Variant>& key);
+  ~TIndexRange();
+  TIndexRange(const TIndexRange&) = delete;
+  TIndexRange& operator=(const TIndexRange&) = delete;
+
+  TQvoTable& operator*() const { return table_; }
+  TQvoTable* operator->() const { return &table_; }
+  // Limits the table to the rows of another key, from the first of them.
+  void MoveTo(const std::vector<Variant>& key) { table_.SetRange(key, key); }
+
+ private:
+  TQvoTable& table_;
+  TTableUse use_;
+  std::string saved_index_;
+};
+
+// Deletes the rows of the current range of rows that match accepts.
+template <typename Match>
+void DeleteRangeRowsMatching(TIndexRange& rows, Match match) {
+  while (!rows->Eof()) {
+    if (match(*rows))
+      rows->Delete();
+    else
+      rows->Next();
+  }
+}
+// Deletes the rows of table's index range key (see TIndexRange) that match accepts.
+template <typename Match>
+void DeleteRangeRowsMatching(TQvoTable& table, const std::string& index,
+                             const std::vector<Variant>& key, Match match) {
+  TIndexRange rows(table, index, key);
+  DeleteRangeRowsMatching(rows, match);
+}
 
 // Copies the values (Null included) of the named columns from the current row of from into
 // the row to is editing.
