@@ -171,8 +171,10 @@ void TfrmAlarms::LoadAlarmList() {
   const TDateTime now = AlarmNow();
   lvAlarms->setUpdatesEnabled(false);
   lvAlarms->clear();
+  const TAlarmOffsets offsets = UserAlarmOffsets();
   for (int type : kAlarmEntityTypes)
-    ForEachAlarmRow(type, [&](const TAlarmRow& row) { AddAlarmRow(row, now); }, TFireRange{now, std::nullopt});
+    ForEachAlarmRow(type, [&](const TAlarmRow& row) { AddAlarmRow(row, now); },
+                    TFireRange{now, std::nullopt, &offsets});
   ForEachQuickReminderRow([&](const TReminderRow& r) {
     AddRow(" Quick Reminder", TImageIndex::QuickReminderRow, r.ActivationDateTime, "Message",
            "Enabled", r.Message, r.ID, -1);

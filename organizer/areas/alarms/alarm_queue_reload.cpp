@@ -31,13 +31,15 @@ TNowFunction SetAlarmClock(TNowFunction clock) {
 std::vector<TAlarmFiring> CollectAlarmFirings(TDateTime from, TDateTime to) {
   std::vector<TAlarmFiring> firings;
   auto within = [&](TDateTime t) { return t >= from && t <= to; };
+  // The user's alarms once for every kind.
+  const TAlarmOffsets offsets = UserAlarmOffsets();
   for (int type : kAlarmEntityTypes) {
     ForEachAlarmRow(type, [&](const TAlarmRow& row) {
       if (!row.AlarmEnabled) return;
       const std::optional<TDateTime> fire =
           AlarmFireTime(row.AlarmDate, row.CountOffset, row.PeriodOffset, row.ActivationTime);
       if (fire && within(*fire)) firings.push_back({row.ID, false, false, *fire});
-    }, TFireRange{from, to});
+    }, TFireRange{from, to, &offsets});
   }
   ForEachSnoozeRow([&](const TReminderRow& row) {
     if (within(row.ActivationDateTime)) firings.push_back({row.ID, false, true, row.ActivationDateTime});

@@ -107,6 +107,35 @@ TEST_F(AlarmQueueReloadTest, EveryKindsQueryReadsItsItemsWithTheirAlarms) {
                                             "Dentist 09 #4", "Dentist 16 #4", "Trip 10 #5"}));
 }
 
+// The reload reads the user's alarms (through their index) for the dates of the occurrences
+// that can fire: another user's alarms neither widen them nor add firings, and a user without
+// alarms has no kind's query run at all.
+TEST_F(AlarmQueueReloadTest, TheDatesReadFollowTheUsersOwnAlarmsOnly) {
+  TAlarmSpec week_before;
+  week_before.Time = Time(13, 0);
+  week_before.Count = 1;
+  week_before.Period = apWeeks;
+  week_before.Message = week_before.MessageBox = true;
+  const int own = AddAppointment("Review", {Day(2025, 6, 12)}, week_before);
+  TAlarmSpec year_before = week_before;
+  year_before.Period = apYears;
+  year_before.ResourceID = 8;
+  AddAppointment("Not mine", {Day(2026, 6, 3)}, year_before);
+
+  const TFireRange week{now, now + kAlarmWindowDays};
+  const TAlarmQuery query = AlarmRowsQuery(1, week);
+  ASSERT_TRUE(query.Low && query.High);
+  EXPECT_GT(*query.Low, now - 20) << "a year's offset of another user's alarm is not the user's";
+  EXPECT_LT(*query.High, now + 20);
+  ReloadAlarmQueue();
+  EXPECT_EQ(Entries(), (std::vector<Entry>{{own, "a", "2025-06-05 13:00:00"}}));
+
+  Globals.ResourceID = 9;
+  for (int type : kAlarmEntityTypes) EXPECT_TRUE(AlarmRowsQuery(type, week).SQL.Empty()) << type;
+  EXPECT_TRUE(CollectAlarmFirings(week.From, *week.To).empty());
+  Globals.ResourceID = kUser;
+}
+
 TEST_F(AlarmQueueReloadTest, FirstRebuildKeepsWhatIsDueWithinSevenDaysFromNow) {
   // now is 2 June 2025, 12:00.
   TAlarmSpec noon;

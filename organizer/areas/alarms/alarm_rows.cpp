@@ -19,34 +19,21 @@ TdbMod& Module() {
   return *dbMod;
 }
 
-void ForEachUserRow(TDataSet& table, const std::function<void(const TReminderRow&)>& each) {
-  TTableUse use(table);
-  TField& resource = table.FieldByName("ResourceID");
+void ForEachUserRow(TQvoTable& table, const std::function<void(const TReminderRow&)>& each) {
+  TIndexRange rows(table, "ByResource", {Variant(Globals.ResourceID)});
   TField& id = table.FieldByName("ID");
   TField& when = table.FieldByName("ActivationDateTime");
   TField& message = table.FieldByName("Message");
-  for (table.First(); !table.Eof(); table.Next()) {
-    if (resource.AsInteger() != Globals.ResourceID) continue;
-    each({id.AsInteger(), when.AsDateTime(), message.AsString()});
-  }
+  for (; !rows->Eof(); rows->Next()) each({id.AsInteger(), when.AsDateTime(), message.AsString()});
 }
 
-// The item dates whose occurrences can fire within range by the offsets found in Alarms
-// (of every row, so that no item is missed whatever row it names): the dates each offset
-// moves the range's ends to, widened by the days a date's own time, the alarm's time and a
-// day cut to a shorter month can add. Empty ends are open.
-void OccurrenceDates(const TFireRange& range, std::optional<TDateTime>& low,
-                     std::optional<TDateTime>& high) {
+// The item dates whose occurrences can fire within range by the offsets of the user's
+// alarms (every item names an alarm its user made): the dates each offset moves the range's
+// ends to, widened by the days a date's own time, the alarm's time and a day cut to a
+// shorter month can add. Empty ends are open.
+void OccurrenceDates(const TFireRange& range, const TAlarmOffsets& offsets,
+                     std::optional<TDateTime>& low, std::optional<TDateTime>& high) {
   constexpr double kMargin = 5;
-  std::set<std::pair<int, int>> offsets;
-  {
-    TDataSet& alarms = Module().tblAlarms_Alarms;
-    TTableUse use(alarms);
-    TField& count = alarms.FieldByName("ActivationCountOffset");
-    TField& period = alarms.FieldByName("ActivationPeriodOffset");
-    for (alarms.First(); !alarms.Eof(); alarms.Next())
-      offsets.emplace(count.AsInteger(), period.AsInteger());
-  }
   bool open_low = false, open_high = !range.To;
   for (const auto& [count, period] : offsets) {
     // An occurrence fires count units before its date: its date lies count units after.
@@ -64,11 +51,26 @@ void OccurrenceDates(const TFireRange& range, std::optional<TDateTime>& low,
 
 }  // namespace
 
+TAlarmOffsets UserAlarmOffsets() {
+  TAlarmOffsets offsets;
+  TIndexRange alarms(Module().tblAlarms_Alarms, "ByResource", {Variant(Globals.ResourceID)});
+  TField& count = alarms->FieldByName("ActivationCountOffset");
+  TField& period = alarms->FieldByName("ActivationPeriodOffset");
+  for (; !alarms->Eof(); alarms->Next()) offsets.emplace(count.AsInteger(), period.AsInteger());
+  return offsets;
+}
+
 TAlarmQuery AlarmRowsQuery(int entity_type, const std::optional<TFireRange>& range) {
   TAlarmQuery q;
   BuildAlarmSQL(q.SQL, entity_type);
   if (q.SQL.Empty() || !range) return q;
-  OccurrenceDates(*range, q.Low, q.High);
+  const TAlarmOffsets offsets = range->Offsets ? *range->Offsets : UserAlarmOffsets();
+  if (offsets.empty()) {
+    // No alarm of the user: none of the user's items can fire.
+    q.SQL.Clear();
+    return q;
+  }
+  OccurrenceDates(*range, offsets, q.Low, q.High);
   const std::string column = AlarmDateColumn(entity_type);
   if (q.Low) q.SQL.Add("and " + column + " >= :parm1");
   if (q.High) q.SQL.Add("and " + column + " <= :parm2");

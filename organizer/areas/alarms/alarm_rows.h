@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 class TDataSet;
 
@@ -37,14 +39,22 @@ struct TReminderRow {
   std::string Message;
 };
 
-// Fire times of interest: from From on, up to To when it is given.
+// The (ActivationCountOffset, ActivationPeriodOffset) pairs of the logged-in user's alarms,
+// read through their ByResource index.
+using TAlarmOffsets = std::set<std::pair<int, int>>;
+TAlarmOffsets UserAlarmOffsets();
+
+// Fire times of interest: from From on, up to To when it is given. Offsets: the user's alarm
+// offsets when the caller read them already for several kinds (else they are read).
 struct TFireRange {
   TDateTime From = 0;
   std::optional<TDateTime> To;
+  const TAlarmOffsets* Offsets = nullptr;
 };
 
 // The statement ForEachAlarmRow runs: the lines of BuildAlarmSQL, with a range also the
-// lines "and <occurrence date> >= :parm1" and "... <= :parm2" for the bounds that are given.
+// lines "and <occurrence date> >= :parm1" and "... <= :parm2" for the bounds that are given;
+// with a range and no alarm of the user, none (no item of the user can fire).
 struct TAlarmQuery {
   TStringList SQL;
   std::optional<TDateTime> Low;   // parm1
