@@ -20,18 +20,20 @@ namespace {
 
 using TLinkedItems = std::set<std::pair<int, int>>;  // (entity type, item ID)
 
-// The items of the user linked to any of categories.
+// The items of the user linked to any of categories, read through the links' ByCategory
+// index (the user's links of one category after the other).
 TLinkedItems LinkedItems(const std::set<int>& categories) {
   TLinkedItems items;
-  TTableUse links(dbMod->tblCategoriesLookup);
+  if (categories.empty()) return items;
+  TIndexRange links(dbMod->tblCategoriesLookup, "ByCategory",
+                    {Variant(Globals.ResourceID), Variant(*categories.begin())});
   TField& type = links->FieldByName("EntityTypeID");
-  TField& user = links->FieldByName("ResourceID");
   TField& item = links->FieldByName("EntityID");
-  TField& category = links->FieldByName("CategoryID");
-  for (links->First(); !links->Eof(); links->Next())
-    if (!user.IsNull() && user.AsInteger() == Globals.ResourceID && !category.IsNull() &&
-        categories.count(category.AsInteger()) > 0 && !type.IsNull() && !item.IsNull())
-      items.emplace(type.AsInteger(), item.AsInteger());
+  for (int category : categories) {
+    links.MoveTo({Variant(Globals.ResourceID), Variant(category)});
+    for (; !links->Eof(); links->Next())
+      if (!type.IsNull() && !item.IsNull()) items.emplace(type.AsInteger(), item.AsInteger());
+  }
   return items;
 }
 
