@@ -151,10 +151,9 @@ void TfrmContactsShowAll::done(int result) {
 
 void TfrmContactsShowAll::DisplayAllContacts() {
   TWaitCursor wait;
-  TTableUse contacts(dbMod->tblContacts);
-  FillContactCards(*rbContacts2, *contacts, SortMode, true, [](TDataSet& row, const TContactCardRow&) {
-    return row.FieldByName("ResourceID").AsInteger() == Globals.ResourceID;
-  });
+  // The user's contacts through their index, not every user's.
+  TIndexRange contacts(dbMod->tblContacts, "ByResource", {Variant(Globals.ResourceID)});
+  FillContactCards(*rbContacts2, *contacts, SortMode, true, nullptr);
 }
 
 void TfrmContactsShowAll::DisplaySortOrder() {
