@@ -99,7 +99,9 @@ TDaySpan PageViewDays() {
   std::vector<TDaySpan> shown;
   for (const TKWCalendar* calendar : {page.calYearLeft, page.calYearRight})
     if (calendar) shown.push_back({calendar->FirstShownDate(), calendar->LastShownDate()});
-  return CalendarViewDays(page.appointList1->CurrentDate(), shown);
+  // A list no view placed yet stands on today.
+  const TDateTime date = page.appointList1->CurrentDate();
+  return CalendarViewDays(date != 0 ? date : CalendarNow(), shown);
 }
 
 // After the first list changed: the other day view's copy and the half-year calendars' marks.

@@ -118,7 +118,11 @@ TEST_F(AnniversaryRoadTest, ANewAnniversaryFromTheCommandWindowReachesItsListAnd
   const std::vector<int> masters = MasterIDs();
   ASSERT_EQ(masters.size(), 1u);
   EXPECT_EQ(EntriesOn(EncodeDate(2026, 3, 21)), std::vector<std::string>{"ANN: Dad's birthday"});
+  // Ten years on, once the calendar shows that day.
+  const TDateTime shown = main->appointList1->CurrentDate();
+  main->appointList1->SetCurrentDate(EncodeDate(2036, 3, 21));
   EXPECT_EQ(EntriesOn(EncodeDate(2036, 3, 21)), std::vector<std::string>{"ANN: Dad's birthday"});
+  main->appointList1->SetCurrentDate(shown);
 
   // Selected in its list, the command window edits it ...
   TScrollbarListView* march = main->lvAnniversary[2];
