@@ -121,4 +121,94 @@ INSTANTIATE_TEST_SUITE_P(Tables, CorrelatedLookupSqlite,
                          ::testing::Combine(::testing::Values(12, 300), ::testing::Bool(),
                                             ::testing::Bool()));
 
+// A qualifier that names the outer table by its own name, in a sub-query that reads the same
+// table under an alias: it means the outer table, which the alias does not hide. Before, o.k
+// in "FROM i, o x WHERE i.k = o.k" meant x.k, and the rows were wrong. Each statement runs on
+// both databases; peer, where given, is SQLite's way of writing what ours means (SQLite does
+// not take a table's own name for a table that has an alias).
+struct TScopeCase {
+  const char* sql;
+  const char* peer = nullptr;
+};
+
+const TScopeCase kScopeCases[] = {
+    // The outer o: by single-row runs (two tables, or the outer row read outside "=") ...
+    {"SELECT id FROM o WHERE EXISTS (SELECT i.id FROM i, o x WHERE i.k = o.k AND x.id = i.v)"},
+    {"SELECT id FROM o WHERE o.k IN (SELECT i.k FROM i, o x WHERE x.id = i.v AND i.f = o.f)"},
+    {"SELECT id FROM o WHERE 1 < (SELECT COUNT(*) FROM i, o x WHERE i.k = o.k AND x.k = i.k)"},
+    {"SELECT id FROM o WHERE EXISTS (SELECT x.id FROM o x WHERE x.k = o.k AND x.id > o.id)"},
+    {"SELECT id FROM o WHERE NOT EXISTS (SELECT x.id FROM o x WHERE x.k = o.k AND x.id < o.id)"},
+    // ... from the hash of the sub-query's rows (one table, "column = outer reference") ...
+    {"SELECT id FROM o WHERE EXISTS (SELECT x.id FROM o x WHERE x.f = o.k)"},
+    {"SELECT id FROM o WHERE 2 < (SELECT COUNT(*) FROM o x WHERE x.k = o.k)"},
+    {"SELECT id FROM o WHERE id IN (SELECT x.k FROM o x WHERE x.id = o.k)"},
+    // ... and two levels down, past a sub-query that has no o.
+    {"SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.v > 50 AND "
+     "EXISTS (SELECT x.id FROM o x WHERE x.id = i.id AND x.k = o.k))"},
+    // An inner o without alias shadows the outer one; an inner alias names the inner table.
+    {"SELECT y.id FROM o y WHERE EXISTS (SELECT i.id FROM i, o WHERE i.k = o.k AND o.id = y.k)"},
+    {"SELECT id FROM o WHERE EXISTS (SELECT i.id FROM i, o WHERE i.k = o.k AND o.id = 3)"},
+    {"SELECT y.id FROM o y WHERE EXISTS (SELECT x.id FROM o x WHERE x.k = y.k AND x.id <> y.id)"},
+    // Where no statement has o by that name, o is the nearest table o under an alias.
+    {"SELECT y.id FROM o y WHERE EXISTS (SELECT i.id FROM i, o x WHERE i.k = o.k AND x.id = "
+     "y.id)",
+     "SELECT y.id FROM o y WHERE EXISTS (SELECT i.id FROM i, o x WHERE i.k = x.k AND x.id = "
+     "y.id)"},
+    {"SELECT y.id FROM o y WHERE EXISTS (SELECT id FROM i WHERE i.k = o.k)",
+     "SELECT y.id FROM o y WHERE EXISTS (SELECT id FROM i WHERE i.k = y.k)"},
+};
+
+class AliasScopeSqlite : public ::testing::TestWithParam<int> {};
+
+TEST_P(AliasScopeSqlite, OuterTableNamedByItsOwnNameIsNotTheSubqueryAliasOfIt) {
+  OurDatabase ours(false);
+  SqliteRows peer;
+  FillTables(GetParam(), false, ours, peer);
+  for (const TScopeCase& c : kScopeCases) {
+    ProviderRunner run(ours.db);
+    const std::vector<std::string> rows = run.Rows(c.sql);
+    EXPECT_EQ(run.Error(), "") << c.sql;
+    EXPECT_EQ(Sorted(NormalizedRows(rows)), Sorted(peer.Rows(c.peer ? c.peer : c.sql))) << c.sql;
+  }
+}
+
+// The WHERE of a DELETE and of an UPDATE: their target is the outer o.
+TEST_P(AliasScopeSqlite, DeleteAndUpdateReadTheirTargetNotTheSubqueryAliasOfIt) {
+  OurDatabase ours(false);
+  SqliteRows peer;
+  FillTables(GetParam(), false, ours, peer);
+  for (const char* sql :
+       {"UPDATE o SET f = 0 WHERE 1 < (SELECT COUNT(*) FROM o x WHERE x.k = o.k)",
+        "DELETE FROM o WHERE EXISTS (SELECT x.id FROM o x WHERE x.k = o.k AND x.id < o.id)"}) {
+    ours.Exec(sql);
+    peer.Exec(sql);
+    const char* check = "SELECT id, k, f FROM o";
+    ProviderRunner run(ours.db);
+    EXPECT_EQ(Sorted(NormalizedRows(run.Rows(check))), Sorted(peer.Rows(check))) << sql;
+  }
+}
+
+// 12 outer rows are answered by single-row runs only; 300 build the hash early.
+INSTANTIATE_TEST_SUITE_P(Tables, AliasScopeSqlite, ::testing::Values(12, 300));
+
+TEST(AliasScope, QualifierThatNamesNoTableOfAnyStatementIsStillAnError) {
+  OurDatabase ours(false);
+  ours.Exec("CREATE TABLE o (id INTEGER, k INTEGER)");
+  ours.Exec("CREATE TABLE i (id INTEGER, k INTEGER)");
+  struct Case {
+    const char* sql;
+    const char* error;
+  } cases[] = {
+      {"SELECT id FROM o WHERE EXISTS (SELECT i.id FROM i, o x WHERE i.k = z.k)",
+       "Table and/or field not found (z.k)"},
+      {"SELECT id FROM o WHERE EXISTS (SELECT i.id FROM i, o x WHERE i.k = o.nosuch)",
+       "Field not found"},
+  };
+  for (const Case& c : cases) {
+    ProviderRunner run(ours.db);
+    EXPECT_FALSE(run.Exec(c.sql)) << c.sql;
+    EXPECT_EQ(run.Error().rfind(c.error, 0), 0u) << c.sql << ": " << run.Error();
+  }
+}
+
 }  // namespace

@@ -613,19 +613,11 @@ TQvoExprNode* TQvoExprParser::Field() {
       SetError(field_token, table_token
                                 ? "Table and/or field not found (" + qualifier + "." + name + ")"
                                 : std::string("Field not found"));
-      if (table_token && ParenTerminates() && NestedSelectHandler()) {
-        Variant found;
-        NestedSelectHandler()(2, *this, found, node, Stack());
-        if (found.VarType() == TVarType::varBoolean && found.AsBoolean()) {
-          if (!had_error) ClearError();
-          if (node->Tables().Count() > 0) {
-            node->SetDataType(node->Tables().Items(0).GetFieldType(name));
-            node->SetSize(node->Tables().Items(0).GetFieldSize(name));
-          }
-          node->SetKind(enkFunc);
-          node->SetOperator(ueoOUTERFIELD);
-        }
-      }
+      if (table_token && ResolveOuterField(node, name) && !had_error) ClearError();
+    } else if (table_token && tables_->FindNamed(qualifier) == nullptr &&
+               ResolveOuterField(node, name)) {
+      // The qualifier is here only the own name of a table that has an alias, which hides it:
+      // an enclosing statement's table of that name is meant.
     } else {
       node->SetDataType(item->GetFieldType(name));
       node->SetSize(item->GetFieldSize(name));
@@ -639,6 +631,20 @@ TQvoExprNode* TQvoExprParser::Field() {
   }
   NextToken();
   return node;
+}
+
+bool TQvoExprParser::ResolveOuterField(TQvoExprNode* node, const std::string& name) {
+  if (!ParenTerminates() || !NestedSelectHandler()) return false;
+  Variant found;
+  NestedSelectHandler()(2, *this, found, node, Stack());
+  if (found.VarType() != TVarType::varBoolean || !found.AsBoolean()) return false;
+  if (node->Tables().Count() > 0) {
+    node->SetDataType(node->Tables().Items(0).GetFieldType(name));
+    node->SetSize(node->Tables().Items(0).GetFieldSize(name));
+  }
+  node->SetKind(enkFunc);
+  node->SetOperator(ueoOUTERFIELD);
+  return true;
 }
 
 // A sub-query node at the current SELECT token; the nested-select handler parses the

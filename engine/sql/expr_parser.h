@@ -86,6 +86,9 @@ class TQvoExprParser : public TBaseParser {
   // "Expression is empty".
   bool OpenParenthesis();
   TQvoExprNode* Field();
+  // In a clause of a nested SELECT: asks the enclosing statements for the table of a
+  // qualified field; when one has it, node becomes a reference to that table's field.
+  bool ResolveOuterField(TQvoExprNode* node, const std::string& name);
   TQvoExprNode* Comparison(TExprOperator op, TQvoExprNode* left, TQvoExprNode* right,
                            const TParserToken& token);
   TQvoExprNode* Like(TQvoExprNode* left);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/sql/table_list.h"
+#include "platform/core/format.h"
 
 namespace {
 
@@ -311,6 +313,56 @@ TEST(TableListTest, SelfJoinNameFindsTheCopyWithoutAlias) {
     EXPECT_EQ(list.FindByNameOrAlias("kinds"), plain) << aliased_last;
     EXPECT_EQ(list.FindByNameOrAlias("K"), aliased) << aliased_last;
     EXPECT_EQ(list.FindByNameOrAlias(""), plain) << aliased_last;
+  }
+}
+
+// A qualifier in a statement nested in others: the nearest statement where it names a table
+// by its alias, or by the name of a table without one, has it; an alias hides its table's own
+// name from the statements inside. Scopes are written innermost first, "o x" for table o with
+// alias x; found is "scope:table alias".
+TEST(TableListTest, QualifierBindsInTheNearestScopeWhereItIsAName) {
+  struct Case {
+    std::vector<std::vector<const char*>> scopes;
+    const char* qualifier;
+    const char* found;
+  } cases[] = {
+      // The outer o, not the inner copy of o under x.
+      {{{"i", "o x"}, {"o"}}, "o", "1:o"},
+      {{{"o x"}, {"o"}}, "O", "1:o"},
+      {{{"i", "o x"}, {"p"}, {"o"}}, "o", "2:o"},
+      {{{"i", "o x"}, {"o y", "o"}}, "o", "1:o"},
+      // An inner table without alias, or an inner alias, shadows the outer ones.
+      {{{"i", "o"}, {"o"}}, "o", "0:o"},
+      {{{"i", "o x"}, {"o"}}, "x", "0:o x"},
+      {{{"i", "p o"}, {"o"}}, "o", "0:p o"},
+      {{{"i"}, {"o x"}, {"o"}}, "x", "1:o x"},
+      // Where no scope has o as a name, the nearest table o under an alias.
+      {{{"i", "o x"}, {"o y"}}, "o", "0:o x"},
+      {{{"i"}, {"o y"}, {"o z"}}, "o", "1:o y"},
+      // Unknown.
+      {{{"i", "o x"}, {"o"}}, "z", ""},
+      {{{"i", "o x"}, {"o"}}, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::unique_ptr<TTableList>> lists;
+    std::vector<const TTableList*> scopes;
+    for (const auto& tables : c.scopes) {
+      lists.push_back(std::make_unique<TTableList>());
+      for (const char* table : tables) {
+        const std::string text = table;
+        const size_t blank = text.find(' ');
+        AddTable(*lists.back(), text.substr(0, blank),
+                 blank == std::string::npos ? "" : text.substr(blank + 1));
+      }
+      scopes.push_back(lists.back().get());
+    }
+    size_t at = 99;
+    const TTableNameItem* table = FindInScopes(scopes, c.qualifier, &at);
+    const std::string found =
+        table == nullptr ? ""
+                         : Format("%d:", static_cast<int>(at)) + table->TableName +
+                               (table->Alias.empty() ? "" : " " + table->Alias);
+    EXPECT_EQ(found, c.found) << "case " << &c - cases << ", qualifier " << c.qualifier;
   }
 }
 

@@ -376,26 +376,33 @@ bool TQvoQueryProviderItem::ParseSchemaStatement() {
 void TQvoQueryProviderItem::HandleNested(int kind, TQvoParserEngine* engine, Variant& value,
                                          TQvoExprNode* node) {
   if (kind == 2) {
-    // A qualifier the expression parser did not find among its own tables.
+    // A qualifier the expression parser did not find among its own tables, or found only as
+    // the own name of a table with an alias (FindInScopes).
     value = Variant(false);
     if (node == nullptr || node->TableTokens().empty()) return;
     const std::string& qualifier = node->TableTokens().front()->Text;
+    std::vector<const TTableList*> tables;
+    std::vector<TQvoQueryProviderItem*> scopes;
     for (TQvoQueryProviderItem* scope = this; scope; scope = scope->parent_) {
-      TTableNameItem* table = scope->engine_->Tables().FindByNameOrAlias(qualifier);
-      if (table == nullptr) continue;
-      node->Tables().Clear();
-      TTableNameItem& copy = node->Tables().Add();
-      copy.Assign(*table);
-      copy.OwnerId = scope->id_;
-      // Every statement between here and the table's owns a result that changes with the
-      // owner's row: each runs again whenever it is used.
-      for (TQvoQueryProviderItem* item = this; item != scope; item = item->parent_) {
-        item->correlated_ = true;
-        item->AddOuterTable(copy);
-      }
-      value = Variant(true);
-      return;
+      tables.push_back(&scope->engine_->Tables());
+      scopes.push_back(scope);
     }
+    size_t at = 0;
+    TTableNameItem* table = FindInScopes(tables, qualifier, &at);
+    // A table of this statement's own is none of an enclosing statement's.
+    if (table == nullptr || at == 0) return;
+    TQvoQueryProviderItem* scope = scopes[at];
+    node->Tables().Clear();
+    TTableNameItem& copy = node->Tables().Add();
+    copy.Assign(*table);
+    copy.OwnerId = scope->id_;
+    // Every statement between here and the table's owns a result that changes with the
+    // owner's row: each runs again whenever it is used.
+    for (TQvoQueryProviderItem* item = this; item != scope; item = item->parent_) {
+      item->correlated_ = true;
+      item->AddOuterTable(copy);
+    }
+    value = Variant(true);
     return;
   }
   TQvoQueryProviderItem& item = owner_.AddItem(this);

@@ -172,14 +172,15 @@ class TestStatementRunner {
   bool ResolveOuter(TQvoParserEngine& engine, TQvoExprNode& node) {
     if (node.TableTokens().empty()) return false;
     const std::string& qualifier = node.TableTokens().front()->Text;
-    for (TQvoParserEngine* scope = parents_[&engine]; scope; scope = parents_[scope]) {
-      if (TTableNameItem* table = scope->Tables().FindByNameOrAlias(qualifier)) {
-        node.Tables().Clear();
-        node.Tables().Add().Assign(*table);
-        return true;
-      }
-    }
-    return false;
+    std::vector<const TTableList*> scopes;
+    for (TQvoParserEngine* scope = &engine; scope; scope = parents_[scope])
+      scopes.push_back(&scope->Tables());
+    size_t at = 0;
+    TTableNameItem* table = FindInScopes(scopes, qualifier, &at);
+    if (table == nullptr || at == 0) return false;  // none, or the statement's own
+    node.Tables().Clear();
+    node.Tables().Add().Assign(*table);
+    return true;
   }
 
   const TestCatalog& catalog_;

@@ -43,16 +43,20 @@ TTableNameItem* TTableList::FindByNameOrAlias(const std::string& name) const {
       if ((*it)->Alias.empty() || (*it)->TableName.empty()) return it->get();
     return nullptr;
   }
+  if (TTableNameItem* named = FindNamed(name)) return named;
+  return FindByName(name);
+}
+
+TTableNameItem* TTableList::FindNamed(const std::string& name) const {
+  if (name.empty()) return nullptr;
   TTableNameItem* unaliased = nullptr;
-  TTableNameItem* aliased = nullptr;
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     TTableNameItem* item = it->get();
     if (!item->Alias.empty() && SameText(item->Alias, name)) return item;
-    if (!SameText(item->TableName, name)) continue;
-    TTableNameItem*& slot = item->Alias.empty() ? unaliased : aliased;
-    if (slot == nullptr) slot = item;
+    if (unaliased == nullptr && item->Alias.empty() && SameText(item->TableName, name))
+      unaliased = item;
   }
-  return unaliased != nullptr ? unaliased : aliased;
+  return unaliased;
 }
 
 TTableNameItem* TTableList::FindByName(const std::string& name) const {
@@ -87,4 +91,22 @@ void TTableList::Merge(const TTableList& first, const TTableList& second) {
                 (SameText(mine->TableName, item->TableName) && SameText(mine->Alias, item->Alias));
     if (!present) items_.push_back(std::make_unique<TTableNameItem>(*item));
   }
+}
+
+TTableNameItem* FindInScopes(const std::vector<const TTableList*>& scopes,
+                             const std::string& qualifier, size_t* scope) {
+  if (qualifier.empty()) return nullptr;
+  for (size_t i = 0; i < scopes.size(); ++i) {
+    if (TTableNameItem* table = scopes[i]->FindNamed(qualifier)) {
+      *scope = i;
+      return table;
+    }
+  }
+  for (size_t i = 0; i < scopes.size(); ++i) {
+    if (TTableNameItem* table = scopes[i]->FindByNameOrAlias(qualifier)) {
+      *scope = i;
+      return table;
+    }
+  }
+  return nullptr;
 }

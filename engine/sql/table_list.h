@@ -53,10 +53,14 @@ class TTableList {
   void Assign(const TTableList& source);
 
   // With an empty name and exactly one item, that item; with an empty name else the last item
-  // without an alias; else the last item whose alias equals name, else the last item without an alias whose table name equals it, else the last item
-  // whose table name equals it; nullptr otherwise. In "FROM a, a q" the name a thus means the
-  // copy without the alias, while "FROM master m" still finds m by master.
+  // without an alias; else FindNamed (name), else the last item whose table name equals it;
+  // nullptr otherwise. In "FROM a, a q" the name a thus means the copy without the alias,
+  // while "FROM master m" still finds m by master.
   TTableNameItem* FindByNameOrAlias(const std::string& name) const;
+  // The item name is a name of: the last item whose alias equals it, else the last item
+  // without an alias whose table name equals it; nullptr otherwise (also for an empty name).
+  // An item with an alias is not found by its table name.
+  TTableNameItem* FindNamed(const std::string& name) const;
   // The last item whose table name equals name (the single item for an empty name).
   TTableNameItem* FindByName(const std::string& name) const;
   // With an empty name and one item, that item; else the last item matching both.
@@ -70,3 +74,13 @@ class TTableList {
  private:
   std::vector<std::unique_ptr<TTableNameItem>> items_;  // owned
 };
+
+// The table a qualifier names in a statement nested in others. scopes holds the table lists
+// of the statement and of those around it, the statement's own first, then outwards. The
+// nearest list in which the qualifier is a name of a table (FindNamed) has it: an alias hides
+// its table's own name, so in "FROM o WHERE EXISTS (SELECT ... FROM i, o x WHERE i.k = o.k)"
+// o.k is the enclosing o's. Only when no list has it so does the qualifier mean the nearest
+// table of that name that has an alias (FindByNameOrAlias). *scope receives the position of
+// the list the table was found in; nullptr when none has it (and for an empty qualifier).
+TTableNameItem* FindInScopes(const std::vector<const TTableList*>& scopes,
+                             const std::string& qualifier, size_t* scope);
