@@ -184,6 +184,7 @@ const uint8_t* TCacheMgr::OldContent(uint32_t address, uint32_t owner, uint32_t&
 
 void TCacheMgr::Forget(TCachePage* page) {
   DropOldContent(page);
+  page->enciphered_valid_ = false;
   if (page->Hashed()) RemoveFromHash(page);
   SetState(page, TCacheState::Empty);
   page->table_number_ = 0;
@@ -200,6 +201,7 @@ TCachePage* TCacheMgr::GetNextEmptyPage() {
       taken = used_.oldest;
   }
   if (taken->Hashed()) RemoveFromHash(taken);
+  taken->enciphered_valid_ = false;
   return taken;
 }
 
@@ -219,12 +221,22 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
   if (need_content) {
     // Until the read has succeeded the buffer holds nothing valid.
     SetState(page, TCacheState::Empty);
+    // A page given up while it held this table's page read so keeps it when the file does.
+    const bool kept = kept_read_io_ && (flags & kept_flags_) != 0;
+    const bool deciphered_from = kept && page->enciphered_valid_ &&
+                                 page->table_number_ == table_number && page->flags_ == flags;
+    page->enciphered_valid_ = false;
     try {
-      read_io_(page->Buffer(), table_number, flags, page_address, owner);
+      if (kept)
+        kept_read_io_(page->Buffer(), page->enciphered_, deciphered_from, table_number, flags,
+                      page_address);
+      else
+        read_io_(page->Buffer(), table_number, flags, page_address, owner);
     } catch (...) {
       Forget(page);
       throw;
     }
+    page->enciphered_valid_ = kept;
     SetState(page, TCacheState::Clean);
   }
   page->table_number_ = table_number;
@@ -294,6 +306,7 @@ TCachePage* TCacheMgr::LoadWalkRun(uint32_t page_address, uint32_t table_number,
     // Off the list of Empty pages at once, so that the next one taken is another page; its
     // content counts once the read succeeded.
     SetState(page, TCacheState::Clean);
+    page->enciphered_valid_ = false;
     pages[i] = page;
     buffers[i] = page->Buffer();
   }
@@ -387,6 +400,7 @@ void TCacheMgr::ReadCachePieces(TPieceRead* pieces, size_t count, uint32_t table
 
 void TCacheMgr::Changed(TCachePage* page, uint32_t table_number, uint32_t owner, uint32_t address,
                         uint8_t flags) {
+  page->enciphered_valid_ = false;
   page->table_number_ = table_number;
   page->flags_ = flags;
   PutInHash(page, owner, address);

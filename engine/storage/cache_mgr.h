@@ -71,6 +71,12 @@ using TPageReadIO = std::function<void(uint8_t* buffer, uint32_t table_number, u
                                        uint32_t address, uint32_t owner)>;
 using TPageWriteIO = std::function<void(const uint8_t* buffer, uint32_t table_number, uint8_t flags,
                                         uint32_t address, uint32_t owner)>;
+// Reads an enciphered page into buffer (deciphered) and its bytes as the file holds them into
+// enciphered (a page's size). When deciphered_from is set, buffer holds the page deciphered
+// from what enciphered holds: a page the file still holds so may keep buffer as it is.
+using TKeptPageReadIO = std::function<void(uint8_t* buffer, std::vector<uint8_t>& enciphered,
+                                           bool deciphered_from, uint32_t table_number,
+                                           uint8_t flags, uint32_t address)>;
 
 // One cached page. Its key in the owner's hash is (owner value, page address).
 class TCachePage : public THashCollectionItem {
@@ -99,6 +105,10 @@ class TCachePage : public THashCollectionItem {
  private:
   friend class TCacheMgr;
   std::vector<uint8_t> buffer_;  // one page, deciphered
+  // The page as the file held it when buffer_ was deciphered from it (TCacheMgr::SetKeptReadIO);
+  // enciphered_valid_ says whether buffer_ still holds just that.
+  std::vector<uint8_t> enciphered_;
+  bool enciphered_valid_ = false;
   // While Dirty: the page as it was before the transaction changed it (deciphered, as read
   // with old_flags_), when the cache held it then; else empty.
   std::vector<uint8_t> old_;
@@ -124,6 +134,14 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   TCacheMgr() = default;
 
   void SetReadIO(TPageReadIO read) { read_io_ = std::move(read); }
+  // With a kept read routine, pages read with any of the kept flags (pages that are costly to
+  // decipher) are read through it instead and keep their enciphered bytes beside them: a page
+  // read again after it was given up unchanged (another program changed its table, but not
+  // this page) is compared with those bytes and keeps its deciphered content when they agree.
+  void SetKeptReadIO(TKeptPageReadIO read, uint8_t kept_flags) {
+    kept_read_io_ = std::move(read);
+    kept_flags_ = kept_flags;
+  }
   void SetWriteIO(TPageWriteIO write) { write_io_ = std::move(write); }
   // With a pages routine, a commit writes the changed pages that follow each other in the
   // file in one go (at most kCommitRunPages), not one by one; not pages written with any of
@@ -349,6 +367,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   TPagesWriteIO pages_write_io_;
   uint8_t write_refused_flags_ = 0;
   TPageReadIO read_io_;
+  TKeptPageReadIO kept_read_io_;
+  uint8_t kept_flags_ = 0;
   TRunReadIO run_read_io_;
   TMappedTest mapped_test_;
   TPagesReadIO pages_read_io_;

@@ -151,6 +151,12 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
   journal_left_ = false;
   page_cache_->SetReadIO([this](uint8_t* buffer, uint32_t table, uint8_t flags, uint32_t address,
                                 uint32_t) { InternalReadPage(buffer, table, flags, address); });
+  page_cache_->SetKeptReadIO(
+      [this](uint8_t* buffer, std::vector<uint8_t>& enciphered, bool deciphered_from,
+             uint32_t table, uint8_t flags, uint32_t address) {
+        InternalReadKeptPage(buffer, enciphered, deciphered_from, table, flags, address);
+      },
+      kPageStrong);
   page_cache_->SetWriteIO([this](const uint8_t* buffer, uint32_t table, uint8_t flags,
                                  uint32_t address,
                                  uint32_t) { InternalWritePage(buffer, table, flags, address); });
@@ -196,8 +202,9 @@ uint32_t PageCacheSize(uint64_t memory_bytes, uint32_t page_size) {
   constexpr uint64_t kUnknownMemoryShare = uint64_t{256} << 20;
   constexpr uint64_t kLargestFile = uint64_t{1} << 31;
   const uint64_t share = memory_bytes == 0 ? kUnknownMemoryShare : memory_bytes / 8;
-  return static_cast<uint32_t>(
-      std::max<uint64_t>(kLeastCachePages, std::min(share, kLargestFile) / page_size));
+  // A strongly enciphered page keeps its enciphered bytes beside it: two pages of memory.
+  return static_cast<uint32_t>(std::max<uint64_t>(
+      kLeastCachePages, std::min(share / 2, kLargestFile) / page_size));
 }
 
 uint64_t MachineMemory() {
@@ -311,10 +318,12 @@ void TQvoFile::CryptPage(bool encipher, const uint8_t* source, uint32_t length,
   }
   if (!blowfish_->keyed)
     RaiseEngineError(8581, "TQvoFile.CryptPage", "Strong crypt key not set", this);
-  if (encipher)
+  if (encipher) {
     BlowfishCfbEncrypt(blowfish_->state, source, destination, length);
-  else
+  } else {
     BlowfishCfbDecrypt(blowfish_->state, source, destination, length);
+    ++pages_deciphered_;
+  }
   BlowfishResetIV(blowfish_->state);
 }
 
@@ -354,6 +363,18 @@ void TQvoFile::InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t 
   if (mapped_.ReadAt(target, page_size_, address) != page_size_)
     RaiseReadFailure("TQvoFile.InternalReadPage", this);
   if (enciphered) CryptPage(false, target, page_size_, table_number, flags, buffer);
+}
+
+void TQvoFile::InternalReadKeptPage(uint8_t* buffer, std::vector<uint8_t>& enciphered,
+                                    bool deciphered_from, uint32_t table_number, uint8_t flags,
+                                    uint32_t address) {
+  if (mapped_.ReadAt(scratch_page_.data(), page_size_, address) != page_size_)
+    RaiseReadFailure("TQvoFile.InternalReadKeptPage", this);
+  if (deciphered_from && enciphered.size() == page_size_ &&
+      std::memcmp(enciphered.data(), scratch_page_.data(), page_size_) == 0)
+    return;
+  enciphered.assign(scratch_page_.begin(), scratch_page_.end());
+  CryptPage(false, enciphered.data(), page_size_, table_number, flags, buffer);
 }
 
 void TQvoFile::InternalWritePage(const uint8_t* buffer, uint32_t table_number, uint8_t flags,

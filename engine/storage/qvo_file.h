@@ -65,11 +65,13 @@ inline constexpr uint8_t kPageStrong = 4;
 // The least number of pages a file's page cache holds.
 inline constexpr uint32_t kLeastCachePages = 50;
 // The pages a file's page cache may hold on a machine with memory_bytes of memory (0: not
-// known): an eighth of the memory, at most as many pages as the largest file has (2 GiB), at
-// least kLeastCachePages; 256 MB when the memory is not known. The cache allocates its pages
-// as it reads them, so it never holds more than the pages of the file a connection reads, and
-// a page once read stays deciphered until another program changes its table or it is the
-// least recently used of a full cache.
+// known): an eighth of the memory (256 MB when the memory is not known), counting two pages
+// of memory for each (a strongly enciphered page keeps its enciphered bytes beside it), at
+// most as many pages as the largest file has (2 GiB), at least kLeastCachePages. The cache
+// allocates its pages as it reads them, so it never holds more than the pages of the file a
+// connection reads, and a page once read stays deciphered until it is the least recently
+// used of a full cache; when another program changed its table, it is read again and
+// deciphered again only when its enciphered bytes changed.
 uint32_t PageCacheSize(uint64_t memory_bytes, uint32_t page_size);
 // The machine's physical memory in bytes; 0 when it cannot be told.
 uint64_t MachineMemory();
@@ -138,6 +140,11 @@ class TQvoFile : public TErrorSender {
   void InternalReadPieces(TPieceRead* pieces, size_t count);
   // One page straight on the file, deciphered / enciphered by flags: the page cache's I/O.
   void InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t flags, uint32_t address);
+  // InternalReadPage of an enciphered page that keeps its enciphered bytes (TKeptPageReadIO):
+  // not deciphered again when the file holds what it was deciphered from.
+  void InternalReadKeptPage(uint8_t* buffer, std::vector<uint8_t>& enciphered,
+                            bool deciphered_from, uint32_t table_number, uint8_t flags,
+                            uint32_t address);
   void InternalWritePage(const uint8_t* buffer, uint32_t table_number, uint8_t flags,
                          uint32_t address);
   // count pages from address on, as they stand (plain pages), in one go.
@@ -216,6 +223,8 @@ class TQvoFile : public TErrorSender {
   TFileWriter& Writer() { return writer_; }
   const std::string& JournalFileName() const { return journal_.FileName(); }
   TCacheMgr& PageCache() { return *page_cache_; }
+  // Strongly enciphered pages deciphered since the file was opened.
+  uint64_t PagesDeciphered() const { return pages_deciphered_; }
   TCacheBlockMgr& BlockCache() { return *block_cache_; }
   // Whether pages of these flags are read and written through the page cache now.
   bool CachesPages(uint8_t flags) const { return UsesPageCache(flags); }
@@ -293,4 +302,5 @@ class TQvoFile : public TErrorSender {
   uint64_t seen_mark_ = 0;
   bool seen_mark_valid_ = false;
   uint64_t commit_marks_ = 0;  // marks made, a part of each
+  uint64_t pages_deciphered_ = 0;  // see PagesDeciphered
 };

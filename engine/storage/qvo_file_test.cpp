@@ -190,9 +190,10 @@ TEST(PageCacheSizeTest, AnEighthOfTheMachinesMemoryAtMostTheLargestFile) {
     uint64_t memory;
     uint32_t pages;
   };
-  for (const Case c : {Case{1 * kMB, kLeastCachePages}, Case{100 * kMB, 3200},
-                       Case{1024 * kMB, 32768}, Case{16384 * kMB, 524288},
-                       Case{24576 * kMB, 524288}, Case{0, 65536}}) {
+  // Two pages of memory for each page: its deciphered and its enciphered bytes.
+  for (const Case c : {Case{1 * kMB, kLeastCachePages}, Case{100 * kMB, 1600},
+                       Case{1024 * kMB, 16384}, Case{24576 * kMB, 393216},
+                       Case{65536 * kMB, 524288}, Case{0, 32768}}) {
     SCOPED_TRACE(c.memory);
     EXPECT_EQ(PageCacheSize(c.memory, kPage), c.pages);
   }
@@ -232,6 +233,42 @@ TEST_F(QvoFileTest, EncipheredPagesOfALargeFileStayDecipheredInTheCache) {
     ASSERT_EQ(out, Pattern(n)) << n;
   }
   EXPECT_EQ(file->PageCache().Misses(), misses);
+}
+
+// Another program rewrites some enciphered pages of a table this connection has cached; once
+// the table's pages are given up (as when its header shows the change), every page reads as
+// the file now holds it, and only the rewritten pages are deciphered again; the pages this
+// connection changed itself are read anew too.
+TEST_F(QvoFileTest, PagesReadAgainAfterAnotherProgramsCommitAreDecipheredOnlyWhenTheyChanged) {
+  constexpr uint32_t kPages = 12;
+  const uint8_t strong = kPageCached | kPageStrong;
+  auto write_pages = [&](TQvoFile& file, const std::vector<uint32_t>& pages, uint32_t seed) {
+    file.StartTransaction();
+    for (uint32_t n : pages) {
+      const std::vector<uint8_t> page = Pattern(n + seed);
+      file.WriteData(page.data(), n * kPage, strong, 3, kPage);
+    }
+    file.Commit();
+  };
+  std::vector<uint32_t> all(kPages);
+  for (uint32_t n = 0; n < kPages; ++n) all[n] = n;
+  write_pages(*OpenFile(path_), all, 0);
+  auto file = OpenFile(path_);
+  std::vector<uint8_t> out(kPage);
+  for (uint32_t n = 0; n < kPages; ++n) file->ReadData(out.data(), n * kPage, strong, 3, kPage);
+  write_pages(*file, {7}, 200);  // changed here: its cached page is the new content
+  TChildProcess other([&](TChildChannel&) {
+    write_pages(*OpenFile(path_), {2, 9}, 100);
+    return 0;
+  });
+  ASSERT_EQ(other.Wait(), 0);
+  const uint64_t deciphered = file->PagesDeciphered();
+  file->PageCache().InvalidateTable(3);
+  for (uint32_t n = 0; n < kPages; ++n) {
+    file->ReadData(out.data(), n * kPage, strong, 3, kPage);
+    EXPECT_EQ(out, Pattern(n == 2 || n == 9 ? n + 100 : n == 7 ? n + 200 : n)) << n;
+  }
+  EXPECT_EQ(file->PagesDeciphered() - deciphered, 3u);
 }
 
 TEST_F(QvoFileTest, CacheGrowsInATransactionAndReturnsToItsSizeAfterwards) {
