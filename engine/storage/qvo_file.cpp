@@ -517,14 +517,32 @@ bool TQvoFile::CopyQvoFile(const std::string& destination) {
   if (out < 0)
     RaiseEngineError(8449, "TQvoFile.CopyQvoFile", destination + ": " + GetLastSystemErrorText(),
                      this);
-  std::vector<uint8_t> piece(64 * 1024);
+  // The kernel copies the file without bringing it through this process (and shares its
+  // blocks where the file system can); where it cannot copy between these two files, the
+  // rest goes through a buffer in large pieces.
   int64_t offset = 0;
   bool written = true;
-  for (;;) {
-    const size_t n = ReadFullyAt(handle_, piece.data(), piece.size(), offset);
-    if (n > 0 && !WriteFullyAt(out, piece.data(), n, offset)) written = false;
-    offset += static_cast<int64_t>(n);
-    if (n < piece.size() || !written) break;
+  bool in_kernel = true;
+  while (in_kernel) {
+    loff_t from = offset;
+    loff_t to = offset;
+    const ssize_t n = copy_file_range(handle_, &from, out, &to, 64 << 20, 0);
+    if (n > 0) {
+      offset += n;
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      in_kernel = false;
+    }
+  }
+  if (!in_kernel) {
+    std::vector<uint8_t> piece(4 << 20);
+    for (;;) {
+      const size_t n = ReadFullyAt(handle_, piece.data(), piece.size(), offset);
+      if (n > 0 && !WriteFullyAt(out, piece.data(), n, offset)) written = false;
+      offset += static_cast<int64_t>(n);
+      if (n < piece.size() || !written) break;
+    }
   }
   struct stat info;
   const bool complete = fstat(out, &info) == 0 && info.st_size == DiskSize();

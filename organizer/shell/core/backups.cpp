@@ -1,11 +1,19 @@
 // Backups of the data folder.
 #include "organizer/shell/core/backups.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
 
 #include "engine/storage/qvo_file.h"
 #include "organizer/shell/core/backup_log.h"
@@ -13,6 +21,7 @@
 #include "organizer/shell/core/settings_pages.h"
 #include "platform/core/format.h"
 #include "platform/core/ini_file.h"
+#include "platform/core/positioned_io.h"
 #include "platform/core/string_list.h"
 #include "platform/gui/dialog_basics.h"
 
@@ -30,6 +39,209 @@ std::string Lower(std::string s) {
 
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Files a backup deletes or replaces, released in the background: the file system takes a
+// good part of a second to drop a file of hundreds of megabytes, which nobody needs to wait
+// for. A file held open here while its name goes is dropped only when the last descriptor
+// closes, which the destructor leaves to a thread of its own.
+class TReleasedFiles {
+ public:
+  TReleasedFiles() = default;
+  TReleasedFiles(const TReleasedFiles&) = delete;
+  TReleasedFiles& operator=(const TReleasedFiles&) = delete;
+  ~TReleasedFiles() {
+    if (descriptors_.empty()) return;
+    std::thread([descriptors = std::move(descriptors_)] {
+      for (const int fd : descriptors) close(fd);
+    }).detach();
+  }
+
+  // Holds the file at path open when there is one; its name may go afterwards.
+  void Hold(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) descriptors_.push_back(fd);
+  }
+
+ private:
+  std::vector<int> descriptors_;
+};
+
+// The archive as the zip library writes it: through a buffer of its own (the library writes a
+// few kilobytes at a time) into a temporary file beside it, which takes the archive's name when
+// the library commits it and is deleted when it rolls back. The archive it replaces is removed
+// just before: renamed over, the file system would write the new one out first.
+class TArchiveOutput {
+ public:
+  // The source the zip library writes the archive at path through; nullptr, with error set,
+  // when it cannot be made.
+  static zip_source_t* Create(const std::string& path, zip_error_t* error) {
+    auto* output = new TArchiveOutput(path);
+    zip_source_t* source = zip_source_function_create(&TArchiveOutput::Command, output, error);
+    if (!source) delete output;
+    return source;
+  }
+
+ private:
+  static constexpr size_t kWriteBuffer = 4 << 20;
+
+  explicit TArchiveOutput(std::string path) : path_(std::move(path)) { zip_error_init(&error_); }
+  ~TArchiveOutput() {
+    Discard();
+    zip_error_fini(&error_);
+  }
+
+  static zip_int64_t Command(void* state, void* data, zip_uint64_t length,
+                             zip_source_cmd_t command) {
+    return static_cast<TArchiveOutput*>(state)->Run(data, length, command);
+  }
+
+  zip_int64_t Fail(int code, int system_error) {
+    zip_error_set(&error_, code, system_error);
+    return -1;
+  }
+
+  bool Flush() {
+    if (buffer_.empty()) return true;
+    if (!WriteFullyAt(fd_, buffer_.data(), buffer_.size(), buffer_start_)) return false;
+    buffer_start_ += static_cast<int64_t>(buffer_.size());
+    buffer_.clear();
+    return true;
+  }
+
+  void Discard() {
+    if (fd_ < 0) return;
+    close(fd_);
+    unlink(temp_.c_str());
+    fd_ = -1;
+  }
+
+  zip_int64_t Run(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, length);
+      case ZIP_SOURCE_FREE:
+        delete this;
+        return 0;
+      case ZIP_SOURCE_STAT:
+        // The archive is always written anew: to the library there is none to read and keep.
+        return Fail(ZIP_ER_READ, ENOENT);
+      case ZIP_SOURCE_BEGIN_WRITE: {
+        Discard();
+        struct stat info;
+        mode_t mode;
+        if (stat(path_.c_str(), &info) == 0) {
+          mode = info.st_mode & 07777;
+        } else {
+          const mode_t mask = umask(022);
+          umask(mask);
+          mode = 0666 & ~mask;
+        }
+        std::string name = path_ + ".XXXXXX";
+        fd_ = mkostemp(name.data(), O_CLOEXEC);
+        if (fd_ < 0) return Fail(ZIP_ER_TMPOPEN, errno);
+        temp_ = name;
+        fchmod(fd_, mode);
+        buffer_.clear();
+        buffer_.reserve(kWriteBuffer);
+        buffer_start_ = position_ = end_ = 0;
+        return 0;
+      }
+      case ZIP_SOURCE_WRITE: {
+        if (position_ != buffer_start_ + static_cast<int64_t>(buffer_.size())) {
+          if (!Flush()) return Fail(ZIP_ER_WRITE, errno);
+          buffer_start_ = position_;
+        }
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        buffer_.insert(buffer_.end(), bytes, bytes + length);
+        position_ += static_cast<int64_t>(length);
+        end_ = std::max(end_, position_);
+        if (buffer_.size() >= kWriteBuffer && !Flush()) return Fail(ZIP_ER_WRITE, errno);
+        return static_cast<zip_int64_t>(length);
+      }
+      case ZIP_SOURCE_SEEK_WRITE: {
+        const auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error_);
+        if (!seek) return -1;
+        int64_t to = seek->offset;
+        if (seek->whence == SEEK_CUR) to += position_;
+        if (seek->whence == SEEK_END) to += end_;
+        if (to < 0) return Fail(ZIP_ER_INVAL, 0);
+        if (!Flush()) return Fail(ZIP_ER_WRITE, errno);
+        position_ = buffer_start_ = to;
+        return 0;
+      }
+      case ZIP_SOURCE_TELL_WRITE:
+        return position_;
+      case ZIP_SOURCE_COMMIT_WRITE: {
+        if (!Flush()) return Fail(ZIP_ER_WRITE, errno);
+        const int closed = close(fd_);
+        fd_ = -1;
+        if (closed != 0) {
+          const int system_error = errno;
+          unlink(temp_.c_str());
+          return Fail(ZIP_ER_WRITE, system_error);
+        }
+        replaced_.Hold(path_);
+        unlink(path_.c_str());
+        if (rename(temp_.c_str(), path_.c_str()) != 0) {
+          const int system_error = errno;
+          unlink(temp_.c_str());
+          return Fail(ZIP_ER_RENAME, system_error);
+        }
+        return 0;
+      }
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+        Discard();
+        return 0;
+      case ZIP_SOURCE_REMOVE:
+        if (unlink(path_.c_str()) != 0 && errno != ENOENT) return Fail(ZIP_ER_REMOVE, errno);
+        return 0;
+      default:
+        // The library never reads the archive back.
+        return Fail(ZIP_ER_OPNOTSUPP, 0);
+    }
+  }
+
+  std::string path_;
+  std::string temp_;
+  int fd_ = -1;
+  std::vector<uint8_t> buffer_;  // bytes from buffer_start_ on, not written yet
+  int64_t buffer_start_ = 0;
+  int64_t position_ = 0;  // where the next bytes go
+  int64_t end_ = 0;       // the size written so far
+  zip_error_t error_;
+  TReleasedFiles replaced_;
+};
+
+// Whether deflating the file is worth its time: small files always are; of a larger one,
+// pieces spread over it are deflated at the fastest level, and it is when they shrink by a
+// tenth or more. An enciphered database's pages do not shrink at all.
+bool WorthDeflating(const std::string& path) {
+  constexpr uintmax_t kSmall = 1 << 20;
+  constexpr size_t kPiece = 64 * 1024;
+  constexpr uintmax_t kPieces = 16;
+  std::error_code error;
+  const uintmax_t size = fs::file_size(path, error);
+  if (error || size <= kSmall) return true;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> piece(kPiece);
+  std::vector<Bytef> packed(compressBound(kPiece));
+  uintmax_t read = 0;
+  uintmax_t deflated = 0;
+  for (uintmax_t i = 0; i < kPieces; ++i) {
+    in.seekg(static_cast<std::streamoff>((size - kPiece) / (kPieces - 1) * i));
+    in.read(piece.data(), kPiece);
+    const auto n = static_cast<uLong>(in.gcount());
+    if (n == 0) break;
+    uLongf out = static_cast<uLongf>(packed.size());
+    if (compress2(packed.data(), &out, reinterpret_cast<const Bytef*>(piece.data()), n, 1) != Z_OK)
+      return true;
+    read += n;
+    deflated += out;
+  }
+  return read == 0 || deflated * 10 < read * 9;
 }
 
 }  // namespace
@@ -68,9 +280,21 @@ std::vector<std::string> BackupFileNames(const std::string& data_dir) {
 
 int ZipFiles(const std::string& archive, const std::string& base_dir,
              const std::vector<std::string>& names, const std::string& password) {
-  int error = 0;
-  zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!zip) return error ? error : ZIP_ER_OPEN;
+  // The zip library reads its sources a few kilobytes at a time; each file is read through a
+  // buffer of its own, which must outlive the archive's sources.
+  constexpr size_t kReadBuffer = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> buffers;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* output = TArchiveOutput::Create(archive, &error);
+  zip_t* zip = output ? zip_open_from_source(output, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
+  if (!zip) {
+    if (output) zip_source_free(output);
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    return code ? code : ZIP_ER_OPEN;
+  }
+  zip_error_fini(&error);
   auto fail = [&](int code) {
     zip_discard(zip);
     std::error_code ignored;
@@ -79,13 +303,22 @@ int ZipFiles(const std::string& archive, const std::string& base_dir,
   };
   for (const std::string& name : names) {
     const std::string path = (fs::path(base_dir) / name).string();
-    zip_source_t* source = zip_source_file(zip, path.c_str(), 0, -1);
-    if (!source) return fail(zip_error_code_zip(zip_get_error(zip)));
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return fail(ZIP_ER_READ);
+    buffers.push_back(std::make_unique<char[]>(kReadBuffer));
+    setvbuf(file, buffers.back().get(), _IOFBF, kReadBuffer);
+    zip_source_t* source = zip_source_filep(zip, file, 0, -1);
+    if (!source) {
+      std::fclose(file);
+      return fail(zip_error_code_zip(zip_get_error(zip)));
+    }
     const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(source);
       return fail(zip_error_code_zip(zip_get_error(zip)));
     }
+    if (!WorthDeflating(path) && zip_set_file_compression(zip, index, ZIP_CM_STORE, 0) < 0)
+      return fail(zip_error_code_zip(zip_get_error(zip)));
     if (!password.empty() &&
         zip_file_set_encryption(zip, index, ZIP_EM_AES_256, password.c_str()) < 0)
       return fail(zip_error_code_zip(zip_get_error(zip)));
@@ -98,6 +331,7 @@ void RotateBackups(const std::string& dir, int keep) {
   if (keep <= 0) return;
   std::vector<std::string> names;
   std::error_code error;
+  TReleasedFiles deleted;
   for (const auto& entry : fs::directory_iterator(dir, error)) {
     const std::string lower = Lower(entry.path().filename().string());
     if (lower.rfind("kestrumbackup", 0) == 0 && EndsWith(lower, ".zip"))
@@ -105,21 +339,30 @@ void RotateBackups(const std::string& dir, int keep) {
   }
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
-  for (size_t i = 0; i + keep < names.size(); ++i) fs::remove(fs::path(dir) / names[i], error);
+  for (size_t i = 0; i + keep < names.size(); ++i) {
+    const fs::path path = fs::path(dir) / names[i];
+    deleted.Hold(path.string());
+    fs::remove(path, error);
+  }
 }
 
 namespace {
 
 // The database as its last commit left it, copied under the file's journal lock: a commit
 // another program runs meanwhile is wholly in the copy or not at all. False when the file
-// cannot be opened or copied.
-bool CopyCommittedDatabase(const std::string& source, const std::string& destination) {
+// cannot be opened or copied. The copy of the backup before is replaced by a new file rather
+// than overwritten in place.
+bool CopyCommittedDatabase(const std::string& source, const std::string& destination,
+                           TReleasedFiles& released) {
   try {
     const TQvoKeySettings keys;
     TQvoFile file;
     file.SetXORKeyBuf(keys.WeakKey.data(), static_cast<uint32_t>(keys.WeakKey.size()));
     file.SetWriteAccess(!IsReadOnlyFile(source));
     file.OpenQvoFile(source);
+    released.Hold(destination);
+    std::error_code ignored;
+    fs::remove(destination, ignored);
     file.CopyQvoFile(destination);
     file.Close();
     return true;
@@ -154,13 +397,15 @@ int TBackupRun::BackupNow() {
     return -1;
   std::string password;
   if (s.UsePassword && (!AskPassword || !AskPassword(password))) return -1;
+  TReleasedFiles released;
   if (exists && !s.Overwrite) {
+    released.Hold(dir + kTempArchive);
     fs::remove(dir + kTempArchive, error);
     fs::rename(archive, dir + kTempArchive, error);
   }
   // Without its database copy an archive is no backup: a failed copy fails the backup.
   if (!CopyCommittedDatabase(Globals.DatabasePath + Globals.DatabaseName,
-                             Globals.DataDir + kDatabaseCopy))
+                             Globals.DataDir + kDatabaseCopy, released))
     Globals.BackupError = ZIP_ER_READ;
   else
     Globals.BackupError = ZipFiles(archive, Globals.DataDir, BackupFileNames(Globals.DataDir), password);
@@ -177,6 +422,7 @@ int TBackupRun::BackupNow() {
     return Globals.BackupError;
   }
   if (s.StorageCount > 0 && s.UseDateTime) RotateBackups(dir, s.StorageCount);
+  released.Hold(dir + kTempArchive);
   fs::remove(dir + kTempArchive, error);
   log(0);
   if (s.DisplayMessage) MessageDlg("Backup completed successfully", TMsgDlgType::mtInformation, mbOK);

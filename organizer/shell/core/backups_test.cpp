@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -203,6 +204,99 @@ TEST_F(BackupsTest, AFailedBackupIsLoggedAndKeepsTheOldArchiveAside) {
   const auto log = ReadBackupLog(BackupLogFile());
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0][3], "0");
+}
+
+// Files of the data folder too big to be deflated without a look first: enciphered bytes (as
+// a database's pages or a photo are) and text.
+void WriteLargeFiles(const std::string& folder) {
+  std::string noise(2 << 20, '\0');
+  uint32_t state = 12345;
+  for (char& c : noise) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  std::ofstream(folder + "/photo.jpg", std::ios::binary) << noise;
+  std::string text;
+  for (int i = 0; text.size() < (2u << 20); ++i)
+    text += "Meeting " + std::to_string(i) + " with the team\n";
+  std::ofstream(folder + "/notes.txt", std::ios::binary) << text;
+}
+
+std::set<std::string> FolderNames(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+bool HaveUnzip() { return std::system("command -v unzip >/dev/null 2>&1") == 0; }
+
+// Every file comes back byte for byte, with and without a password; files whose bytes do not
+// shrink are stored, text is deflated, and a password enciphers every entry with AES-256.
+// The archive opens with the system's unzip, which restores an archive without password.
+TEST_F(BackupsTest, RegressionLargeIncompressibleFilesAreStoredAndEveryFileRestoresByteIdentical) {
+  WriteLargeFiles(db_.folder.Path());
+  Set("DisplayMessage", "0");
+  Set("UseDateTime", "0");
+  Set("Overwrite", "1");
+  const std::string archive = Out() + "/KestrumBackup.zip";
+  for (const std::string password : {"", "s3cret pass"}) {
+    SCOPED_TRACE("password '" + password + "'");
+    Set("UsePassword", password.empty() ? "0" : "1");
+    run_.AskPassword = [password](std::string& p) { p = password; return true; };
+    fs::remove(BackupLogFile());  // the log of the run before would go in too
+    ASSERT_EQ(run_.BackupNow(), 0);
+    EXPECT_EQ(FolderNames(Out()), std::set<std::string>{"KestrumBackup.zip"});
+
+    const auto entries = ReadArchive(archive, password.c_str());
+    std::set<std::string> names;
+    for (const auto& [name, data] : entries) names.insert(name);
+    EXPECT_EQ(names, (std::set<std::string>{"Settings.ini", "gomoku.ini", "kestrum_copy.qvx",
+                                            "notes.txt", "photo.jpg"}));
+    for (const auto& [name, data] : entries) {
+      const std::string source = name == "kestrum_copy.qvx" ? "Kestrum.qvo" : name;
+      EXPECT_TRUE(data == FileText(db_.folder.File(source))) << name;
+    }
+
+    struct Method { const char* name; zip_uint16_t compression; };
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const Method& m :
+         {Method{"photo.jpg", ZIP_CM_STORE}, Method{"notes.txt", ZIP_CM_DEFLATE}}) {
+      zip_stat_t st;
+      ASSERT_EQ(zip_stat(zip, m.name, 0, &st), 0) << m.name;
+      EXPECT_EQ(st.comp_method, m.compression) << m.name;
+      EXPECT_EQ(st.encryption_method, password.empty() ? ZIP_EM_NONE : ZIP_EM_AES_256) << m.name;
+    }
+    zip_close(zip);
+
+    if (!HaveUnzip()) continue;
+    TTempFolder restored;
+    const std::string listed = restored.File("listed.txt");
+    ASSERT_EQ(std::system(("unzip -Z1 '" + archive + "' > '" + listed + "'").c_str()), 0);
+    EXPECT_EQ(FileText(listed),
+              "Settings.ini\ngomoku.ini\nkestrum_copy.qvx\nnotes.txt\nphoto.jpg\n");
+    fs::remove(listed);
+    if (!password.empty()) continue;  // the system's unzip knows no AES
+    ASSERT_EQ(std::system(("unzip -qq '" + archive + "' -d '" + restored.Path() + "'").c_str()), 0);
+    for (const std::string& name : names) {
+      const std::string source = name == "kestrum_copy.qvx" ? "Kestrum.qvo" : name;
+      EXPECT_TRUE(FileText(restored.File(name)) == FileText(db_.folder.File(source))) << name;
+    }
+  }
+}
+
+// An archive that cannot take its name (a folder holds it) fails the backup and leaves no
+// temporary file behind.
+TEST_F(BackupsTest, AnArchiveThatCannotBeWrittenFailsAndLeavesNoTemporaryFile) {
+  Set("UseDateTime", "0");
+  Set("Overwrite", "1");
+  fs::create_directory(Out() + "/KestrumBackup.zip");
+  std::ofstream(Out() + "/KestrumBackup.zip/keep.txt") << "in the way";
+  EXPECT_GT(run_.BackupNow(), 0);
+  EXPECT_EQ(shown_.back(), "Backup failed");
+  EXPECT_EQ(FolderNames(Out()), std::set<std::string>{"KestrumBackup.zip"});
+  EXPECT_EQ(FileText(Out() + "/KestrumBackup.zip/keep.txt"), "in the way");
 }
 
 // ---- a backup while another program commits
