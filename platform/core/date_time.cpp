@@ -4,6 +4,7 @@
 #include "platform/core/date_time.h"
 
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -231,6 +232,19 @@ bool UsesTwelveHours(const std::string& format, size_t at) {
   return false;
 }
 
+// Appends value as printf's "%0<width>d" writes it (width 1: "%d"); the date and time parts
+// of every formatted value go through here, so without printf's parsing of a format.
+void AppendNumber(std::string& out, int value, int width = 1) {
+  char digits[16];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const int length = static_cast<int>(end - digits);
+  const bool negative = value < 0;
+  if (negative) out += '-';
+  if (length < width) out.append(static_cast<size_t>(width - length), '0');
+  const char* const first = digits + (negative ? 1 : 0);
+  out.append(first, static_cast<size_t>(end - first));
+}
+
 void AppendFormatted(std::string& out, const std::string& format, TDateTime value,
                      const TFormatSettings& s, int depth) {
   if (depth > 2) return;  // a locale format naming itself must not recurse forever
@@ -254,8 +268,8 @@ void AppendFormatted(std::string& out, const std::string& format, TDateTime valu
       const size_t n = RunLength(format, i, 'd');
       const int dow = day ? DayOfWeek(value) : 1;
       switch (n) {
-        case 1: out += Format("%d", day); break;
-        case 2: out += Format("%02d", day); break;
+        case 1: AppendNumber(out, day); break;
+        case 2: AppendNumber(out, day, 2); break;
         case 3: out += s.ShortDayNames[dow - 1]; break;
         case 4: out += s.LongDayNames[dow - 1]; break;
         case 5: AppendFormatted(out, s.ShortDateFormat, value, s, depth + 1); break;
@@ -265,18 +279,21 @@ void AppendFormatted(std::string& out, const std::string& format, TDateTime valu
     } else if (c == 'm') {
       const size_t n = RunLength(format, i, 'm');
       if (last_was_hour) {
-        out += n == 1 ? Format("%d", min) : Format("%02d", min);
+        AppendNumber(out, min, n == 1 ? 1 : 2);
       } else if (n == 1) {
-        out += Format("%d", month);
+        AppendNumber(out, month);
       } else if (n == 2) {
-        out += Format("%02d", month);
+        AppendNumber(out, month, 2);
       } else if (month >= 1) {
         out += n == 3 ? s.ShortMonthNames[month - 1] : s.LongMonthNames[month - 1];
       }
       i += n;
     } else if (c == 'y') {
       const size_t n = RunLength(format, i, 'y');
-      out += n <= 2 ? Format("%02d", year % 100) : Format("%04d", year);
+      if (n <= 2)
+        AppendNumber(out, year % 100, 2);
+      else
+        AppendNumber(out, year, 4);
       i += n;
     } else if (c == 'h') {
       const size_t n = RunLength(format, i, 'h');
@@ -285,20 +302,20 @@ void AppendFormatted(std::string& out, const std::string& format, TDateTime valu
         h = hour % 12;
         if (h == 0) h = 12;
       }
-      out += n == 1 ? Format("%d", h) : Format("%02d", h);
+      AppendNumber(out, h, n == 1 ? 1 : 2);
       hour_now = true;
       i += n;
     } else if (c == 'n') {
       const size_t n = RunLength(format, i, 'n');
-      out += n == 1 ? Format("%d", min) : Format("%02d", min);
+      AppendNumber(out, min, n == 1 ? 1 : 2);
       i += n;
     } else if (c == 's') {
       const size_t n = RunLength(format, i, 's');
-      out += n == 1 ? Format("%d", sec) : Format("%02d", sec);
+      AppendNumber(out, sec, n == 1 ? 1 : 2);
       i += n;
     } else if (c == 'z') {
       const size_t n = RunLength(format, i, 'z');
-      out += n < 3 ? Format("%d", msec) : Format("%03d", msec);
+      AppendNumber(out, msec, n < 3 ? 1 : 3);
       i += n;
     } else if (c == 't') {
       const size_t n = RunLength(format, i, 't');

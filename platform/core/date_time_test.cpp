@@ -161,6 +161,11 @@ TEST(DateTimeTest, FormatsDatesAndTimes) {
   for (const Case& c : cases) EXPECT_EQ(FormatDateTime(c.format, v), c.want) << c.format;
   EXPECT_EQ(FormatDateTime("c", EncodeDate(2003, 7, 4)), "04/07/2003");
   EXPECT_EQ(FormatDateTime("h am/pm", EncodeTime(0, 30, 0, 0)), "12 am");
+  // Numbers shorter and longer than their field's width.
+  EXPECT_EQ(FormatDateTime("yyyy yy m d", EncodeDate(5, 12, 31)), "0005 05 12 31");
+  EXPECT_EQ(FormatDateTime("h n s z zzz", EncodeDate(2003, 7, 4) + EncodeTime(0, 0, 0, 7)), "0 0 0 7 007");
+  EXPECT_EQ(FormatDateTime("yyyy yy mm dd hh nn ss zzz", EncodeDate(2000, 1, 2) + EncodeTime(23, 59, 58, 999)),
+            "2000 00 01 02 23 59 58 999");
 }
 
 TEST(DateTimeTest, FormatUsesTheGivenLocaleAndSurvivesSelfReference) {

@@ -282,7 +282,7 @@ void TIntegerField::SetAsIntegerValue(int32_t value) {
 }
 
 std::string TIntegerField::GetAsString() const {
-  return IsNull() ? std::string() : Format("%d", GetAsInteger());
+  return IsNull() ? std::string() : std::to_string(GetAsInteger());
 }
 
 void TIntegerField::SetAsStringValue(const std::string& value) {

@@ -194,6 +194,9 @@ void LoadCalendarEntries(TFEAppointmentList& List, const TCalendarReload& Reload
   auto add = [&](const TFEAppointment& entry) {
     if (!Days || Days->Holds(entry.Start)) List.Add(entry);
   };
+  // Whether a whole-day entry of Day would be kept: tested before the entry is built, so the
+  // rows of the other days cost no more than reading their date.
+  auto shown = [&](TDateTime Day) { return !Days || Days->Holds(DateOf(Day)); };
   List.BeginUpdate();
   struct TEndUpdate {
     TFEAppointmentList& list;
@@ -207,23 +210,25 @@ void LoadCalendarEntries(TFEAppointmentList& List, const TCalendarReload& Reload
   if (Reload.Expenses && Show.Expenses) {
     ReplaceKind(List, kExpenseEntryTag);
     AddRows(dbMod->qryLoadEventsExpenses, [&](TDataSet& row) {
-      add(ExpenseEntry(row.FieldByName("ExpenseDate").AsDateTime(),
-                            row.FieldByName("Description").AsString(),
+      const TDateTime day = row.FieldByName("ExpenseDate").AsDateTime();
+      if (!shown(day)) return;
+      List.Add(ExpenseEntry(day, row.FieldByName("Description").AsString(),
                             row.FieldByName("Amount").AsFloat(), Show));
     });
   }
   if (Reload.Anniversaries && Show.Anniversaries) {
     ReplaceKind(List, kAnniversaryEntryTag);
     AddRows(dbMod->qryLoadEventsAnniversaries, [&](TDataSet& row) {
-      add(AnniversaryEntry(row.FieldByName("EventDate").AsDateTime(),
-                                row.FieldByName("Title").AsString(), Show));
+      const TDateTime day = row.FieldByName("EventDate").AsDateTime();
+      if (shown(day)) List.Add(AnniversaryEntry(day, row.FieldByName("Title").AsString(), Show));
     });
   }
   if (Reload.Planner && Show.Planner) {
     ReplaceKind(List, kPlannerEntryTag);
     AddRows(dbMod->qryLoadEventsPlanner, [&](TDataSet& row) {
-      add(PlannerEntry(row.FieldByName("EventDate").AsDateTime(),
-                            row.FieldByName("LegendDescription").AsString(),
+      const TDateTime day = row.FieldByName("EventDate").AsDateTime();
+      if (!shown(day)) return;
+      List.Add(PlannerEntry(day, row.FieldByName("LegendDescription").AsString(),
                             row.FieldByName("InstanceID").AsInteger(), Show));
     });
   }

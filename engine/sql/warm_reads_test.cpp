@@ -1,0 +1,169 @@
+// Statements read again on an enciphered database: the page cache keeps the pages it has
+// deciphered, so a statement run a second time deciphers nothing, whether it walks a table,
+// looks rows up through an index, joins through the inner table's index or sorts its rows;
+// after another program's commit it reads the changed rows and deciphers again only pages
+// the file now holds other bytes for.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/sql/qvo_query.h"
+#include "engine/storage/disk_mgr.h"
+#include "engine/storage/qvo_file.h"
+#include "engine/storage/qvo_table.h"
+#include "engine/storage/storage_test_util.h"
+
+namespace {
+
+constexpr const char* kKey = "warm-reads-key";
+constexpr int kMasters = 60;
+constexpr int kDetailsPerMaster = 8;
+
+class WarmReadsTest : public ::testing::Test {
+ protected:
+  WarmReadsTest() {
+    Setup(db);
+    db.SetEncrypted(true);
+    db.CreateDatabase();
+    Open(db);
+    CreateTable("m", {{"ID", ftAutoInc}, {"u", ftInteger}, {"note", ftString}},
+                {{"PK", "ID", ixPrimary | ixUnique}, {"ByU", "u", 0}});
+    CreateTable("d", {{"ID", ftAutoInc}, {"mid", ftInteger}, {"v", ftInteger}, {"day", ftDate}},
+                {{"PK", "ID", ixPrimary | ixUnique}, {"ByMaster", "mid", 0}});
+    db.StartTransaction();
+    for (int i = 1; i <= kMasters; ++i) {
+      Exec(db, "INSERT INTO m (u, note) VALUES (" + std::to_string(i % 4) + ", 'note " +
+                   std::to_string(i) + "')");
+      for (int j = 0; j < kDetailsPerMaster; ++j)
+        Exec(db, "INSERT INTO d (mid, v, day) VALUES (" + std::to_string(i) + ", " +
+                     std::to_string(j) + ", '2026-01-0" + std::to_string(j + 1) + "')");
+    }
+    db.Commit();
+    // Opened anew: nothing of the file in the cache.
+    db.Close();
+    Open(db);
+  }
+  struct TColumn {
+    const char* name;
+    TFieldType type;
+  };
+  struct TIndex {
+    const char* name;
+    const char* fields;
+    TIndexOptions options;
+  };
+  void CreateTable(const char* name, const std::vector<TColumn>& columns,
+                   const std::vector<TIndex>& indexes) {
+    TQvoTable table;
+    table.SetDataBase(&db);
+    table.SetTableName(name);
+    table.SetEncryptionLevel(encStrong);
+    for (const TColumn& column : columns)
+      table.FieldDefs().Add(column.name, column.type, column.type == ftString ? 20 : 0, false);
+    for (const TIndex& index : indexes) table.IndexDefs().Add(index.name, index.fields, index.options);
+    table.ExecCreateTable();
+  }
+  void Setup(TQvoDataBase& database) {
+    database.SetDirectory(folder.Path());
+    database.SetDataBaseName("Warm.qvo");
+    database.SetMasterKey(kKey);
+    database.SetLockRetryMaximum(20);
+    database.SetLockRetryInterval(5);
+  }
+  // Closing or creating the database forgets its master key.
+  static void Open(TQvoDataBase& database) {
+    database.SetMasterKey(kKey);
+    database.Open();
+  }
+  static void Exec(TQvoDataBase& database, const std::string& sql) {
+    TQvoQuery query;
+    query.SetDataBase(&database);
+    query.SetSQL(sql);
+    query.ExecSQL();
+  }
+  // The rows of sql with :parm1 = 1, each as its fields' texts joined by '|'.
+  std::vector<std::string> Rows(const std::string& sql) {
+    TQvoQuery query;
+    query.SetDataBase(&db);
+    query.SetSQL(sql);
+    if (sql.find(":parm1") != std::string::npos) query.ParamByName("parm1").SetAsInteger(1);
+    query.Open();
+    std::vector<std::string> rows;
+    for (query.First(); !query.Eof(); query.Next()) {
+      std::string row;
+      for (int i = 0; i < query.Fields().Count(); ++i)
+        row += (i ? "|" : "") + query.Fields()[i].AsString();
+      rows.push_back(row);
+    }
+    query.Close();
+    return rows;
+  }
+  uint64_t Deciphered() { return db.DiskMgr()->File().PagesDeciphered(); }
+
+  TTempFolder folder;
+  TQvoDataBase db;
+};
+
+const char* const kStatements[] = {
+    // A walk of the whole table, tested on a field no index holds.
+    "select ID, note from m where note like 'note 1%'",
+    // Rows looked up through an index.
+    "select ID, note from m where u = :parm1",
+    // A join driven from the master's index into the detail's, the detail's own condition
+    // tested on the rows reached, the result sorted.
+    "select m.ID, d.v, d.day from m, d where m.ID = d.mid and m.u = :parm1 and d.v >= 2 "
+    "order by d.day, m.ID",
+    // Grouped rows.
+    "select d.v, count(*) from m, d where m.ID = d.mid group by d.v",
+};
+
+TEST_F(WarmReadsTest, AStatementRunAgainDeciphersNoPage) {
+  const uint64_t cold = Deciphered();
+  for (const char* sql : kStatements) {
+    SCOPED_TRACE(sql);
+    const uint64_t before = Deciphered();
+    const std::vector<std::string> first = Rows(sql);
+    EXPECT_FALSE(first.empty());
+    const uint64_t after_first = Deciphered();
+    EXPECT_EQ(Rows(sql), first);
+    EXPECT_EQ(Deciphered(), after_first) << "first run deciphered " << after_first - before;
+  }
+  // And all of them once more, in another order.
+  const uint64_t warm = Deciphered();
+  EXPECT_GT(warm, cold);  // the tables' pages are enciphered
+  for (int i = static_cast<int>(std::size(kStatements)) - 1; i >= 0; --i) Rows(kStatements[i]);
+  EXPECT_EQ(Deciphered(), warm);
+}
+
+// Guards the cache against serving a page another program has changed: the changed row is
+// read as that program left it, and fewer pages are deciphered than a cold read needed.
+TEST_F(WarmReadsTest, AfterAnotherProgramsCommitTheChangedRowsAreReadAndOnlyTheirPagesDeciphered) {
+  const char* const sql = kStatements[2];
+  const uint64_t cold_start = Deciphered();
+  const std::vector<std::string> before = Rows(sql);
+  const uint64_t cold = Deciphered() - cold_start;
+  Rows(sql);
+  ASSERT_EQ(Deciphered() - cold_start, cold);
+  TChildProcess other([&](TChildChannel&) {
+    TQvoDataBase database;
+    Setup(database);
+    Open(database);
+    Exec(database, "UPDATE d SET v = 7 WHERE mid = 1 AND v = 2");
+    return 0;
+  });
+  ASSERT_EQ(other.Wait(), 0);
+  const uint64_t warm_start = Deciphered();
+  const std::vector<std::string> after = Rows(sql);
+  const uint64_t again = Deciphered() - warm_start;
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_NE(after, before);
+  EXPECT_GT(again, 0u);
+  EXPECT_LT(again, cold);
+  // The rows read after the change keep their pages deciphered too.
+  const uint64_t warm = Deciphered();
+  EXPECT_EQ(Rows(sql), after);
+  EXPECT_EQ(Deciphered(), warm);
+}
+
+}  // namespace
