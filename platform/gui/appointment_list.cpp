@@ -65,6 +65,7 @@ void TFEAppointmentList::EndUpdate() {
 }
 
 void TFEAppointmentList::Notify() {
+  daysKnown_ = false;
   if (updating_ > 0)
     pendingChange_ = true;
   else
@@ -104,9 +105,17 @@ std::vector<int> TFEAppointmentList::ItemsOn(TDateTime Day) const {
 }
 
 bool TFEAppointmentList::HasItemOn(TDateTime Day) const {
-  Day = std::floor(Day);
-  return std::any_of(items_.begin(), items_.end(),
-                     [Day](const TFEAppointment& a) { return std::floor(a.Start) == Day; });
+  if (!daysKnown_) {
+    days_.clear();
+    days_.reserve(items_.size());
+    for (const TFEAppointment& item : items_) {
+      const double day = std::floor(item.Start);
+      if (!std::isnan(day)) days_.push_back(day);  // never equal to a day
+    }
+    std::sort(days_.begin(), days_.end());
+    daysKnown_ = true;
+  }
+  return std::binary_search(days_.begin(), days_.end(), std::floor(Day));
 }
 
 void TFEAppointmentList::SetImages(std::vector<QPixmap> Images) {

@@ -79,6 +79,10 @@ class TFEAppointmentList : public QObject {
   void Notify();
 
   std::vector<TFEAppointment> items_;
+  // The days the entries start on, sorted, built by HasItemOn when the entries have changed
+  // since: the calendars ask it for every day they draw.
+  mutable std::vector<double> days_;
+  mutable bool daysKnown_ = false;
   std::vector<QPixmap> images_;
   TDateTime currentDate_ = 0;
   int currentItem_ = -1;

@@ -5,6 +5,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+#include <string>
+
 #include "platform/gui/appointment_list.h"
 #include "platform/gui/day_view.h"
 #include "platform/gui/week_view.h"
@@ -35,6 +38,43 @@ TEST(AppointmentListTest, ItemsOfADayComeDayNotesFirstThenByTime) {
   EXPECT_EQ(list.Items(items[2]).Text, "late");
   EXPECT_TRUE(list.HasItemOn(kMonday + 1));
   EXPECT_FALSE(list.HasItemOn(kMonday + 2));
+}
+
+// The days marked follow every change of the entries, asked before and after each.
+TEST(AppointmentListTest, DaysWithEntriesFollowEveryChange) {
+  TFEAppointmentList list;
+  TFEAppointmentList other;
+  other.Add(Entry(kMonday + 5, 8, 0, 30, "other"));
+  auto marked = [&] {
+    std::string days;
+    for (int d = -1; d <= 6; ++d) days += list.HasItemOn(kMonday + d + 0.5) ? '1' : '0';
+    return days;
+  };
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+    const char* days;  // Sunday before to the next Saturday
+  } steps[] = {
+      {"empty", [] {}, "00000000"},
+      {"add", [&] { list.Add(Entry(kMonday + 2, 9, 0, 60, "a")); }, "00010000"},
+      {"add a day note", [&] { list.Add(Entry(kMonday - 1, 0, 0, 1, "b", -6)); }, "10010000"},
+      {"add inside an update", [&] {
+         list.BeginUpdate();
+         list.Add(Entry(kMonday, 23, 59, 1, "c"));
+         EXPECT_TRUE(list.HasItemOn(kMonday));
+         list.EndUpdate();
+       }, "11010000"},
+      {"delete", [&] { list.Delete(0); }, "11000000"},
+      {"remove some", [&] { list.RemoveIf([](const TFEAppointment& a) { return a.Tag == -6; }); }, "01000000"},
+      {"assign", [&] { list.Assign(other); }, "00000010"},
+      {"clear", [&] { list.Clear(); }, "00000000"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.change);
+    marked();  // asked before the change too
+    step.apply();
+    EXPECT_EQ(marked(), step.days);
+  }
 }
 
 TEST(AppointmentListTest, DateChangeIsReportedOncePerNewDay) {
