@@ -4,7 +4,9 @@
 // programs sharing the file, one reloading its calendar in a loop while the other saves an
 // appointment every 100 ms.
 //
-//   office_bench make <folder> <share>   makes <folder>/Data/Kestrum.qvo (share 1: full size)
+//   office_bench make <folder> <share> [users]  makes <folder>/Data/Kestrum.qvo (share 1: full
+//                                        size; users 20 unless given: 2 users at share 1 make a
+//                                        file a tenth as large with as much per user)
 //   office_bench run <folder> [runs] [name]  times every routine (whose name holds name);
 //                                        [runs] warm runs (median)
 //   office_bench share <folder> [s]      two programs for s seconds (default 10)
@@ -389,7 +391,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 3 && args[0] == "make") {
     fs::create_directories(args[1] + "/Data");
-    office::MakeOfficeDatabase(args[1], args[1] + "/Data", office::TOfficeMix(), std::stod(args[2]),
+    office::TOfficeMix mix;
+    if (args.size() >= 4) mix.Users = std::stoi(args[3]);
+    if (mix.Users < 1) {
+      std::fprintf(stderr, "office_bench make: at least one user\n");
+      return 2;
+    }
+    office::MakeOfficeDatabase(args[1], args[1] + "/Data", mix, std::stod(args[2]),
                                [](const std::string& line) {
                                  std::printf("%s\n", line.c_str());
                                  std::fflush(stdout);
@@ -400,6 +408,6 @@ int main(int argc, char** argv) {
     return Run(args[1], args.size() >= 3 ? std::stoi(args[2]) : 5, args.size() >= 4 ? args[3] : "");
   if (args.size() >= 2 && args[0] == "share")
     return Share(args[1], args.size() >= 3 ? std::stod(args[2]) : 10);
-  std::fprintf(stderr, "usage: office_bench make <folder> <share> | run <folder> [runs] | share <folder> [s]\n");
+  std::fprintf(stderr, "usage: office_bench make <folder> <share> [users] | run <folder> [runs] | share <folder> [s]\n");
   return 2;
 }
