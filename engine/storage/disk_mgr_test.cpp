@@ -328,6 +328,51 @@ TEST_F(MapTest, FirstPageOfSecondMapRangeAddsMapPage) {
   EXPECT_EQ(map_->MapEntry(Page(entries + 1)), kUsageMapPage);  // the new map page
 }
 
+// The addresses of the map pages a connection has walked are kept: a map page that a rolled
+// back transaction added is not taken for the one added in its place later (the page where
+// it stood now holds data that starts like that map page), and map pages another connection
+// adds are found from the last one known.
+TEST_F(DiskMgrTest, KeptMapPageAddressesFollowRollbackAndOtherConnections) {
+  const auto Page = [](uint32_t n) { return n * kPage; };
+  auto disk = CreateAndOpen();
+  const uint32_t entries = disk->MapPageMgr()->EntriesPerPage();
+  const std::vector<uint8_t> fill((entries - 6) * kPage, 0);
+  disk->AllocatePages(1, 0, fill.data(), entries - 6, kUsageRecords);  // the first range full
+  std::vector<uint8_t> looks_like_map(2 * kPage, 0x5A);
+  PutLE32(looks_like_map.data() + kPage, 1);  // the index a second map page carries
+  disk->StartTransaction();
+  ASSERT_EQ(disk->AllocatePages(2, 0, looks_like_map.data(), 1, kUsageRecords), Page(entries));
+  disk->Rollback();
+  ASSERT_EQ(disk->AllocatePages(3, 0, looks_like_map.data(), 2, kUsageRecords), Page(entries));
+  auto expect_entries = [&](TDiskMgr& reader, const std::vector<std::pair<uint32_t, uint16_t>>& want) {
+    reader.LockHeaderForRead();
+    for (const auto& [page, entry] : want)
+      EXPECT_EQ(reader.MapPageMgr()->MapEntry(Page(page)), entry) << "page " << page;
+    reader.UnlockHeader();
+  };
+  expect_entries(*disk, {{entries, 3 * 16 + 9}, {entries + 1, 3 * 16 + 9}, {entries + 2, kUsageMapPage}});
+  EXPECT_EQ(FilePage(path_, Page(entries + 1)),
+            std::vector<uint8_t>(looks_like_map.begin() + kPage, looks_like_map.end()));
+
+  // Another connection fills the second range and adds the third map page.
+  auto other = MakeDisk(path_);
+  other->Open();
+  const std::vector<uint8_t> rest((entries - 3) * kPage, 0);
+  other->AllocatePages(4, 0, rest.data(), entries - 3, kUsageRecords);
+  const std::vector<uint8_t> one = Filled(7);
+  ASSERT_EQ(other->AllocatePages(4, 0, one.data(), 1, kUsageRecords), Page(2 * entries));
+  ASSERT_EQ(disk->AllocatePages(5, 0, one.data(), 1, kUsageBlobs), Page(2 * entries + 2));
+  other.reset();
+  disk.reset();
+  auto reader = MakeDisk(path_);
+  reader->Open();
+  expect_entries(*reader, {{entries + 2, kUsageMapPage},
+                           {2 * entries, 4 * 16 + 9},
+                           {2 * entries + 1, kUsageMapPage},
+                           {2 * entries + 2, 5 * 16 + 10}});
+  EXPECT_EQ(reader->GlobalHdr()->MapPageCount(), 3u);
+}
+
 TEST_F(MapTest, RunCrossingMapRangesSplits) {
   const uint32_t entries = map_->EntriesPerPage();
   std::vector<uint8_t> rest((entries - 18) * kPage, 0);

@@ -89,15 +89,37 @@ void TMapPageMgr::SortFreeChain() {
   WriteChain(chain);
 }
 
+void TMapPageMgr::CheckKnownChain() {
+  const uint64_t reverts = disk_mgr_->File().Reverts();
+  if (known_reverts_ != reverts || (!known_.empty() && known_[0] != global_hdr_->FirstMapPage()))
+    known_.clear();
+  known_reverts_ = reverts;
+}
+
 uint32_t TMapPageMgr::SearchMapsForMapPage(uint32_t m) {
   const char* context = "TMapPageMgr.SearchMapsForMapPage";
   if (m >= MapPageCount(context)) RaiseEngineError(8581, context, "Map Page pageno invalid", this);
+  CheckKnownChain();
+  if (m < known_.size()) {
+    ReadMapPage(known_[m], context);
+    if (GetLE32(buffer_.data() + kMapIndexOffset) == m) return known_[m];
+    known_.clear();  // not what was kept: walked again
+  }
+  // From the last page known on (the first when none is).
+  uint32_t i = 0;
   uint32_t address = global_hdr_->FirstMapPage();
+  if (!known_.empty()) {
+    i = static_cast<uint32_t>(known_.size() - 1);
+    address = known_.back();
+  } else {
+    known_.push_back(address);
+  }
   ReadMapPage(address, context);
-  for (uint32_t i = 0; i < m; ++i) {
+  for (; i < m; ++i) {
     address = GetLE32(buffer_.data() + kMapNextOffset);
     if (address == 0) RaiseEngineError(8581, context, "Map Page address invalid", this);
     ReadMapPage(address, context);
+    known_.push_back(address);
   }
   return address;
 }
@@ -110,6 +132,7 @@ uint32_t TMapPageMgr::AddMapPage() {
   const uint32_t last_address = SearchMapsForMapPage(count - 1);
   PutLE32(buffer_.data() + kMapNextOffset, address);
   WriteMapPage(last_address);
+  if (known_.size() == count) known_.push_back(address);
   std::fill(buffer_.begin(), buffer_.end(), 0);
   PutLE32(buffer_.data() + kMapIndexOffset, count);
   return address;

@@ -73,8 +73,14 @@ class TMapPageMgr : public TErrorSender {
   void ScanTablePages(uint32_t table_number, uint16_t usage, std::vector<uint32_t>& list,
                       bool match_usage, bool free_them, const char* context);
   // Reads map page m into the buffer and returns its address. Raises 8581 when m is not
-  // below the map page count or the chain breaks.
+  // below the map page count or the chain breaks. The chain only ever grows at its end, so
+  // the addresses walked once are kept (known_) and a later search reads only the page it
+  // wants, unless the file went back to an earlier state since or that page does not carry
+  // its own index: then the chain is walked again from its start.
   uint32_t SearchMapsForMapPage(uint32_t m);
+  // Forgets the kept addresses when the file went back to an earlier state since they were
+  // walked or the chain no longer starts where it did.
+  void CheckKnownChain();
   // Appends a new empty map page, links it from the last one and returns its address; the
   // buffer then holds the new page. The caller raises the count.
   uint32_t AddMapPage();
@@ -107,4 +113,8 @@ class TMapPageMgr : public TErrorSender {
   std::vector<uint8_t> buffer_;   // one map page, owned
   TDiskMgr* disk_mgr_ = nullptr;  // not owned
   TGlobalHdr* global_hdr_ = nullptr;  // not owned
+  // Addresses of map pages 0, 1, ... as this connection last walked or added them, valid
+  // while the file's count of returns to an earlier state is known_reverts_.
+  std::vector<uint32_t> known_;
+  uint64_t known_reverts_ = 0;
 };

@@ -572,6 +572,7 @@ void TQvoFile::Commit() {
   try {
     WriteCommit();
   } catch (...) {
+    ++reverts_;  // the transaction's changes are gone
     if (page_cache_->InTransaction()) page_cache_->Rollback();
     block_cache_->Clear();
     EndTransaction();
@@ -676,7 +677,7 @@ const uint8_t* TQvoFile::OldPageImage(uint32_t address, uint8_t* scratch) {
 uint64_t TQvoFile::NewCommitMark() {
   ++commit_marks_;
   uint64_t mark = (static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                   static_cast<uint64_t>(getpid()) << 40 ^ commit_marks_ ^
+                   static_cast<uint64_t>(CurrentProcessId()) << 40 ^ commit_marks_ ^
                    reinterpret_cast<uintptr_t>(this)) *
                   0x9E3779B97F4A7C15ull;
   mark ^= mark >> 29;
@@ -688,6 +689,7 @@ bool TQvoFile::PlayBackJournal() {
   DiskSize();  // the playback may have cut the file back
   journal_left_ = false;
   if (!playback.Found) return false;
+  ++reverts_;
   page_cache_->InvalidateClean();
   return true;
 }
@@ -747,6 +749,7 @@ bool TQvoFile::RecoverHotJournal() {
 
 void TQvoFile::Rollback() {
   if (!in_transaction_) RaiseEngineError(10257, "TQvoFile.Rollback", "", this);
+  ++reverts_;
   EndTransaction();
   try {
     page_cache_->Rollback();

@@ -225,6 +225,10 @@ class TQvoFile : public TErrorSender {
   TCacheMgr& PageCache() { return *page_cache_; }
   // Strongly enciphered pages deciphered since the file was opened.
   uint64_t PagesDeciphered() const { return pages_deciphered_; }
+  // How often what this connection saw of the file went back to an earlier state: a
+  // transaction rolled back, a failed commit put back, a journal played back. What a reader
+  // keeps about the file's layout holds while this stays the same.
+  uint64_t Reverts() const { return reverts_; }
   TCacheBlockMgr& BlockCache() { return *block_cache_; }
   // Whether pages of these flags are read and written through the page cache now.
   bool CachesPages(uint8_t flags) const { return UsesPageCache(flags); }
@@ -303,4 +307,5 @@ class TQvoFile : public TErrorSender {
   bool seen_mark_valid_ = false;
   uint64_t commit_marks_ = 0;  // marks made, a part of each
   uint64_t pages_deciphered_ = 0;  // see PagesDeciphered
+  uint64_t reverts_ = 0;           // see Reverts
 };

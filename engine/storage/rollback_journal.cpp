@@ -5,6 +5,7 @@
 #include "engine/storage/rollback_journal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,20 @@ bool HeaderValid(const uint8_t* header) {
 
 }  // namespace
 
+namespace {
+
+uint32_t g_process_id = 0;  // 0 until asked for, and again in a forked child
+
+void ForgetProcessId() { g_process_id = 0; }
+
+}  // namespace
+
+uint32_t CurrentProcessId() {
+  static const bool kWatched = pthread_atfork(nullptr, nullptr, ForgetProcessId) == 0;
+  if (g_process_id == 0 || !kWatched) g_process_id = static_cast<uint32_t>(getpid());
+  return g_process_id;
+}
+
 std::string JournalFileNameFor(const std::string& database_file) {
   return database_file + "-journal";
 }
@@ -119,7 +134,7 @@ void TRollbackJournal::Begin(uint32_t page_size, int64_t old_length) {
   ++commits_;
   nonce_ = static_cast<uint32_t>(
       (static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-       static_cast<uint64_t>(getpid()) << 32 ^ commits_) *
+       static_cast<uint64_t>(CurrentProcessId()) << 32 ^ commits_) *
           0x9E3779B97F4A7C15ull >>
       32);
   records_ = 0;
@@ -166,12 +181,15 @@ void TRollbackJournal::Write(int database_fd) {
     }
     if (fd_ < 0) RaiseWriteFailure(context, "Unable to create the journal " + file_name_);
   }
-  const bool written =
-      writer_.WriteAt(fd_, image_.data(), kJournalHeaderSize, 0) &&
-      (records_ == 0 || writer_.WriteAt(fd_, image_.data() + kJournalHeaderSize,
-                                        image_.size() - kJournalHeaderSize, kJournalHeaderSize,
-                                        records_)) &&
-      (!flush_ || (writer_.Flush(fd_) && (!created || FlushFolder())));
+  // The header and the records in one system call, each still a write of its own to the
+  // writer's faults and observer. The order within it does not matter: nothing of the file
+  // changes before the call has returned, and a journal cut short is never played back.
+  parts_.clear();
+  parts_.push_back({image_.data(), kJournalHeaderSize});
+  for (uint32_t i = 0; i < records_; ++i)
+    parts_.push_back({image_.data() + kJournalHeaderSize + size_t{i} * RecordSize(), RecordSize()});
+  const bool written = writer_.WritePartsAt(fd_, parts_.data(), parts_.size(), 0) &&
+                       (!flush_ || (writer_.Flush(fd_) && (!created || FlushFolder())));
   if (!written) {
     const int cause = errno;
     Invalidate();

@@ -39,6 +39,8 @@
 // the journal file.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,6 +58,10 @@ inline constexpr int64_t kJournalKeptLength = 8 << 20;
 
 // "<database file>-journal".
 std::string JournalFileNameFor(const std::string& database_file);
+
+// This process's id without a system call at every commit: a part of each commit's nonce
+// and mark. A forked child sees its own.
+uint32_t CurrentProcessId();
 
 // Whether the file journal_file holds a journal to play back: it is there and its header
 // is valid. A missing, empty or invalidated journal file holds none.
@@ -148,6 +154,7 @@ class TRollbackJournal {
   uint32_t nonce_ = 0;
   uint64_t commits_ = 0;  // commits begun, a part of each nonce
   std::vector<uint8_t> image_;  // header and records of the running commit
+  std::vector<iovec> parts_;    // the header and each record of image_, written together
   uint32_t records_ = 0;
   int fd_ = -1;  // the journal file, kept open from the first Write on
 };
