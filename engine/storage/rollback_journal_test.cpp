@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -270,6 +271,20 @@ TEST_F(JournalTest, FailedJournalWriteRaisesTheCauseAndLeavesNoJournal) {
     close(fd);
     EXPECT_FALSE(JournalThere());
   }
+}
+
+// Each commit's nonce and mark take the process id from a copy kept without a system call: a
+// forked child (the engine's sharing tests and programs that fork) must not go on with its
+// parent's.
+TEST(CurrentProcessId, ForkedChildSeesItsOwn) {
+  ASSERT_EQ(CurrentProcessId(), static_cast<uint32_t>(getpid()));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(CurrentProcessId() == static_cast<uint32_t>(getpid()) ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(CurrentProcessId(), static_cast<uint32_t>(getpid()));
 }
 
 }  // namespace
