@@ -481,13 +481,17 @@ void TQvoFile::WritePageRaw(uint32_t address, const void* page) {
 }
 
 int64_t TQvoFile::FileSize() const {
-  int64_t size = DiskSize();
+  // Once the running transaction has appended, nobody else moves the end of the file, and
+  // its own appends wait in the caches: the end is where its appends stopped, without asking
+  // the system at every page a run of appends adds.
+  int64_t size = in_transaction_ && appended_end_ != 0 ? int64_t{appended_end_} : DiskSize();
   if (in_transaction_) size = std::max<int64_t>(size, appended_end_);
   return size > kMaxFileSize ? -1 : size;
 }
 
 uint32_t TQvoFile::TransactionEnd() const {
   if (!in_transaction_) return 0;
+  if (appended_end_ != 0) return appended_end_;
   return static_cast<uint32_t>(std::clamp<int64_t>(DiskSize(), appended_end_, UINT32_MAX));
 }
 
