@@ -155,4 +155,40 @@ void BlowfishCfbDecrypt(TBlowfishState& state, const uint8_t* in, uint8_t* out, 
   std::memcpy(state.Feedback, registers.data() + count, 8);
 }
 
+void BlowfishCfbEncryptStreams(const TBlowfishState& state, const uint8_t* const* in,
+                               uint8_t* const* out, size_t pages, size_t count) {
+  // Each lane carries one stream's feedback register as its two halves; shifting a ciphertext
+  // byte in moves the register's bytes one place towards the left half.
+  constexpr size_t kLanes = 8;
+  const uint32_t iv_left = ReadBigEndian(state.IV);
+  const uint32_t iv_right = ReadBigEndian(state.IV + 4);
+  size_t first = 0;
+  for (; first + kLanes <= pages; first += kLanes) {
+    uint32_t reg_left[kLanes], reg_right[kLanes];
+    for (size_t k = 0; k < kLanes; ++k) reg_left[k] = iv_left, reg_right[k] = iv_right;
+    for (size_t i = 0; i < count; ++i) {
+      uint32_t left[kLanes], right[kLanes];
+      for (size_t k = 0; k < kLanes; ++k) left[k] = reg_left[k], right[k] = reg_right[k];
+      EncryptLanes<kLanes>(state, left, right);
+      for (size_t k = 0; k < kLanes; ++k) {
+        const auto cipher_byte = static_cast<uint8_t>(in[first + k][i] ^ (left[k] >> 24));
+        out[first + k][i] = cipher_byte;
+        reg_left[k] = (reg_left[k] << 8) | (reg_right[k] >> 24);
+        reg_right[k] = (reg_right[k] << 8) | cipher_byte;
+      }
+    }
+  }
+  for (; first < pages; ++first) {
+    uint32_t reg_left = iv_left, reg_right = iv_right;
+    for (size_t i = 0; i < count; ++i) {
+      uint32_t left = reg_left, right = reg_right;
+      EncryptHalves(state, left, right);
+      const auto cipher_byte = static_cast<uint8_t>(in[first][i] ^ (left >> 24));
+      out[first][i] = cipher_byte;
+      reg_left = (reg_left << 8) | (reg_right >> 24);
+      reg_right = (reg_right << 8) | cipher_byte;
+    }
+  }
+}
+
 void BlowfishResetIV(TBlowfishState& state) { std::memcpy(state.Feedback, state.IV, 8); }

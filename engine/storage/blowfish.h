@@ -33,5 +33,13 @@ void BlowfishEncryptBlock(const TBlowfishState& state, const uint8_t in[8], uint
 void BlowfishCfbEncrypt(TBlowfishState& state, const uint8_t* in, uint8_t* out, size_t count);
 void BlowfishCfbDecrypt(TBlowfishState& state, const uint8_t* in, uint8_t* out, size_t count);
 
+// 8-bit cipher feedback over count bytes of each of pages streams, every one started from the
+// vector: what BlowfishResetIV followed by BlowfishCfbEncrypt gives for each, the streams
+// enciphered side by side (one stream is a chain of blocks, each waiting for the one before).
+// The feedback register is left alone. in[k] and out[k] may be the same; streams must not
+// overlap otherwise.
+void BlowfishCfbEncryptStreams(const TBlowfishState& state, const uint8_t* const* in,
+                               uint8_t* const* out, size_t pages, size_t count);
+
 // Copies the vector into the feedback register.
 void BlowfishResetIV(TBlowfishState& state);

@@ -155,4 +155,40 @@ TEST(BlowfishCfb, DecipheringInPiecesOfAnyLengthContinuesTheRegister) {
   }
 }
 
+// Enciphering several streams side by side gives for each what one stream from the vector
+// gives, for any number of streams (in whole groups of lanes, a group and a rest, a rest
+// alone), in place or not, and leaves the feedback register as it was.
+TEST(BlowfishCfb, StreamsEncipheredSideBySideMatchOneStreamEach) {
+  RandomSource random(23);
+  auto state = Keyed(Hex("1F1E1D1C1B1A19180706"));
+  for (const size_t pages : {size_t{1}, size_t{3}, size_t{8}, size_t{13}, size_t{16}}) {
+    for (const bool in_place : {false, true}) {
+      const size_t count = pages == 13 ? 4096 : 301;
+      std::vector<std::vector<uint8_t>> plain(pages, std::vector<uint8_t>(count));
+      for (auto& page : plain)
+        for (uint8_t& b : page) b = static_cast<uint8_t>(random.Next32());
+      std::vector<std::vector<uint8_t>> out = plain;
+      if (!in_place)
+        for (auto& page : out) std::fill(page.begin(), page.end(), 0);
+      std::vector<const uint8_t*> ins;
+      std::vector<uint8_t*> outs;
+      for (size_t k = 0; k < pages; ++k) {
+        ins.push_back(in_place ? out[k].data() : plain[k].data());
+        outs.push_back(out[k].data());
+      }
+      std::memset(state->Feedback, 0x5A, 8);
+      BlowfishCfbEncryptStreams(*state, ins.data(), outs.data(), pages, count);
+      EXPECT_EQ(std::vector<uint8_t>(8, 0x5A),
+                std::vector<uint8_t>(state->Feedback, state->Feedback + 8));
+      for (size_t k = 0; k < pages; ++k) {
+        BlowfishResetIV(*state);
+        std::vector<uint8_t> expected(count);
+        BlowfishCfbEncrypt(*state, plain[k].data(), expected.data(), count);
+        EXPECT_EQ(expected, out[k]) << pages << " streams, stream " << k
+                                    << (in_place ? ", in place" : "");
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -182,6 +182,15 @@ const uint8_t* TCacheMgr::OldContent(uint32_t address, uint32_t owner, uint32_t&
   return page->old_.data();
 }
 
+const uint8_t* TCacheMgr::DirtyContent(uint32_t address, uint32_t owner, uint32_t& table_number,
+                                       uint8_t& flags) const {
+  const TCachePage* page = FindPage(PageStart(address), owner);
+  if (page == nullptr || page->state_ != TCacheState::Dirty) return nullptr;
+  table_number = page->table_number_;
+  flags = page->flags_;
+  return page->Buffer();
+}
+
 void TCacheMgr::Forget(TCachePage* page) {
   DropOldContent(page);
   page->enciphered_valid_ = false;

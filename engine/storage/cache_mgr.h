@@ -238,6 +238,10 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // written whole unread, or changed through ReadCacheByRef).
   const uint8_t* OldContent(uint32_t address, uint32_t owner, uint32_t& table_number,
                             uint8_t& flags) const;
+  // The content the Dirty page at address will be written with, deciphered, with its table
+  // number and flags; null when the page is not Dirty.
+  const uint8_t* DirtyContent(uint32_t address, uint32_t owner, uint32_t& table_number,
+                              uint8_t& flags) const;
 
   void StartTransaction() { in_transaction_ = true; }
   // Writes every Dirty page in address order. Raises 10257 without a transaction. When a

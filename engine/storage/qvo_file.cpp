@@ -380,7 +380,12 @@ void TQvoFile::InternalReadKeptPage(uint8_t* buffer, std::vector<uint8_t>& encip
 void TQvoFile::InternalWritePage(const uint8_t* buffer, uint32_t table_number, uint8_t flags,
                                  uint32_t address) {
   const uint8_t* source = buffer;
-  if ((flags & (kPageWeak | kPageStrong)) != 0) {
+  const uint8_t* ahead = (flags & kPageWeak) == 0 && (flags & kPageStrong) != 0
+                             ? EncipheredAhead(address)
+                             : nullptr;
+  if (ahead != nullptr) {
+    source = ahead;
+  } else if ((flags & (kPageWeak | kPageStrong)) != 0) {
     CryptPage(true, buffer, page_size_, table_number, flags, scratch_page_.data());
     source = scratch_page_.data();
   }
@@ -606,6 +611,16 @@ void TQvoFile::WriteCommit() {
   if (!write_access_)
     RaiseEngineError(9218, context, "Unable to complete file write operation", this);
 
+  // Before the journal lock, which other programs' commits wait for.
+  struct TAheadScope {
+    TQvoFile& file;
+    ~TAheadScope() {
+      file.ahead_addresses_.clear();
+      file.enciphered_ahead_.clear();
+    }
+  } ahead_scope{*this};
+  EncipherAhead(pages);
+
   TJournalLock lock(*this);
   // Left by a program that died in a commit, which nobody has played back yet (none that
   // touched the file since this connection last looked: see RecoverHotJournal).
@@ -662,6 +677,34 @@ void TQvoFile::WriteCommit() {
     errno = cause;
     throw;
   }
+}
+
+void TQvoFile::EncipherAhead(const std::vector<uint32_t>& addresses) {
+  ahead_addresses_.clear();
+  enciphered_ahead_.clear();
+  if (!blowfish_->keyed) return;
+  std::vector<const uint8_t*> contents;
+  for (uint32_t address : addresses) {
+    uint32_t table_number = 0;
+    uint8_t flags = 0;
+    const uint8_t* content = page_cache_->DirtyContent(address, 0, table_number, flags);
+    if (content == nullptr || (flags & kPageWeak) != 0 || (flags & kPageStrong) == 0) continue;
+    ahead_addresses_.push_back(address);
+    contents.push_back(content);
+  }
+  if (contents.empty()) return;
+  enciphered_ahead_.resize(contents.size() * page_size_);
+  std::vector<uint8_t*> outs;
+  for (size_t i = 0; i < contents.size(); ++i)
+    outs.push_back(enciphered_ahead_.data() + i * page_size_);
+  BlowfishCfbEncryptStreams(blowfish_->state, contents.data(), outs.data(), contents.size(),
+                            page_size_);
+}
+
+const uint8_t* TQvoFile::EncipheredAhead(uint32_t address) const {
+  const auto at = std::lower_bound(ahead_addresses_.begin(), ahead_addresses_.end(), address);
+  if (at == ahead_addresses_.end() || *at != address) return nullptr;
+  return enciphered_ahead_.data() + static_cast<size_t>(at - ahead_addresses_.begin()) * page_size_;
 }
 
 const uint8_t* TQvoFile::OldPageImage(uint32_t address, uint8_t* scratch) {

@@ -252,6 +252,11 @@ class TQvoFile : public TErrorSender {
   // page cache's kept content (into scratch when they must be enciphered); null when the
   // cache kept none or enciphering would cost more than reading the page back.
   const uint8_t* OldPageImage(uint32_t address, uint8_t* scratch);
+  // Enciphers the strongly enciphered ones of the commit's pages (addresses, in address
+  // order) together, ahead of their writes (see enciphered_ahead_).
+  void EncipherAhead(const std::vector<uint32_t>& addresses);
+  // The page at address as EncipherAhead enciphered it, or null.
+  const uint8_t* EncipheredAhead(uint32_t address) const;
   // Plays back a journal found while holding the journal lock; true when there was one.
   bool PlayBackJournal();
   // The commit mark (qvo_file.cpp): read from the file (false when it cannot be); whether
@@ -279,6 +284,12 @@ class TQvoFile : public TErrorSender {
   std::vector<uint8_t> scratch_page_;  // enciphered form of one page
   std::vector<TScatteredPiece> scratch_pieces_;  // InternalReadPieces' reads by system call
   std::vector<uint8_t> old_page_;      // a page's bytes before the commit, for its journal
+  // During a commit: the strongly enciphered pages it writes, enciphered before the writes
+  // begin, several side by side (one page's cipher feedback is a chain of blocks each waiting
+  // for the one before); their addresses in address order, and their bytes in the same order.
+  // Empty outside a commit.
+  std::vector<uint32_t> ahead_addresses_;
+  std::vector<uint8_t> enciphered_ahead_;
   std::vector<uint8_t> weak_key_;
   std::vector<uint8_t> strong_key_;
   uint32_t appended_end_ = 0;  // end of the running transaction's appends; 0 before any

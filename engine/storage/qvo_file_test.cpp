@@ -164,6 +164,58 @@ TEST_F(QvoFileTest, StrongPageDecryptsWithItsKeyAndNotWithAnother) {
   EXPECT_NE(back, page);
 }
 
+// A commit enciphers its strong pages together before writing them: each page on the disk
+// still deciphers on its own from the key's vector, beside weak and plain pages of the same
+// commit, and a page written through after the commit is enciphered from its own content.
+TEST_F(QvoFileTest, StrongPagesOfACommitEncipheredTogetherEachDecipherOnTheirOwn) {
+  const std::string key = "side by side";
+  MakeFile(path_, 20);
+  auto file = OpenFile(path_, false, key);
+  file->SetFlushToDisk(false);
+  file->WriteData(Pattern(50).data(), 3 * kPage, 5, 9, kPage);  // written through
+  file->StartTransaction();
+  // Pages 1-11 strong (whole, or a part of a page read first), 12 weak, 13 plain.
+  for (uint32_t p = 1; p <= 11; ++p) {
+    const std::vector<uint8_t> page = Pattern(p);
+    if (p == 3)
+      file->WriteData(page.data() + 10, 3 * kPage + 10, 5, 9, 200);
+    else
+      file->WriteData(page.data(), p * kPage, 5, 9, kPage);
+  }
+  file->WriteData(Pattern(12).data(), 12 * kPage, 3, 9, kPage);
+  file->WriteData(Pattern(13).data(), 13 * kPage, 1, 9, kPage);
+  file->Commit();
+
+  TBlowfishState state{};
+  BlowfishInit(state, reinterpret_cast<const uint8_t*>(key.data()),
+               static_cast<int>(key.size() * 8));
+  auto expect_strong_page = [&](uint32_t p, const std::vector<uint8_t>& expected) {
+    const std::vector<uint8_t> on_disk = PageOf(FileBytes(path_), p);
+    std::vector<uint8_t> plain(kPage);
+    BlowfishResetIV(state);
+    BlowfishCfbDecrypt(state, on_disk.data(), plain.data(), kPage);
+    EXPECT_EQ(plain, expected) << "page " << p;
+  };
+  for (uint32_t p = 1; p <= 11; ++p) {
+    std::vector<uint8_t> expected = Pattern(p);
+    if (p == 3) {
+      expected = Pattern(50);
+      std::copy_n(Pattern(3).begin() + 10, 200, expected.begin() + 10);
+    }
+    expect_strong_page(p, expected);
+  }
+  std::vector<uint8_t> back(kPage);
+  auto other = OpenFile(path_, false, key);
+  other->ReadData(back.data(), 12 * kPage, 3, 9, kPage);
+  EXPECT_EQ(back, Pattern(12));
+  other->ReadData(back.data(), 13 * kPage, 1, 9, kPage);
+  EXPECT_EQ(back, Pattern(13));
+  EXPECT_EQ(PageOf(FileBytes(path_), 13), Pattern(13));
+
+  file->WriteData(Pattern(30).data(), 5 * kPage, 5, 9, kPage);  // written through
+  expect_strong_page(5, Pattern(30));
+}
+
 TEST_F(QvoFileTest, MasterKeyLongerThan56BytesKeysTheCipherWithItsFirst56) {
   const std::string long_key(56, 'k');
   const std::vector<uint8_t> page = Pattern(5);
