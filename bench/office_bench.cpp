@@ -301,8 +301,11 @@ int Run(const std::string& folder, int runs, const std::string& only) {
     }
     std::printf("%-34s %10.1f %10.1f\n", "log-in", cold, Median(warm));
   }
-  // The backup of the data folder (with the database's copy) into Scratch/Backups.
-  if (std::string("backup").find(only) != std::string::npos) {
+  // The backup of the data folder (with the database's copy) into Scratch/Backups, without
+  // and with a password.
+  for (const bool password : {false, true}) {
+    const char* name = password ? "backup with password" : "backup";
+    if (std::string(name).find(only) == std::string::npos) continue;
     fs::remove_all(scratch);
     fs::create_directories(scratch + "/Backups");
     TOrganizer organizer(folder, 0);
@@ -311,16 +314,21 @@ int Run(const std::string& folder, int runs, const std::string& only) {
     ini.WriteString(section, "Directory", scratch + "/Backups");
     ini.WriteBool(section, "UseDateTime", false);
     ini.WriteBool(section, "Overwrite", true);
+    ini.WriteBool(section, "UsePassword", password);
     ini.WriteBool(section, "DisplayMessage", false);
     TBackupRun backup;
     backup.Now = [] { return office::OfficeNow(); };
+    backup.AskPassword = [](std::string& typed) {
+      typed = "office backup";
+      return true;
+    };
     organizer.LogOut();
     DropFromSystemCache(organizer.DatabaseFile());
     organizer.LogIn();
     const double cold = Milliseconds([&] { backup.BackupNow(); });
     std::vector<double> warm;
     for (int i = 0; i < runs; ++i) warm.push_back(Milliseconds([&] { backup.BackupNow(); }));
-    std::printf("%-34s %10.1f %10.1f\n", "backup", cold, Median(warm));
+    std::printf("%-34s %10.1f %10.1f\n", name, cold, Median(warm));
     fs::remove_all(scratch);
   }
   return 0;

@@ -12,7 +12,7 @@ packages=(
   qt6-multimedia-dev fonts-liberation2
   qt6-charts-dev libqt6opengl6-dev
   libcurl4-openssl-dev libxcb1-dev
-  libzip-dev
+  libzip-dev libssl-dev
   libqscintilla2-qt6-dev
   xvfb xauth xdotool openbox trayer
 )

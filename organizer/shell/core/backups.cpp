@@ -2,26 +2,23 @@
 #include "organizer/shell/core/backups.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <thread>
 
 #include "engine/storage/qvo_file.h"
 #include "organizer/shell/core/backup_log.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/settings_pages.h"
+#include "organizer/shell/core/zip_writer.h"
 #include "platform/core/format.h"
 #include "platform/core/ini_file.h"
-#include "platform/core/positioned_io.h"
 #include "platform/core/string_list.h"
 #include "platform/gui/dialog_basics.h"
 
@@ -65,154 +62,6 @@ class TReleasedFiles {
 
  private:
   std::vector<int> descriptors_;
-};
-
-// The archive as the zip library writes it: through a buffer of its own (the library writes a
-// few kilobytes at a time) into a temporary file beside it, which takes the archive's name when
-// the library commits it and is deleted when it rolls back. The archive it replaces is removed
-// just before: renamed over, the file system would write the new one out first.
-class TArchiveOutput {
- public:
-  // The source the zip library writes the archive at path through; nullptr, with error set,
-  // when it cannot be made.
-  static zip_source_t* Create(const std::string& path, zip_error_t* error) {
-    auto* output = new TArchiveOutput(path);
-    zip_source_t* source = zip_source_function_create(&TArchiveOutput::Command, output, error);
-    if (!source) delete output;
-    return source;
-  }
-
- private:
-  static constexpr size_t kWriteBuffer = 4 << 20;
-
-  explicit TArchiveOutput(std::string path) : path_(std::move(path)) { zip_error_init(&error_); }
-  ~TArchiveOutput() {
-    Discard();
-    zip_error_fini(&error_);
-  }
-
-  static zip_int64_t Command(void* state, void* data, zip_uint64_t length,
-                             zip_source_cmd_t command) {
-    return static_cast<TArchiveOutput*>(state)->Run(data, length, command);
-  }
-
-  zip_int64_t Fail(int code, int system_error) {
-    zip_error_set(&error_, code, system_error);
-    return -1;
-  }
-
-  bool Flush() {
-    if (buffer_.empty()) return true;
-    if (!WriteFullyAt(fd_, buffer_.data(), buffer_.size(), buffer_start_)) return false;
-    buffer_start_ += static_cast<int64_t>(buffer_.size());
-    buffer_.clear();
-    return true;
-  }
-
-  void Discard() {
-    if (fd_ < 0) return;
-    close(fd_);
-    unlink(temp_.c_str());
-    fd_ = -1;
-  }
-
-  zip_int64_t Run(void* data, zip_uint64_t length, zip_source_cmd_t command) {
-    switch (command) {
-      case ZIP_SOURCE_SUPPORTS:
-        return ZIP_SOURCE_SUPPORTS_WRITABLE;
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&error_, data, length);
-      case ZIP_SOURCE_FREE:
-        delete this;
-        return 0;
-      case ZIP_SOURCE_STAT:
-        // The archive is always written anew: to the library there is none to read and keep.
-        return Fail(ZIP_ER_READ, ENOENT);
-      case ZIP_SOURCE_BEGIN_WRITE: {
-        Discard();
-        struct stat info;
-        mode_t mode;
-        if (stat(path_.c_str(), &info) == 0) {
-          mode = info.st_mode & 07777;
-        } else {
-          const mode_t mask = umask(022);
-          umask(mask);
-          mode = 0666 & ~mask;
-        }
-        std::string name = path_ + ".XXXXXX";
-        fd_ = mkostemp(name.data(), O_CLOEXEC);
-        if (fd_ < 0) return Fail(ZIP_ER_TMPOPEN, errno);
-        temp_ = name;
-        fchmod(fd_, mode);
-        buffer_.clear();
-        buffer_.reserve(kWriteBuffer);
-        buffer_start_ = position_ = end_ = 0;
-        return 0;
-      }
-      case ZIP_SOURCE_WRITE: {
-        if (position_ != buffer_start_ + static_cast<int64_t>(buffer_.size())) {
-          if (!Flush()) return Fail(ZIP_ER_WRITE, errno);
-          buffer_start_ = position_;
-        }
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        buffer_.insert(buffer_.end(), bytes, bytes + length);
-        position_ += static_cast<int64_t>(length);
-        end_ = std::max(end_, position_);
-        if (buffer_.size() >= kWriteBuffer && !Flush()) return Fail(ZIP_ER_WRITE, errno);
-        return static_cast<zip_int64_t>(length);
-      }
-      case ZIP_SOURCE_SEEK_WRITE: {
-        const auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error_);
-        if (!seek) return -1;
-        int64_t to = seek->offset;
-        if (seek->whence == SEEK_CUR) to += position_;
-        if (seek->whence == SEEK_END) to += end_;
-        if (to < 0) return Fail(ZIP_ER_INVAL, 0);
-        if (!Flush()) return Fail(ZIP_ER_WRITE, errno);
-        position_ = buffer_start_ = to;
-        return 0;
-      }
-      case ZIP_SOURCE_TELL_WRITE:
-        return position_;
-      case ZIP_SOURCE_COMMIT_WRITE: {
-        if (!Flush()) return Fail(ZIP_ER_WRITE, errno);
-        const int closed = close(fd_);
-        fd_ = -1;
-        if (closed != 0) {
-          const int system_error = errno;
-          unlink(temp_.c_str());
-          return Fail(ZIP_ER_WRITE, system_error);
-        }
-        replaced_.Hold(path_);
-        unlink(path_.c_str());
-        if (rename(temp_.c_str(), path_.c_str()) != 0) {
-          const int system_error = errno;
-          unlink(temp_.c_str());
-          return Fail(ZIP_ER_RENAME, system_error);
-        }
-        return 0;
-      }
-      case ZIP_SOURCE_ROLLBACK_WRITE:
-        Discard();
-        return 0;
-      case ZIP_SOURCE_REMOVE:
-        if (unlink(path_.c_str()) != 0 && errno != ENOENT) return Fail(ZIP_ER_REMOVE, errno);
-        return 0;
-      default:
-        // The library never reads the archive back.
-        return Fail(ZIP_ER_OPNOTSUPP, 0);
-    }
-  }
-
-  std::string path_;
-  std::string temp_;
-  int fd_ = -1;
-  std::vector<uint8_t> buffer_;  // bytes from buffer_start_ on, not written yet
-  int64_t buffer_start_ = 0;
-  int64_t position_ = 0;  // where the next bytes go
-  int64_t end_ = 0;       // the size written so far
-  zip_error_t error_;
-  TReleasedFiles replaced_;
 };
 
 // Whether deflating the file is worth its time: small files always are; of a larger one,
@@ -280,51 +129,14 @@ std::vector<std::string> BackupFileNames(const std::string& data_dir) {
 
 int ZipFiles(const std::string& archive, const std::string& base_dir,
              const std::vector<std::string>& names, const std::string& password) {
-  // The zip library reads its sources a few kilobytes at a time; each file is read through a
-  // buffer of its own, which must outlive the archive's sources.
-  constexpr size_t kReadBuffer = 1 << 20;
-  std::vector<std::unique_ptr<char[]>> buffers;
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* output = TArchiveOutput::Create(archive, &error);
-  zip_t* zip = output ? zip_open_from_source(output, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
-  if (!zip) {
-    if (output) zip_source_free(output);
-    const int code = zip_error_code_zip(&error);
-    zip_error_fini(&error);
-    return code ? code : ZIP_ER_OPEN;
-  }
-  zip_error_fini(&error);
-  auto fail = [&](int code) {
-    zip_discard(zip);
-    std::error_code ignored;
-    fs::remove(archive, ignored);
-    return code ? code : ZIP_ER_INTERNAL;
-  };
+  TZipWriter zip(archive);
+  if (const int error = zip.Begin()) return error;
   for (const std::string& name : names) {
     const std::string path = (fs::path(base_dir) / name).string();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return fail(ZIP_ER_READ);
-    buffers.push_back(std::make_unique<char[]>(kReadBuffer));
-    setvbuf(file, buffers.back().get(), _IOFBF, kReadBuffer);
-    zip_source_t* source = zip_source_filep(zip, file, 0, -1);
-    if (!source) {
-      std::fclose(file);
-      return fail(zip_error_code_zip(zip_get_error(zip)));
-    }
-    const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-      zip_source_free(source);
-      return fail(zip_error_code_zip(zip_get_error(zip)));
-    }
-    if (!WorthDeflating(path) && zip_set_file_compression(zip, index, ZIP_CM_STORE, 0) < 0)
-      return fail(zip_error_code_zip(zip_get_error(zip)));
-    if (!password.empty() &&
-        zip_file_set_encryption(zip, index, ZIP_EM_AES_256, password.c_str()) < 0)
-      return fail(zip_error_code_zip(zip_get_error(zip)));
+    if (const int error = zip.AddFile(name, path, WorthDeflating(path), password)) return error;
   }
-  if (zip_close(zip) < 0) return fail(zip_error_code_zip(zip_get_error(zip)));
-  return 0;
+  TReleasedFiles replaced;
+  return zip.Finish([&] { replaced.Hold(archive); });
 }
 
 void RotateBackups(const std::string& dir, int keep) {

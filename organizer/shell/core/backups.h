@@ -36,7 +36,7 @@ std::vector<std::string> BackupFileNames(const std::string& data_dir);
 // Writes archive (replacing it) with the named files of base_dir, encrypted with AES-256 when
 // password is not empty. A large file whose bytes do not shrink (an enciphered database) is
 // stored as it is, every other file deflated. Returns 0, or the zip library's error code of
-// the first failure (the archive is then not left behind).
+// the first failure (no archive is then written, and one there before stays as it was).
 int ZipFiles(const std::string& archive, const std::string& base_dir,
              const std::vector<std::string>& names, const std::string& password);
 

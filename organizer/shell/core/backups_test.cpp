@@ -402,4 +402,20 @@ TEST(BackupNames, ArchiveNameAndZippingMissingFiles) {
   EXPECT_FALSE(fs::exists(folder.File("a.zip")));
 }
 
+// A backup over an archive of the same name (Overwrite on) that fails while it zips must not
+// take the earlier archive with it.
+TEST(BackupNames, RegressionAFailedZipKeepsTheArchiveItWouldHaveReplaced) {
+  TTempFolder folder;
+  std::ofstream(folder.File("a.txt")) << "a";
+  std::ofstream(folder.File("KestrumBackup.zip")) << "the archive before";
+  for (const std::string password : {"", "pw"}) {
+    EXPECT_EQ(ZipFiles(folder.File("KestrumBackup.zip"), folder.Path(), {"a.txt", "missing.txt"}, password),
+              ZIP_ER_READ);
+    EXPECT_EQ(FileText(folder.File("KestrumBackup.zip")), "the archive before");
+  }
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder.Path())) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"KestrumBackup.zip", "a.txt"}));
+}
+
 }  // namespace
