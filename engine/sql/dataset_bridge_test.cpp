@@ -547,6 +547,53 @@ TEST_F(KeptRecords, RecordsReadAheadOfAWalkNeverServeAfterAChange) {
   SetScatteredReadFallback(false);
 }
 
+// A database file of its own with table w (ID AUTOINC, n INTEGER, s VARCHAR(180)), some
+// twenty records to a page after the table's header and index pages, filled with rows in one
+// transaction (n the row's ID, s "row" and its ID), and the addresses of its records in ID
+// order; closed, so that its bytes can be patched.
+struct TDamagedTable {
+  explicit TDamagedTable(int rows) {
+    db.SetDirectory(folder.Path());
+    db.SetDataBaseName("Damaged.qvo");
+    db.SetFlushToDisk(false);
+    db.CreateDatabase();
+    db.Open();
+    Exec("CREATE TABLE w (ID AUTOINC, n INTEGER, s VARCHAR(180), PRIMARY KEY (ID))");
+    db.StartTransaction();
+    for (int i = 1; i <= rows; ++i)
+      Exec("INSERT INTO w (n, s) VALUES (" + std::to_string(i) + ", 'row " + std::to_string(i) + "')");
+    db.Commit();
+    std::unique_ptr<TJoinRowSource> source = DatasetRowSourceFactory(&db)("w", false);
+    source->Open();
+    marker = static_cast<uint32_t>(source->Fields().FindField("s")->SizeMarkerOffset);
+    for (bool found = source->First(); found; found = source->Next())
+      addresses.push_back(source->CurrentAddress());
+    source->Close();
+    db.Close();
+    EXPECT_EQ(addresses.size(), static_cast<size_t>(rows));
+    EXPECT_TRUE(std::is_sorted(addresses.begin(), addresses.end()));
+  }
+  void Exec(const std::string& sql) {
+    TQvoQuery query;
+    query.SetDataBase(&db);
+    query.SetSQL(sql);
+    query.ExecSQL();
+  }
+  std::string File() const { return folder.File("Damaged.qvo"); }
+  // Writes bytes into the file at at.
+  void Patch(uint32_t at, const std::vector<uint8_t>& bytes) const {
+    const int fd = open(File().c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+  }
+
+  TTempFolder folder;
+  TQvoDataBase db;
+  std::vector<TRecordAddress> addresses;
+  uint32_t marker = 0;  // where s's length lies in a record
+};
+
 // A walk that reads the records ahead of it together meets a damaged record where reading
 // them one by one meets it: every row before it is read, and the read of that row reports
 // what its read alone reports. The record lies beyond the end of the file (cut short after
@@ -562,55 +609,24 @@ TEST(ReadAheadOfAWalk, DamagedRecordIsReportedWhereTheWalkMeetsIt) {
                {"not live", kNotLive, kErrCorruptIndex}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TTempFolder folder;
-    const std::string file = folder.File("Damaged.qvo");
-    TQvoDataBase db;
-    db.SetDirectory(folder.Path());
-    db.SetDataBaseName("Damaged.qvo");
-    db.SetFlushToDisk(false);
-    db.CreateDatabase();
-    db.Open();
-    auto exec = [&](const std::string& sql) {
-      TQvoQuery query;
-      query.SetDataBase(&db);
-      query.SetSQL(sql);
-      query.ExecSQL();
-    };
-    // Some twenty records to a page, after the table's header and index pages.
-    exec("CREATE TABLE w (ID AUTOINC, s VARCHAR(190), PRIMARY KEY (ID))");
-    db.StartTransaction();
-    for (int i = 0; i < 120; ++i) exec("INSERT INTO w (s) VALUES ('row " + std::to_string(i) + "')");
-    db.Commit();
-    std::unique_ptr<TJoinRowSource> source = DatasetRowSourceFactory(&db)("w", false);
-    source->Open();
-    const uint32_t marker = static_cast<uint32_t>(source->Fields().FindField("s")->SizeMarkerOffset);
-    std::vector<TRecordAddress> addresses;
-    for (bool found = source->First(); found; found = source->Next())
-      addresses.push_back(source->CurrentAddress());
-    source->Close();
-    db.Close();
-    ASSERT_EQ(addresses.size(), 120u);
-    ASSERT_TRUE(std::is_sorted(addresses.begin(), addresses.end()));
-    auto patch = [&](uint32_t at, std::vector<uint8_t> bytes) {
-      const int fd = open(file.c_str(), O_WRONLY);
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
-      close(fd);
-    };
+    TDamagedTable table(120);
+    TQvoDataBase& db = table.db;
+    const std::vector<TRecordAddress>& addresses = table.addresses;
     size_t damaged = 70;
     switch (c.damage) {
       case kFileCut: {
         const TRecordAddress cut = addresses.back() / 4096 * 4096;
-        ASSERT_EQ(truncate(file.c_str(), cut), 0);
+        ASSERT_EQ(truncate(table.File().c_str(), cut), 0);
         damaged = static_cast<size_t>(std::lower_bound(addresses.begin(), addresses.end(), cut) -
                                       addresses.begin());
         break;
       }
-      case kLongString: patch(addresses[damaged] + marker, {200, 0}); break;
-      case kNotLive: patch(addresses[damaged], {0}); break;
+      case kLongString: table.Patch(addresses[damaged] + table.marker, {200, 0}); break;
+      case kNotLive: table.Patch(addresses[damaged], {0}); break;
     }
     ASSERT_GT(damaged, 64u) << "well inside the walk, beyond its first records read ahead";
     db.Open();
+    std::unique_ptr<TJoinRowSource> source = DatasetRowSourceFactory(&db)("w", false);
     source->Open();
     auto* rows = static_cast<TDatasetRowSource*>(source.get());
     size_t rows_read = 0;
@@ -627,6 +643,34 @@ TEST(ReadAheadOfAWalk, DamagedRecordIsReportedWhereTheWalkMeetsIt) {
     EXPECT_GT(rows->ReadAheadLoads(), 0);
     source->Close();
   }
+}
+
+// A scan whose condition compares a number field only, over records that stand in pages the
+// cache holds, reports a record holding a string longer than its field as reading it does,
+// though it reads none of the record's strings.
+TEST(ScanOfCachedPages, RecordWithAStringLongerThanItsFieldIsReported) {
+  TDamagedTable table(120);
+  TQvoDataBase& db = table.db;
+  auto count = [&](const std::string& sql) {
+    TQvoQuery query;
+    query.SetDataBase(&db);
+    query.SetSQL(sql);
+    query.Open();
+    int rows = 0;
+    for (query.First(); !query.Eof(); query.Next()) ++rows;
+    return rows;
+  };
+  table.Patch(table.addresses[70] + table.marker, {200, 0});  // ID 71's text
+  db.Open();
+  // Every other record, twice: the records' pages come into the cache.
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_EQ(count("select n from w where ID < 71"), 70);
+    EXPECT_EQ(count("select n from w where ID > 71"), 49);
+  }
+  std::string message;
+  EXPECT_EQ(dataset_test::ErrorCodeOf([&] { count("select ID from w where n >= 0"); }, &message),
+            kErrCorruptFile)
+      << message;
 }
 
 // A walk that holds its lock and reads every row's memo reads the first blocks of the memos

@@ -59,6 +59,11 @@ bool TDataSetFilterSource::ReadFilterRecord(uint32_t address, uint8_t* buffer) {
   return true;
 }
 
+size_t TDataSetFilterSource::PeekFilterRecords(const uint32_t* addresses, size_t count,
+                                               const uint8_t** images) {
+  return dataset_.PeekRecords(addresses, count, images);
+}
+
 void TDataSetFilterSource::FilterFieldValue(const uint8_t* buffer, int i, Variant& value) {
   if (!dataset_.IsMemoField(i)) {
     dataset_.DataSetGetFieldDataFromRecBufAsVariant(buffer, i, value);

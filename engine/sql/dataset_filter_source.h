@@ -28,6 +28,8 @@ class TDataSetFilterSource : public TFilterSource {
   // as companions; returns the first record number.
   uint32_t LoadFilterRecordList(TCompoundList& list) override;
   bool ReadFilterRecord(uint32_t address, uint8_t* buffer) override;
+  size_t PeekFilterRecords(const uint32_t* addresses, size_t count,
+                           const uint8_t** images) override;
   void FilterFieldValue(const uint8_t* buffer, int i, Variant& value) override;
   const uint8_t* FilterCurrentRecord() override;
   bool FilterFieldPlace(int i, TFieldPlace& place) const override;

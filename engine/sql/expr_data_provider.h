@@ -66,6 +66,16 @@ class TQvoExprDataProvider {
   // The loaded record's image, for readers that compare fixed-size fields in place; nullptr
   // (the base) when the provider has none.
   virtual const uint8_t* LoadedRecordImage() { return nullptr; }
+  // The stored images of the records at addresses[0..count), from the first on as far as
+  // they stand in memory already, checked as LoadRecord checks them, without loading them;
+  // returns how many images were given (0: the first is not at hand, or the provider gives
+  // none, the base). They stay valid together until the provider's next load or read.
+  virtual int PeekRecords(const TRecordAddress* addresses, int count, const uint8_t** images) {
+    (void)addresses;
+    (void)count;
+    (void)images;
+    return 0;
+  }
   // Where field field_no lies in that image (see TFilterSource::FilterFieldPlace); false (the
   // base) when its value comes only through GetFieldValue.
   virtual bool FieldPlace(int field_no, TFieldPlace& place) {

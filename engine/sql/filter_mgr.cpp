@@ -82,6 +82,13 @@ const uint8_t* TQvoExprDBDataProvider::LoadedRecordImage() {
   return use_table_buffer_ ? source_->FilterCurrentRecord() : record_buffer_.data();
 }
 
+int TQvoExprDBDataProvider::PeekRecords(const TRecordAddress* addresses, int count,
+                                        const uint8_t** images) {
+  if (use_table_buffer_ || count <= 0) return 0;
+  return static_cast<int>(
+      source_->PeekFilterRecords(addresses, static_cast<size_t>(count), images));
+}
+
 bool TQvoExprDBDataProvider::FieldPlace(int field_no, TFieldPlace& place) {
   return source_->FilterFieldPlace(field_no, place);
 }

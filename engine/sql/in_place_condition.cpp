@@ -92,8 +92,9 @@ bool TInPlaceCondition::Collect(const TQvoExprNode& node) {
   return true;
 }
 
-bool TInPlaceCondition::Holds() const {
-  const uint8_t* record = provider_->LoadedRecordImage();
+bool TInPlaceCondition::Holds() const { return HoldsFor(provider_->LoadedRecordImage()); }
+
+bool TInPlaceCondition::HoldsFor(const uint8_t* record) const {
   for (const TTest& test : tests_)
     if (!Test(test, record)) return false;
   return true;

@@ -22,6 +22,8 @@ class TInPlaceCondition {
   bool Complete() const { return complete_; }
   // Whether every collected comparison is True for the provider's loaded record.
   bool Holds() const;
+  // The same for the record image record (the provider's record layout).
+  bool HoldsFor(const uint8_t* record) const;
 
  private:
   struct TTest {

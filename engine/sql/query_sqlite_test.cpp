@@ -94,4 +94,87 @@ INSTANTIATE_TEST_SUITE_P(MemoryAndDisk, QuerySqliteDifferential, ::testing::Valu
                            return info.param ? "Disk" : "Memory";
                          });
 
+
+// Scans of a table on disk whose conditions compare number fields with constants (answered
+// from the records' bytes where the page cache holds them, else from records read), alone or
+// beside conditions only the evaluator answers, passing few rows or most, filtering one side
+// of a join: the same rows as SQLite's with the file's pages not read yet, some of them held,
+// all of them held, after rows changed, inside a transaction that changes rows and after its
+// rollback.
+TEST(QuerySqliteScans, ScansOfATableOnDiskGiveTheSameRowsWhateverTheCacheHolds) {
+  RandomSource random(54);
+  OurDatabase ours(true);
+  SqliteRows peer;
+  ours.db.SetFlushToDisk(false);
+  for (const char* sql : {"CREATE TABLE t (ID AUTOINC, x INTEGER, f FLOAT, s VARCHAR(30), "
+                          "PRIMARY KEY (ID))",
+                          "CREATE TABLE u (tid INTEGER, y INTEGER)"})
+    ours.Exec(sql);
+  peer.Exec("CREATE TABLE t (ID INTEGER PRIMARY KEY, x INTEGER, f REAL, s TEXT);"
+            "CREATE TABLE u (tid INTEGER, y INTEGER)");
+  const char* texts[] = {"apple", "avocado", "banana", "cherry", nullptr};
+  constexpr int kRows = 3000;  // some fifty pages of records
+  ours.db.StartTransaction();
+  peer.Exec("BEGIN");
+  for (int id = 1; id <= kRows; ++id) {
+    const std::string x = random.Below(10) == 0 ? "NULL" : std::to_string(random.Below(100));
+    const std::string f =
+        random.Below(10) == 0 ? "NULL" : Format("%.2f", random.Below(400) / 40.0);
+    const char* s = texts[random.Below(5)];
+    const std::string values = Format("(%s, %s, %s)", x.c_str(), f.c_str(),
+                                      s ? ("'" + std::string(s) + "'").c_str() : "NULL");
+    ours.Exec("INSERT INTO t (x, f, s) VALUES " + values);
+    peer.Exec(Format("INSERT INTO t (ID, x, f, s) VALUES (%d, ", id) + values.substr(1));
+    if (id % 10 == 0) {
+      const std::string pair = Format("INSERT INTO u (tid, y) VALUES (%d, %d)", id,
+                                      static_cast<int>(random.Below(5)));
+      ours.Exec(pair);
+      peer.Exec(pair);
+    }
+  }
+  ours.db.Commit();
+  peer.Exec("COMMIT");
+  const char* statements[] = {
+      "select ID, x from t where f >= 2.5 and f < 3",  // few rows pass
+      "select ID, f from t where x <> 7",              // most rows pass
+      "select ID, s from t where x < 50 and s like 'a%'",
+      "select ID from t where x >= 0 and s is not null",  // most pass, then evaluated
+      "select t.ID, u.y from t, u where t.ID = u.tid and t.f < 4",
+  };
+  auto compare = [&](const char* state) {
+    SCOPED_TRACE(state);
+    size_t rows = 0;
+    for (const char* sql : statements) {
+      ProviderRunner run(ours.db);
+      const std::vector<std::string> theirs = Sorted(peer.Rows(sql));
+      EXPECT_EQ(Sorted(NormalizedRows(run.Rows(sql))), theirs) << sql;
+      rows += theirs.size();
+    }
+    EXPECT_GT(rows, size_t{kRows});
+  };
+  auto reopen = [&] {
+    ours.db.Close();
+    ours.db.Open();
+  };
+  auto change = [&](const char* sql) {
+    ours.Exec(sql);
+    peer.Exec(sql);
+  };
+  reopen();
+  compare("no page read yet");
+  reopen();
+  ProviderRunner(ours.db).Rows("select x from t where ID between 700 and 1300");
+  compare("some pages held");
+  compare("every page held");
+  change("UPDATE t SET x = 7, f = 2.75 WHERE ID >= 1200 AND ID < 1500");
+  compare("rows changed");
+  ours.db.StartTransaction();
+  peer.Exec("BEGIN");
+  change("UPDATE t SET x = NULL, f = 2.5 WHERE ID >= 100 AND ID < 400");
+  compare("rows changed inside a transaction");
+  ours.db.Rollback();
+  peer.Exec("ROLLBACK");
+  compare("the transaction rolled back");
+}
+
 }  // namespace

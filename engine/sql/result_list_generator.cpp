@@ -3,6 +3,8 @@
 // turn an index's candidate list, or a whole table's, into the records of a result.
 #include "engine/sql/result_list_generator.h"
 
+#include <algorithm>
+
 #include "engine/sql/expr_evaluator.h"
 #include "engine/sql/in_place_condition.h"
 #include "engine/storage/engine_errors.h"
@@ -36,13 +38,45 @@ void TExprResultListGenerator::CreateResultList(TQvoExprDataProvider& provider,
   TInPlaceCondition in_place;
   in_place.Prepare(provider, root, sql_rules);
   const bool evaluate = !in_place.Complete();
+  // Where the records' bytes stand in memory already (pages the cache holds), the in-place
+  // comparisons are made on them there, a batch of records at a time: a record that fails
+  // them is never copied, and one that passes is loaded only for the rest of the condition.
+  // Loading or evaluating may read the file, after which the batch's images are given up;
+  // the batches then start small again, so that records that pass often cost few images
+  // found for nothing.
+  constexpr int kPeekBatch = 64;
+  TRecordAddress batch[kPeekBatch];
+  const uint8_t* images[kPeekBatch];
+  int batch_first = 0, batch_end = 0;  // images[k] is the record of entry batch_first + k
+  int batch_size = kPeekBatch;
+  int no_peek_before = in_place.Empty() ? count : 0;
   for (int i = 0; i < count; ++i) {
     const TRecordAddress address = ItemToRecordAddress(items.Items(i));
+    if (i >= batch_end && i >= no_peek_before) {
+      const int n = std::min(batch_size, count - i);
+      batch_size = std::min(kPeekBatch, 2 * batch_size);
+      for (int k = 0; k < n; ++k) batch[k] = ItemToRecordAddress(items.Items(i + k));
+      batch_first = i;
+      batch_end = i + provider.PeekRecords(batch, n, images);
+      // Records not at hand are read (and so may come into the cache) before the next try.
+      if (batch_end == i) no_peek_before = i + kPeekBatch;
+    }
+    const uint8_t* image = i < batch_end ? images[i - batch_first] : nullptr;
+    if (image != nullptr) {
+      if (!in_place.HoldsFor(image)) continue;
+      if (!evaluate) {
+        result.Add(items.Items(i), companions.Items(i));
+        if (passed_) passed_(address, image);
+        continue;
+      }
+    }
+    if (batch_end > i + 1) batch_size = 1;
+    batch_end = 0;
     // A record that cannot be read is an error: judging it by the buffer of the record read
     // before would put a wrong address into the result.
     if (!provider.LoadRecord(address))
       RaiseEngineErrorFmt(8710, kContext, nullptr, "Record address %u", address);
-    if (!in_place.Empty() && !in_place.Holds()) continue;
+    if (image == nullptr && !in_place.Empty() && !in_place.Holds()) continue;
     if (evaluate) {
       evaluator.ResetValues();
       if (!evaluator.Evaluate()) continue;

@@ -25,6 +25,8 @@ class TExprResultListGenerator {
   // not set.
   void SetClock(TNowFunction clock) { clock_ = std::move(clock); }
   // Hears of every record that passes and was loaded (not the entries kept without a root).
+  // The image may be the record's bytes in a cached page, valid during the call only: the
+  // sink copies what it keeps and reads nothing of the file.
   void SetPassedRecordSink(TPassedRecordSink sink) { passed_ = std::move(sink); }
 
  private:

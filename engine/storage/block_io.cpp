@@ -289,6 +289,11 @@ const uint8_t* TDiskIOInterface::CachedBlock(uint32_t address, uint32_t length) 
   return disk_mgr_->CachedBytes(address, length, flags_, table_number_);
 }
 
+size_t TDiskIOInterface::CachedBlocks(const uint32_t* addresses, size_t count, uint32_t length,
+                                      const uint8_t** blocks) {
+  return disk_mgr_->CachedRuns(addresses, count, length, flags_, table_number_, blocks);
+}
+
 bool TDiskIOInterface::ReadsByRef(uint32_t address, uint32_t length) const {
   if (disk_mgr_ == nullptr || !disk_mgr_->File().CachesPages(flags_)) return false;
   const uint32_t page = disk_mgr_->PageSize();

@@ -111,6 +111,17 @@ class TBaseIOInterface : public TErrorSender {
     (void)length;
     return nullptr;
   }
+  // CachedBlock for the blocks of length bytes at addresses[0..count), from the first on as
+  // far as each stands in a page the page cache holds; all valid together until the next use
+  // of the interface. Returns how many were given (0 here: the caller reads them).
+  virtual size_t CachedBlocks(const uint32_t* addresses, size_t count, uint32_t length,
+                              const uint8_t** blocks) {
+    (void)addresses;
+    (void)count;
+    (void)length;
+    (void)blocks;
+    return 0;
+  }
   // Whether ReadBlockByRef serves the block of length bytes at address at the moment (false
   // here).
   virtual bool ReadsByRef(uint32_t address, uint32_t length) const {
@@ -191,6 +202,8 @@ class TDiskIOInterface : public TBaseIOInterface {
   uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) override;
   // A block within one page the page cache holds.
   const uint8_t* CachedBlock(uint32_t address, uint32_t length) override;
+  size_t CachedBlocks(const uint32_t* addresses, size_t count, uint32_t length,
+                      const uint8_t** blocks) override;
   // While the file caches the interface's pages, for a block within one page.
   bool ReadsByRef(uint32_t address, uint32_t length) const override;
   void WriteBlockHeader(uint32_t address, uint32_t length, const void* data) override;

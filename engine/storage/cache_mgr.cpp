@@ -495,6 +495,28 @@ const uint8_t* TCacheMgr::CachedBytes(uint32_t table_number, uint32_t count, uin
   return page->Buffer() + offset;
 }
 
+size_t TCacheMgr::CachedRuns(uint32_t table_number, uint32_t count, uint32_t owner,
+                             const uint32_t* addresses, size_t n, const uint8_t** runs) {
+  size_t given = 0;
+  while (given < n) {
+    const uint32_t page_address = PageStart(addresses[given]);
+    if (count > page_size_ - (addresses[given] - page_address)) break;
+    TCachePage* page = FindPage(page_address, owner);
+    if (page == nullptr || page->table_number_ != table_number ||
+        page->state_ == TCacheState::Empty)
+      break;
+    // Every run after it in the same page: nothing between them changes what the cache holds.
+    do {
+      Hit(page);
+      Touch(page);
+      runs[given] = page->Buffer() + (addresses[given] - page_address);
+      ++given;
+    } while (given < n && PageStart(addresses[given]) == page_address &&
+             count <= page_size_ - (addresses[given] - page_address));
+  }
+  return given;
+}
+
 void TCacheMgr::WriteCacheByRef(uint32_t table_number, uint32_t count, uint32_t owner,
                                 uint32_t address, uint8_t flags) {
   Assert(count == page_size_, "WriteCacheByRef - error in write size", kUnit);

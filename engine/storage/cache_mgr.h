@@ -218,6 +218,12 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // the cache. Null, counting nothing, when the run leaves its page or the page is not held.
   const uint8_t* CachedBytes(uint32_t table_number, uint32_t count, uint32_t owner,
                              uint32_t address);
+  // CachedBytes for the runs of count bytes at addresses[0..n), in their order, as far as
+  // each is held (stops at the first that is not): the same hits and uses, but a page is
+  // found once for the runs after each other in it. Returns how many runs were given; all
+  // stay valid together until the next use of the cache.
+  size_t CachedRuns(uint32_t table_number, uint32_t count, uint32_t owner,
+                    const uint32_t* addresses, size_t n, const uint8_t** runs);
   // Reports the page holding address as changed after ReadCacheByRef.
   // REQUIRES: count equals the page size and the page is cached for table_number.
   void WriteCacheByRef(uint32_t table_number, uint32_t count, uint32_t owner, uint32_t address,

@@ -531,6 +531,67 @@ TEST_F(CacheMgrTest, CachedBytesKeepThePageAsRecentlyUsed) {
 
 // A page looked for and missed is found as soon as it comes into the cache, whichever way it
 // comes; a page of the same address for another owner does not answer for it.
+// CachedRuns over a list of runs gives what CachedBytes gives for each in turn, up to the
+// first run it does not give, and leaves the cache as those calls would: the same hits, and
+// the same page dropped first afterwards.
+TEST(CacheMgrRunsTest, RunsAreServedAsCachedBytesOneByOneWould) {
+  struct TCase {
+    const char* what;
+    std::vector<uint32_t> addresses;
+    size_t given;
+  };
+  const TCase cases[] = {
+      {"runs in one page", {2 * kPage, 2 * kPage + 40, 2 * kPage + 80}, 3},
+      {"runs over pages after each other",
+       {2 * kPage + 4000, 3 * kPage, 3 * kPage + 4056, 4 * kPage + 10}, 4},
+      {"back to a page used before", {5 * kPage, 2 * kPage + 8, 5 * kPage + 16}, 3},
+      {"up to a page never read", {2 * kPage, 3 * kPage + 8, 20 * kPage, 2 * kPage + 40}, 2},
+      {"up to a page of another table", {4 * kPage, 6 * kPage + 8, 4 * kPage + 80}, 1},
+      {"up to a run leaving its page", {3 * kPage, 3 * kPage + kPage - 20, 4 * kPage}, 1},
+      {"the first not held", {20 * kPage, 2 * kPage}, 0},
+      {"no runs", {}, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Two caches in the same state: pages 2 to 5 held for table 1 (2 the least recently
+    // used), page 6 for table 2, the cache full.
+    TCachedDisk one(80, 10, TReadMode::Whole), runs(80, 10, TReadMode::Whole);
+    for (TCachedDisk* d : {&one, &runs}) {
+      for (size_t i = 0; i < d->disk.bytes.size(); ++i)
+        d->disk.bytes[i] ^= static_cast<uint8_t>(i * 7);
+      for (uint32_t page = 2; page <= 5; ++page) ReadByteOf(d->cache, page * kPage);
+      ReadByteOf(d->cache, 6 * kPage, 2);
+      for (uint32_t page = 40; page < 45; ++page) ReadByteOf(d->cache, page * kPage);
+    }
+    size_t expected = 0;
+    while (expected < c.addresses.size() &&
+           one.cache.CachedBytes(1, 24, 0, c.addresses[expected]) != nullptr)
+      ++expected;
+    std::vector<const uint8_t*> given(c.addresses.size() + 1, nullptr);
+    const int reads = runs.disk.page_reads;
+    ASSERT_EQ(runs.cache.CachedRuns(1, 24, 0, c.addresses.data(), c.addresses.size(),
+                                    given.data()),
+              c.given);
+    ASSERT_EQ(expected, c.given);
+    EXPECT_EQ(runs.disk.page_reads, reads) << "nothing is read";
+    for (size_t i = 0; i < c.given; ++i)
+      EXPECT_TRUE(std::equal(given[i], given[i] + 24, runs.disk.bytes.begin() + c.addresses[i]))
+          << "run " << i;
+    EXPECT_EQ(runs.cache.Hits(), one.cache.Hits());
+    // New pages push the least recently used out of both caches alike.
+    for (uint32_t page = 50; page < 56; ++page) {
+      ReadByteOf(one.cache, page * kPage);
+      ReadByteOf(runs.cache, page * kPage);
+    }
+    for (uint32_t held : {2u, 3u, 4u, 5u, 6u, 40u, 41u, 42u, 43u, 44u}) {
+      const uint32_t table = held == 6 ? 2 : 1;
+      EXPECT_EQ(runs.cache.CachedBytes(table, 1, 0, held * kPage) != nullptr,
+                one.cache.CachedBytes(table, 1, 0, held * kPage) != nullptr)
+          << "page " << held;
+    }
+  }
+}
+
 TEST(CacheMgrMissTest, MissedPageIsFoundOnceItComesIn) {
   struct TCase {
     const char* what;

@@ -138,6 +138,14 @@ class TDiskMgr : public TErrorSender {
     return (flags & kPageCached) != 0 ? file_->CachedData(address, length, flags, table)
                                       : nullptr;
   }
+  // CachedBytes for the runs of length bytes at addresses[0..count), from the first on as
+  // far as the page cache holds them (TCacheMgr::CachedRuns); returns how many were given.
+  size_t CachedRuns(const uint32_t* addresses, size_t count, uint32_t length, uint8_t flags,
+                    uint32_t table, const uint8_t** runs) {
+    return (flags & kPageCached) != 0
+               ? file_->CachedDataRuns(addresses, count, length, flags, table, runs)
+               : 0;
+  }
   // Reports the page at address as changed in place. REQUIRES: as ReadBytesByRef.
   void WriteBytesByRef(uint32_t address, uint32_t length, uint8_t flags, uint32_t table);
 

@@ -5,6 +5,7 @@
 // from the maker the SQL library registers here; the table implements the source.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +50,17 @@ class TFilterSource {
   // Reads the stored record at address into buffer (FilterRecordSize bytes); false when it
   // cannot be read.
   virtual bool ReadFilterRecord(uint32_t address, uint8_t* buffer) = 0;
+  // The stored records at addresses[0..count), from the first on as far as they stand in
+  // memory (pages the page cache holds), checked as ReadFilterRecord checks them, without a
+  // copy; returns how many images were given (0 here). They stay valid together until the
+  // source's next read.
+  virtual size_t PeekFilterRecords(const uint32_t* addresses, size_t count,
+                                   const uint8_t** images) {
+    (void)addresses;
+    (void)count;
+    (void)images;
+    return 0;
+  }
   // The value of field i in a record image: Null for a null field, a memo read whole.
   virtual void FilterFieldValue(const uint8_t* buffer, int i, Variant& value) = 0;
   // The dataset's current record image.

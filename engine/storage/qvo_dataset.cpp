@@ -465,6 +465,12 @@ void TQvoDataSet::ReadRecord(uint32_t address, uint8_t* buffer) {
   record_mgr_->ReadRecord(address, ResolveBuffer(buffer), false);
 }
 
+size_t TQvoDataSet::PeekRecords(const uint32_t* addresses, size_t count,
+                                const uint8_t** records) {
+  CheckOpen();
+  return record_mgr_->CachedRecords(addresses, count, records);
+}
+
 void TQvoDataSet::ReadRecords(TPieceRead* pieces, size_t count) {
   CheckOpen();
   record_mgr_->ReadRecords(pieces, count);

@@ -170,6 +170,10 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // Reads the stored record at address into buffer (own buffer when null) without making
   // it the record manager's current image.
   void ReadRecord(uint32_t address, uint8_t* buffer);
+  // The stored records at addresses[0..count), checked as ReadRecord checks them, from the
+  // first on as far as the file's page cache holds them (TRecordMgr::CachedRecords): no
+  // copy, valid together until the next read of the file. Returns how many were given.
+  size_t PeekRecords(const uint32_t* addresses, size_t count, const uint8_t** records);
   // Reads the record at address, listed by an index, into the own buffer with the trailer
   // (address, record number 0). Raises 8965 when it is not a live record of this table.
   void LoadRecordAt(uint32_t address);

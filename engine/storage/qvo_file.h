@@ -174,6 +174,14 @@ class TQvoFile : public TErrorSender {
     LogTableNumber(table_number);
     return page_cache_->CachedBytes(table_number, count, 0, address);
   }
+  // CachedData for runs of count bytes at addresses[0..n), from the first on as far as the
+  // page cache holds them (TCacheMgr::CachedRuns); returns how many were given.
+  size_t CachedDataRuns(const uint32_t* addresses, size_t n, uint32_t count, uint8_t flags,
+                        uint32_t table_number, const uint8_t** runs) {
+    if (journal_left_ || !UsesPageCache(flags) || n == 0) return 0;
+    LogTableNumber(table_number);
+    return page_cache_->CachedRuns(table_number, count, 0, addresses, n, runs);
+  }
   // The bytes at address inside their cached page (see TCacheMgr::ReadCacheByRef), and the
   // report that the page was changed there. REQUIRES: the page cache is in use for flags.
   uint8_t* SeekAndReadQvoFileByRef(uint32_t address, uint32_t count, uint8_t flags,

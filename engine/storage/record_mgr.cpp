@@ -104,6 +104,16 @@ const uint8_t* TRecordMgr::ReadRecordRef(uint32_t address) {
   return io_->ReadBlockByRef(address, static_cast<uint32_t>(record_size_));
 }
 
+size_t TRecordMgr::CachedRecords(const uint32_t* addresses, size_t count,
+                                 const uint8_t** records) {
+  CheckOpen("TRecordMgr.ReadRecord");
+  const size_t given =
+      io_->CachedBlocks(addresses, count, static_cast<uint32_t>(record_size_), records);
+  if (!sized_.empty())
+    for (size_t i = 0; i < given; ++i) CheckRecord(addresses[i], records[i]);
+  return given;
+}
+
 void TRecordMgr::WriteRecord(uint32_t address, const uint8_t* record) {
   CheckOpen("TRecordMgr.WriteRecord");
   io_->WriteBlock(address, static_cast<uint32_t>(record_size_), record);

@@ -53,6 +53,11 @@ class TRecordMgr {
   // The record's bytes where the interface keeps them (page cache or memory block), valid
   // until the next block operation; null when the interface cannot hand them out.
   const uint8_t* ReadRecordRef(uint32_t address);
+  // The bytes of the records at addresses[0..count), each checked (CheckRecord), from the
+  // first on as far as they stand in pages the page cache holds
+  // (TBaseIOInterface::CachedBlocks); valid together until the next block operation.
+  // Returns how many were given.
+  size_t CachedRecords(const uint32_t* addresses, size_t count, const uint8_t** records);
   // Overwrites the record at address.
   void WriteRecord(uint32_t address, const uint8_t* record);
   // Releases the record's block; every blob goes back to state 1.
