@@ -6,6 +6,7 @@
 #include "engine/sql/filter_evaluator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -17,10 +18,11 @@ namespace {
 
 // Sorts a record list by address, keeping each companion with its address.
 void SortByAddress(TCompoundList& list) {
-  const TPointerList& items = list.Items();
-  bool sorted = true;
-  for (int i = 1; i < list.Count() && sorted; ++i)
-    sorted = ComparePointerValues(items.Items(i - 1), items.Items(i)) <= 0;
+  // The order ComparePointerValues gives: the addresses as numbers.
+  const std::vector<void*>& items = list.Items().Data();
+  const bool sorted = std::is_sorted(items.begin(), items.end(), [](void* a, void* b) {
+    return reinterpret_cast<uintptr_t>(a) < reinterpret_cast<uintptr_t>(b);
+  });
   if (sorted) {  // a list read in address order, as a whole table's usually is
     list.SetItemsSorted(true);
     return;

@@ -24,6 +24,15 @@ class TInPlaceCondition {
   bool Holds() const;
   // The same for the record image record (the provider's record layout).
   bool HoldsFor(const uint8_t* record) const;
+  // Asks the processor for the bytes HoldsFor reads of record, which a scan tests a few
+  // records later: a scan's records are found in memory, not computed, so reading them is
+  // what it waits for.
+  void Prefetch(const uint8_t* record) const {
+    for (const TTest& test : tests_) {
+      __builtin_prefetch(record + test.Place.NullFlagOffset);
+      __builtin_prefetch(record + test.Place.DataOffset + 7);
+    }
+  }
 
  private:
   struct TTest {

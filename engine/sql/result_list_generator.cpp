@@ -45,6 +45,7 @@ void TExprResultListGenerator::CreateResultList(TQvoExprDataProvider& provider,
   // the batches then start small again, so that records that pass often cost few images
   // found for nothing.
   constexpr int kPeekBatch = 64;
+  constexpr int kAhead = 8;  // records whose bytes are asked for before they are tested
   TRecordAddress batch[kPeekBatch];
   const uint8_t* images[kPeekBatch];
   int batch_first = 0, batch_end = 0;  // images[k] is the record of entry batch_first + k
@@ -60,7 +61,10 @@ void TExprResultListGenerator::CreateResultList(TQvoExprDataProvider& provider,
       batch_end = i + provider.PeekRecords(batch, n, images);
       // Records not at hand are read (and so may come into the cache) before the next try.
       if (batch_end == i) no_peek_before = i + kPeekBatch;
+      for (int k = i; k < std::min(batch_end, i + kAhead); ++k)
+        in_place.Prefetch(images[k - batch_first]);
     }
+    if (i + kAhead < batch_end) in_place.Prefetch(images[i + kAhead - batch_first]);
     const uint8_t* image = i < batch_end ? images[i - batch_first] : nullptr;
     if (image != nullptr) {
       if (!in_place.HoldsFor(image)) continue;

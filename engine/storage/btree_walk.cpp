@@ -146,20 +146,28 @@ void TBTree::CollectKeyRange(const uint8_t* bound, int n, TCompoundList& list, b
   const TNode* node = &Leaf();
   int slot = positions_.back();
   const uint32_t start = node->Address();
-  for (;;) {
-    if (slot < 0 || slot >= node->Count()) {
-      node = FollowLeafLink(*node, backward, start);
-      if (node == nullptr) break;
-      slot = backward ? node->Count() - 1 : 0;
-      continue;
+  const int step = backward ? -1 : 1;
+  for (bool ended = false; !ended;) {
+    // The leaf's entries from slot on (its count taken once: entries are many, leaves few).
+    const int count = node->Count();
+    for (; slot >= 0 && slot < count; slot += step) {
+      const uint8_t* entry = node->EntryUnchecked(slot);
+      if (t == stExact && compare(entry) != 0) {
+        ended = true;
+        break;
+      }
+      const uint32_t address = GetKeyDWord(entry + kKeyAddressOffset);
+      list.Add(AsPointer(address), AsPointer(recno));
+      recno = backward ? recno - 1 : recno + 1;
+      if (address == stop_address) {
+        ended = true;
+        break;
+      }
     }
-    const uint8_t* entry = node->Entry(slot);
-    if (t == stExact && compare(entry) != 0) break;
-    const uint32_t address = GetKeyDWord(entry + kKeyAddressOffset);
-    list.Add(AsPointer(address), AsPointer(recno));
-    recno = backward ? recno - 1 : recno + 1;
-    if (address == stop_address) break;
-    slot += backward ? -1 : 1;
+    if (ended) break;
+    node = FollowLeafLink(*node, backward, start);
+    if (node == nullptr) break;
+    slot = backward ? node->Count() - 1 : 0;
   }
   if (reverse && backward) {
     ReverseList(list.Items());
