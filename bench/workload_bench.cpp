@@ -23,7 +23,9 @@
 // process of its own for each side and reports each one's peak resident memory.
 //
 // Counters: ours_ms and sqlite_ms per run (the mean over all iterations), vs_sqlite our
-// time over SQLite's over all iterations (below 1: faster).
+// time over SQLite's over all iterations (below 1: faster); the same of the CPU time each
+// side's step takes (ours_cpu_ms, sqlite_cpu_ms, vs_sqlite_cpu), which waiting for a
+// processor on a loaded machine does not enter.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -52,6 +54,16 @@
 namespace {
 
 using bench::Seconds;
+
+// Wall-clock and CPU seconds of one side's step.
+struct TSpent {
+  double wall = 0, cpu = 0;
+};
+TSpent Spend(const std::function<void()>& work) {
+  TSpent spent;
+  spent.wall = Seconds([&] { spent.cpu = bench::CpuSeconds(work); });
+  return spent;
+}
 
 constexpr double kFirstDay = 46000;
 constexpr int kRowsPerDay = 1000;
@@ -495,16 +507,16 @@ constexpr const char* kPeerOrdered =
 
 // ---- the databases of each row count
 
-// Makes both databases of rows rows in folder; returns the seconds each side took.
-std::pair<double, double> Fill(const std::string& folder, int rows) {
-  double ours = 0, theirs = 0;
+// Makes both databases of rows rows in folder; returns the time each side took.
+std::pair<TSpent, TSpent> Fill(const std::string& folder, int rows) {
+  TSpent ours, theirs;
   {
     TOurs db(folder, true);
-    ours = Seconds([&] { db.Append(1, rows, rows); });
+    ours = Spend([&] { db.Append(1, rows, rows); });
   }
   {
     TPeer db(folder, true);
-    theirs = Seconds([&] { db.Append(1, rows, rows); });
+    theirs = Spend([&] { db.Append(1, rows, rows); });
   }
   return {ours, theirs};
 }
@@ -550,12 +562,15 @@ void CopyDatabases(const std::string& from, const std::string& to) {
 // Our time and SQLite's over all iterations.
 struct TTimes {
   double ours = 0, theirs = 0;
+  double ours_cpu = 0, theirs_cpu = 0;
   int runs = 0;
-  void Add(benchmark::State& state, double our_seconds, double their_seconds) {
-    ours += our_seconds;
-    theirs += their_seconds;
+  void Add(benchmark::State& state, const TSpent& our_time, const TSpent& their_time) {
+    ours += our_time.wall;
+    theirs += their_time.wall;
+    ours_cpu += our_time.cpu;
+    theirs_cpu += their_time.cpu;
     ++runs;
-    state.SetIterationTime(our_seconds);
+    state.SetIterationTime(our_time.wall);
   }
   void Report(benchmark::State& state, const TCheck& our_check, const TCheck& their_check) const {
     if (our_check.wrong > 0 || their_check.wrong > 0)
@@ -566,6 +581,9 @@ struct TTimes {
     state.counters["ours_ms"] = ours * 1000 / std::max(1, runs);
     state.counters["sqlite_ms"] = theirs * 1000 / std::max(1, runs);
     state.counters["vs_sqlite"] = ours / theirs;
+    state.counters["ours_cpu_ms"] = ours_cpu * 1000 / std::max(1, runs);
+    state.counters["sqlite_cpu_ms"] = theirs_cpu * 1000 / std::max(1, runs);
+    state.counters["vs_sqlite_cpu"] = ours_cpu / theirs_cpu;
   }
 };
 
@@ -655,14 +673,14 @@ void RunStep(benchmark::State& state, const char* name) {
       CopyDatabases(filled, copy->Path());
     }
     const std::string& folder = copy ? copy->Path() : filled;
-    double ours = 0, theirs = 0;
+    TSpent ours, theirs;
     {
       TOurs db(folder);
-      ours = Seconds([&] { step.ours(db, rows, our_check); });
+      ours = Spend([&] { step.ours(db, rows, our_check); });
     }
     {
       TPeer db(folder);
-      theirs = Seconds([&] { step.peer(db, rows, their_check); });
+      theirs = Spend([&] { step.peer(db, rows, their_check); });
     }
     times.Add(state, ours, theirs);
     if (step.writes) {
