@@ -350,7 +350,7 @@ std::string TZipWriter::CentralHeader(const TEntry& e) const {
 
 std::string TZipWriter::EndRecords(uint64_t directory_offset, uint64_t directory_size) const {
   const uint64_t count = entries_.size();
-  const bool many = count >= kMax16;
+  const bool many = count >= std::min<uint64_t>(limit_, kMax16);
   const bool far = directory_offset >= limit_;
   const bool large = directory_size >= limit_;
   std::string r;

@@ -17,7 +17,8 @@
 
 class TZipWriter {
  public:
-  // Sizes and offsets from this value on are written to the 64-bit records.
+  // Sizes and offsets from this value on are written to the 64-bit records (and entry counts
+  // from it or 0xFFFF, whichever is lower).
   static constexpr uint64_t kZip64Limit = 0xFFFFFFFF;
 
   // The archive at path; zip64_limit lower than kZip64Limit lets tests try the 64-bit records
