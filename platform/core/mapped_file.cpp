@@ -87,10 +87,6 @@ bool TMappedFile::Attach(int fd, int64_t known_size, size_t reserve) {
   void* base = mmap(nullptr, reserve, PROT_READ, MAP_SHARED, fd, 0);
   if (base == MAP_FAILED) return false;
   base_ = static_cast<uint8_t*>(base);
-  // A fault reads the page it touched, not the system's read-around of the file (as large as
-  // the device's read-ahead, megabytes on some disks): reads through the mapping are
-  // scattered, and an admitted region is read ahead whole (NoteRead).
-  madvise(base, reserve, MADV_RANDOM);
   reserve_ = reserve;
   const size_t regions = (reserve + kRegionBytes - 1) / kRegionBytes;
   regions_ = std::make_unique<std::atomic<uint64_t>[]>(regions);
@@ -207,12 +203,6 @@ struct TMappedFile::TRegionReads {
   }
 };
 
-void TMappedFile::ReadRegionAhead(size_t region) const {
-  const auto start = static_cast<int64_t>(region * kRegionBytes);
-  const int64_t end = std::min(start + static_cast<int64_t>(kRegionBytes), KnownSize());
-  if (end > start) madvise(base_ + start, static_cast<size_t>(end - start), MADV_WILLNEED);
-}
-
 bool TMappedFile::Admitted(int64_t offset, size_t count, TReadKind kind) {
   if (count == 0) return true;
   const uint32_t tick = reads_.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -276,10 +266,8 @@ bool TMappedFile::NoteRead(size_t region, uint32_t first, uint32_t last, uint32_
           admitted_regions_.fetch_add(1, std::memory_order_relaxed) < budget_regions_;
       const bool within = file_within && process_regions_.fetch_add(1, std::memory_order_relaxed) <
                                              process_budget_regions_.load(std::memory_order_relaxed);
-      if (within && word.compare_exchange_weak(packed, kAdmitted, std::memory_order_relaxed)) {
-        ReadRegionAhead(region);
+      if (within && word.compare_exchange_weak(packed, kAdmitted, std::memory_order_relaxed))
         return true;
-      }
       admitted_regions_.fetch_sub(1, std::memory_order_relaxed);
       if (file_within) process_regions_.fetch_sub(1, std::memory_order_relaxed);
       if (within) continue;  // another thread noted a read meanwhile: look again

@@ -22,9 +22,7 @@
 // Pages of the mapping that reads touch count in the process's resident memory. The system
 // maps in at least the page touched and at most the 2 MB region around it (a large folio of
 // its page cache), so the mapping admits whole regions, up to a budget; reads of any other
-// region use pread. A fault reads from the disk only the page it touched (the mapping is
-// marked for random access: the system's read-around would read as much as the device's
-// read-ahead, megabytes, at every fault); a region is read ahead whole when it is admitted. A region is admitted when reads have come back to it often enough
+// region use pread. A region is admitted when reads have come back to it often enough
 // (kReturnsToAdmit points): a read that lands back below where the region's reads already
 // went, away from every forward stream of reads through it, is worth one point; a read of a
 // region that was last read more than kLongAgo reads before is worth two. A re-read of the
@@ -140,10 +138,6 @@ class TMappedFile {
   // Whether the regions of [offset, offset + count) are admitted to the mapping; notes them
   // as read, and admits those that reads come back to while the budget lasts.
   bool Admitted(int64_t offset, size_t count, TReadKind kind);
-  // Asks the system to read the region's pages of the file ahead (without waiting for them):
-  // faults in the mapping read only the page they touch, and a region just admitted is about
-  // to be read all over.
-  void ReadRegionAhead(size_t region) const;
   // Notes the read of pages [first, last] of region; true when the region is admitted.
   bool NoteRead(size_t region, uint32_t first, uint32_t last, uint32_t tick, TReadKind kind);
 
