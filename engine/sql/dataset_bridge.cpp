@@ -220,6 +220,15 @@ bool TDatasetRowSource::LoadSeekRecord(TRecordAddress address) {
   return true;
 }
 
+const uint8_t* TDatasetRowSource::CurrentRecordImage() {
+  return bridge_.IsOpen() ? bridge_.RecordBuffer() : nullptr;
+}
+
+bool TDatasetRowSource::FieldPlace(int field_no, TFieldPlace& place) {
+  const int index = BridgeFieldIndex(field_no);
+  return index >= 0 && bridge_.FixedFieldPlace(index, place);
+}
+
 bool TDatasetRowSource::HasIndexForFields(const std::string& names) {
   if (!bridge_.IsOpen()) Open();
   TStringList list;

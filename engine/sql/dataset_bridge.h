@@ -77,6 +77,9 @@ class TDatasetRowSource : public TJoinRowSource {
   bool Seek(const std::string& field, const Variant& value,
             std::vector<TRecordAddress>& addresses) override;
   bool LoadSeekRecord(TRecordAddress address) override;
+  // The bridge's record buffer, and the places of its fixed-size number and date fields.
+  const uint8_t* CurrentRecordImage() override;
+  bool FieldPlace(int field_no, TFieldPlace& place) override;
   // Opens the bridge; its records are listed at their first use. The table's TableID.
   uint32_t OpenForWalk() override;
   bool Reset() override;

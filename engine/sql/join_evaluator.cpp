@@ -366,6 +366,7 @@ void TJoinEvaluator::Reset() {
   p2->SetNullRow(false);
   condition_.Prepare(nullptr, nullptr);
   seek_mode_ = false;
+  seek_is_condition_ = false;
   seek_by_loop_ = false;
   if (type == jtUnionJoin) return;
   const TKeyCompareFunc collation = analyser_->Owner()->EffectiveCollation();
@@ -379,6 +380,11 @@ void TJoinEvaluator::Reset() {
     seek_outer_provider_ = inner_left ? node->RightProvider : node->LeftProvider;
     seek_outer_field_ = inner_left ? node->RightSourceField : node->LeftSourceField;
     seek_mode_ = true;
+    // When the condition is that equality alone, of two integer fields, the index gave
+    // exactly the records that meet it: nothing is left to test on them.
+    seek_is_condition_ = analyser_->Root() == node &&
+                         IsIntegerFieldType(seek_field_->DataType()) &&
+                         IsIntegerFieldType(seek_outer_field_->DataType());
     condition_.SetSqlNullSemantics(true);
     condition_.SetCompareFunction(collation);
     condition_.Prepare(analyser_->Owner(), analyser_->JoinExprRoot());
@@ -465,7 +471,7 @@ bool TJoinEvaluator::NextInnerMatch() {
   if (seek_mode_ && !seek_by_loop_) {
     while (++probe_index_ < static_cast<int>(root_candidates_.size()))
       if (inner_table_->LoadSoughtRow(root_candidates_[static_cast<size_t>(probe_index_)]) &&
-          ConditionHolds())
+          (seek_is_condition_ || ConditionHolds()))
         return true;
     return false;
   }

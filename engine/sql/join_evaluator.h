@@ -202,6 +202,8 @@ class TJoinEvaluator {
   // The outer row's value could not be looked up: its inner rows are found as the nested
   // loop finds them.
   bool seek_by_loop_ = false;
+  // The condition is the looked-up equality of two integer fields alone (see Reset).
+  bool seek_is_condition_ = false;
   int phase_ = 1;             // 2: unmatched rows of a full join, right rows of a union join
   bool have_outer_ = false;   // the outer side is on a row
   bool inner_started_ = false;  // nested loop: the inner side was started for this outer row

@@ -385,9 +385,15 @@ bool TQvoNonJoinDataProvider::LoadSoughtRow(TRecordAddress address) {
     sought_selection_.SetSqlNullSemantics(true);
     sought_selection_.SetCompareFunction(EffectiveCollation());
     sought_selection_.Prepare(this, ActiveSelection());
+    sought_in_place_.Prepare(*this, ActiveSelection(), true);
+    sought_evaluate_ = !sought_in_place_.Complete();
     sought_prepared_ = true;
   }
-  if (sought_selection_.HasRoot()) {
+  if (!sought_in_place_.Empty() && !sought_in_place_.Holds()) {
+    at_row_ = false;
+    return false;
+  }
+  if (sought_evaluate_ && sought_selection_.HasRoot()) {
     sought_selection_.ResetValues();
     at_row_ = sought_selection_.Evaluate();
   }

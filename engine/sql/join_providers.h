@@ -15,6 +15,7 @@
 #include "engine/sql/expr_data_provider.h"
 #include "engine/sql/expr_evaluator.h"
 #include "engine/sql/expr_tree.h"
+#include "engine/sql/in_place_condition.h"
 #include "engine/sql/join_evaluator.h"
 #include "platform/core/stream.h"
 
@@ -114,6 +115,16 @@ class TJoinRowSource {
   // Makes the record at address (one Seek gave) current; false when it cannot be read.
   virtual bool LoadSeekRecord(TRecordAddress address) {
     (void)address;
+    return false;
+  }
+  // The current record's bytes, for tests that compare fixed-size fields in place
+  // (TInPlaceCondition); nullptr (the base) when the source keeps no such image.
+  virtual const uint8_t* CurrentRecordImage() { return nullptr; }
+  // Where field field_no lies in that image; false (the base) when its value comes only
+  // through GetFieldValue.
+  virtual bool FieldPlace(int field_no, TFieldPlace& place) {
+    (void)field_no;
+    (void)place;
     return false;
   }
   // A walk runs between these two calls, so it sees one state of the table and need not lock
@@ -329,13 +340,22 @@ class TQvoNonJoinDataProvider : public TQvoBaseJoinDataProvider {
   bool Seek(const TInternalFieldItem& field, const Variant& value,
             std::vector<TRecordAddress>& addresses);
   // Makes the record at address (Seek gave it) the current row when it passes the selection;
-  // false, with no current row, when it does not.
+  // false, with no current row, when it does not. The selection's comparisons of number and
+  // date fields with constants are tested on the record's bytes first (TInPlaceCondition);
+  // the evaluator runs only for what they leave.
   bool LoadSoughtRow(TRecordAddress address);
+  // The source's current record image and field places (TJoinRowSource).
+  const uint8_t* LoadedRecordImage() override { return source_->CurrentRecordImage(); }
+  bool FieldPlace(int field_no, TFieldPlace& place) override {
+    return source_->FieldPlace(field_no, place);
+  }
 
   // Calls visit (address) for every row that passes the selection, in table order; the row is
   // current during the call.
   void ForEachRow(const std::function<void(TRecordAddress)>& visit);
   TJoinRowSource* Bridge() const { return source_; }
+  // The source is on a row that passed the selection.
+  bool AtRow() const { return at_row_; }
 
  private:
   // Moves on from the source's current record to the first one that passes the selection.
@@ -357,6 +377,8 @@ class TQvoNonJoinDataProvider : public TQvoBaseJoinDataProvider {
   std::string base_filter_text_;  // the table's filter text when UseIndexForFields ran
   TExprEvaluator evaluator_;   // the selection, when the source does not filter by it
   TExprEvaluator sought_selection_;  // the whole active selection, on records Seek gave
+  TInPlaceCondition sought_in_place_;  // its comparisons answered by the record's bytes
+  bool sought_evaluate_ = true;      // the evaluator decides what those leave
   bool sought_prepared_ = false;     // sought_selection_ is prepared for it
   bool at_row_ = false;        // the source is on a row that passed the selection
 };

@@ -7,6 +7,7 @@
 
 #include "engine/sql/query_dataset.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -274,25 +275,36 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   }
   auto* dataset_source = dynamic_cast<TDatasetRowSource*>(bridge);
   const int visible = fields.Count();
-  // Columns taken as they are from the table the rows come from are copied from its record as
-  // stored; the others are stored one by one.
-  TDatasetRowSource* table_source =
-      root->IsTableProvider()
-          ? dynamic_cast<TDatasetRowSource*>(static_cast<TQvoNonJoinDataProvider*>(root)->Bridge())
-          : nullptr;
-  std::vector<TStoredFieldCopy> copies;
+  // Columns taken as they are from a table the rows come from (the one table, or a table of
+  // the join) are copied from its record as stored; the others are stored one by one.
+  struct TTableCopies {
+    TQvoNonJoinDataProvider* Provider;
+    TDatasetRowSource* Source;
+    std::vector<TStoredFieldCopy> Copies;
+    std::vector<int> Fields;  // their result fields, stored one by one without a record
+  };
+  std::vector<TTableCopies> table_copies;
   std::vector<int> one_by_one;
   for (int i = 0; i < visible; ++i) {
     TResultSetField& field = *fields.GetItem(i);
-    const int from =
-        table_source != nullptr && field.DataProvider == root && !field.Evaluator().HasRoot()
-            ? table_source->BridgeFieldIndex(field.SourceFieldNo)
-            : -1;
+    TQvoNonJoinDataProvider* table =
+        field.DataProvider != nullptr && field.DataProvider->IsTableProvider() &&
+                !field.Evaluator().HasRoot()
+            ? static_cast<TQvoNonJoinDataProvider*>(field.DataProvider)
+            : nullptr;
+    auto* source = table != nullptr ? dynamic_cast<TDatasetRowSource*>(table->Bridge()) : nullptr;
+    const int from = source != nullptr ? source->BridgeFieldIndex(field.SourceFieldNo) : -1;
     TStoredFieldCopy copy;
-    if (from >= 0 && PlanStoredFieldCopy(table_source->Bridge(), from, i, copy))
-      copies.push_back(copy);
-    else
+    if (from < 0 || !PlanStoredFieldCopy(source->Bridge(), from, i, copy)) {
       one_by_one.push_back(i);
+      continue;
+    }
+    auto group = std::find_if(table_copies.begin(), table_copies.end(),
+                              [table](const TTableCopies& g) { return g.Provider == table; });
+    if (group == table_copies.end())
+      group = table_copies.insert(table_copies.end(), TTableCopies{table, source, {}, {}});
+    group->Copies.push_back(copy);
+    group->Fields.push_back(i);
   }
   TRowKeySet seen;
   std::string key;
@@ -302,14 +314,17 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   DeferFillKeys();
   for (; found; found = provider_mgr_->Next()) {
     ClearRecordBuffer(nullptr);
-    if (!copies.empty() && !root->NullRow() && table_source->CurrentAddress() != 0) {
-      // DISTINCT reads its row keys from the row as it stands before the add.
-      CopyStoredFields(table_source->Bridge(), table_source->Bridge().RecordBuffer(), copies,
-                       !distinct);
-      for (int i : one_by_one) StoreFieldValue(i, *fields.GetItem(i));
-    } else {
-      for (int i = 0; i < visible; ++i) StoreFieldValue(i, *fields.GetItem(i));
+    for (const TTableCopies& group : table_copies) {
+      if (!group.Provider->NullRow() && group.Provider->AtRow() &&
+          group.Source->CurrentAddress() != 0) {
+        // DISTINCT reads its row keys from the row as it stands before the add.
+        CopyStoredFields(group.Source->Bridge(), group.Source->Bridge().RecordBuffer(),
+                         group.Copies, !distinct);
+      } else {
+        for (int i : group.Fields) StoreFieldValue(i, *fields.GetItem(i));
+      }
     }
+    for (int i : one_by_one) StoreFieldValue(i, *fields.GetItem(i));
     if (bridge != nullptr) {
       const TRecordAddress address = bridge->CurrentAddress();
       uint32_t version = 0;

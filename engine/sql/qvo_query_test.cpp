@@ -1175,3 +1175,138 @@ TEST_F(QvoQueryTest, ManyResultRowsComeInTheirOrderAtTheirRecordNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Masters of three users and their details on disk, with the indexes that make the user's
+// masters look their details up one after another (as the organizer's file has them): memos
+// of every kind, NULL texts, dates and master links, and dates with a time of day at the
+// edges of a range.
+class LookedUpDetails : public QvoQueryTest {
+ protected:
+  void SetUp() override {
+    QvoQueryTest::SetUp();
+    disk.Exec(OrganizerSchema());
+    disk.Exec({"CREATE INDEX ByResource ON EventMaster (ResourceID)",
+               "CREATE INDEX ByMaster ON EventDetail (EventMasterID)"});
+    std::vector<std::string> rows;
+    const std::string long_memo(600, 'n');
+    for (int i = 0; i < 24; ++i) {
+      const std::string memos[] = {"NULL", "''", "'short'", "'" + long_memo + "'"};
+      const std::string& notes = memos[i % 4];
+      const std::string description = i % 5 == 0 ? "NULL" : "'event " + std::to_string(i) + "'";
+      rows.push_back("INSERT INTO EventMaster (ResourceID, StartTime, Duration, Description, "
+                     "Notes, FromOutlook) VALUES (" + std::to_string(i % 3 + 1) +
+                     ", '1899-12-30 09:" + std::to_string(10 + i) + "', " +
+                     std::to_string(15 * i) + ", " + description + ", " + notes + ", " +
+                     (i % 2 ? "TRUE" : "FALSE") + ")");
+    }
+    for (int i = 0; i < 150; ++i) {
+      const std::string master = i % 17 == 0 ? "NULL" : std::to_string(i % 23 + 1);
+      const std::string date = i % 19 == 0 ? "NULL"
+                               : "'2026-03-" + std::string(i % 28 < 9 ? "0" : "") +
+                                     std::to_string(i % 28 + 1) +
+                                     (i % 3 == 0   ? " 23:59:59'"
+                                      : i % 3 == 1 ? " 00:00'"
+                                                   : " 12:30'");
+      rows.push_back("INSERT INTO EventDetail (EventMasterID, EventDate) VALUES (" + master +
+                     ", " + date + ")");
+    }
+    disk.Exec(rows);
+  }
+
+  // The rows of a statement with parameters, sorted.
+  std::vector<std::string> SortedRows(TQvoQuery& q, const std::map<std::string, Variant>& params) {
+    q.Close();
+    for (const auto& [name, value] : params) q.ParamByName(name).SetValue(value);
+    q.Open();
+    std::vector<std::string> rows = ShownRows(q);
+    q.Close();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+};
+
+// The calendar's statement reads a user's details through the detail's index and tests their
+// dates on the records as stored; its rows are those the two tables give on their own, joined
+// here, whichever range the same query is opened for again; and the columns copied from both
+// tables' records as stored (memos, NULLs) are the tables' own.
+TEST_F(LookedUpDetails, JoinRowsAreTheTablesOwnRowsJoinedForEveryRangeOpenedAgain) {
+  TQvoQuery masters, details, join;
+  for (TQvoQuery* q : {&masters, &details, &join}) q->SetDataBase(&disk.db);
+  masters.SetSQL("select ID, Description, StartTime, Duration, Notes, FromOutlook "
+                 "from EventMaster where ResourceID = :parm1");
+  details.SetSQL("select EventDate, ID, EventMasterID from EventDetail "
+                 "where EventDate >= :parm2 and EventDate <= :parm3");
+  join.SetSQL("select d.EventDate, d.ID, m.ID MasterID, m.Description, m.StartTime, m.Duration, "
+              "m.Notes, m.FromOutlook from EventMaster m, EventDetail d where m.ID = "
+              "d.EventMasterID and m.ResourceID = :parm1 and d.EventDate >= :parm2 and "
+              "d.EventDate <= :parm3 order by d.EventDate");
+  struct Range {
+    double from, to;
+    bool empty;
+  };
+  const Range ranges[] = {{2.0, 73050.0, false},                    // 1900 to 2100
+                          {46085.0, 46092.0 + 86399.0 / 86400, false},  // 4 to 11 March
+                          {46092 + 12.5 / 24, 46092 + 12.5 / 24, false},  // the 11th at 12:30
+                          {46200.0, 46300.0, true},
+                          {46085.0, 46084.0, true}};                // to before from
+  for (const Range& range : ranges) {
+    bool any = false;  // some user has rows in the range
+    for (int user = 1; user <= 3; ++user) {
+      SCOPED_TRACE(::testing::Message()
+                   << "user " << user << ", " << range.from << " to " << range.to);
+      const std::map<std::string, Variant> params = {{"parm1", Variant(user)},
+                                                     {"parm2", Variant::FromDateTime(range.from)},
+                                                     {"parm3", Variant::FromDateTime(range.to)}};
+      std::map<std::string, std::string> master_rows;  // ID -> the rest of the row
+      for (const std::string& row : SortedRows(masters, {{"parm1", Variant(user)}}))
+        master_rows[row.substr(0, row.find(','))] = row.substr(row.find(','));
+      std::vector<std::string> expected;
+      for (const std::string& row : SortedRows(details, {{"parm2", params.at("parm2")},
+                                                          {"parm3", params.at("parm3")}})) {
+        const std::string master = row.substr(row.rfind(',') + 1);
+        const auto found = master_rows.find(master);
+        if (found != master_rows.end()) expected.push_back(row + found->second);
+      }
+      std::sort(expected.begin(), expected.end());
+      any = any || !expected.empty();
+      EXPECT_EQ(SortedRows(join, params), expected);
+    }
+    EXPECT_EQ(!any, range.empty) << range.from << " to " << range.to;
+  }
+}
+
+// A left join delivers a master without details once, its detail's columns empty, beside the
+// rows whose columns come as stored from both tables; the result keeps the memos as they were
+// when it was made.
+TEST_F(LookedUpDetails, LeftJoinRowsWithoutDetailAndMemosKeptAtTheSelect) {
+  disk.Exec({"INSERT INTO EventMaster (ResourceID, Description, Notes) VALUES (2, 'alone', 'm')"});
+  const std::string sql =
+      "select m.ID, m.Description, m.Notes, d.ID, d.EventDate from EventMaster m left join "
+      "EventDetail d on m.ID = d.EventMasterID where m.ResourceID = 2";
+  TQvoQuery masters, details, join;
+  for (TQvoQuery* q : {&masters, &details, &join}) q->SetDataBase(&disk.db);
+  masters.SetSQL("select ID, Description, Notes from EventMaster where ResourceID = 2");
+  details.SetSQL("select EventMasterID, ID, EventDate from EventDetail");
+  std::multimap<std::string, std::string> detail_rows;  // master ID -> ",ID,EventDate"
+  for (const std::string& row : SortedRows(details, {}))
+    detail_rows.emplace(row.substr(0, row.find(',')), row.substr(row.find(',')));
+  std::vector<std::string> expected;
+  for (const std::string& row : SortedRows(masters, {})) {
+    const auto [first, last] = detail_rows.equal_range(row.substr(0, row.find(',')));
+    if (first == last) expected.push_back(row + ",,");
+    for (auto it = first; it != last; ++it) expected.push_back(row + it->second);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_NE(std::find(expected.begin(), expected.end(),
+                      std::to_string(25) + ",alone,m,,"), expected.end());
+  join.SetSQL(sql);
+  join.Open();
+  disk.Exec({"UPDATE EventMaster SET Notes = 'changed'"});
+  std::vector<std::string> rows = ShownRows(join);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, expected);
+}
+
+}  // namespace

@@ -814,7 +814,10 @@ bool TQvoDataSet::PlanStoredFieldCopy(const TQvoDataSet& source, int from, int t
     copy.Blob = true;
     return IsBlobType(a.DataType()) && IsBlobType(b.DataType()) && FindRecordBlob(to) != nullptr;
   }
-  if (a.DataType() != b.DataType() || a.IsVariable != b.IsVariable) return false;
+  // An auto-increment value is stored as an integer is: a result column of integers takes it.
+  const bool same_form = a.DataType() == b.DataType() ||
+                         (a.DataType() == ftAutoInc && b.DataType() == ftInteger);
+  if (!same_form || a.IsVariable != b.IsVariable) return false;
   if (a.IsVariable ? a.GetMaxDataLength() > b.GetMaxDataLength() || a.SizeMarkerOffset == 0
                    : a.FieldSize != b.FieldSize || a.FieldSize > b.GetMaxDataLength())
     return false;

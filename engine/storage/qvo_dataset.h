@@ -284,7 +284,8 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
     const TInternalFieldItem* Target = nullptr;  // field to here (not a blob); not owned
   };
   // Whether field from of source can be copied as stored into field to here (both blobs, or
-  // both of one type and of equal size; texts: every value of from fits into to); when it
+  // both of one type, or an auto-increment into an integer, and of equal size; texts: every
+  // value of from fits into to); when it
   // can, copy is filled in for CopyStoredFields. Valid while neither table's structure nor
   // the user's rights change.
   bool PlanStoredFieldCopy(const TQvoDataSet& source, int from, int to,
