@@ -208,10 +208,13 @@ std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
     OpenCategoryFilterQuery(Area.Entity, filter.Categories);
     closer.category_query = true;
   }
+  TFieldTexts texts;
+  const int count = query.Fields().Count();
   for (query.First(); !query.Eof(); query.Next()) {
     if (!ReportingRecordPasses(Area.Entity, filter, query)) continue;
     TReportingRow row;
-    for (int i = 0; i < query.Fields().Count(); ++i) row.Texts.push_back(FieldDisplayText(query.Fields()[i]));
+    row.Texts.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) row.Texts.push_back(texts.Text(query.Fields()[i]));
     rows.push_back(std::move(row));
   }
   return rows;

@@ -11,12 +11,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "organizer/areas/calendar/appointment_records.h"
 #include "organizer/areas/expenses/expense_records.h"
 #include "organizer/areas/tasks/tasks_test_support.h"
 #include "organizer/reports/merge_test_util.h"
 #include "organizer/reports/rtf_report.h"
+#include "organizer/shell/core/field_text.h"
 #include "organizer/shell/core/globals.h"
 #include "platform/core/exception.h"
 #include "platform/core/ini_file.h"
@@ -215,6 +217,39 @@ TEST_F(ReportingLogicTest, RecordListShowsDatesInTheShortDateFormAndSortsThemAsD
   EXPECT_LT(CompareReportingTexts("EventDate", rows[0].Texts[0], rows[1].Texts[0]), 0);
   EXPECT_LT(CompareReportingTexts("EventDate", rows[1].Texts[0], rows[2].Texts[0]), 0);
   EXPECT_GT(CompareReportingTexts("StartTime", rows[2].Texts[1], rows[1].Texts[1]), 0);
+}
+
+// The record list keeps the texts of the dates and times it made for the rows after; every
+// row still shows each field's own display text: days repeated, times of day alone (midnight
+// too), a day with a time, texts and memos, across users' rows the list leaves out.
+TEST_F(ReportingLogicTest, RecordListTextsAreEachFieldsDisplayTextOverRepeatedValues) {
+  const TDateTime times[] = {EncodeTime(9, 0, 0, 0), EncodeTime(0, 0, 0, 0),
+                             EncodeTime(23, 59, 59, 0), Day(2026, 3, 2) + EncodeTime(7, 15, 0, 0)};
+  for (int i = 0; i < 12; ++i)
+    AddAppointment("Visit " + std::to_string(i % 3), {Day(2026, 3, 1 + i % 4), Day(2026, 3, 9)},
+                   nullptr, i % 5 == 4 ? kUser + 1 : kUser, times[i % 4]);
+  std::vector<std::string> columns;
+  const std::vector<TReportingRow> rows = LoadReportingRows(ReportingArea(1), columns);
+  TQvoQuery& query = M().CA;
+  query.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
+  query.Open();
+  std::vector<std::vector<std::string>> expected;
+  for (query.First(); !query.Eof(); query.Next()) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < query.Fields().Count(); ++i)
+      texts.push_back(FieldDisplayText(query.Fields()[i]));
+    expected.push_back(texts);
+  }
+  query.Close();
+  ASSERT_EQ(rows.size(), 20u);
+  ASSERT_EQ(rows.size(), expected.size());
+  std::set<std::string> start_times;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_EQ(rows[r].Texts, expected[r]) << "row " << r;
+    start_times.insert(rows[r].Texts.at(1));
+  }
+  EXPECT_EQ(start_times, (std::set<std::string>{"00:00:00", "09:00:00", "23:59:59",
+                                                "02/03/2026 07:15:00"}));
 }
 
 TEST_F(ReportingLogicTest, SortOrderIsKeptPerUserAndAreaAndBecomesTheOrderByLine) {

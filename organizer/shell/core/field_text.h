@@ -4,9 +4,24 @@
 // everything else as the field gives it.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 class TField;
 
 // The field's display text; empty for a null field.
 std::string FieldDisplayText(const TField& field);
+
+// FieldDisplayText for the fields of many rows read one after another: the texts of dates and
+// date-times are kept by value, as the rows of a list repeat few of them (a day's entries, the
+// times of day), and made once each.
+class TFieldTexts {
+ public:
+  std::string Text(const TField& field);
+
+ private:
+  // Keyed by the value's bits, one table per kind (date, date-time).
+  std::unordered_map<uint64_t, std::string> dates_;
+  std::unordered_map<uint64_t, std::string> date_times_;
+};
