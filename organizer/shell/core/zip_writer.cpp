@@ -533,7 +533,7 @@ int TZipWriter::Finish(const std::function<void()>& before_replace) {
     return ZIP_ER_WRITE;
   }
   if (before_replace) before_replace();
-  unlink(path_.c_str());
+  // The rename replaces an archive of the same name in one step.
   if (rename(temp_.c_str(), path_.c_str()) != 0) {
     unlink(temp_.c_str());
     return ZIP_ER_RENAME;
