@@ -5,6 +5,7 @@
 #include "engine/sql/dataset_bridge.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/sql/expr_types.h"
@@ -180,37 +181,190 @@ int64_t TDatasetRowSource::TableRows() {
   return bridge_.DataSetRecordCount();
 }
 
-TIndexItem* TDatasetRowSource::SeekIndex(const std::string& field) {
+namespace {
+
+// value as a value of key field key: exact when the key holds it as it is; a fraction for a
+// whole-number field gives the nearest whole number inward of the bound it ends (up for a
+// lower end, down for an upper one), inexact. False for a field type that is not narrowed
+// by (texts, Booleans, currency) and for a value beyond what the field holds.
+bool KeyValueOf(const TKeyFieldItem& key, const Variant& value, bool lower, Variant& key_value,
+                bool& exact) {
+  const double number = value.AsDouble();
+  if (std::isnan(number)) return false;
+  double least = 0;
+  double most = 0;
+  switch (key.DataType) {
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+      key_value = Variant(number);
+      exact = true;
+      return true;
+    case ftSmallint:
+      least = -32768;
+      most = 32767;
+      break;
+    case ftWord:
+      most = 65535;
+      break;
+    case ftInteger:
+    case ftAutoInc:
+      least = -2147483648.0;
+      most = 2147483647.0;
+      break;
+    default:
+      return false;
+  }
+  double whole = number;
+  exact = value.VarType() == TVarType::varInteger || std::floor(number) == number;
+  if (!exact) whole = lower ? std::ceil(number) : std::floor(number);
+  if (value.VarType() == TVarType::varInteger) {
+    const int64_t integer = value.AsInt64();
+    if (integer < static_cast<int64_t>(least) || integer > static_cast<int64_t>(most)) return false;
+    key_value = Variant(static_cast<int>(integer));
+    return true;
+  }
+  if (whole < least || whole > most) return false;
+  key_value = Variant(static_cast<int>(whole));
+  return true;
+}
+
+// Narrows an end of a range to value when that is tighter.
+void Tighten(TIndexDataInterface::TKeyBound& bound, const Variant& value, bool inclusive,
+             bool lower) {
+  if (bound.Set) {
+    const double now = bound.Value.AsDouble();
+    const double next = value.AsDouble();
+    const bool tighter = lower ? next > now : next < now;
+    if (!tighter && !(next == now && !inclusive)) return;
+  }
+  bound = {true, value, inclusive};
+}
+
+// How bounds narrow a look-up through index: equalities on the key fields after the first
+// for as long as they fix them, then the comparisons of the next field.
+TSeekNarrowing Narrowing(const TIndexItem& index, const std::vector<TSeekBound>& bounds) {
+  TSeekNarrowing narrowing;
+  for (int i = 1; i < index.KeyFields.Count(); ++i) {
+    const TKeyFieldItem& key = *index.KeyFields.GetItem(i);
+    if (key.Hidden) break;
+    Variant value;
+    bool exact = false;
+    bool fixed = false;
+    for (const TSeekBound& bound : bounds)
+      if (bound.Op == coEQ && SameText(bound.Field, key.FieldName) &&
+          KeyValueOf(key, bound.Value, true, value, exact) && exact) {
+        narrowing.Equal.push_back(value);
+        fixed = true;
+        break;
+      }
+    if (fixed) continue;
+    for (const TSeekBound& bound : bounds) {
+      if (!SameText(bound.Field, key.FieldName)) continue;
+      if ((bound.Op == coEQ || bound.Op == coGT || bound.Op == coGE) &&
+          KeyValueOf(key, bound.Value, true, value, exact))
+        Tighten(narrowing.Low, value, !exact || bound.Op != coGT, true);
+      if ((bound.Op == coEQ || bound.Op == coLT || bound.Op == coLE) &&
+          KeyValueOf(key, bound.Value, false, value, exact))
+        Tighten(narrowing.High, value, !exact || bound.Op != coLT, false);
+    }
+    break;
+  }
+  return narrowing;
+}
+
+}  // namespace
+
+TIndexItem* TDatasetRowSource::SeekIndex(const std::string& field,
+                                         const std::vector<TSeekBound>& bounds,
+                                         TSeekNarrowing* narrowing) {
   if (!bridge_.IsOpen() || !bridge_.Filter().empty()) return nullptr;
   TIndexManager* indexes = reader_.FilterIndexes();
+  TIndexItem* best = nullptr;
+  int best_depth = -1;
   for (int i = 0; indexes != nullptr && i < indexes->Count(); ++i) {
     TIndexItem& index = *indexes->GetItem(i);
     if (index.KeyFields.Count() == 0) continue;
     const TKeyFieldItem& key = *index.KeyFields.GetItem(0);
-    if (!key.Hidden && !IsTextFieldType(key.DataType) && key.DataType != ftWideString &&
-        SameText(key.FieldName, field))
-      return &index;
+    if (key.Hidden || IsTextFieldType(key.DataType) || key.DataType == ftWideString ||
+        !SameText(key.FieldName, field))
+      continue;
+    TSeekNarrowing found = Narrowing(index, bounds);
+    if (found.Depth() <= best_depth) continue;
+    best = &index;
+    best_depth = found.Depth();
+    if (narrowing != nullptr) *narrowing = std::move(found);
   }
-  return nullptr;
+  return best;
 }
 
 bool TDatasetRowSource::CanSeek(const std::string& field) {
   OpenForWalk();
-  return SeekIndex(field) != nullptr;
+  return SeekIndex(field, {}, nullptr) != nullptr;
 }
 
 bool TDatasetRowSource::Seek(const std::string& field, const Variant& value,
+                             const std::vector<TSeekBound>& bounds,
                              std::vector<TRecordAddress>& addresses) {
-  TIndexItem* index = SeekIndex(field);
+  TSeekNarrowing narrowing;
+  TIndexItem* index = SeekIndex(field, bounds, &narrowing);
   if (index == nullptr) return false;
   TIndexDataInterface search(&index->Tree());
   if (!search.ValueFitsKey(value)) return false;
   TCompoundList found;
-  UnderFilterRead([&] { search.SearchRelOp(coEQ, value, found, false, true); });
+  UnderFilterRead([&] {
+    if (narrowing.Depth() == 0) {
+      search.SearchRelOp(coEQ, value, found, false, true);
+      return;
+    }
+    std::vector<Variant> prefix{value};
+    prefix.insert(prefix.end(), narrowing.Equal.begin(), narrowing.Equal.end());
+    search.SearchPrefixRange(prefix, narrowing.Low, narrowing.High, found);
+  });
   addresses.clear();
   for (int i = 0; i < found.Count(); ++i) addresses.push_back(ItemToRecordAddress(found.GetItem(i)));
   std::sort(addresses.begin(), addresses.end());
+  sought_addresses_ += static_cast<int64_t>(addresses.size());
   return true;
+}
+
+double TDatasetRowSource::SeekShare(const std::string& field,
+                                    const std::vector<TSeekBound>& bounds) {
+  OpenForWalk();
+  TSeekNarrowing narrowing;
+  TIndexItem* index = SeekIndex(field, bounds, &narrowing);
+  if (index == nullptr || narrowing.Depth() == 0) return 1;
+  int field_index = -1;
+  TInternalFields& fields = Fields();
+  for (int i = 0; i < fields.Count(); ++i)
+    if (SameText(fields.GetItem(i)->FieldName, field)) field_index = BridgeFieldIndex(fields.GetItem(i)->FieldNo);
+  if (field_index < 0) return 1;
+  constexpr int kSamples = 8;
+  uint64_t kept = 0;
+  uint64_t all = 0;
+  UnderFilterRead([&] {
+    TBTree& tree = index->Tree();
+    TIndexDataInterface search(&tree);
+    const uint32_t entries = tree.GetRecordCount(true);
+    Variant value;
+    for (int i = 0; i < kSamples && entries > 0; ++i) {
+      const uint32_t address = tree.GetAddrOfRecNo(
+          static_cast<int>(1 + static_cast<uint64_t>(entries) * static_cast<uint64_t>(i) / kSamples));
+      if (address == 0) continue;
+      bridge_.LoadRecordAt(address);
+      reader_.FilterFieldValue(bridge_.RecordBuffer(), field_index, value);
+      if (VarIsNullOrEmpty(value) || !search.ValueFitsKey(value)) continue;
+      std::vector<Variant> prefix{value};
+      all += search.CountPrefixRange(prefix, {}, {});
+      prefix.insert(prefix.end(), narrowing.Equal.begin(), narrowing.Equal.end());
+      kept += search.CountPrefixRange(prefix, narrowing.Low, narrowing.High);
+    }
+  });
+  // The bridge's buffer holds none of the records listed now.
+  loaded_ = 0;
+  sought_ = false;
+  return all == 0 ? 1 : static_cast<double>(kept) / static_cast<double>(all);
 }
 
 bool TDatasetRowSource::LoadSeekRecord(TRecordAddress address) {

@@ -13,6 +13,7 @@
 
 #include "engine/sql/dataset_filter_source.h"
 #include "engine/sql/filter_mgr.h"
+#include "engine/sql/filter_optimizer.h"
 #include "engine/sql/join_providers.h"
 #include "engine/storage/qvo_base_table.h"
 
@@ -21,6 +22,15 @@
 class TQvoDatasetBridge : public TQvoBaseTable {
  public:
   std::string ClassName() const override { return "TQvoDatasetBridge"; }
+};
+
+// How an index narrows a look-up: the values bounds fix of the key fields after the looked-up
+// one (Equal, in key order), then a range of the next field.
+struct TSeekNarrowing {
+  std::vector<Variant> Equal;
+  TIndexDataInterface::TKeyBound Low;
+  TIndexDataInterface::TKeyBound High;
+  int Depth() const { return static_cast<int>(Equal.size()) + (Low.Set || High.Set ? 1 : 0); }
 };
 
 // The rows of one table of a database, in the order of the table's current index.
@@ -71,11 +81,16 @@ class TDatasetRowSource : public TJoinRowSource {
   TRowEstimate Estimate() override;
   // The records of the table's current index.
   int64_t TableRows() override;
-  // Through the first index whose first key field is field (not a text field), while no text
-  // filter is set; under the walk's lock, else one taken for the look-up.
+  // Through an index whose first key field is field (not a text field), while no text filter
+  // is set: the first of those that the bounds narrow most (TJoinRowSource::Seek); under the
+  // walk's lock, else one taken for the look-up.
   bool CanSeek(const std::string& field) override;
   bool Seek(const std::string& field, const Variant& value,
+            const std::vector<TSeekBound>& bounds,
             std::vector<TRecordAddress>& addresses) override;
+  // From the entries of a few values of field, taken at even steps through that index: the
+  // entries within the bounds over all entries of those values.
+  double SeekShare(const std::string& field, const std::vector<TSeekBound>& bounds) override;
   bool LoadSeekRecord(TRecordAddress address) override;
   // The bridge's record buffer, and the places of its fixed-size number and date fields.
   const uint8_t* CurrentRecordImage() override;
@@ -90,6 +105,8 @@ class TDatasetRowSource : public TJoinRowSource {
   int KeptRecordLoads() const { return kept_loads_; }
   // How many loads records read ahead of a walk served.
   int ReadAheadLoads() const { return ahead_loads_; }
+  // How many record addresses the look-ups of Seek gave.
+  int64_t SoughtAddresses() const { return sought_addresses_; }
   // The bridge's field index of the field numbered field_no; -1 when it has none.
   int BridgeFieldIndex(int field_no) const;
 
@@ -97,8 +114,10 @@ class TDatasetRowSource : public TJoinRowSource {
   // Runs read under one read lock of the table: the walk's, else one taken for it.
   template <typename Read>
   void UnderFilterRead(Read read);
-  // The index Seek looks field up in; nullptr when none fits.
-  TIndexItem* SeekIndex(const std::string& field);
+  // The index Seek looks field up in, and how bounds narrow the look-up there (when
+  // narrowing is given); nullptr when none fits.
+  TIndexItem* SeekIndex(const std::string& field, const std::vector<TSeekBound>& bounds,
+                        TSeekNarrowing* narrowing);
   // BridgeFieldIndex of a field that must exist (EAssertionFailed otherwise).
   int FieldIndexOf(int field_no) const;
   // Opens the bridge dataset and maps its fields, when it is closed.
@@ -152,6 +171,7 @@ class TDatasetRowSource : public TJoinRowSource {
   uint32_t kept_counter_ = 0;               // the table's change counter when they were read
   bool kept_valid_ = false;                 // they may serve the walk that holds the lock
   int kept_loads_ = 0;
+  int64_t sought_addresses_ = 0;           // see SoughtAddresses
   std::string opened_index_;                // the index the bridge opened on
   bool relist_ = false;                     // addresses_ are read again at their first use
   // Records read ahead of a walk that holds its own lock, together (their part page misses

@@ -27,6 +27,42 @@ using tabledefs_test::AddField;
 using tabledefs_test::AddIndex;
 using tabledefs_test::LayOut;
 
+// Creates the memory table name of the join catalog in db with its key and indexes.
+void CreateEventTable(TQvoDataBase& db, const std::string& name,
+                      const std::vector<tabledefs_test::IndexSpec>& indexes) {
+  TTableDef def;
+  def.SetTableName(name);
+  def.SetMemory(true);
+  def.SetVersion(kEngineVersion);
+  const TInternalFields& fields = *JoinTestCatalog().Find(name);
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TInternalFieldItem& item = *fields.GetItem(i);
+    AddField(def, item.FieldName, item.DataType(), item.FieldSize - 1);
+  }
+  LayOut(def);
+  def.SetDefaultBlobSize(64);
+  AddIndex(def, {"PK", {"ID"}, true, true});
+  for (const tabledefs_test::IndexSpec& index : indexes) AddIndex(def, index);
+  db.MemoryTableMgr()->CreateTableDef(name, def);
+}
+
+// Appends a row (its ID left to the table) to the memory table of db; the ID it got.
+Variant AddEventRow(TQvoDataBase& db, const std::string& table, const TestRow& row) {
+  TTestQvoDataSet ds;
+  ds.SetDataBase(&db);
+  ds.SetTableName(table);
+  ds.SetMemory(true);
+  ds.DataSetOpen();
+  ds.InternalSetIndexName("PK");
+  ds.NewRecord();
+  const TInternalFields& fields = *JoinTestCatalog().Find(table);
+  for (int i = 1; i < fields.Count(); ++i)
+    if (!row[static_cast<size_t>(i)].IsNull())
+      ds.Set(fields.GetItem(i)->FieldName, row[static_cast<size_t>(i)]);
+  ds.AddRecord(true);
+  return ds.Get("ID");
+}
+
 // An in-memory database holding EventMaster and EventDetail with the catalog's fields, an index
 // on the second field of each (ResourceID, EventMasterID), each also kept as TestRows.
 class EventTables : public ::testing::Test {
@@ -34,40 +70,14 @@ class EventTables : public ::testing::Test {
   EventTables() {
     db.SetDataBaseName("MEMORY");
     db.Open();
-    for (const char* name : {"EventMaster", "EventDetail"}) {
-      TTableDef def;
-      def.SetTableName(name);
-      def.SetMemory(true);
-      def.SetVersion(kEngineVersion);
-      const TInternalFields& fields = *JoinTestCatalog().Find(name);
-      for (int i = 0; i < fields.Count(); ++i) {
-        const TInternalFieldItem& item = *fields.GetItem(i);
-        AddField(def, item.FieldName, item.DataType(), item.FieldSize - 1);
-      }
-      LayOut(def);
-      def.SetDefaultBlobSize(64);
-      AddIndex(def, {"PK", {"ID"}, true, true});
-      // Secondary indexes let the table filters answer the selections from the indexes.
-      AddIndex(def, {"BySecond", {fields.GetItem(1)->FieldName}});
-      db.MemoryTableMgr()->CreateTableDef(name, def);
-    }
+    // Secondary indexes let the table filters answer the selections from the indexes.
+    for (const char* name : {"EventMaster", "EventDetail"})
+      CreateEventTable(db, name, {{"BySecond", {JoinTestCatalog().Find(name)->GetItem(1)->FieldName}}});
   }
 
   // Appends a row to the table and to its TestRows twin (ID given by the table).
   void Add(const std::string& table, TestRow row) {
-    TTestQvoDataSet ds;
-    ds.SetDataBase(&db);
-    ds.SetTableName(table);
-    ds.SetMemory(true);
-    ds.DataSetOpen();
-    ds.InternalSetIndexName("PK");
-    ds.NewRecord();
-    const TInternalFields& fields = *JoinTestCatalog().Find(table);
-    for (int i = 1; i < fields.Count(); ++i)
-      if (!row[static_cast<size_t>(i)].IsNull())
-        ds.Set(fields.GetItem(i)->FieldName, row[static_cast<size_t>(i)]);
-    ds.AddRecord(true);
-    row[0] = ds.Get("ID");
+    row[0] = AddEventRow(db, table, row);
     rows.Table(table).push_back(row);
   }
 
@@ -222,6 +232,169 @@ TEST_F(EventTables, TextJoinBeforeTheStatementsCollationIsHandedOverUsesTheTable
     query.Mgr().SetCompareStrings(nullptr);
     EXPECT_EQ(query.Rows().size(), 5u);
   }
+}
+
+// The event tables with the detail's indexes given (beside its key): rows over the same
+// records, each layout in a database of its own.
+class DetailLayout {
+ public:
+  explicit DetailLayout(const std::vector<tabledefs_test::IndexSpec>& detail_indexes) {
+    db.SetDataBaseName("MEMORY");
+    db.Open();
+    CreateEventTable(db, "EventMaster", {{"ByResource", {"ResourceID"}}});
+    CreateEventTable(db, "EventDetail", detail_indexes);
+  }
+
+  Variant Add(const std::string& table, const TestRow& row) { return AddEventRow(db, table, row); }
+
+  TJoinRowSourceFactory Tables() {
+    TJoinRowSourceFactory factory = DatasetRowSourceFactory(&db);
+    return [factory](const std::string& name, bool) { return factory(name, true); };
+  }
+
+  TQvoDataBase db;
+};
+
+// The record addresses the look-ups of a plan's tables gave.
+int64_t SoughtAddresses(PlannedQuery& query) {
+  int64_t sought = 0;
+  for (const auto& table : query.Mgr().TableProviders())
+    if (auto* source = dynamic_cast<TDatasetRowSource*>(table->Bridge()))
+      sought += source->SoughtAddresses();
+  return sought;
+}
+
+// A look-up from each master into a detail index that goes on with the occurrence date (and
+// further fields) reads only the entries within the detail's own bounds, and the join gives
+// the rows the same join gives through an index of the master link alone, and those of the
+// hash join and nested loop over the rows in memory: bounds equal to stored dates, with a
+// time of day, exclusive, one-sided (NULL dates never meet them), none met, from after to,
+// an equality with a further field's range (a fraction for a whole-number field), several
+// users' masters, an outer join, and descending keys.
+TEST(RangedIndexLookUp, JoinsGiveTheRowsOfALookUpByTheMasterAloneReadingOnlyTheRange) {
+  using tabledefs_test::IndexSpec;
+  struct Layout {
+    const char* name;
+    std::vector<IndexSpec> indexes;
+    bool narrows;
+  };
+  const Layout layouts[] = {
+      {"master link alone", {{"ByMaster", {"EventMasterID"}}}, false},
+      {"link and date", {{"ByMaster", {"EventMasterID", "EventDate"}}}, true},
+      {"link and date, descending",
+       {{"ByMaster", {"EventMasterID", "EventDate"}, false, false, false, true}}, true},
+      {"link, date and ID", {{"ByMaster", {"EventMasterID", "EventDate", "ID"}}}, true},
+      {"link alone, then link and date",
+       {{"ByLink", {"EventMasterID"}}, {"ByMaster", {"EventMasterID", "EventDate"}}}, true},
+  };
+  TestRows rows;
+  std::vector<std::unique_ptr<DetailLayout>> databases;
+  for (const Layout& layout : layouts)
+    databases.push_back(std::make_unique<DetailLayout>(layout.indexes));
+  auto add = [&](const std::string& table, TestRow row) {
+    for (auto& database : databases) row[0] = database->Add(table, row);
+    rows.Table(table).push_back(row);
+  };
+  std::mt19937 random(53);
+  std::uniform_int_distribution<int> resource(1, 3), master_of(1, 24), day(0, 40);
+  for (int i = 0; i < 24; ++i)
+    add("EventMaster", {Variant(0), Variant(resource(random)), Variant("event " + std::to_string(i)),
+                        Variant::FromDateTime(46000.25), Variant(30), Variant::Null(), Variant(-1),
+                        Variant(false), Variant(0), Variant(i % 2 == 0)});
+  for (int i = 0; i < 400; ++i)
+    add("EventDetail", {Variant(0), i % 13 == 0 ? Variant::Null() : Variant(master_of(random)),
+                        i % 11 == 0 ? Variant::Null() : Variant::FromDateTime(46000 + day(random))});
+  const char* const event_query = EventQueryText();
+  auto dates = [](double from, double to) {
+    return std::map<std::string, Variant>{{"parm1", Variant(2)},
+                                          {"parm2", Variant::FromDateTime(from)},
+                                          {"parm3", Variant::FromDateTime(to)}};
+  };
+  struct Case {
+    std::string sql;
+    std::map<std::string, Variant> params;
+    bool no_rows = false;
+    // The detail's bounds are its own conditions (not those of an outer join's ON).
+    bool own_bounds = true;
+  };
+  const Case cases[] = {
+      {event_query, dates(46010, 46030)},
+      {event_query, dates(46010.5, 46020.75)},
+      {event_query, dates(46030, 46010), true},
+      {event_query, dates(46100, 46200), true},
+      {"select m.ID, d.ID, d.EventDate from EventMaster m, EventDetail d where m.ID = "
+       "d.EventMasterID and m.ResourceID = 1 and d.EventDate > 46010 and d.EventDate < 46020", {}},
+      {"select m.ID, d.ID, d.EventDate from EventMaster m, EventDetail d where m.ID = "
+       "d.EventMasterID and m.ResourceID = 3 and d.EventDate <= :parm3",
+       {{"parm3", Variant::FromDateTime(46008)}}},
+      {"select m.ID, d.ID from EventMaster m, EventDetail d where m.ID = d.EventMasterID "
+       "and m.ResourceID >= 2 and 46035 <= d.EventDate", {}},
+      {"select m.ID, d.ID from EventMaster m, EventDetail d where m.ID = d.EventMasterID "
+       "and m.ResourceID >= 1 and d.EventDate = 46015 and d.ID > 100.5", {}},
+      {"select m.ID, d.ID from EventMaster m, EventDetail d where m.ID = d.EventMasterID "
+       "and m.ResourceID = 2 and d.EventDate = 46015.5", {}, true},
+      {"select m.ID, d.ID from EventMaster m, EventDetail d where m.ID = d.EventMasterID "
+       "and m.ResourceID = 1 and d.ID >= 100 and d.ID <= 250 and d.EventDate >= 46005", {}},
+      {"select m.ID, d.ID from EventMaster m left join EventDetail d on m.ID = d.EventMasterID "
+       "and d.EventDate >= 46038 where m.ResourceID = 2", {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const std::vector<std::string> expected = PlannedQuery(rows, c.sql, c.params).SortedRows();
+    EXPECT_EQ(expected.empty(), c.no_rows);
+    int64_t by_link_alone = -1;
+    for (size_t i = 0; i < databases.size(); ++i) {
+      SCOPED_TRACE(layouts[i].name);
+      PlannedQuery query(databases[i]->Tables(), c.sql, c.params);
+      TTableWalks walks(query.Mgr());
+      EXPECT_EQ(query.SortedRows(), expected);
+      walks.End();
+      // Every user's masters may be joined more cheaply by hashing when the index gives
+      // every occurrence of each; the narrowed look-up is chosen.
+      const int64_t sought = SoughtAddresses(query);
+      if (i == 0) {
+        by_link_alone = LooksUp(query) ? sought : -1;
+        continue;
+      }
+      EXPECT_TRUE(LooksUp(query));
+      if (layouts[i].narrows && c.own_bounds && by_link_alone >= 0)
+        EXPECT_LT(sought, by_link_alone);
+    }
+  }
+}
+
+// The planner counts a look-up that the index narrows to the detail's dates as the entries
+// within them, not every occurrence of each master.
+TEST(RangedIndexLookUp, EstimateCountsTheEntriesWithinTheDates) {
+  using tabledefs_test::IndexSpec;
+  DetailLayout link_alone(std::vector<IndexSpec>{{"ByMaster", {"EventMasterID"}}});
+  DetailLayout link_and_date(std::vector<IndexSpec>{{"ByMaster", {"EventMasterID", "EventDate"}}});
+  for (DetailLayout* layout : {&link_alone, &link_and_date}) {
+    for (int i = 0; i < 10; ++i)
+      layout->Add("EventMaster", {Variant(0), Variant(i % 2 + 1), Variant("m"),
+                                  Variant::FromDateTime(46000), Variant(30), Variant::Null(),
+                                  Variant(-1), Variant(false), Variant(0), Variant(true)});
+    // A weekly occurrence over ten years for each master.
+    for (int master = 1; master <= 10; ++master)
+      for (int week = 0; week < 520; ++week)
+        layout->Add("EventDetail", {Variant(0), Variant(master),
+                                    Variant::FromDateTime(42000 + 7 * week)});
+  }
+  const std::map<std::string, Variant> month = {{"parm1", Variant(1)},
+                                                {"parm2", Variant::FromDateTime(44000)},
+                                                {"parm3", Variant::FromDateTime(44030)}};
+  PlannedQuery whole(link_alone.Tables(), EventQueryText(), month);
+  PlannedQuery ranged(link_and_date.Tables(), EventQueryText(), month);
+  EXPECT_EQ(ranged.SortedRows(), whole.SortedRows());
+  const TRowEstimate whole_estimate = whole.Mgr().RootProvider()->Estimate();
+  const TRowEstimate ranged_estimate = ranged.Mgr().RootProvider()->Estimate();
+  ASSERT_TRUE(whole_estimate.Known() && ranged_estimate.Known());
+  // The 5 masters' 25 occurrences within the month are looked up, and so counted, rather
+  // than their 2,600 occurrences or the month's 50 of every master.
+  EXPECT_TRUE(LooksUp(ranged));
+  EXPECT_EQ(SoughtAddresses(ranged), 25);
+  EXPECT_LE(ranged_estimate.Rows, 5 * 20);
+  EXPECT_LT(ranged_estimate.Reads, whole_estimate.Reads);
 }
 
 TEST(GetStringFromDataTest, LiteralsOfEachType) {

@@ -238,6 +238,70 @@ void TIndexDataInterface::CollectValueRange(const TBound& low, const TBound& hig
   }
 }
 
+bool TIndexDataInterface::SeekPrefixBound(const std::vector<Variant>& prefix,
+                                          const TKeyBound& bound, bool end) {
+  const int fields = tree_->KeyFields().Count();
+  const int equal = static_cast<int>(prefix.size());
+  std::vector<Variant> values = prefix;
+  TModeList modes(static_cast<size_t>(std::max(fields, equal + 1)), end ? kModeHigh : kModeLow);
+  for (int i = 0; i < equal; ++i) modes[static_cast<size_t>(i)] = kModeCompare;
+  int compared = equal;
+  if (bound.Set && equal < fields) {
+    values.push_back(bound.Value);
+    modes[static_cast<size_t>(equal)] = kModeCompare;
+    ++compared;
+  }
+  TSearchModifier leading;
+  leading.SetActive(true);
+  leading.SetKeyFieldCount(compared);
+  tree_->SetSearchKeyFromVariants(VarArrayOf(values), modes);
+  const bool exclusive = bound.Set && !bound.Inclusive;
+  const int seek = end ? (exclusive ? stLastBelow : stLastAtOrBelow)
+                       : (exclusive ? stFirstAbove : stFirstAtOrAbove);
+  return tree_->SeekKey(seek, &leading) == 0;
+}
+
+bool TIndexDataInterface::PrefixRangeRecNos(const std::vector<Variant>& prefix,
+                                            const TKeyBound& low, const TKeyBound& high,
+                                            uint32_t& first, uint32_t& last) {
+  // In key order a descending field runs from its high values to its low ones.
+  const int ranged = static_cast<int>(prefix.size());
+  const bool descending = ranged < tree_->KeyFields().Count() &&
+                          tree_->KeyFields().GetItem(ranged)->Descending;
+  const TKeyBound& from = descending ? high : low;
+  const TKeyBound& to = descending ? low : high;
+  if (!SeekPrefixBound(prefix, to, true)) return false;
+  last = tree_->GetRecNo();
+  if (!SeekPrefixBound(prefix, from, false)) return false;
+  first = tree_->GetRecNo();
+  return first != 0 && last != 0 && first <= last;
+}
+
+void TIndexDataInterface::SearchPrefixRange(const std::vector<Variant>& prefix,
+                                            const TKeyBound& low, const TKeyBound& high,
+                                            TCompoundList& list) {
+  uint32_t first = 0;
+  uint32_t last = 0;
+  if (!PrefixRangeRecNos(prefix, low, high, first, last)) return;
+  // A bounded field's absent value meets no comparison.
+  const int ranged = static_cast<int>(prefix.size());
+  const bool present_only =
+      (low.Set || high.Set) && ranged < tree_->KeyFields().Count();
+  for (uint32_t recno = first;; ++recno) {
+    if (!present_only || KeyFieldPresent(tree_->GetCurrentKeyBuf(), ranged))
+      list.Add(RecordAddressToItem(tree_->GetCurrentRecAddr()),
+               reinterpret_cast<void*>(static_cast<uintptr_t>(recno)));
+    if (recno == last || !tree_->Next()) break;
+  }
+}
+
+uint32_t TIndexDataInterface::CountPrefixRange(const std::vector<Variant>& prefix,
+                                               const TKeyBound& low, const TKeyBound& high) {
+  uint32_t first = 0;
+  uint32_t last = 0;
+  return PrefixRangeRecNos(prefix, low, high, first, last) ? last - first + 1 : 0;
+}
+
 void TIndexDataInterface::SearchRelOp(TExprOperator op, const Variant& value,
                                       TCompoundList& list, bool partial, bool sql_rules) {
   const TBound none;

@@ -53,6 +53,21 @@ class TIndexDataInterface {
   // high_inclusive false that end is left out.
   void SearchBetween(const Variant& low, const Variant& high, TCompoundList& list,
                      bool low_inclusive = true, bool high_inclusive = true);
+  // One end of a range of values of a key field; not Set = open.
+  struct TKeyBound {
+    bool Set = false;
+    Variant Value;
+    bool Inclusive = true;
+  };
+  // Entries whose leading key fields equal prefix (one present value each, fitting its field)
+  // and whose next key field, when low or high is set, is present and lies between them; in
+  // key order. A descending next field gives the same set.
+  void SearchPrefixRange(const std::vector<Variant>& prefix, const TKeyBound& low,
+                         const TKeyBound& high, TCompoundList& list);
+  // The entries such a search passes over, counted through the index without walking them
+  // (absent values of the ranged field included).
+  uint32_t CountPrefixRange(const std::vector<Variant>& prefix, const TKeyBound& low,
+                            const TKeyBound& high);
   // The literal prefix of a LIKE pattern (the text before its first "%" or "_"); other
   // operators give text unchanged. The prefix is the lowest key a match can have.
   static std::string MakePartialKey(TExprOperator op, const std::string& text);
@@ -80,6 +95,12 @@ class TIndexDataInterface {
   bool SeekBound(const TBound& bound, bool end);
   // Positions by seek type on value's first key field only; false when there is no entry.
   bool SeekFirstField(const Variant& value, int seek_type);
+  // Positions on the first (or, end, the last) entry whose leading fields equal prefix and
+  // whose next field is within bound in key order; false when there is none.
+  bool SeekPrefixBound(const std::vector<Variant>& prefix, const TKeyBound& bound, bool end);
+  // The RecNos of the first and last entry of a prefix range; false when it is empty.
+  bool PrefixRangeRecNos(const std::vector<Variant>& prefix, const TKeyBound& low,
+                         const TKeyBound& high, uint32_t& first, uint32_t& last);
 
   TBTree* tree_;  // not owned
 };

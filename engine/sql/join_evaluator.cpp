@@ -168,13 +168,16 @@ void TJoinAnalyser::ChooseWay() {
           IsTextFieldType(node->RightSourceField->DataType()) || !inner->CanSeek(*field))
         continue;
       // Each outer row finds about as many inner records as the inner table has per record
-      // of the table its value comes from (a detail table's rows per master row).
+      // of the table its value comes from (a detail table's rows per master row), of which
+      // an index that goes on with fields the inner table's own conditions bound reads only
+      // those within them (a detail's occurrences within the dates asked).
       const int64_t from_rows =
           TableRowsOf(inner_left ? node->RightProvider : node->LeftProvider);
       const double per_row =
           std::max(1.0, static_cast<double>(inner->TableRows()) /
                             static_cast<double>(std::max<int64_t>(
-                                1, from_rows >= 0 ? from_rows : outer_estimate.Rows)));
+                                1, from_rows >= 0 ? from_rows : outer_estimate.Rows))) *
+          inner->SeekShare(*field);
       const double cost = static_cast<double>(outer_estimate.Rows) * per_row;
       if (cost >= static_cast<double>(inner_estimate.Reads) || (seek_node_ != nullptr && cost >= best))
         continue;

@@ -60,9 +60,10 @@ class TJoinAnalyser {
   // Builds the node tree and chooses how the inner side is read for each outer row, by the
   // providers' estimates (TRowEstimate). An equality of fields of both sides that every match
   // meets (the root, or a part of the root's ANDs), neither of them text, may be looked up
-  // through an index of the inner table, the rest of the condition tested on each record: chosen when the outer rows times
-  // the inner records per outer table record cost fewer reads than the inner side's own
-  // listing (an index nested-loop join). The inner side is then that table, Provider1 (in a
+  // through an index of the inner table, the rest of the condition tested on each record:
+  // chosen when the outer rows times the inner records per outer table record (only the
+  // share within the inner table's own bounds where the index goes on with their fields)
+  // cost fewer reads than the inner side's own listing (an index nested-loop join). The inner side is then that table, Provider1 (in a
   // right join Provider2), and the sides of an inner join are exchanged for it. Otherwise a
   // hash join of an inner join that may scan either side makes Provider1 the larger table
   // (the hashed inner side). Full joins keep their sides and are never looked up.

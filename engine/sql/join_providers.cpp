@@ -207,10 +207,12 @@ void TQvoNonJoinDataProvider::PrepareSelection() {
   evaluator_.SetCompareFunction(EffectiveCollation());
   evaluator_.Prepare(this, filtered_by_source ? row_part : ActiveSelection());
   sought_prepared_ = false;
+  seek_bounds_ready_ = false;
 }
 
 void TQvoNonJoinDataProvider::AddJoinSelection(const TQvoExprNode* node) {
   join_selection_.reset();
+  seek_bounds_ready_ = false;
   if (node != nullptr) {
     join_selection_ = std::make_unique<TQvoExpr>();
     TQvoExprNode* root = join_selection_->CopyTree(node);
@@ -301,6 +303,7 @@ TKeyCompareFunc TQvoNonJoinDataProvider::EffectiveCollation() {
 
 void TQvoNonJoinDataProvider::SetSelection(const TQvoExprNode* node) {
   TQvoBaseJoinDataProvider::SetSelection(node);
+  seek_bounds_ready_ = false;
   if (source_ != nullptr && source_->Active()) {
     PrepareSelection();
     at_row_ = false;
@@ -375,7 +378,46 @@ bool TQvoNonJoinDataProvider::CanSeek(const TInternalFieldItem& field) {
 bool TQvoNonJoinDataProvider::Seek(const TInternalFieldItem& field, const Variant& value,
                                    std::vector<TRecordAddress>& addresses) {
   at_row_ = false;
-  return source_->Seek(field.FieldName, value, addresses);
+  return source_->Seek(field.FieldName, value, SeekBounds(), addresses);
+}
+
+double TQvoNonJoinDataProvider::SeekShare(const TInternalFieldItem& field) {
+  if (!source_->Active()) Open();
+  return source_->SeekShare(field.FieldName, SeekBounds());
+}
+
+const std::vector<TSeekBound>& TQvoNonJoinDataProvider::SeekBounds() {
+  if (seek_bounds_ready_) return seek_bounds_;
+  seek_bounds_.clear();
+  seek_bounds_ready_ = true;
+  const TQvoExprNode* selection = ActiveSelection();
+  if (selection == nullptr) return seek_bounds_;
+  for (const TQvoExprNode* conjunct : Conjuncts(selection)) {
+    if (conjunct->Kind() != enkRelOperator) continue;
+    TExprOperator op = conjunct->Operator();
+    if (op != coEQ && op != coGT && op != coLT && op != coGE && op != coLE) continue;
+    const TQvoExprNode* field = conjunct->FirstOperand();
+    const TQvoExprNode* value = conjunct->SecondOperand();
+    if (field == nullptr || value == nullptr) continue;
+    if (field->Kind() != enField) {
+      std::swap(field, value);
+      op = MirroredComparison(op);
+    }
+    if (field->Kind() != enField ||
+        (value->Kind() != enkParam && (value->Kind() != enConst || value->Operator() == coFUNC2)))
+      continue;
+    const TVarType type = value->Value().VarType();
+    if (type != TVarType::varInteger && type != TVarType::varDouble && type != TVarType::varDate)
+      continue;
+    // A field of this table, as the evaluator finds it.
+    const TParserToken* table_token =
+        field->TableTokens().empty() ? nullptr : field->TableTokens().front();
+    if (table_token != nullptr && FindSource(table_token->Text) != this) continue;
+    const TInternalFieldItem* item = FindField(table_token, VarToStr(field->Value()));
+    if (item == nullptr) continue;
+    seek_bounds_.push_back({item->FieldName, op, value->Value()});
+  }
+  return seek_bounds_;
 }
 
 bool TQvoNonJoinDataProvider::LoadSoughtRow(TRecordAddress address) {

@@ -41,6 +41,16 @@ struct TDataHolder {
   std::unique_ptr<TMemoryStream> stream_;  // owned
 };
 
+// A comparison of a field of a looked-up table with a number or date value, taken from the
+// table's own conditions (the field on the left: Op is coEQ, coGT, coLT, coGE or coLE): an
+// index whose key continues after the looked-up field with that field narrows each look-up to
+// the entries within it.
+struct TSeekBound {
+  std::string Field;
+  TExprOperator Op = coEQ;
+  Variant Value;
+};
+
 // What a table provider needs of the table it reads: the bridge to the storage side's
 // datasets. Records are visited in table order; addresses identify them for repositioning.
 class TJoinRowSource {
@@ -103,14 +113,27 @@ class TJoinRowSource {
     return false;
   }
   // The addresses of the records whose field equals value, through that index, ascending;
-  // they are not tested against the source's conditions. False when value cannot be looked
-  // up there (its type does not fit the key): addresses is then not to be used.
+  // they are not tested against the source's conditions. When an index leading with field
+  // goes on with fields that bounds compare (equalities, then one field's range), the one
+  // that takes the most of them gives only its entries within them: a subset of the records
+  // found by field alone that still holds every record meeting the bounds. False when value
+  // cannot be looked up there (its type does not fit the key): addresses is then not to be
+  // used.
   virtual bool Seek(const std::string& field, const Variant& value,
+                    const std::vector<TSeekBound>& bounds,
                     std::vector<TRecordAddress>& addresses) {
     (void)field;
     (void)value;
+    (void)bounds;
     (void)addresses;
     return false;
+  }
+  // The share of the records found by a value of field that bounds let a look-up through
+  // such an index keep, estimated through the index's counts; 1 when no index narrows it.
+  virtual double SeekShare(const std::string& field, const std::vector<TSeekBound>& bounds) {
+    (void)field;
+    (void)bounds;
+    return 1;
   }
   // Makes the record at address (one Seek gave) current; false when it cannot be read.
   virtual bool LoadSeekRecord(TRecordAddress address) {
@@ -336,9 +359,15 @@ class TQvoNonJoinDataProvider : public TQvoBaseJoinDataProvider {
   // pushed into the selection.
   bool CanSeek(const TInternalFieldItem& field);
   // The addresses of the records whose field equals value, ascending, not yet tested against
-  // the selection; false when value cannot be looked up (see TJoinRowSource::Seek).
+  // the selection, narrowed by the selection's SeekBounds where an index allows; false when
+  // value cannot be looked up (see TJoinRowSource::Seek).
   bool Seek(const TInternalFieldItem& field, const Variant& value,
             std::vector<TRecordAddress>& addresses);
+  // The share of the records a look-up by field finds that it keeps (TJoinRowSource::SeekShare).
+  double SeekShare(const TInternalFieldItem& field);
+  // The comparisons of this table's fields with number and date values that the selection is
+  // ANDed of (the selection keeps them all, so they only narrow where records are sought).
+  const std::vector<TSeekBound>& SeekBounds();
   // Makes the record at address (Seek gave it) the current row when it passes the selection;
   // false, with no current row, when it does not. The selection's comparisons of number and
   // date fields with constants are tested on the record's bytes first (TInPlaceCondition);
@@ -380,6 +409,8 @@ class TQvoNonJoinDataProvider : public TQvoBaseJoinDataProvider {
   TInPlaceCondition sought_in_place_;  // its comparisons answered by the record's bytes
   bool sought_evaluate_ = true;      // the evaluator decides what those leave
   bool sought_prepared_ = false;     // sought_selection_ is prepared for it
+  std::vector<TSeekBound> seek_bounds_;  // see SeekBounds
+  bool seek_bounds_ready_ = false;       // seek_bounds_ are those of the active selection
   bool at_row_ = false;        // the source is on a row that passed the selection
 };
 

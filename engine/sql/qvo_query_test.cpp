@@ -1179,16 +1179,17 @@ TEST_F(QvoQueryTest, ManyResultRowsComeInTheirOrderAtTheirRecordNumbers) {
 namespace {
 
 // Masters of three users and their details on disk, with the indexes that make the user's
-// masters look their details up one after another (as the organizer's file has them): memos
-// of every kind, NULL texts, dates and master links, and dates with a time of day at the
-// edges of a range.
-class LookedUpDetails : public QvoQueryTest {
+// masters look their details up one after another (as the organizer's files have them: the
+// detail's index on the master link alone, as earlier files keep it, or going on with the
+// date): memos of every kind, NULL texts, dates and master links, and dates with a time of
+// day at the edges of a range.
+class LookedUpDetails : public QvoQueryTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void SetUp() override {
     QvoQueryTest::SetUp();
     disk.Exec(OrganizerSchema());
     disk.Exec({"CREATE INDEX ByResource ON EventMaster (ResourceID)",
-               "CREATE INDEX ByMaster ON EventDetail (EventMasterID)"});
+               "CREATE INDEX ByMaster ON EventDetail (" + GetParam() + ")"});
     std::vector<std::string> rows;
     const std::string long_memo(600, 'n');
     for (int i = 0; i < 24; ++i) {
@@ -1231,7 +1232,7 @@ class LookedUpDetails : public QvoQueryTest {
 // dates on the records as stored; its rows are those the two tables give on their own, joined
 // here, whichever range the same query is opened for again; and the columns copied from both
 // tables' records as stored (memos, NULLs) are the tables' own.
-TEST_F(LookedUpDetails, JoinRowsAreTheTablesOwnRowsJoinedForEveryRangeOpenedAgain) {
+TEST_P(LookedUpDetails, JoinRowsAreTheTablesOwnRowsJoinedForEveryRangeOpenedAgain) {
   TQvoQuery masters, details, join;
   for (TQvoQuery* q : {&masters, &details, &join}) q->SetDataBase(&disk.db);
   masters.SetSQL("select ID, Description, StartTime, Duration, Notes, FromOutlook "
@@ -1280,7 +1281,7 @@ TEST_F(LookedUpDetails, JoinRowsAreTheTablesOwnRowsJoinedForEveryRangeOpenedAgai
 // A left join delivers a master without details once, its detail's columns empty, beside the
 // rows whose columns come as stored from both tables; the result keeps the memos as they were
 // when it was made.
-TEST_F(LookedUpDetails, LeftJoinRowsWithoutDetailAndMemosKeptAtTheSelect) {
+TEST_P(LookedUpDetails, LeftJoinRowsWithoutDetailAndMemosKeptAtTheSelect) {
   disk.Exec({"INSERT INTO EventMaster (ResourceID, Description, Notes) VALUES (2, 'alone', 'm')"});
   const std::string sql =
       "select m.ID, m.Description, m.Notes, d.ID, d.EventDate from EventMaster m left join "
@@ -1308,5 +1309,12 @@ TEST_F(LookedUpDetails, LeftJoinRowsWithoutDetailAndMemosKeptAtTheSelect) {
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(DetailIndexes, LookedUpDetails,
+                         ::testing::Values("EventMasterID", "EventMasterID, EventDate"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param == "EventMasterID" ? std::string("MasterLinkAlone")
+                                                                : std::string("LinkAndDate");
+                         });
 
 }  // namespace

@@ -152,7 +152,11 @@ const std::vector<TSchemaTable>& OrganizerSchema() {
                  {Int("EntityTypeID"), Int("ResourceID"), Int("EntityID"), Int("CategoryID")},
                  {{"ByEntity", "EntityTypeID;ResourceID;EntityID", 0},
                   {"ByCategory", "ResourceID;CategoryID", 0}}});
-    // Calendar.
+    // Calendar. Each detail table's "ByMaster" leads with the master link and goes on with
+    // the date its queries bound, so that a join from the user's masters reads only the
+    // occurrences within the dates asked; files made before keep the link alone, which
+    // serves the same look-ups by the link (every occurrence of the master, each date tested
+    // on the record).
     t.push_back(Keyed("EventMaster",
                       Join({AutoInc("ID"), Int("ResourceID"), Stamp("EventDate"),
                             Stamp("StartTime"), Int("Duration"), Text("Description", 255),
@@ -160,7 +164,7 @@ const std::vector<TSchemaTable>& OrganizerSchema() {
                            recurrence),
                       {kByResource}));
     t.push_back(Keyed("EventDetail", {AutoInc("ID"), Int("EventMasterID"), Stamp("EventDate")},
-                      {{"ByMaster", "EventMasterID", 0}}));
+                      {{"ByMaster", "EventMasterID;EventDate", 0}}));
     t.push_back(PerUser("EventFilter", FilterColumns()));
     // Tasks.
     t.push_back(Keyed("Tasks",
@@ -202,7 +206,7 @@ const std::vector<TSchemaTable>& OrganizerSchema() {
     t.push_back(Keyed("PlannerDetail",
                       {AutoInc("ID"), Int("PlannerMasterID"), Stamp("EventDate"),
                        Stamp("StartDate"), Stamp("EndDate"), Int("InstanceID"), Int("ParentID")},
-                      {{"ByMaster", "PlannerMasterID", 0}}));
+                      {{"ByMaster", "PlannerMasterID;StartDate", 0}}));
     t.push_back(Keyed("PlannerLegend",
                       {AutoInc("ID"),
                        {"ResourceID", ftInteger, 0, true},
@@ -220,7 +224,7 @@ const std::vector<TSchemaTable>& OrganizerSchema() {
                       {kByResource}));
     t.push_back(Keyed("AnniversaryDetail",
                       {AutoInc("ID"), Int("AnniversaryMasterID"), Stamp("EventDate")},
-                      {{"ByMaster", "AnniversaryMasterID", 0}}));
+                      {{"ByMaster", "AnniversaryMasterID;EventDate", 0}}));
     t.push_back(PerUser("AnniversaryFilter", FilterColumns()));
     // Expenses.
     t.push_back(Keyed("ExpenseMaster",
@@ -231,7 +235,7 @@ const std::vector<TSchemaTable>& OrganizerSchema() {
                       {kByResource}));
     t.push_back(Keyed("ExpenseDetail",
                       {AutoInc("ID"), Int("ExpenseMasterID"), Stamp("ExpenseDate")},
-                      {{"ByMaster", "ExpenseMasterID", 0}}));
+                      {{"ByMaster", "ExpenseMasterID;ExpenseDate", 0}}));
     t.push_back(PerUser("ExpenseFilter", FilterColumns({Stamp("FromDate"), Stamp("ToDate"),
                                                         Float("Amount"), Int("AmountType")})));
     // Scratch rows, alarms and texts.
