@@ -60,6 +60,7 @@
 #include "organizer/shell/core/user_messages.h"
 #include "organizer/shell/app/session.h"
 #include "organizer/shell/windows/main_window.h"
+#include "platform/core/heap_policy.h"
 #include "platform/core/ini_file.h"
 #include "platform/gui/dialog_basics.h"
 
@@ -395,6 +396,8 @@ int Share(const std::string& folder, double seconds) {
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The heap as the organizer's program keeps it (see heap_policy.h).
+  KeepFreedHeapForReuse();
   QApplication application(argc, argv);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 3 && args[0] == "make") {
