@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
 #include "organizer/reports/report_variable.h"
 #include "organizer/reports/rtf_report.h"
@@ -149,12 +151,22 @@ std::string NoReportTemplatesText(const std::string& Folder) {
   return "No report templates in " + folder + ". Make one with Vellumor.";
 }
 
+namespace {
+
+// The calendar's test of an occurrence of the appointment master_id.
+bool CalendarRecordPasses(const TReportingFilter& filter, int master_id) {
+  return !filter.Filtered || filter.Categories.empty() || CategoryFilterContains(master_id);
+}
+
+}  // namespace
+
 bool ReportingRecordPasses(int Entity, const TReportingFilter& Filter, TDataSet& Record) {
   if (!Filter.Filtered) return true;
   const bool categories = !Filter.Categories.empty();
   auto field = [&Record](const char* name) -> TField& { return Record.FieldByName(name); };
   switch (Entity) {
     case 1:
+      return CalendarRecordPasses(Filter, CategoryEntityID(Record, "MasterID"));
     case 5:
       return !categories || CategoryFilterContains(CategoryEntityID(Record, "MasterID"));
     case 2:
@@ -185,6 +197,170 @@ bool ReportingRecordPasses(int Entity, const TReportingFilter& Filter, TDataSet&
 
 int TReportingRow::RecordID() const { return Texts.empty() ? -1 : IntegerOf(Texts.back()); }
 
+namespace {
+
+// ---- the calendar's list in two narrow statements
+//
+// The calendar's report query gives one wide row per occurrence (every appointment's texts
+// and notes again for each of its days) and stores and sorts them all. For the list, each
+// appointment's own fields are read once, and its occurrences' dates and ids through the same
+// tables and conditions, unsorted; the occurrences are then sorted as the report query's
+// order sorts them. The rows are the report query's, text for text, in its order.
+
+// The report query's columns, in order, as the calendar's list builds them.
+constexpr std::array<const char*, 8> kCalendarColumns{
+    "EventDate", "StartTime", "Duration", "Description", "Notes", "IsFromOutlook", "MasterID",
+    "RecordID"};
+// Its select list as the data module declares it, and its own order.
+constexpr const char* kCalendarSelect =
+    "select d.EventDate, m.StartTime, m.Duration, m.Description, m.Notes, m.FromOutlook as "
+    "'IsFromOutlook', m.ID as 'MasterID', d.ID as 'RecordID' ";
+constexpr const char* kCalendarOrderBy = "order by d.EventDate, m.StartTime";
+// The occurrences: their own columns and their appointment.
+constexpr const char* kOccurrenceSelect = "select d.EventDate, m.ID as 'MasterID', d.ID as 'RecordID' ";
+// The user's appointments with the columns the list shows of them.
+constexpr const char* kAppointmentStatement =
+    "select m.StartTime, m.Duration, m.Description, m.Notes, m.FromOutlook, m.ID from "
+    "EventMaster m where m.ResourceID = :parm1";
+
+// A number that orders as the report query's result index orders a date-time: a null before
+// every value, values as numbers (both zeros alike).
+uint64_t OrderCode(const TField& field) {
+  if (field.IsNull()) return 0;
+  double value = field.AsDateTime();
+  if (value == 0) value = 0.0;  // -0 orders as 0
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr uint64_t kSign = uint64_t{1} << 63;
+  return (bits & kSign) != 0 ? ~bits : bits | kSign;
+}
+
+// What the list shows of an appointment in the row of each of its occurrences: the texts of
+// StartTime .. MasterID, and its start time's place in the order.
+struct TAppointment {
+  std::array<std::string, 6> texts;
+  uint64_t start = 0;
+};
+
+// One occurrence as the statement gave it.
+struct TOccurrence {
+  const TAppointment* appointment = nullptr;
+  TDateTime date = 0;
+  bool has_date = false;
+  std::string record_text;
+};
+
+// An occurrence's place in the report query's order: EventDate, then StartTime; equal ones in
+// the statement's order (index), as the result's index keeps its rows' order.
+struct TOccurrenceKey {
+  uint64_t date = 0;
+  uint64_t start = 0;
+  uint32_t index = 0;
+
+  bool operator<(const TOccurrenceKey& other) const {
+    if (date != other.date) return date < other.date;
+    if (start != other.start) return start < other.start;
+    return index < other.index;
+  }
+};
+
+// The occurrences' statement when the report query is the calendar's as declared (its select
+// list, its own order line and its columns); empty when it is not, as after a report run
+// replaced its order line.
+std::string OccurrenceStatement(TQvoQuery& query) {
+  const TStringList& sql = query.SQL();
+  if (sql.Count() != 2 || Trim(sql[1]) != kCalendarOrderBy) return {};
+  const std::string& select = sql[0];
+  const std::string head = kCalendarSelect;
+  if (select.compare(0, head.size(), head) != 0) return {};
+  const TFieldDefs& defs = query.FieldDefs();
+  if (defs.Count() != static_cast<int>(kCalendarColumns.size())) return {};
+  for (int i = 0; i < defs.Count(); ++i)
+    if (defs[i].Name() != kCalendarColumns[static_cast<size_t>(i)]) return {};
+  return kOccurrenceSelect + select.substr(head.size());
+}
+
+// A read-only statement of the data module's database for the current user.
+void PrepareUserStatement(TQvoQuery& query, const std::string& sql) {
+  query.SetDataBase(&dbMod->dbMain);
+  query.SetSQL(sql);
+  query.SetReadOnly(true);
+  query.SetRequestLive(false);
+  query.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
+}
+
+// The user's appointments by id.
+std::unordered_map<int, TAppointment> UserAppointments() {
+  std::unordered_map<int, TAppointment> appointments;
+  TQvoQuery query;
+  PrepareUserStatement(query, kAppointmentStatement);
+  TTableUse use(query);
+  TFields& fields = query.Fields();
+  TField& id = fields[5];
+  for (query.First(); !query.Eof(); query.Next()) {
+    TAppointment& appointment = appointments[id.AsInteger()];
+    for (int i = 0; i < 6; ++i) appointment.texts[static_cast<size_t>(i)] = FieldDisplayText(fields[i]);
+    appointment.start = OrderCode(fields[0]);
+  }
+  return appointments;
+}
+
+// The calendar's rows through the two statements; false, with rows untouched, when the
+// report query is not the declared one or an occurrence's appointment was not read (another
+// program added it between the statements).
+bool LoadCalendarRows(TQvoQuery& report_query, const TReportingFilter& filter,
+                      std::vector<TReportingRow>& rows, std::vector<std::string>& columns) {
+  const std::string occurrences_sql = OccurrenceStatement(report_query);
+  if (occurrences_sql.empty()) return false;
+  const std::unordered_map<int, TAppointment> appointments = UserAppointments();
+  std::vector<TOccurrence> occurrences;
+  std::vector<TOccurrenceKey> order;
+  TFieldType date_type = ftDateTime;
+  {
+    TQvoQuery query;
+    PrepareUserStatement(query, occurrences_sql);
+    TTableUse use(query);
+    occurrences.reserve(static_cast<size_t>(std::max(query.RecordCount(), 0)));
+    order.reserve(occurrences.capacity());
+    TField& date = query.Fields()[0];
+    TField& master = query.Fields()[1];
+    TField& record = query.Fields()[2];
+    date_type = date.DataType();
+    for (query.First(); !query.Eof(); query.Next()) {
+      const int master_id = master.AsInteger();
+      if (!CalendarRecordPasses(filter, master_id)) continue;
+      const auto appointment = appointments.find(master_id);
+      if (appointment == appointments.end()) return false;
+      TOccurrence occurrence{&appointment->second, 0, !date.IsNull(), FieldDisplayText(record)};
+      if (occurrence.has_date) occurrence.date = date.AsDateTime();
+      order.push_back({OrderCode(date), appointment->second.start,
+                       static_cast<uint32_t>(occurrences.size())});
+      occurrences.push_back(std::move(occurrence));
+    }
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<TReportingRow> found(occurrences.size());
+  // The rows of a day follow each other: its text is made once for them.
+  std::string date_text;
+  const TOccurrence* previous = nullptr;
+  for (size_t i = 0; i < order.size(); ++i) {
+    TOccurrence& o = occurrences[order[i].index];
+    if (previous == nullptr || o.has_date != previous->has_date || o.date != previous->date)
+      date_text = o.has_date ? DateFieldDisplayText(date_type, o.date) : std::string();
+    previous = &o;
+    std::vector<std::string>& texts = found[i].Texts;
+    texts.reserve(kCalendarColumns.size());
+    texts.push_back(date_text);
+    texts.insert(texts.end(), o.appointment->texts.begin(), o.appointment->texts.end());
+    texts.push_back(std::move(o.record_text));
+  }
+  rows = std::move(found);
+  columns.assign(kCalendarColumns.begin(), kCalendarColumns.end());
+  return true;
+}
+
+}  // namespace
+
 std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
                                             std::vector<std::string>& Columns) {
   TQvoQuery& query = *Area.Query;
@@ -199,15 +375,16 @@ std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
       if (category_query) dbMod->qryGeneric.Close();
     }
   } closer{query};
-  query.Open();
-  Columns.clear();
-  for (int i = 0; i < query.Fields().Count(); ++i) Columns.push_back(query.Fields()[i].FieldName());
   TReportingFilter filter;
   if (Area.ReadFilter && !Area.ReadFilter(filter)) filter = TReportingFilter{};
   if (filter.Filtered && !filter.Categories.empty()) {
     OpenCategoryFilterQuery(Area.Entity, filter.Categories);
     closer.category_query = true;
   }
+  if (Area.Entity == etAppointment && LoadCalendarRows(query, filter, rows, Columns)) return rows;
+  query.Open();
+  Columns.clear();
+  for (int i = 0; i < query.Fields().Count(); ++i) Columns.push_back(query.Fields()[i].FieldName());
   TFieldTexts texts;
   const int count = query.Fields().Count();
   for (query.First(); !query.Eof(); query.Next()) {

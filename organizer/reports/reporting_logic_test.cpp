@@ -9,6 +9,7 @@
 
 #include <QTextDocument>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -50,6 +51,33 @@ class ReportingLogicTest : public tasks_test::TasksDatabaseTest {
     return texts;
   }
   TIniFile Ini() { return TIniFile(Globals.SettingsFile); }
+  // The calendar's report query as it stands, read the full way: its columns, then each row's
+  // display texts, in its order.
+  std::vector<std::vector<std::string>> ReportQueryTexts() {
+    TQvoQuery& query = M().CA;
+    query.Close();
+    query.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
+    query.Open();
+    std::vector<std::vector<std::string>> texts(1);
+    for (int i = 0; i < query.Fields().Count(); ++i)
+      texts[0].push_back(query.Fields()[i].FieldName());
+    for (query.First(); !query.Eof(); query.Next()) {
+      std::vector<std::string> row;
+      for (int i = 0; i < query.Fields().Count(); ++i)
+        row.push_back(FieldDisplayText(query.Fields()[i]));
+      texts.push_back(row);
+    }
+    query.Close();
+    return texts;
+  }
+  // The record list in the same shape: its columns, then each row's texts.
+  std::vector<std::vector<std::string>> ListTexts(int entity) {
+    std::vector<std::string> columns;
+    const std::vector<TReportingRow> rows = LoadReportingRows(ReportingArea(entity), columns);
+    std::vector<std::vector<std::string>> texts{columns};
+    for (const TReportingRow& row : rows) texts.push_back(row.Texts);
+    return texts;
+  }
 };
 
 TEST_F(ReportingLogicTest, TemplatesAreTheRtfFilesOfTheAreaFolderSortedWithoutExtension) {
@@ -230,17 +258,8 @@ TEST_F(ReportingLogicTest, RecordListTextsAreEachFieldsDisplayTextOverRepeatedVa
                    nullptr, i % 5 == 4 ? kUser + 1 : kUser, times[i % 4]);
   std::vector<std::string> columns;
   const std::vector<TReportingRow> rows = LoadReportingRows(ReportingArea(1), columns);
-  TQvoQuery& query = M().CA;
-  query.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
-  query.Open();
-  std::vector<std::vector<std::string>> expected;
-  for (query.First(); !query.Eof(); query.Next()) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < query.Fields().Count(); ++i)
-      texts.push_back(FieldDisplayText(query.Fields()[i]));
-    expected.push_back(texts);
-  }
-  query.Close();
+  std::vector<std::vector<std::string>> expected = ReportQueryTexts();
+  expected.erase(expected.begin());  // the columns
   ASSERT_EQ(rows.size(), 20u);
   ASSERT_EQ(rows.size(), expected.size());
   std::set<std::string> start_times;
@@ -250,6 +269,87 @@ TEST_F(ReportingLogicTest, RecordListTextsAreEachFieldsDisplayTextOverRepeatedVa
   }
   EXPECT_EQ(start_times, (std::set<std::string>{"00:00:00", "09:00:00", "23:59:59",
                                                 "02/03/2026 07:15:00"}));
+}
+
+// The calendar's list reads the appointments apart from their occurrences; its rows are
+// still the report query's, text for text and in its order: days and start times shared by
+// several rows (the statement's order among them, with occurrences added out of their
+// appointments' order), no start time, an occurrence without a day, a start with a day,
+// notes over lines and in other scripts, an empty description, an appointment without
+// occurrences and other users' rows.
+TEST_F(ReportingLogicTest, CalendarListIsTheReportQuerysRowsInItsOrder) {
+  const Variant nine = Variant::FromDateTime(EncodeTime(9, 0, 0, 0));
+  const Variant midnight = Variant::FromDateTime(0);
+  const Variant with_day = Variant::FromDateTime(Day(2026, 3, 2) + EncodeTime(7, 15, 0, 0));
+  struct TAppointmentCase {
+    int user;
+    const char* description;
+    const char* notes;
+    Variant start;
+    bool from_outlook;
+  };
+  const std::vector<TAppointmentCase> appointments = {
+      {kUser, "Standup", "", nine, false},
+      {kUser, "Review", "Agenda:\nfigures\nplans", nine, true},
+      {kUser + 1, "Someone else's", "", nine, false},
+      {kUser, "", "Zürich · 東京 · Ελλάδα", midnight, false},
+      {kUser, "No start", "", Variant::Null(), false},
+      {kUser, "Early", "", with_day, false},
+      {kUser, "Never held", "", nine, false},
+      {kUser, "Late nine", "", nine, false},
+  };
+  std::vector<int> ids;
+  for (const TAppointmentCase& a : appointments)
+    ids.push_back(shell_test::AddRow(M().tblEventMaster,
+                                     {{"ResourceID", Variant(a.user)},
+                                      {"EventDate", Variant::FromDateTime(Day(2026, 3, 2))},
+                                      {"StartTime", a.start},
+                                      {"Duration", Variant(45)},
+                                      {"Description", Variant(std::string(a.description))},
+                                      {"Notes", Variant(std::string(a.notes))},
+                                      {"IconIndex", Variant(-1)},
+                                      {"FromOutlook", Variant(a.from_outlook)},
+                                      {"Repeating", Variant(false)},
+                                      {"AlarmID", Variant(-1)}}));
+  // Occurrences (appointment, day), in the order they are added; Null: no day.
+  const std::vector<std::pair<size_t, Variant>> occurrences = {
+      {7, Variant::FromDateTime(Day(2026, 3, 2))}, {1, Variant::FromDateTime(Day(2026, 3, 2))},
+      {0, Variant::FromDateTime(Day(2026, 3, 2))}, {0, Variant::FromDateTime(Day(2026, 3, 3))},
+      {2, Variant::FromDateTime(Day(2026, 3, 2))}, {3, Variant::FromDateTime(Day(2026, 3, 2))},
+      {4, Variant::FromDateTime(Day(2026, 3, 2))}, {5, Variant::FromDateTime(Day(2026, 3, 2))},
+      {1, Variant::FromDateTime(Day(2025, 12, 31))}, {0, Variant::Null()},
+      {5, Variant::Null()}, {1, Variant::FromDateTime(Day(2026, 3, 2))},
+      {3, Variant::FromDateTime(Day(2026, 3, 3))}, {7, Variant::FromDateTime(Day(2026, 3, 3))},
+  };
+  for (const auto& [appointment, day] : occurrences)
+    shell_test::AddRow(M().tblEventDetail,
+                       {{"EventMasterID", Variant(ids[appointment])}, {"EventDate", day}});
+  const std::vector<std::vector<std::string>> expected = ReportQueryTexts();
+  ASSERT_EQ(expected.size(), 1 + occurrences.size() - 1);  // the other user's row left out
+  EXPECT_EQ(ListTexts(1), expected);
+  // Four rows share 2 March at nine: their order among them is the statement's.
+  EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
+                          [](const std::vector<std::string>& row) {
+                            return row[0] == "02/03/2026" && row[1] == "09:00:00";
+                          }),
+            4);
+}
+
+// After a report run put the user's sort order into the report query, the list follows the
+// query as it stands.
+TEST_F(ReportingLogicTest, CalendarListFollowsTheReportQuerysChangedOrder) {
+  AddAppointment("Beta", {Day(2026, 3, 2), Day(2026, 3, 9)});
+  AddAppointment("alpha", {Day(2026, 3, 4)});
+  AddAppointment("Gamma", {Day(2026, 3, 1)});
+  SetReportOrderBy(M().CA, "Description desc");
+  const std::vector<std::vector<std::string>> list = ListTexts(1);
+  EXPECT_EQ(list, ReportQueryTexts());
+  // By description: the two days of Beta, a week apart, are neighbours.
+  ASSERT_EQ(list.size(), 5u);
+  const auto beta = std::find_if(list.begin() + 1, list.end(),
+                                 [](const std::vector<std::string>& row) { return row[3] == "Beta"; });
+  ASSERT_NE(beta + 1, list.end());
+  EXPECT_EQ((*(beta + 1))[3], "Beta");
 }
 
 TEST_F(ReportingLogicTest, SortOrderIsKeptPerUserAndAreaAndBecomesTheOrderByLine) {

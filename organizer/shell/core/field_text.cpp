@@ -11,13 +11,12 @@ namespace {
 
 bool IsDateKind(TFieldType type) { return type == ftDate || type == ftDateTime; }
 
-// The text of a date or date-time field's value.
-std::string DateText(TFieldType type, TDateTime value) {
+}  // namespace
+
+std::string DateFieldDisplayText(TFieldType type, TDateTime value) {
   if (type == ftDateTime && static_cast<int64_t>(value) == 0) return FormatDateTime("tt", value);
   return FormatDateTime("c", value);
 }
-
-}  // namespace
 
 std::string FieldDisplayText(const TField& field) {
   const TFieldType type = field.DataType();
@@ -26,7 +25,7 @@ std::string FieldDisplayText(const TField& field) {
   if (!number && !IsDateKind(type)) return field.AsString();
   if (field.IsNull()) return field.AsString();
   if (number) return FloatToStrF(field.AsFloat(), TFloatFormat::ffGeneral, 15, 0);
-  return DateText(type, field.AsDateTime());
+  return DateFieldDisplayText(type, field.AsDateTime());
 }
 
 std::string TFieldTexts::Text(const TField& field) {
@@ -40,6 +39,6 @@ std::string TFieldTexts::Text(const TField& field) {
   constexpr size_t kMostKept = size_t{1} << 16;
   if (texts.size() >= kMostKept) texts.clear();
   const auto [it, added] = texts.try_emplace(key);
-  if (added) it->second = DateText(type, value);
+  if (added) it->second = DateFieldDisplayText(type, value);
   return it->second;
 }

@@ -8,10 +8,16 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/core/date_time.h"
+#include "platform/db/field_type.h"
+
 class TField;
 
 // The field's display text; empty for a null field.
 std::string FieldDisplayText(const TField& field);
+// The display text of a date or date-time value, as FieldDisplayText gives it for a non-null
+// field of type (ftDate or ftDateTime) holding value.
+std::string DateFieldDisplayText(TFieldType type, TDateTime value);
 
 // FieldDisplayText for the fields of many rows read one after another: the texts of dates and
 // date-times are kept by value, as the rows of a list repeat few of them (a day's entries, the
