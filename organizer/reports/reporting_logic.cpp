@@ -225,9 +225,8 @@ constexpr const char* kAppointmentStatement =
 
 // A number that orders as the report query's result index orders a date-time: a null before
 // every value, values as numbers (both zeros alike).
-uint64_t OrderCode(const TField& field) {
-  if (field.IsNull()) return 0;
-  double value = field.AsDateTime();
+uint64_t OrderCode(bool present, TDateTime value) {
+  if (!present) return 0;
   if (value == 0) value = 0.0;  // -0 orders as 0
   uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
@@ -300,7 +299,8 @@ std::unordered_map<int, TAppointment> UserAppointments() {
   for (query.First(); !query.Eof(); query.Next()) {
     TAppointment& appointment = appointments[id.AsInteger()];
     for (int i = 0; i < 6; ++i) appointment.texts[static_cast<size_t>(i)] = FieldDisplayText(fields[i]);
-    appointment.start = OrderCode(fields[0]);
+    const bool has_start = !fields[0].IsNull();
+    appointment.start = OrderCode(has_start, has_start ? fields[0].AsDateTime() : 0);
   }
   return appointments;
 }
@@ -333,7 +333,7 @@ bool LoadCalendarRows(TQvoQuery& report_query, const TReportingFilter& filter,
       if (appointment == appointments.end()) return false;
       TOccurrence occurrence{&appointment->second, 0, !date.IsNull(), FieldDisplayText(record)};
       if (occurrence.has_date) occurrence.date = date.AsDateTime();
-      order.push_back({OrderCode(date), appointment->second.start,
+      order.push_back({OrderCode(occurrence.has_date, occurrence.date), appointment->second.start,
                        static_cast<uint32_t>(occurrences.size())});
       occurrences.push_back(std::move(occurrence));
     }
