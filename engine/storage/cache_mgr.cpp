@@ -48,7 +48,7 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
   page_mask_ = ~(page_size - 1);
   Clear();
   spare_old_.clear();
-  empty_ = used_ = dirty_ = TPageList();
+  empty_ = used_ = walked_ = dirty_ = TPageList();
   for (uint32_t i = 0; i < page_count; ++i) AddPage();
   hits_ = misses_ = walk_runs_ = 0;
   recent_misses_.assign(kRecentSlots, TRecentMiss());
@@ -58,7 +58,7 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
 void TCacheMgr::Close() {
   Clear();
   spare_old_.clear();
-  empty_ = used_ = dirty_ = TPageList();
+  empty_ = used_ = walked_ = dirty_ = TPageList();
   in_transaction_ = false;
 }
 
@@ -85,12 +85,13 @@ void TCacheMgr::Link(TPageList& list, TCachePage* page) {
   else
     list.oldest = page;
   list.newest = page;
+  ++list.count;
   page->listed_ = true;
 }
 
 void TCacheMgr::Unlink(TCachePage* page) {
   if (!page->listed_) return;
-  TPageList& list = ListOf(page->state_);
+  TPageList& list = ListOf(page);
   if (page->newer_ != nullptr)
     page->newer_->older_ = page->older_;
   else
@@ -100,21 +101,27 @@ void TCacheMgr::Unlink(TCachePage* page) {
   else
     list.oldest = page->newer_;
   page->newer_ = page->older_ = nullptr;
+  --list.count;
   page->listed_ = false;
 }
 
-void TCacheMgr::SetState(TCachePage* page, TCacheState state) {
+void TCacheMgr::SetState(TCachePage* page, TCacheState state, bool walked) {
   Unlink(page);
   page->state_ = state;
-  Link(ListOf(state), page);
+  page->walked_ = walked && state == TCacheState::Clean;
+  Link(ListOf(page), page);
 }
 
 void TCacheMgr::Touch(TCachePage* page) {
   page->age_ = access_counter_++;
-  if (page->state_ == TCacheState::Clean && used_.newest != page) {
-    Unlink(page);
-    Link(used_, page);
-  }
+  if (page->state_ != TCacheState::Clean) return;
+  // A walk's page used by another read is one the cache keeps as any other.
+  const bool walked = page->walked_ && walking_;
+  TPageList& list = walked ? walked_ : used_;
+  if (list.newest == page) return;
+  Unlink(page);
+  page->walked_ = walked;
+  Link(list, page);
 }
 
 TCachePage* TCacheMgr::FindPageInHash(uint32_t page_address, uint32_t owner,
@@ -203,11 +210,17 @@ void TCacheMgr::Forget(TCachePage* page) {
 
 TCachePage* TCacheMgr::GetNextEmptyPage() {
   TCachePage* taken = empty_.oldest;
+  if (taken == nullptr && walking_ && walked_.count >= kWalkKeptPages) taken = walked_.oldest;
   if (taken == nullptr) {
-    if (static_cast<uint32_t>(Count()) < capacity_ || used_.oldest == nullptr)
+    // A walk's run takes its pages as its newest, one after the other: its oldest page is
+    // another as long as it holds more pages than a run takes.
+    TCachePage* clean = walked_.count > kWalkRunPages || used_.oldest == nullptr
+                            ? walked_.oldest
+                            : used_.oldest;
+    if (static_cast<uint32_t>(Count()) < capacity_ || clean == nullptr)
       taken = AddPage();
     else
-      taken = used_.oldest;
+      taken = clean;
   }
   if (taken->Hashed()) RemoveFromHash(taken);
   taken->enciphered_valid_ = false;
@@ -246,7 +259,7 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
       throw;
     }
     page->enciphered_valid_ = kept;
-    SetState(page, TCacheState::Clean);
+    SetState(page, TCacheState::Clean, walking_);
   }
   page->table_number_ = table_number;
   page->flags_ = flags;
@@ -312,9 +325,9 @@ TCachePage* TCacheMgr::LoadWalkRun(uint32_t page_address, uint32_t table_number,
   for (uint32_t i = 0; i < count; ++i) {
     TCachePage* page = FindPage(page_address + i * page_size_, owner);  // none, or Empty
     if (page == nullptr) page = GetNextEmptyPage();
-    // Off the list of Empty pages at once, so that the next one taken is another page; its
-    // content counts once the read succeeded.
-    SetState(page, TCacheState::Clean);
+    // Off the list of Empty pages (or the walk's) at once, so that the next one taken is
+    // another page; its content counts once the read succeeded.
+    SetState(page, TCacheState::Clean, walking_);
     page->enciphered_valid_ = false;
     pages[i] = page;
     buffers[i] = page->Buffer();
@@ -613,14 +626,13 @@ void TCacheMgr::Rollback() {
 void TCacheMgr::TrimCache() {
   int excess = Count() - static_cast<int>(capacity_);
   if (excess <= 0) return;
-  // Victims in replacement order: Empty pages first, then the least recently used; they
-  // leave their lists and are then dropped together.
+  // Victims in replacement order: Empty pages first, then the least recently used, walks'
+  // pages first; they leave their lists and are then dropped together.
   std::vector<TCachePage*> victims;
   victims.reserve(static_cast<size_t>(excess));
-  for (TCachePage* page = empty_.oldest; page != nullptr && excess > 0; page = page->newer_)
-    victims.push_back(page), --excess;
-  for (TCachePage* page = used_.oldest; page != nullptr && excess > 0; page = page->newer_)
-    victims.push_back(page), --excess;
+  for (const TPageList* list : {&empty_, &walked_, &used_})
+    for (TCachePage* page = list->oldest; page != nullptr && excess > 0; page = page->newer_)
+      victims.push_back(page), --excess;
   for (TCachePage* page : victims) {
     Unlink(page);
     page->state_ = TCacheState::Empty;

@@ -126,6 +126,8 @@ class TCachePage : public THashCollectionItem {
   TCachePage* older_ = nullptr;
   bool listed_ = false;
   bool used_again_ = false;  // found in the cache since it was read
+  // A Clean page a walk read and only walks used since: it waits on the walk's own list.
+  bool walked_ = false;
 };
 
 // The page cache: owns its pages; found by (owner, page address) through the collection's hash.
@@ -268,6 +270,17 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   uint64_t Misses() const { return misses_; }
   // Runs of pages read in one go while the reads were a walk's (SetWalking).
   uint64_t WalkRuns() const { return walk_runs_; }
+  // The Clean pages a walk read that only walks have used since (see kWalkKeptPages).
+  uint32_t WalkedPages() const { return walked_.count; }
+  // The pages a walk keeps to: a walk reads each row's pages once, and once the pages it read
+  // that nothing else has used since are this many, it reads the next page it misses into the
+  // least recently used of them instead of into a page the cache adds or takes from other
+  // reads. So a walk of a table of any size holds this much of the cache (more than a walk's
+  // read-ahead batch spans) and leaves the rest to the pages that are read again; memory the
+  // cache has not used yet is not taken (and handed out by the system a page at a time) for
+  // pages read once. A page of the walk's that another read uses joins the cache's others.
+  static constexpr uint32_t kWalkKeptPages = 512;
+  static_assert(kWalkKeptPages > kWalkRunPages, "a walk's run takes none of its own pages");
 
   std::string ClassName() const override { return "TCacheMgr"; }
 
@@ -277,25 +290,33 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // A new Empty page.
   TCachePage* AddPage();
   uint32_t PageStart(uint32_t address) const { return address & page_mask_; }
-  // An Empty page; else a new page while the cache holds fewer than its capacity; else the
-  // least recently used Clean page; else (all pages changed in the transaction) a new page.
-  // It is out of the hash when returned.
+  // An Empty page; else, for a walk that holds kWalkKeptPages, the least recently used of
+  // its pages; else a new page while the cache holds fewer than its capacity; else the least
+  // recently used Clean page, a walk's first; else (all pages changed in the transaction) a
+  // new page. It is out of the hash when returned.
   TCachePage* GetNextEmptyPage();
   // Shrinks the cache back to its capacity, dropping Empty pages first and then the least
   // recently used ones.
   void TrimCache();
-  // Moves the page to the list of its new state, as its newest.
-  void SetState(TCachePage* page, TCacheState state);
+  // Moves the page to the list of its new state, as its newest; a Clean page to the walk's
+  // list when walked (a page a walk reads).
+  void SetState(TCachePage* page, TCacheState state, bool walked = false);
   // The intrusive lists: Empty pages (taken oldest first, so a new cache fills in collection
-  // order), Clean pages by their last use and Dirty pages by their first change.
+  // order), Clean pages by their last use (those of walks on a list of their own) and Dirty
+  // pages by their first change.
   struct TPageList {
     TCachePage* newest = nullptr;
     TCachePage* oldest = nullptr;
+    uint32_t count = 0;
   };
   void Link(TPageList& list, TCachePage* page);  // as the newest
   void Unlink(TCachePage* page);
-  TPageList& ListOf(TCacheState state) {
-    return state == TCacheState::Empty ? empty_ : state == TCacheState::Clean ? used_ : dirty_;
+  TPageList& ListOf(const TCachePage* page) {
+    switch (page->state_) {
+      case TCacheState::Empty: return empty_;
+      case TCacheState::Clean: return page->walked_ ? walked_ : used_;
+      default: return dirty_;
+    }
   }
   // The Dirty pages, in the order they were first changed.
   std::vector<TCachePage*> DirtyList() const;
@@ -369,7 +390,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // FindPage past what found remembers: the page in the hash, remembered in found.
   TCachePage* FindPageInHash(uint32_t page_address, uint32_t owner, TFound& found) const;
   TPageList empty_;  // the Empty pages
-  TPageList used_;   // the Clean pages by their last use
+  TPageList used_;   // the Clean pages by their last use, but for the walks'
+  TPageList walked_;  // the Clean pages walks read and only walks used, by their last use
   TPageList dirty_;  // the Dirty pages by their first change
   // Buffers of kept old content given back, for the next transaction's pages.
   std::vector<std::vector<uint8_t>> spare_old_;

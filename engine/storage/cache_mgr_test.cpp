@@ -881,6 +881,66 @@ TEST(CacheMgrWalkTest, WalkReadsReadOnOverThePagesBetweenTheRows) {
   }
 }
 
+// A walk keeps to its share of the cache (kWalkKeptPages): once it holds that many pages
+// that only walks have used, it reads what it misses into the least recently used of them
+// instead of taking more pages, however large the cache may grow, and a full cache gives up
+// a walk's pages before others. Pages other reads use, before the walk or in its course,
+// stay held through it; reads that are no walk's keep their pages up to the capacity. Every
+// byte read is right.
+TEST(CacheMgrWalkTest, WalkKeepsToItsShareOfTheCache) {
+  constexpr uint32_t kKept = TCacheMgr::kWalkKeptPages;
+  constexpr uint32_t kDiskPages = 3 * kKept, kFirstWalked = 20;
+  const std::vector<uint32_t> held = {2, 5};  // pages read twice before the walk
+  struct TCase {
+    const char* name;
+    bool walking;
+    uint32_t capacity;
+    uint32_t used_in_walk;  // a page of the walk another read uses as it goes on; 0: none
+    uint32_t most_pages;    // the pages the cache may hold after the walk
+  };
+  const std::vector<TCase> cases = {
+      {"a walk far longer than its share", true, 4 * kDiskPages, 0, kKept + 2},
+      {"a page of the walk another read uses is kept", true, 4 * kDiskPages, kFirstWalked + 50,
+       kKept + 3},
+      {"a cache smaller than the share gives up the walk's pages first", true, 64, 0, 64},
+      {"not walking: every page kept", false, 4 * kDiskPages, 0, 4 * kDiskPages},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRunsDisk runs(kDiskPages, 50);
+    TCacheMgr& cache = runs.cache;
+    cache.SetCapacity(c.capacity);
+    for (uint32_t page : held) ASSERT_TRUE(runs.Hold(page));
+    bool right = true;
+    for (uint32_t page = kFirstWalked; page < kDiskPages; ++page) {
+      {
+        TWalkReadScope walk(c.walking ? &cache : nullptr);
+        for (uint32_t row = 0; row < 3; ++row)
+          right = runs.Read(page * kPage + row * 95, 95) && right;
+      }
+      if (c.used_in_walk != 0 && page == c.used_in_walk + 8)
+        right = runs.Read(c.used_in_walk * kPage + 400, 95) && right;
+    }
+    EXPECT_TRUE(right);
+    EXPECT_LE(cache.Count(), static_cast<int>(c.most_pages));
+    if (c.walking) {
+      EXPECT_GT(cache.WalkedPages(), 0u);
+      EXPECT_LE(cache.WalkedPages(), kKept);
+    } else {
+      EXPECT_EQ(cache.WalkedPages(), 0u);
+      EXPECT_GE(cache.Count(), static_cast<int>(kDiskPages - kFirstWalked));
+    }
+    std::vector<uint32_t> kept = held;
+    if (c.used_in_walk != 0) kept.push_back(c.used_in_walk);
+    for (uint32_t page : kept) {
+      const int reads = runs.disk.direct_reads + runs.disk.page_reads + runs.disk.page_runs;
+      EXPECT_TRUE(runs.Read(page * kPage + 1000, 95));
+      EXPECT_EQ(runs.disk.direct_reads + runs.disk.page_reads + runs.disk.page_runs, reads)
+          << "page " << page << " read again";
+    }
+  }
+}
+
 // A miss of part of a page whose bytes the file's mapping serves reads no run of pages, where
 // the recent misses show a walk: the pages are in memory already. A page read again lately
 // comes into the cache whole, in the mapping or not. Pages read whole only (flags) and pages

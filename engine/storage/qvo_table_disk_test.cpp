@@ -273,6 +273,42 @@ TEST_F(DiskTableTest, WalkReadsTheTablesPagesInRuns) {
   }
 }
 
+// A walk through a table of more pages than a walk's share of the page cache reads each row
+// and memo right, on a connection of its own, and leaves the cache holding about that share
+// (its record, memo and node pages), not the table: a cache adds pages as they are read, and
+// before a walk kept to its share it grew to the whole table. A second walk reads it right
+// again.
+TEST_F(DiskTableTest, WalkThroughALargeTableKeepsToItsShareOfThePageCache) {
+  constexpr int kRows = 9000;
+  AddRowsWithMemos(db, table, kRows);
+  TQvoDataBase reader_db;
+  Connect(reader_db);
+  TQvoTable reader;
+  Attach(reader_db, reader);
+  reader.Open();
+  TCacheMgr& cache = reader_db.DiskMgr()->File().PageCache();
+  const int64_t file_pages = reader_db.DiskMgr()->File().FileSize() / cache.PageSize();
+  ASSERT_GT(file_pages, 2 * int64_t{TCacheMgr::kWalkKeptPages}) << "a table larger than a share";
+  TField& notes = reader.FieldByName("Notes");
+  TField& number = reader.FieldByName("Int");
+  for (int walk = 1; walk <= 2; ++walk) {
+    SCOPED_TRACE("walk " + std::to_string(walk));
+    int rows = 0;
+    bool right = true;
+    for (reader.First(); !reader.Eof(); reader.Next()) {
+      const int n = number.AsInteger();
+      right = right && n == ++rows && notes.AsString() == (n <= 8 ? "" : WalkMemo(n));
+    }
+    EXPECT_EQ(rows, kRows);
+    EXPECT_TRUE(right);
+    EXPECT_LE(cache.WalkedPages(), TCacheMgr::kWalkKeptPages);
+    // The walk's share and the few pages read outside it (the header's, the first row's).
+    EXPECT_LT(cache.Count(), static_cast<int>(TCacheMgr::kWalkKeptPages) + 64);
+  }
+  reader.Close();
+  reader_db.Close();
+}
+
 // Pages a walk read ahead in a run are not served once another program changed the table:
 // the rows after its commit show its change, memos too.
 TEST_F(DiskTableTest, WalkSeesAnotherProgramsChangeBetweenTwoRuns) {
