@@ -259,7 +259,7 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
       throw;
     }
     page->enciphered_valid_ = kept;
-    SetState(page, TCacheState::Clean, walking_);
+    SetState(page, TCacheState::Clean, WalksPage(flags));
   }
   page->table_number_ = table_number;
   page->flags_ = flags;
@@ -327,7 +327,7 @@ TCachePage* TCacheMgr::LoadWalkRun(uint32_t page_address, uint32_t table_number,
     if (page == nullptr) page = GetNextEmptyPage();
     // Off the list of Empty pages (or the walk's) at once, so that the next one taken is
     // another page; its content counts once the read succeeded.
-    SetState(page, TCacheState::Clean, walking_);
+    SetState(page, TCacheState::Clean, WalksPage(flags));
     page->enciphered_valid_ = false;
     pages[i] = page;
     buffers[i] = page->Buffer();

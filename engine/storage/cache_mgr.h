@@ -272,13 +272,14 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   uint64_t WalkRuns() const { return walk_runs_; }
   // The Clean pages a walk read that only walks have used since (see kWalkKeptPages).
   uint32_t WalkedPages() const { return walked_.count; }
-  // The pages a walk keeps to: a walk reads each row's pages once, and once the pages it read
-  // that nothing else has used since are this many, it reads the next page it misses into the
-  // least recently used of them instead of into a page the cache adds or takes from other
-  // reads. So a walk of a table of any size holds this much of the cache (more than a walk's
-  // read-ahead batch spans) and leaves the rest to the pages that are read again; memory the
-  // cache has not used yet is not taken (and handed out by the system a page at a time) for
-  // pages read once. A page of the walk's that another read uses joins the cache's others.
+  // The pages a walk keeps to: a walk reads each row's pages once, and once the plain pages
+  // it read (not enciphered ones) that nothing else has used since are this many, it reads
+  // the next page it misses into the least recently used of them instead of into a page the
+  // cache adds or takes from other reads. So a walk of a table of any size holds this much of
+  // the cache (more than a walk's read-ahead batch spans) and leaves the rest to the pages
+  // that are read again; memory the cache has not used yet is not taken (and handed out by
+  // the system a page at a time) for pages read once. A page of the walk's that another read
+  // uses joins the cache's others.
   static constexpr uint32_t kWalkKeptPages = 512;
   static_assert(kWalkKeptPages > kWalkRunPages, "a walk's run takes none of its own pages");
 
@@ -298,6 +299,12 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // Shrinks the cache back to its capacity, dropping Empty pages first and then the least
   // recently used ones.
   void TrimCache();
+  // Whether a page read now with flags counts as a walk's (see kWalkKeptPages): while the
+  // reads are a walk's, pages read plain. An enciphered page costs its deciphering to read
+  // again, and stays as any other.
+  bool WalksPage(uint8_t flags) const {
+    return walking_ && (flags & (run_refused_flags_ | kept_flags_)) == 0;
+  }
   // Moves the page to the list of its new state, as its newest; a Clean page to the walk's
   // list when walked (a page a walk reads).
   void SetState(TCachePage* page, TCacheState state, bool walked = false);

@@ -885,8 +885,8 @@ TEST(CacheMgrWalkTest, WalkReadsReadOnOverThePagesBetweenTheRows) {
 // that only walks have used, it reads what it misses into the least recently used of them
 // instead of taking more pages, however large the cache may grow, and a full cache gives up
 // a walk's pages before others. Pages other reads use, before the walk or in its course,
-// stay held through it; reads that are no walk's keep their pages up to the capacity. Every
-// byte read is right.
+// stay held through it; reads that are no walk's keep their pages up to the capacity, and so
+// do a walk's reads of enciphered pages (read whole only: flags 3). Every byte read is right.
 TEST(CacheMgrWalkTest, WalkKeepsToItsShareOfTheCache) {
   constexpr uint32_t kKept = TCacheMgr::kWalkKeptPages;
   constexpr uint32_t kDiskPages = 3 * kKept, kFirstWalked = 20;
@@ -897,6 +897,7 @@ TEST(CacheMgrWalkTest, WalkKeepsToItsShareOfTheCache) {
     uint32_t capacity;
     uint32_t used_in_walk;  // a page of the walk another read uses as it goes on; 0: none
     uint32_t most_pages;    // the pages the cache may hold after the walk
+    uint8_t flags = 1;
   };
   const std::vector<TCase> cases = {
       {"a walk far longer than its share", true, 4 * kDiskPages, 0, kKept + 2},
@@ -904,6 +905,8 @@ TEST(CacheMgrWalkTest, WalkKeepsToItsShareOfTheCache) {
        kKept + 3},
       {"a cache smaller than the share gives up the walk's pages first", true, 64, 0, 64},
       {"not walking: every page kept", false, 4 * kDiskPages, 0, 4 * kDiskPages},
+      {"a walk over enciphered pages: every page kept", true, 4 * kDiskPages, 0, 4 * kDiskPages,
+       3},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -916,14 +919,14 @@ TEST(CacheMgrWalkTest, WalkKeepsToItsShareOfTheCache) {
       {
         TWalkReadScope walk(c.walking ? &cache : nullptr);
         for (uint32_t row = 0; row < 3; ++row)
-          right = runs.Read(page * kPage + row * 95, 95) && right;
+          right = runs.Read(page * kPage + row * 95, 95, c.flags) && right;
       }
       if (c.used_in_walk != 0 && page == c.used_in_walk + 8)
         right = runs.Read(c.used_in_walk * kPage + 400, 95) && right;
     }
     EXPECT_TRUE(right);
     EXPECT_LE(cache.Count(), static_cast<int>(c.most_pages));
-    if (c.walking) {
+    if (c.walking && c.flags == 1) {
       EXPECT_GT(cache.WalkedPages(), 0u);
       EXPECT_LE(cache.WalkedPages(), kKept);
     } else {
@@ -934,7 +937,7 @@ TEST(CacheMgrWalkTest, WalkKeepsToItsShareOfTheCache) {
     if (c.used_in_walk != 0) kept.push_back(c.used_in_walk);
     for (uint32_t page : kept) {
       const int reads = runs.disk.direct_reads + runs.disk.page_reads + runs.disk.page_runs;
-      EXPECT_TRUE(runs.Read(page * kPage + 1000, 95));
+      EXPECT_TRUE(runs.Read(page * kPage + 1000, 95, c.flags));
       EXPECT_EQ(runs.disk.direct_reads + runs.disk.page_reads + runs.disk.page_runs, reads)
           << "page " << page << " read again";
     }
