@@ -14,7 +14,44 @@ function(kestrum_library name)
   kestrum_warnings(${name})
   if(ARG_QT)
     target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+    set(kind qt)
+  else()
+    set(kind plain)
   endif()
+  kestrum_library_pch_targets()
+  target_precompile_headers(${name} REUSE_FROM kestrum_library_pch_${kind})
+endfunction()
+
+# The precompiled headers the libraries share, one set per kind (kestrum_library_pch_plain,
+# kestrum_library_pch_qt): the standard library headers most units include and, for the qt
+# kind, the Qt widgets, painting and event headers most of the window units include. Parsing
+# them was over half of a window unit's compile time.
+function(kestrum_library_pch_targets)
+  if(TARGET kestrum_library_pch_plain)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/kestrum_library_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Builds the libraries' precompiled headers.\n")
+  set(std_headers <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+      <filesystem> <functional> <map> <memory> <optional> <set> <string> <string_view>
+      <unordered_map> <utility> <vector>)
+  set(qt_headers <QAction> <QApplication> <QCheckBox> <QColor> <QComboBox> <QDateEdit>
+      <QDialog> <QFileInfo> <QFont> <QFormLayout> <QGridLayout> <QHBoxLayout> <QImage>
+      <QKeyEvent> <QLabel> <QLineEdit> <QMenu> <QMouseEvent> <QPainter> <QPainterPath>
+      <QPixmap> <QPlainTextEdit> <QPointer> <QPushButton> <QScreen> <QSpinBox>
+      <QTextDocument> <QTimer> <QToolButton> <QUrl> <QVBoxLayout> <QWidget>)
+  foreach(kind plain qt)
+    set(target kestrum_library_pch_${kind})
+    add_library(${target} OBJECT ${source})
+    kestrum_warnings(${target})
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    set(headers ${std_headers})
+    if(kind STREQUAL "qt")
+      target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+      list(APPEND headers ${qt_headers})
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endforeach()
 endfunction()
 
 # What every test unit of a kind (plain, qt) is compiled with. Test code is compiled without
@@ -58,10 +95,11 @@ function(kestrum_test_pch_targets)
   endforeach()
 endfunction()
 
-# kestrum_test(<name> SOURCES <files...> LIBS <targets...> [QT])
-# The tests of one unit. They are compiled into the object library <name>, which the folder's
-# fragments may give definitions, libraries and dependencies of its own (target_* calls on
-# <name>), and linked with the folder's other tests into one GoogleTest program per folder:
+# kestrum_test(<name> [FILE_BY_FILE] SOURCES <files...> LIBS <targets...> [QT])
+# The tests of one unit. They are compiled as one translation unit (FILE_BY_FILE: file by file,
+# for units whose files declare file-local names of the same name) into the object library
+# <name>, which the folder's fragments may give definitions, libraries and dependencies of its
+# own (target_* calls on <name>), and linked with the folder's other tests into one GoogleTest program per folder:
 # <folder>_tests, and <folder>_qt_tests for the QT ones, which run inside a QApplication on the
 # offscreen platform. The programs are made once the folder's CMakeLists.txt is read (see
 # kestrum_test_programs); every test still runs on its own through ctest, named
@@ -70,7 +108,7 @@ function(kestrum_test name)
   if(NOT KESTRUM_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;FILE_BY_FILE" "" "SOURCES;LIBS" ${ARGN})
   kestrum_test_pch_targets()
   if(ARG_QT)
     set(kind qt)
@@ -81,10 +119,16 @@ function(kestrum_test name)
   kestrum_test_compile_setup(${name} ${kind})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_precompile_headers(${name} REUSE_FROM kestrum_test_pch_${kind})
+  # The unit's test files are compiled as one: each file alone instantiated and compiled again
+  # the same GoogleTest, Qt and library templates, two thirds of the unit's compile time.
+  if(NOT ARG_FILE_BY_FILE)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 0)
+  endif()
   # The moc's file of a unit is empty but for units that declare Qt objects: it needs no
   # precompiled headers loaded.
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
   set_property(DIRECTORY APPEND PROPERTY KESTRUM_TEST_UNITS_${kind} ${name})
   get_property(deferred DIRECTORY PROPERTY KESTRUM_TEST_PROGRAMS_DEFERRED)
   if(NOT deferred)

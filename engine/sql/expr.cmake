@@ -7,6 +7,6 @@ target_sources(solvane_sql PRIVATE
   result_list_generator.cpp
   in_place_condition.cpp)
 
-kestrum_test(solvane_sql_expr_test
+kestrum_test(solvane_sql_expr_test FILE_BY_FILE
   SOURCES expr_parser_test.cpp expr_evaluator_test.cpp
   LIBS solvane_sql)

@@ -6,7 +6,7 @@ target_sources(solvane_sql PRIVATE
   filter_mgr.cpp
   dataset_filter_source.cpp)
 
-kestrum_test(solvane_sql_filter_test
+kestrum_test(solvane_sql_filter_test FILE_BY_FILE
   SOURCES filter_evaluator_test.cpp filter_mgr_test.cpp dataset_filter_test.cpp
     table_filter_test.cpp in_place_condition_test.cpp
   LIBS solvane_sql)

@@ -7,7 +7,7 @@ target_sources(solvane_sql PRIVATE
   statement_execution.cpp
   qvo_query.cpp)
 
-kestrum_test(solvane_sql_queries_test
+kestrum_test(solvane_sql_queries_test FILE_BY_FILE
   SOURCES query_dataset_test.cpp qvo_query_test.cpp schema_statements_test.cpp
           statement_execution_test.cpp query_provider_test.cpp
   LIBS solvane_sql)

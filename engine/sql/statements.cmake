@@ -11,7 +11,7 @@ target_sources(solvane_sql PRIVATE
   data_change_parsers.cpp
   parser_engine.cpp)
 
-kestrum_test(solvane_sql_statements_test
+kestrum_test(solvane_sql_statements_test FILE_BY_FILE
   SOURCES schema_parser_test.cpp parser_engine_test.cpp from_select_test.cpp
     data_change_parsers_test.cpp
   LIBS solvane_sql)

@@ -9,7 +9,7 @@ target_sources(solvane_storage PRIVATE
   read_ahead_buffer.cpp
   table_header.cpp)
 
-kestrum_test(solvane_disk_test
+kestrum_test(solvane_disk_test FILE_BY_FILE
   SOURCES
     blob_mgr_test.cpp
     block_io_test.cpp

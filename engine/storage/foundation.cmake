@@ -16,7 +16,7 @@ target_sources(solvane_storage PRIVATE
   xor_scramble.cpp)
 
 find_package(ZLIB REQUIRED)
-kestrum_test(solvane_foundation_test
+kestrum_test(solvane_foundation_test FILE_BY_FILE
   SOURCES
     base_hash_test.cpp
     blowfish_test.cpp

@@ -8,7 +8,7 @@ target_sources(solvane_storage PRIVATE
   rollback_journal.cpp
   user_monitor.cpp)
 
-kestrum_test(solvane_pagefile_test
+kestrum_test(solvane_pagefile_test FILE_BY_FILE
   SOURCES
     cache_mgr_test.cpp
     file_writer_test.cpp

@@ -7,7 +7,7 @@ target_sources(solvane_storage PRIVATE
   table_def.cpp
   table_def_mgr.cpp)
 
-kestrum_test(solvane_tabledefs_test
+kestrum_test(solvane_tabledefs_test FILE_BY_FILE
   SOURCES
     index_manager_test.cpp
     restructure_defs_test.cpp

@@ -14,7 +14,7 @@ target_sources(kestrum_controls PRIVATE
   scrollbar_list_view.h)
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
-kestrum_test(controls_cards_test
+kestrum_test(controls_cards_test FILE_BY_FILE
   SOURCES contacts_table_items_test.cpp contacts_table_test.cpp ct_buttons_bar_test.cpp
     small_controls_test.cpp
   LIBS kestrum_controls Qt6::Test

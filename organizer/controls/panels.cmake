@@ -6,7 +6,7 @@ target_sources(kestrum_controls PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/time_panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tabs_design.cpp)
 
-kestrum_test(controls_panels_rules_test
+kestrum_test(controls_panels_rules_test FILE_BY_FILE
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/magnet_rules_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/time_panel_rules_test.cpp

@@ -7,7 +7,7 @@ target_sources(kestrum_shell_core PRIVATE
   user_messages.cpp user_messages.h
   where_am_i_board.cpp where_am_i_board.h)
 
-kestrum_test(shell_core_messages_board_test
+kestrum_test(shell_core_messages_board_test FILE_BY_FILE
   SOURCES user_messages_test.cpp where_am_i_board_test.cpp
   LIBS kestrum_shell_core
   QT)
