@@ -121,9 +121,12 @@ function(kestrum_test name)
   target_precompile_headers(${name} REUSE_FROM kestrum_test_pch_${kind})
   # The unit's test files are compiled as one: each file alone instantiated and compiled again
   # the same GoogleTest, Qt and library templates, two thirds of the unit's compile time.
+  # The compiler takes the files as headers of the unit's one file then, and warns of every
+  # fixture in an anonymous namespace that a test's class derives from.
   if(NOT ARG_FILE_BY_FILE)
     set_target_properties(${name} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 0)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   # The moc's file of a unit is empty but for units that declare Qt objects: it needs no
   # precompiled headers loaded.
