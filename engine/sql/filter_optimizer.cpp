@@ -238,12 +238,12 @@ void TIndexDataInterface::CollectValueRange(const TBound& low, const TBound& hig
   }
 }
 
-bool TIndexDataInterface::SeekPrefixBound(const std::vector<Variant>& prefix,
-                                          const TKeyBound& bound, bool end) {
+int TIndexDataInterface::SetPrefixSearchKey(const std::vector<Variant>& prefix,
+                                            const TKeyBound& bound, bool end, TModeList& modes) {
   const int fields = tree_->KeyFields().Count();
   const int equal = static_cast<int>(prefix.size());
   std::vector<Variant> values = prefix;
-  TModeList modes(static_cast<size_t>(std::max(fields, equal + 1)), end ? kModeHigh : kModeLow);
+  modes.assign(static_cast<size_t>(std::max(fields, equal + 1)), end ? kModeHigh : kModeLow);
   for (int i = 0; i < equal; ++i) modes[static_cast<size_t>(i)] = kModeCompare;
   int compared = equal;
   if (bound.Set && equal < fields) {
@@ -251,10 +251,16 @@ bool TIndexDataInterface::SeekPrefixBound(const std::vector<Variant>& prefix,
     modes[static_cast<size_t>(equal)] = kModeCompare;
     ++compared;
   }
+  tree_->SetSearchKeyFromVariants(VarArrayOf(values), modes);
+  return compared;
+}
+
+bool TIndexDataInterface::SeekPrefixBound(const std::vector<Variant>& prefix,
+                                          const TKeyBound& bound, bool end) {
+  TModeList modes;
   TSearchModifier leading;
   leading.SetActive(true);
-  leading.SetKeyFieldCount(compared);
-  tree_->SetSearchKeyFromVariants(VarArrayOf(values), modes);
+  leading.SetKeyFieldCount(SetPrefixSearchKey(prefix, bound, end, modes));
   const bool exclusive = bound.Set && !bound.Inclusive;
   const int seek = end ? (exclusive ? stLastBelow : stLastAtOrBelow)
                        : (exclusive ? stFirstAbove : stFirstAtOrAbove);
@@ -280,18 +286,31 @@ bool TIndexDataInterface::PrefixRangeRecNos(const std::vector<Variant>& prefix,
 void TIndexDataInterface::SearchPrefixRange(const std::vector<Variant>& prefix,
                                             const TKeyBound& low, const TKeyBound& high,
                                             TCompoundList& list) {
-  uint32_t first = 0;
-  uint32_t last = 0;
-  if (!PrefixRangeRecNos(prefix, low, high, first, last)) return;
-  // A bounded field's absent value meets no comparison.
+  // In key order a descending field runs from its high values to its low ones.
   const int ranged = static_cast<int>(prefix.size());
-  const bool present_only =
-      (low.Set || high.Set) && ranged < tree_->KeyFields().Count();
-  for (uint32_t recno = first;; ++recno) {
-    if (!present_only || KeyFieldPresent(tree_->GetCurrentKeyBuf(), ranged))
+  const bool bounded_field = ranged < tree_->KeyFields().Count();
+  const bool descending = bounded_field && tree_->KeyFields().GetItem(ranged)->Descending;
+  const TKeyBound& from = descending ? high : low;
+  const TKeyBound& to = descending ? low : high;
+  // One search of the tree finds the first entry; the walk then meets each entry with the
+  // end of the range (most look-ups find none or a few entries, so a second search for the
+  // last one would cost more than it saves).
+  TModeList end_modes;
+  const int end_fields = SetPrefixSearchKey(prefix, to, true, end_modes);
+  const uint8_t* search_key = tree_->SearchKey();
+  const std::vector<uint8_t> end_key(search_key, search_key + GetKeyWord(search_key + kKeyLengthOffset));
+  const bool end_exclusive = to.Set && !to.Inclusive;
+  if (!SeekPrefixBound(prefix, from, false)) return;
+  // A bounded field's absent value meets no comparison.
+  const bool present_only = (low.Set || high.Set) && bounded_field;
+  for (uint32_t recno = tree_->GetRecNo();; ++recno) {
+    const uint8_t* entry = tree_->GetCurrentKeyBuf();
+    const int order = tree_->CompareKeys(end_key.data(), end_modes, entry, nullptr, end_fields);
+    if (order < 0 || (order == 0 && end_exclusive)) break;
+    if (!present_only || KeyFieldPresent(entry, ranged))
       list.Add(RecordAddressToItem(tree_->GetCurrentRecAddr()),
                reinterpret_cast<void*>(static_cast<uintptr_t>(recno)));
-    if (recno == last || !tree_->Next()) break;
+    if (!tree_->Next()) break;
   }
 }
 

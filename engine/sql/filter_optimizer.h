@@ -15,6 +15,7 @@
 #include "engine/sql/expr_evaluator.h"
 #include "engine/sql/expr_tree.h"
 #include "engine/storage/engine_lists.h"
+#include "engine/storage/key_entry.h"
 #include "platform/db/variant.h"
 
 class TBTree;
@@ -95,6 +96,10 @@ class TIndexDataInterface {
   bool SeekBound(const TBound& bound, bool end);
   // Positions by seek type on value's first key field only; false when there is no entry.
   bool SeekFirstField(const Variant& value, int seek_type);
+  // Makes the search key of prefix and one end of the next field's range (an open one below
+  // or, end, above every value) with its modes; the number of leading fields it compares.
+  int SetPrefixSearchKey(const std::vector<Variant>& prefix, const TKeyBound& bound, bool end,
+                         TModeList& modes);
   // Positions on the first (or, end, the last) entry whose leading fields equal prefix and
   // whose next field is within bound in key order; false when there is none.
   bool SeekPrefixBound(const std::vector<Variant>& prefix, const TKeyBound& bound, bool end);
