@@ -31,6 +31,8 @@
 #include <vector>
 
 #include "bench/office_data.h"
+#include "engine/storage/disk_mgr.h"
+#include "engine/storage/qvo_file.h"
 #include "organizer/areas/alarms/alarm_queue_reload.h"
 #include "organizer/areas/alarms/alarms_area.h"
 #include "organizer/areas/anniversaries/anniversary.h"
@@ -147,6 +149,11 @@ class TOrganizer {
   }
   std::string DatabaseFile() const { return Globals.DatabasePath + Globals.DatabaseName; }
   TdbMod& Module() { return *module_; }
+  // Pages and bytes of the file deciphered so far (the file counts them while open).
+  std::pair<uint64_t, uint64_t> Deciphered() {
+    const TQvoFile& file = module_->dbMain.DiskMgr()->File();
+    return {file.PagesDeciphered(), file.BytesDeciphered()};
+  }
 
  private:
   std::string folder_;
@@ -236,12 +243,15 @@ int Run(const std::string& folder, int runs, const std::string& only) {
   const std::string scratch = folder + "/Scratch";
   const auto size = fs::file_size(data + "Kestrum.qvo");
   std::printf("database %s: %.1f MB, %d warm runs (median)\n", data.c_str(), size / 1e6, runs);
-  std::printf("%-34s %10s %10s\n", "routine", "cold ms", "warm ms");
+  std::printf("%-34s %10s %10s %12s %12s\n", "routine", "cold ms", "warm ms", "cold pages",
+              "cold KB");
+  std::printf("%-34s %10s %10s %12s %12s\n", "", "", "", "deciphered", "deciphered");
   // The destructive routines work on a copy of the folder: the Data folder of Scratch.
   auto run_routine = [&](const std::string& program_folder, const std::string& name,
                          bool destructive) {
     std::vector<double> warm;
     double cold = 0;
+    std::pair<uint64_t, uint64_t> cold_deciphered;
     for (int i = 0; i <= runs; ++i) {
       if (destructive) {
         fs::remove_all(scratch);
@@ -268,18 +278,25 @@ int Run(const std::string& folder, int runs, const std::string& only) {
       } else {
         routine.Run();
       }
+      const auto deciphered = organizer.Deciphered();
       const double ms = Milliseconds(routine.Run);
-      if (i == 0)
+      if (i == 0) {
         cold = ms;
-      else
+        cold_deciphered = organizer.Deciphered();
+        cold_deciphered.first -= deciphered.first;
+        cold_deciphered.second -= deciphered.second;
+      } else {
         warm.push_back(ms);
+      }
       if (!destructive && i > 0) {
         // Further warm runs on the same program.
         for (int k = 1; k < runs; ++k) warm.push_back(Milliseconds(routine.Run));
         break;
       }
     }
-    std::printf("%-34s %10.1f %10.1f\n", name.c_str(), cold, Median(warm));
+    std::printf("%-34s %10.1f %10.1f %12llu %12.0f\n", name.c_str(), cold, Median(warm),
+                static_cast<unsigned long long>(cold_deciphered.first),
+                cold_deciphered.second / 1024.0);
     std::fflush(stdout);
   };
   for (const TRoutine& routine : Routines(0, "")) {

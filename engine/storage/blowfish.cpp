@@ -70,6 +70,32 @@ void ShiftIn(TBlowfishState& state, uint8_t cipher_byte) {
   state.Feedback[7] = cipher_byte;
 }
 
+// Deciphers count bytes of cipher feedback whose registers are known: the register of byte k
+// is registers[k..k+8) and its ciphertext registers[k + 8]. Every register is known before
+// any byte is deciphered, so the blocks of several bytes are enciphered side by side, their
+// rounds interleaved, which the processor runs in parallel.
+void DecipherBytes(const TBlowfishState& state, const uint8_t* registers, uint8_t* out,
+                   size_t count) {
+  constexpr size_t kLanes = 8;
+  size_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    uint32_t left[kLanes], right[kLanes];
+    for (size_t k = 0; k < kLanes; ++k) {
+      left[k] = ReadBigEndian(registers + i + k);
+      right[k] = ReadBigEndian(registers + i + k + 4);
+    }
+    EncryptLanes<kLanes>(state, left, right);
+    for (size_t k = 0; k < kLanes; ++k)
+      out[i + k] = static_cast<uint8_t>(registers[i + k + 8] ^ (left[k] >> 24));
+  }
+  for (; i < count; ++i) {
+    uint32_t left = ReadBigEndian(registers + i);
+    uint32_t right = ReadBigEndian(registers + i + 4);
+    EncryptHalves(state, left, right);
+    out[i] = static_cast<uint8_t>(registers[i + 8] ^ (left >> 24));
+  }
+}
+
 }  // namespace
 
 void BlowfishInit(TBlowfishState& state, const uint8_t* key, int key_bits, const uint8_t* iv) {
@@ -127,32 +153,27 @@ void BlowfishCfbEncrypt(TBlowfishState& state, const uint8_t* in, uint8_t* out, 
 }
 
 void BlowfishCfbDecrypt(TBlowfishState& state, const uint8_t* in, uint8_t* out, size_t count) {
-  // Deciphering, every register is known before any byte is: the register of byte i holds the
-  // eight bytes before it (the feedback register, then the ciphertext). So the blocks of
-  // several bytes are enciphered side by side, their rounds interleaved, which the processor
-  // runs in parallel; the result is that of one byte after another.
-  constexpr size_t kLanes = 8;
   std::vector<uint8_t> registers(8 + count);
   std::memcpy(registers.data(), state.Feedback, 8);
   std::memcpy(registers.data() + 8, in, count);
-  size_t i = 0;
-  for (; i + kLanes <= count; i += kLanes) {
-    uint32_t left[kLanes], right[kLanes];
-    for (size_t k = 0; k < kLanes; ++k) {
-      left[k] = ReadBigEndian(registers.data() + i + k);
-      right[k] = ReadBigEndian(registers.data() + i + k + 4);
-    }
-    EncryptLanes<kLanes>(state, left, right);
-    for (size_t k = 0; k < kLanes; ++k)
-      out[i + k] = static_cast<uint8_t>(registers[i + k + 8] ^ (left[k] >> 24));
-  }
-  for (; i < count; ++i) {
-    uint32_t left = ReadBigEndian(registers.data() + i);
-    uint32_t right = ReadBigEndian(registers.data() + i + 4);
-    EncryptHalves(state, left, right);
-    out[i] = static_cast<uint8_t>(registers[i + 8] ^ (left >> 24));
-  }
+  DecipherBytes(state, registers.data(), out, count);
   std::memcpy(state.Feedback, registers.data() + count, 8);
+}
+
+void BlowfishCfbDecryptRange(const TBlowfishState& state, const uint8_t* stream, uint8_t* out,
+                             size_t from, size_t count) {
+  const size_t end = from + count;
+  size_t i = from;
+  if (i < 8 && i < end) {
+    // The registers of the first eight bytes begin with the vector.
+    const size_t head_end = end < 8 ? end : 8;
+    uint8_t head[16];
+    std::memcpy(head, state.IV, 8);
+    std::memcpy(head + 8, stream, head_end);
+    DecipherBytes(state, head + i, out + i, head_end - i);
+    i = head_end;
+  }
+  if (i < end) DecipherBytes(state, stream + (i - 8), out + i, end - i);
 }
 
 void BlowfishCfbEncryptStreams(const TBlowfishState& state, const uint8_t* const* in,

@@ -32,6 +32,13 @@ void BlowfishEncryptBlock(const TBlowfishState& state, const uint8_t in[8], uint
 // reset between calls). in and out may be the same.
 void BlowfishCfbEncrypt(TBlowfishState& state, const uint8_t* in, uint8_t* out, size_t count);
 void BlowfishCfbDecrypt(TBlowfishState& state, const uint8_t* in, uint8_t* out, size_t count);
+// Deciphers bytes [from, from + count) of a stream enciphered in 8-bit cipher feedback from the
+// vector (one page), into the same places of out: byte i needs only the eight bytes of stream
+// before it (the vector before the first eight), so any range is deciphered on its own, with
+// what deciphering the whole stream gives there. stream holds the whole stream's ciphertext up
+// to from + count; out must not overlap it. The feedback register is left alone.
+void BlowfishCfbDecryptRange(const TBlowfishState& state, const uint8_t* stream, uint8_t* out,
+                             size_t from, size_t count);
 
 // 8-bit cipher feedback over count bytes of each of pages streams, every one started from the
 // vector: what BlowfishResetIV followed by BlowfishCfbEncrypt gives for each, the streams

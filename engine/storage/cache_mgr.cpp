@@ -46,6 +46,10 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
   Assert(page_size != 0 && (page_size & (page_size - 1)) == 0, "Page size is not a power of two",
          kUnit);
   page_mask_ = ~(page_size - 1);
+  chunk_shift_ = 0;
+  while ((page_size >> chunk_shift_) > 64) ++chunk_shift_;
+  const uint32_t chunks = page_size >> chunk_shift_;
+  all_chunks_ = chunks == 64 ? ~uint64_t{0} : (uint64_t{1} << chunks) - 1;
   Clear();
   spare_old_.clear();
   empty_ = used_ = walked_ = dirty_ = TPageList();
@@ -224,6 +228,7 @@ TCachePage* TCacheMgr::GetNextEmptyPage() {
   }
   if (taken->Hashed()) RemoveFromHash(taken);
   taken->enciphered_valid_ = false;
+  taken->deciphered_ = all_chunks_;
   return taken;
 }
 
@@ -249,22 +254,47 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
                                  page->table_number_ == table_number && page->flags_ == flags;
     page->enciphered_valid_ = false;
     try {
-      if (kept)
-        kept_read_io_(page->Buffer(), page->enciphered_, deciphered_from, table_number, flags,
-                      page_address);
-      else
+      if (!kept) {
         read_io_(page->Buffer(), table_number, flags, page_address, owner);
+        page->deciphered_ = all_chunks_;
+      } else if (!kept_read_io_(page->enciphered_, deciphered_from, table_number, flags,
+                                page_address)) {
+        page->deciphered_ = 0;  // deciphered as it is read
+      }
     } catch (...) {
       Forget(page);
       throw;
     }
     page->enciphered_valid_ = kept;
     SetState(page, TCacheState::Clean, WalksPage(flags));
+  } else {
+    page->deciphered_ = all_chunks_;  // written whole before it is read
   }
   page->table_number_ = table_number;
   page->flags_ = flags;
   PutInHash(page, owner, page_address);
   return page;
+}
+
+void TCacheMgr::DecipherChunks(TCachePage* page, uint32_t offset, uint32_t count) {
+  const uint32_t first = offset >> chunk_shift_;
+  const uint32_t last = (offset + count - 1) >> chunk_shift_;
+  const uint64_t wanted = (last == 63 ? ~uint64_t{0} : (uint64_t{1} << (last + 1)) - 1) &
+                          ~((uint64_t{1} << first) - 1);
+  uint64_t missing = wanted & ~page->deciphered_;
+  // Each run of chunks side by side that is missing is deciphered in one go.
+  while (missing != 0) {
+    const auto start = static_cast<uint32_t>(__builtin_ctzll(missing));
+    const uint64_t from_start = missing >> start;
+    const auto length =
+        static_cast<uint32_t>(~from_start == 0 ? 64 - start : __builtin_ctzll(~from_start));
+    decipher_io_(page->enciphered_.data(), page->Buffer(), start << chunk_shift_,
+                 length << chunk_shift_, page->table_number_, page->flags_,
+                 page->deciphered_ == 0);
+    const uint64_t run = (length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1) << start;
+    page->deciphered_ |= run;
+    missing &= ~run;
+  }
 }
 
 TCacheMgr::TRecentMiss& TCacheMgr::RecentMiss(uint32_t page_address) {
@@ -329,6 +359,7 @@ TCachePage* TCacheMgr::LoadWalkRun(uint32_t page_address, uint32_t table_number,
     // another page; its content counts once the read succeeded.
     SetState(page, TCacheState::Clean, WalksPage(flags));
     page->enciphered_valid_ = false;
+    page->deciphered_ = all_chunks_;
     pages[i] = page;
     buffers[i] = page->Buffer();
   }
@@ -382,6 +413,7 @@ void TCacheMgr::ReadPagePart(uint8_t* out, uint32_t table_number, uint32_t n, ui
                                    : nullptr;
     if (page == nullptr) page = LoadPage(page_address, table_number, owner, flags, true);
   }
+  Decipher(page, offset, n);
   std::memcpy(out, page->Buffer() + offset, n);
   Touch(page);
 }
@@ -423,6 +455,7 @@ void TCacheMgr::ReadCachePieces(TPieceRead* pieces, size_t count, uint32_t table
 void TCacheMgr::Changed(TCachePage* page, uint32_t table_number, uint32_t owner, uint32_t address,
                         uint8_t flags) {
   page->enciphered_valid_ = false;
+  page->deciphered_ = all_chunks_;
   page->table_number_ = table_number;
   page->flags_ = flags;
   PutInHash(page, owner, address);
@@ -465,8 +498,11 @@ void TCacheMgr::WriteCache(const void* buffer, uint32_t table_number, uint32_t c
     bool hit = false;
     TCachePage* page = LoadPage(page_address, table_number, owner, flags, n < page_size_, &hit);
     // A Clean page found in the cache, or read just now, holds what the disk holds.
-    if (in_transaction_ && page->state_ == TCacheState::Clean && (hit || n < page_size_))
-      KeepOldContent(page);
+    const bool keep_old =
+        in_transaction_ && page->state_ == TCacheState::Clean && (hit || n < page_size_);
+    // A changed page is whole: what the write leaves of it, and its old content, deciphered.
+    if (keep_old || n < page_size_) DecipherWhole(page);
+    if (keep_old) KeepOldContent(page);
     std::memcpy(page->Buffer() + offset, in, n);
     Changed(page, table_number, owner, page_address, flags);
     count -= n;
@@ -490,6 +526,7 @@ uint8_t* TCacheMgr::ReadCacheByRef(uint32_t table_number, uint8_t flags, uint32_
       page = LoadWalkRun(page_address, table_number, owner, flags);
   }
   if (page == nullptr) page = LoadPage(page_address, table_number, owner, flags, true);
+  Decipher(page, offset, count);
   Touch(page);
   return page->Buffer() + offset;
 }
@@ -504,6 +541,7 @@ const uint8_t* TCacheMgr::CachedBytes(uint32_t table_number, uint32_t count, uin
       page->state_ == TCacheState::Empty)
     return nullptr;
   Hit(page);
+  Decipher(page, offset, count);
   Touch(page);
   return page->Buffer() + offset;
 }
@@ -520,9 +558,11 @@ size_t TCacheMgr::CachedRuns(uint32_t table_number, uint32_t count, uint32_t own
       break;
     // Every run after it in the same page: nothing between them changes what the cache holds.
     do {
+      const uint32_t offset = addresses[given] - page_address;
       Hit(page);
+      Decipher(page, offset, count);
       Touch(page);
-      runs[given] = page->Buffer() + (addresses[given] - page_address);
+      runs[given] = page->Buffer() + offset;
       ++given;
     } while (given < n && PageStart(addresses[given]) == page_address &&
              count <= page_size_ - (addresses[given] - page_address));
@@ -538,6 +578,8 @@ void TCacheMgr::WriteCacheByRef(uint32_t table_number, uint32_t count, uint32_t 
   Assert(
       page != nullptr && page->table_number_ == table_number && page->state_ != TCacheState::Empty,
       "WriteCacheByRef - page not found", kUnit);
+  // Only the bytes handed out were deciphered: the rest, unchanged, are deciphered now.
+  DecipherWhole(page);
   Changed(page, table_number, owner, page_address, flags);
 }
 
@@ -558,6 +600,17 @@ void TCacheMgr::InvalidateTable(uint32_t table_number) {
 void TCacheMgr::InvalidateClean() {
   for (int i = 0; i < Count(); ++i)
     if (Page(i)->state_ == TCacheState::Clean) Forget(Page(i));
+}
+
+void TCacheMgr::DecipherHeld() {
+  for (int i = 0; i < Count(); ++i) {
+    TCachePage* page = Page(i);
+    if (page->deciphered_ == all_chunks_) continue;
+    if (page->state_ == TCacheState::Empty)
+      page->enciphered_valid_ = false;
+    else
+      DecipherWhole(page);
+  }
 }
 
 std::vector<TCachePage*> TCacheMgr::DirtyList() const {

@@ -1,7 +1,8 @@
 // Page and block caches between the page file (qvo_file.h) and the disk.
 //
 // TCacheMgr holds whole pages of table data in deciphered form, found through a hash on
-// (owner, page address). Outside a transaction it writes every change through at once and
+// (owner, page address); a strongly enciphered page keeps its bytes as the file holds them
+// and is deciphered chunk by chunk as its bytes are read (SetKeptReadIO). Outside a transaction it writes every change through at once and
 // keeps its size, replacing the least recently used clean page; inside one it keeps changed
 // pages as Dirty and grows for them, and writes them at Commit or forgets them at Rollback,
 // after which it shrinks back to its size. Clean pages are replaced inside a transaction too
@@ -71,12 +72,18 @@ using TPageReadIO = std::function<void(uint8_t* buffer, uint32_t table_number, u
                                        uint32_t address, uint32_t owner)>;
 using TPageWriteIO = std::function<void(const uint8_t* buffer, uint32_t table_number, uint8_t flags,
                                         uint32_t address, uint32_t owner)>;
-// Reads an enciphered page into buffer (deciphered) and its bytes as the file holds them into
-// enciphered (a page's size). When deciphered_from is set, buffer holds the page deciphered
-// from what enciphered holds: a page the file still holds so may keep buffer as it is.
-using TKeptPageReadIO = std::function<void(uint8_t* buffer, std::vector<uint8_t>& enciphered,
-                                           bool deciphered_from, uint32_t table_number,
-                                           uint8_t flags, uint32_t address)>;
+// Reads an enciphered page's bytes as the file holds them into enciphered (a page's size),
+// deciphering nothing. With compare set, enciphered holds what the page was read as before:
+// returns true when the file holds just that still (the bytes deciphered from it hold).
+using TKeptPageReadIO = std::function<bool(std::vector<uint8_t>& enciphered, bool compare,
+                                           uint32_t table_number, uint8_t flags,
+                                           uint32_t address)>;
+// Deciphers the count bytes at offset of a page whose bytes as the file holds them are
+// enciphered into the same places of buffer; first: the first bytes deciphered of the page
+// since it was read.
+using TDecipherIO = std::function<void(const uint8_t* enciphered, uint8_t* buffer,
+                                       uint32_t offset, uint32_t count, uint32_t table_number,
+                                       uint8_t flags, bool first)>;
 
 // One cached page. Its key in the owner's hash is (owner value, page address).
 class TCachePage : public THashCollectionItem {
@@ -104,11 +111,14 @@ class TCachePage : public THashCollectionItem {
 
  private:
   friend class TCacheMgr;
-  std::vector<uint8_t> buffer_;  // one page, deciphered
+  std::vector<uint8_t> buffer_;  // one page, deciphered as far as deciphered_ says
   // The page as the file held it when buffer_ was deciphered from it (TCacheMgr::SetKeptReadIO);
   // enciphered_valid_ says whether buffer_ still holds just that.
   std::vector<uint8_t> enciphered_;
   bool enciphered_valid_ = false;
+  // The chunks of buffer_ that hold their content (bit k: chunk k, TCacheMgr::chunk_shift_):
+  // every one but while a page read through the kept routine waits for its bytes to be asked.
+  uint64_t deciphered_ = ~uint64_t{0};
   // While Dirty: the page as it was before the transaction changed it (deciphered, as read
   // with old_flags_), when the cache held it then; else empty.
   std::vector<uint8_t> old_;
@@ -140,8 +150,14 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // decipher) are read through it instead and keep their enciphered bytes beside them: a page
   // read again after it was given up unchanged (another program changed its table, but not
   // this page) is compared with those bytes and keeps its deciphered content when they agree.
-  void SetKeptReadIO(TKeptPageReadIO read, uint8_t kept_flags) {
+  // Such a page is deciphered through decipher only as far as it is read: a read deciphers
+  // the chunks of the page (a sixty-fourth of it each) its bytes lie in that are not
+  // deciphered yet; whatever changes the page, keeps its old content or hands out the page
+  // beyond the bytes asked for deciphers the rest of it first. A page of many rows read for a
+  // few of them costs the deciphering of their bytes only.
+  void SetKeptReadIO(TKeptPageReadIO read, TDecipherIO decipher, uint8_t kept_flags) {
     kept_read_io_ = std::move(read);
+    decipher_io_ = std::move(decipher);
     kept_flags_ = kept_flags;
   }
   void SetWriteIO(TPageWriteIO write) { write_io_ = std::move(write); }
@@ -211,8 +227,9 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   void WriteCache(const void* buffer, uint32_t table_number, uint32_t count, uint32_t owner,
                   uint32_t address, uint8_t flags);
   // The bytes at address inside their cached page, for reading or changing in place; valid
-  // until the next use of the cache. REQUIRES: the run lies within one page; a change made
-  // through the reference is reported with WriteCacheByRef before the page is written else.
+  // until the next use of the cache. Only the count bytes asked for are sure to be
+  // deciphered. REQUIRES: the run lies within one page; a change made through the reference
+  // stays within it and is reported with WriteCacheByRef before the page is written else.
   uint8_t* ReadCacheByRef(uint32_t table_number, uint8_t flags, uint32_t count, uint32_t owner,
                           uint32_t address);
   // The count bytes at address where the cache holds their page with content for
@@ -238,6 +255,9 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // Forgets every clean page (after the file changed under the cache); changes of the
   // running transaction are kept.
   void InvalidateClean();
+  // Deciphers the rest of every page deciphered only as far as it was read, and has pages
+  // given up read anew: before the kept pages' cipher changes its key.
+  void DecipherHeld();
   // Appends the addresses of the Dirty pages, in the order they were first changed.
   void DirtyPages(std::vector<uint32_t>& addresses) const;
   // The content the Dirty page at address had before the running transaction first changed
@@ -331,6 +351,14 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // hit tells whether the cache held it with valid content for that table.
   TCachePage* LoadPage(uint32_t page_address, uint32_t table_number, uint32_t owner, uint8_t flags,
                        bool need_content, bool* hit = nullptr);
+  // Makes the bytes [offset, offset + count) of a valid page hold their content: deciphers
+  // the chunks they lie in that are not yet. Inline: every read asks.
+  void Decipher(TCachePage* page, uint32_t offset, uint32_t count) {
+    if (page->deciphered_ == all_chunks_ || count == 0) return;
+    DecipherChunks(page, offset, count);
+  }
+  void DecipherWhole(TCachePage* page) { Decipher(page, 0, page_size_); }
+  void DecipherChunks(TCachePage* page, uint32_t offset, uint32_t count);
   // Counts a use of a valid cached page.
   void Hit(TCachePage* page) {
     ++hits_;
@@ -373,6 +401,10 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   uint32_t capacity_ = 0;  // pages held outside a transaction
   uint32_t page_size_ = 0;
   uint32_t page_mask_ = 0;       // clears the offset bits of an address
+  // A page is deciphered in chunks of 1 << chunk_shift_ bytes, at most 64 of them: all_chunks_
+  // has a bit for each.
+  uint32_t chunk_shift_ = 0;
+  uint64_t all_chunks_ = ~uint64_t{0};
   uint32_t access_counter_ = 0;  // raised on every page use
   bool in_transaction_ = false;
   uint64_t misses_ = 0;  // statistics only
@@ -407,6 +439,7 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   uint8_t write_refused_flags_ = 0;
   TPageReadIO read_io_;
   TKeptPageReadIO kept_read_io_;
+  TDecipherIO decipher_io_;
   uint8_t kept_flags_ = 0;
   TRunReadIO run_read_io_;
   TMappedTest mapped_test_;

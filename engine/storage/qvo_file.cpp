@@ -152,9 +152,11 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
   page_cache_->SetReadIO([this](uint8_t* buffer, uint32_t table, uint8_t flags, uint32_t address,
                                 uint32_t) { InternalReadPage(buffer, table, flags, address); });
   page_cache_->SetKeptReadIO(
-      [this](uint8_t* buffer, std::vector<uint8_t>& enciphered, bool deciphered_from,
-             uint32_t table, uint8_t flags, uint32_t address) {
-        InternalReadKeptPage(buffer, enciphered, deciphered_from, table, flags, address);
+      [this](std::vector<uint8_t>& enciphered, bool compare, uint32_t, uint8_t,
+             uint32_t address) { return InternalReadKeptPage(enciphered, compare, address); },
+      [this](const uint8_t* enciphered, uint8_t* buffer, uint32_t offset, uint32_t count,
+             uint32_t, uint8_t, bool first) {
+        DecipherPagePart(enciphered, buffer, offset, count, first);
       },
       kPageStrong);
   page_cache_->SetWriteIO([this](const uint8_t* buffer, uint32_t table, uint8_t flags,
@@ -298,12 +300,20 @@ void TQvoFile::SetBlowKeyBuf(const void* key, uint32_t length) {
     RaiseEngineError(8581, "TQvoFile.SetBlowKeyBuf",
                      "Crypt key error (blowfish): Message was - The key is empty", this);
   const auto* bytes = static_cast<const uint8_t*>(key);
-  strong_key_.assign(bytes, bytes + length);
   // The cipher takes at most 56 key bytes; a longer master key keys it with its first 56
   // rather than leaving an older key in force.
   constexpr uint32_t kMaxKeyBytes = 56;
+  const uint32_t used = std::min(length, kMaxKeyBytes);
+  // The pages the cache holds were read under the key in force: what is left of them to
+  // decipher is deciphered with it before another takes its place.
+  const bool same = blowfish_->keyed &&
+                    std::min<size_t>(strong_key_.size(), kMaxKeyBytes) == used &&
+                    std::memcmp(strong_key_.data(), bytes, used) == 0;
+  if (blowfish_->keyed && !same) page_cache_->DecipherHeld();
+  strong_key_.assign(bytes, bytes + length);
+  if (same) return;
   TBlowfishState fresh{};
-  BlowfishInit(fresh, strong_key_.data(), static_cast<int>(std::min(length, kMaxKeyBytes) * 8));
+  BlowfishInit(fresh, strong_key_.data(), static_cast<int>(used * 8));
   blowfish_->state = fresh;
   blowfish_->keyed = true;
 }
@@ -323,6 +333,7 @@ void TQvoFile::CryptPage(bool encipher, const uint8_t* source, uint32_t length,
   } else {
     BlowfishCfbDecrypt(blowfish_->state, source, destination, length);
     ++pages_deciphered_;
+    bytes_deciphered_ += length;
   }
   BlowfishResetIV(blowfish_->state);
 }
@@ -365,16 +376,24 @@ void TQvoFile::InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t 
   if (enciphered) CryptPage(false, target, page_size_, table_number, flags, buffer);
 }
 
-void TQvoFile::InternalReadKeptPage(uint8_t* buffer, std::vector<uint8_t>& enciphered,
-                                    bool deciphered_from, uint32_t table_number, uint8_t flags,
+bool TQvoFile::InternalReadKeptPage(std::vector<uint8_t>& enciphered, bool compare,
                                     uint32_t address) {
   if (mapped_.ReadAt(scratch_page_.data(), page_size_, address) != page_size_)
     RaiseReadFailure("TQvoFile.InternalReadKeptPage", this);
-  if (deciphered_from && enciphered.size() == page_size_ &&
+  if (compare && enciphered.size() == page_size_ &&
       std::memcmp(enciphered.data(), scratch_page_.data(), page_size_) == 0)
-    return;
+    return true;
   enciphered.assign(scratch_page_.begin(), scratch_page_.end());
-  CryptPage(false, enciphered.data(), page_size_, table_number, flags, buffer);
+  return false;
+}
+
+void TQvoFile::DecipherPagePart(const uint8_t* enciphered, uint8_t* buffer, uint32_t offset,
+                                uint32_t count, bool first) {
+  if (!blowfish_->keyed)
+    RaiseEngineError(8581, "TQvoFile.DecipherPagePart", "Strong crypt key not set", this);
+  BlowfishCfbDecryptRange(blowfish_->state, enciphered, buffer, offset, count);
+  if (first) ++pages_deciphered_;
+  bytes_deciphered_ += count;
 }
 
 void TQvoFile::InternalWritePage(const uint8_t* buffer, uint32_t table_number, uint8_t flags,

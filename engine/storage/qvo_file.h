@@ -140,11 +140,14 @@ class TQvoFile : public TErrorSender {
   void InternalReadPieces(TPieceRead* pieces, size_t count);
   // One page straight on the file, deciphered / enciphered by flags: the page cache's I/O.
   void InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t flags, uint32_t address);
-  // InternalReadPage of an enciphered page that keeps its enciphered bytes (TKeptPageReadIO):
-  // not deciphered again when the file holds what it was deciphered from.
-  void InternalReadKeptPage(uint8_t* buffer, std::vector<uint8_t>& enciphered,
-                            bool deciphered_from, uint32_t table_number, uint8_t flags,
-                            uint32_t address);
+  // The page cache's read of a strongly enciphered page (TKeptPageReadIO): its bytes as the
+  // file holds them into enciphered, deciphering nothing; with compare, true when they are
+  // those enciphered held already.
+  bool InternalReadKeptPage(std::vector<uint8_t>& enciphered, bool compare, uint32_t address);
+  // Deciphers the count bytes at offset of such a page into buffer (TDecipherIO); first: the
+  // page's first bytes deciphered since it was read (counted in PagesDeciphered).
+  void DecipherPagePart(const uint8_t* enciphered, uint8_t* buffer, uint32_t offset,
+                        uint32_t count, bool first);
   void InternalWritePage(const uint8_t* buffer, uint32_t table_number, uint8_t flags,
                          uint32_t address);
   // count pages from address on, as they stand (plain pages), in one go.
@@ -231,8 +234,11 @@ class TQvoFile : public TErrorSender {
   TFileWriter& Writer() { return writer_; }
   const std::string& JournalFileName() const { return journal_.FileName(); }
   TCacheMgr& PageCache() { return *page_cache_; }
-  // Strongly enciphered pages deciphered since the file was opened.
+  // Strongly enciphered pages deciphered since the file was opened, whole or as far as they
+  // were read (a page read from the file counts once, at its first bytes deciphered), and
+  // the bytes deciphered.
   uint64_t PagesDeciphered() const { return pages_deciphered_; }
+  uint64_t BytesDeciphered() const { return bytes_deciphered_; }
   // How often what this connection saw of the file went back to an earlier state: a
   // transaction rolled back, a failed commit put back, a journal played back. What a reader
   // keeps about the file's layout holds while this stays the same.
@@ -326,5 +332,6 @@ class TQvoFile : public TErrorSender {
   bool seen_mark_valid_ = false;
   uint64_t commit_marks_ = 0;  // marks made, a part of each
   uint64_t pages_deciphered_ = 0;  // see PagesDeciphered
+  uint64_t bytes_deciphered_ = 0;  // see BytesDeciphered
   uint64_t reverts_ = 0;           // see Reverts
 };
