@@ -22,27 +22,30 @@ constexpr int kDetailsPerMaster = 8;
 
 class WarmReadsTest : public ::testing::Test {
  protected:
-  WarmReadsTest() {
-    Setup(db);
-    db.SetEncrypted(true);
-    db.CreateDatabase();
-    Open(db);
-    CreateTable("m", {{"ID", ftAutoInc}, {"u", ftInteger}, {"note", ftString}},
+  WarmReadsTest() { Build(db, "Warm.qvo", encStrong); }
+  // The database name in the test's folder with its tables (of level), filled and opened
+  // anew: nothing of the file in the cache.
+  void Build(TQvoDataBase& database, const char* name, TEncryptionLevel level) {
+    Setup(database, name);
+    database.SetEncrypted(level != encNone);
+    database.CreateDatabase();
+    Open(database);
+    CreateTable(database, level, "m", {{"ID", ftAutoInc}, {"u", ftInteger}, {"note", ftString}},
                 {{"PK", "ID", ixPrimary | ixUnique}, {"ByU", "u", 0}});
-    CreateTable("d", {{"ID", ftAutoInc}, {"mid", ftInteger}, {"v", ftInteger}, {"day", ftDate}},
+    CreateTable(database, level, "d",
+                {{"ID", ftAutoInc}, {"mid", ftInteger}, {"v", ftInteger}, {"day", ftDate}},
                 {{"PK", "ID", ixPrimary | ixUnique}, {"ByMaster", "mid", 0}});
-    db.StartTransaction();
+    database.StartTransaction();
     for (int i = 1; i <= kMasters; ++i) {
-      Exec(db, "INSERT INTO m (u, note) VALUES (" + std::to_string(i % 4) + ", 'note " +
-                   std::to_string(i) + "')");
+      Exec(database, "INSERT INTO m (u, note) VALUES (" + std::to_string(i % 4) + ", 'note " +
+                         std::to_string(i) + "')");
       for (int j = 0; j < kDetailsPerMaster; ++j)
-        Exec(db, "INSERT INTO d (mid, v, day) VALUES (" + std::to_string(i) + ", " +
-                     std::to_string(j) + ", '2026-01-0" + std::to_string(j + 1) + "')");
+        Exec(database, "INSERT INTO d (mid, v, day) VALUES (" + std::to_string(i) + ", " +
+                           std::to_string(j) + ", '2026-01-0" + std::to_string(j + 1) + "')");
     }
-    db.Commit();
-    // Opened anew: nothing of the file in the cache.
-    db.Close();
-    Open(db);
+    database.Commit();
+    database.Close();
+    Open(database);
   }
   struct TColumn {
     const char* name;
@@ -53,20 +56,20 @@ class WarmReadsTest : public ::testing::Test {
     const char* fields;
     TIndexOptions options;
   };
-  void CreateTable(const char* name, const std::vector<TColumn>& columns,
-                   const std::vector<TIndex>& indexes) {
+  static void CreateTable(TQvoDataBase& database, TEncryptionLevel level, const char* name,
+                          const std::vector<TColumn>& columns, const std::vector<TIndex>& indexes) {
     TQvoTable table;
-    table.SetDataBase(&db);
+    table.SetDataBase(&database);
     table.SetTableName(name);
-    table.SetEncryptionLevel(encStrong);
+    table.SetEncryptionLevel(level);
     for (const TColumn& column : columns)
       table.FieldDefs().Add(column.name, column.type, column.type == ftString ? 20 : 0, false);
     for (const TIndex& index : indexes) table.IndexDefs().Add(index.name, index.fields, index.options);
     table.ExecCreateTable();
   }
-  void Setup(TQvoDataBase& database) {
+  void Setup(TQvoDataBase& database, const char* name = "Warm.qvo") {
     database.SetDirectory(folder.Path());
-    database.SetDataBaseName("Warm.qvo");
+    database.SetDataBaseName(name);
     database.SetMasterKey(kKey);
     database.SetLockRetryMaximum(20);
     database.SetLockRetryInterval(5);
@@ -83,9 +86,10 @@ class WarmReadsTest : public ::testing::Test {
     query.ExecSQL();
   }
   // The rows of sql with :parm1 = 1, each as its fields' texts joined by '|'.
-  std::vector<std::string> Rows(const std::string& sql) {
+  std::vector<std::string> Rows(const std::string& sql) { return Rows(db, sql); }
+  static std::vector<std::string> Rows(TQvoDataBase& database, const std::string& sql) {
     TQvoQuery query;
-    query.SetDataBase(&db);
+    query.SetDataBase(&database);
     query.SetSQL(sql);
     if (sql.find(":parm1") != std::string::npos) query.ParamByName("parm1").SetAsInteger(1);
     query.Open();
@@ -100,6 +104,7 @@ class WarmReadsTest : public ::testing::Test {
     return rows;
   }
   uint64_t Deciphered() { return db.DiskMgr()->File().PagesDeciphered(); }
+  uint64_t BytesDeciphered() { return db.DiskMgr()->File().BytesDeciphered(); }
 
   TTempFolder folder;
   TQvoDataBase db;
@@ -164,6 +169,36 @@ TEST_F(WarmReadsTest, AfterAnotherProgramsCommitTheChangedRowsAreReadAndOnlyThei
   const uint64_t warm = Deciphered();
   EXPECT_EQ(Rows(sql), after);
   EXPECT_EQ(Deciphered(), warm);
+}
+
+// The page cache deciphers a strongly enciphered page only as far as its bytes are read: every
+// statement reads on the enciphered database, cold, warm and after another program's commit
+// (which changed rows of both files the same way), just what it reads on a plain database
+// of the same rows; and the rows looked up through an index cost the deciphering of less
+// than the pages they lie in.
+TEST_F(WarmReadsTest, PagesDecipheredAsFarAsTheyAreReadGiveWhatAPlainDatabaseGives) {
+  TQvoDataBase plain;
+  Build(plain, "Plain.qvo", encNone);
+  for (const char* sql : kStatements) EXPECT_EQ(Rows(sql), Rows(plain, sql)) << sql;
+  const uint64_t pages = Deciphered();
+  const uint64_t bytes = BytesDeciphered();
+  EXPECT_GT(pages, 0u);
+  EXPECT_LT(bytes, pages * db.DiskMgr()->PageSize());
+  for (const char* sql : kStatements) EXPECT_EQ(Rows(sql), Rows(plain, sql)) << sql;
+  EXPECT_EQ(BytesDeciphered(), bytes);
+  TChildProcess other([&](TChildChannel&) {
+    for (const char* name : {"Warm.qvo", "Plain.qvo"}) {
+      TQvoDataBase database;
+      Setup(database, name);
+      Open(database);
+      Exec(database, "UPDATE d SET v = 9 WHERE mid = 1 AND v = 3");
+      Exec(database, "UPDATE m SET note = 'changed' WHERE ID = 2");
+    }
+    return 0;
+  });
+  ASSERT_EQ(other.Wait(), 0);
+  for (const char* sql : kStatements) EXPECT_EQ(Rows(sql), Rows(plain, sql)) << sql;
+  EXPECT_EQ(Rows("select note from m where ID = 2"), std::vector<std::string>{"changed"});
 }
 
 }  // namespace

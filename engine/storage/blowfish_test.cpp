@@ -191,4 +191,35 @@ TEST(BlowfishCfb, StreamsEncipheredSideBySideMatchOneStreamEach) {
   }
 }
 
+// Any range of a page deciphers on its own to what deciphering the whole page from the vector
+// gives there, and touches no byte outside it: ranges in the first eight bytes (whose
+// registers hold the vector), across the eighth, whole groups of lanes and rests, the last
+// byte, the whole page; the feedback register is left alone.
+TEST(BlowfishCfb, AnyRangeOfAPageDeciphersOnItsOwn) {
+  RandomSource random(31);
+  auto state = Keyed(Hex("A0B1C2D3E4F5061728"));
+  std::vector<uint8_t> page(4096);
+  for (uint8_t& b : page) b = static_cast<uint8_t>(random.Next32());
+  BlowfishResetIV(*state);
+  std::vector<uint8_t> cipher(page.size());
+  BlowfishCfbEncrypt(*state, page.data(), cipher.data(), page.size());
+  struct TRange {
+    size_t from, count;
+  };
+  const TRange ranges[] = {{0, 1},  {0, 8},     {3, 2},    {7, 1},    {7, 2},  {5, 20},
+                           {8, 1},  {8, 8},     {9, 63},   {63, 2},   {64, 64}, {100, 17},
+                           {4095, 1}, {4088, 8}, {4000, 96}, {0, 4096}, {1, 4095}, {12, 0}};
+  std::memset(state->Feedback, 0x3C, 8);
+  for (const TRange& range : ranges) {
+    std::vector<uint8_t> out(page.size(), 0xEE);
+    BlowfishCfbDecryptRange(*state, cipher.data(), out.data(), range.from, range.count);
+    for (size_t i = 0; i < out.size(); ++i) {
+      const bool inside = i >= range.from && i < range.from + range.count;
+      ASSERT_EQ(out[i], inside ? page[i] : 0xEE)
+          << "byte " << i << " of range " << range.from << "+" << range.count;
+    }
+  }
+  EXPECT_EQ(std::vector<uint8_t>(8, 0x3C), std::vector<uint8_t>(state->Feedback, state->Feedback + 8));
+}
+
 }  // namespace

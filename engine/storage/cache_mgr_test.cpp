@@ -9,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "engine/storage/blowfish.h"
 #include "platform/core/random.h"
 
 namespace {
@@ -1483,6 +1484,257 @@ TEST(CacheMgrModelTest, SequentialReadsSeePagesChangedBehindTheCache) {
     if (mode != TReadMode::Whole) EXPECT_GT(disk.direct_reads, 0);
     if (mode == TReadMode::ShortAndWalkRuns) EXPECT_GT(disk.page_runs, 0);
   }
+}
+
+// A disk of pages of any size enciphered in 8-bit cipher feedback from the vector, page by
+// page, behind the page cache's kept routines (flag 4), beside the plain pages it holds as
+// they stand (flag 1): what the page file does for strongly enciphered pages.
+struct TCipherDisk {
+  uint32_t page_size;
+  std::vector<uint8_t> bytes;  // as stored: the enciphered pages enciphered
+  TBlowfishState state{};
+  uint64_t pages_read = 0, bytes_deciphered = 0;
+
+  TCipherDisk(uint32_t page_size, uint32_t pages) : page_size(page_size), bytes(pages * page_size) {
+    const uint8_t key[] = {'k', 'e', 's', 't', 'r', 'u', 'm'};
+    BlowfishInit(state, key, 8 * sizeof key);
+  }
+  std::vector<uint8_t> Encipher(const uint8_t* plain) {
+    std::vector<uint8_t> out(page_size);
+    BlowfishResetIV(state);
+    BlowfishCfbEncrypt(state, plain, out.data(), page_size);
+    return out;
+  }
+  void Store(uint32_t address, const uint8_t* plain, uint8_t flags) {
+    const std::vector<uint8_t> stored =
+        (flags & 4) != 0 ? Encipher(plain) : std::vector<uint8_t>(plain, plain + page_size);
+    std::copy(stored.begin(), stored.end(), bytes.begin() + address);
+  }
+  void Attach(TCacheMgr& cache) {
+    cache.SetReadIO([this](uint8_t* buffer, uint32_t, uint8_t flags, uint32_t address, uint32_t) {
+      ASSERT_EQ(flags & 4, 0) << "an enciphered page read whole";
+      std::memcpy(buffer, bytes.data() + address, page_size);
+    });
+    cache.SetKeptReadIO(
+        [this](std::vector<uint8_t>& enciphered, bool compare, uint32_t, uint8_t,
+               uint32_t address) {
+          ++pages_read;
+          const auto page = bytes.begin() + address;
+          if (compare && std::equal(enciphered.begin(), enciphered.end(), page) &&
+              enciphered.size() == page_size)
+            return true;
+          enciphered.assign(page, page + page_size);
+          return false;
+        },
+        [this](const uint8_t* enciphered, uint8_t* buffer, uint32_t offset, uint32_t count,
+               uint32_t, uint8_t, bool) {
+          BlowfishCfbDecryptRange(state, enciphered, buffer, offset, count);
+          bytes_deciphered += count;
+        },
+        4);
+    cache.SetWriteIO([this](const uint8_t* buffer, uint32_t, uint8_t flags, uint32_t address,
+                            uint32_t) { Store(address, buffer, flags); });
+  }
+  // The plain content of the page at address, as a reader must see it.
+  std::vector<uint8_t> Plain(uint32_t address, uint8_t flags) {
+    std::vector<uint8_t> out(bytes.begin() + address, bytes.begin() + address + page_size);
+    if ((flags & 4) != 0) {
+      BlowfishResetIV(state);
+      BlowfishCfbDecrypt(state, bytes.data() + address, out.data(), page_size);
+    }
+    return out;
+  }
+};
+
+// Pages of several sizes, half of them enciphered (deciphered chunk by chunk as they are
+// read), half plain, under random reads of every kind the cache has (copies, batches, cached bytes and runs, bytes by reference changed in place), writes of parts and
+// whole pages in and outside transactions, rollbacks, another program's changes with the
+// pages given up, and a cache trimmed to a few pages: every read returns what a plain model
+// holds, the disk holds the model enciphered after every commit, and reads of a few bytes
+// decipher far less than their pages.
+TEST(CacheMgrDecipherTest, PagesDecipheredAsTheyAreReadMatchAPlainModel) {
+  for (const uint32_t page_size : {16u, 512u, 4096u, 16384u}) {
+    SCOPED_TRACE("page size " + std::to_string(page_size));
+    constexpr uint32_t kPages = 16;
+    RandomSource random(page_size * 7 + 1);
+    TCipherDisk disk(page_size, kPages);
+    auto flags_of = [](uint32_t page) -> uint8_t { return page % 2 == 0 ? 5 : 1; };
+    auto table_of = [](uint32_t page) -> uint32_t { return page % 2 == 0 ? 3 : 4; };
+    std::vector<uint8_t> committed(kPages * page_size);
+    for (uint8_t& b : committed) b = static_cast<uint8_t>(random.Next32());
+    for (uint32_t page = 0; page < kPages; ++page)
+      disk.Store(page * page_size, committed.data() + page * page_size, flags_of(page));
+    std::vector<uint8_t> visible = committed;
+    std::vector<uint8_t> checked_disk = disk.bytes, checked_model = committed;
+    TCacheMgr cache;
+    disk.Attach(cache);
+    cache.Open(kPages, page_size);
+    // A range within one page: its first bytes, its last byte, a chunk's edge or anywhere.
+    auto range_in_page = [&](uint32_t page, uint32_t& address, uint32_t& count) {
+      const uint32_t kind = random.Below(4);
+      const uint32_t chunk = std::max(1u, page_size / 64);
+      uint32_t offset = kind == 0   ? 0
+                        : kind == 1 ? page_size - 1
+                        : kind == 2 ? std::min(page_size - 1, chunk * (1 + random.Below(63)) - 1)
+                                    : random.Below(page_size);
+      count = kind == 0 ? std::min(page_size, 1 + random.Below(9))
+                        : 1 + random.Below(std::min(page_size - offset, 3 * chunk));
+      if (kind == 1) count = 1;
+      address = page * page_size + offset;
+    };
+    auto expect_range = [&](const uint8_t* got, uint32_t address, uint32_t count, int step) {
+      ASSERT_TRUE(std::equal(got, got + count, visible.begin() + address))
+          << "step " << step << " address " << address << " count " << count;
+    };
+    for (int step = 0; step < 2000; ++step) {
+      const uint32_t op = random.Below(100);
+      const uint32_t page = random.Below(kPages);
+      const uint8_t flags = flags_of(page);
+      const uint32_t table = table_of(page);
+      uint32_t address = 0, count = 0;
+      range_in_page(page, address, count);
+      if (op < 25) {  // a copy (across pages: the next test)
+        std::vector<uint8_t> out(count);
+        cache.ReadCache(out.data(), table, count, 0, address, flags);
+        expect_range(out.data(), address, count, step);
+      } else if (op < 35) {  // a batch of pieces in pages of the same kind
+        std::vector<std::vector<uint8_t>> outs(4);
+        std::vector<TPieceRead> pieces;
+        for (auto& out : outs) {
+          const uint32_t other = (page + 2 * random.Below(3)) % kPages;
+          uint32_t piece_address = 0, piece_count = 0;
+          range_in_page(other, piece_address, piece_count);
+          out.resize(piece_count);
+          pieces.push_back({out.data(), piece_count, piece_address});
+        }
+        cache.ReadCachePieces(pieces.data(), pieces.size(), table, 0, flags);
+        for (const TPieceRead& piece : pieces)
+          expect_range(piece.buffer, piece.address, piece.count, step);
+      } else if (op < 45) {  // cached bytes, and runs of records in a page
+        const uint8_t* held = cache.CachedBytes(table, count, 0, address);
+        if (held != nullptr) expect_range(held, address, count, step);
+        const uint32_t record = std::max(1u, std::min(count, page_size / 4));
+        uint32_t addresses[3];
+        for (uint32_t k = 0; k < 3; ++k)
+          addresses[k] = page * page_size + random.Below(page_size - record + 1);
+        std::sort(addresses, addresses + 3);
+        const uint8_t* runs[3];
+        const size_t given = cache.CachedRuns(table, record, 0, addresses, 3, runs);
+        for (size_t k = 0; k < given; ++k) expect_range(runs[k], addresses[k], record, step);
+      } else if (op < 55) {  // bytes by reference, changed in place now and then
+        uint8_t* bytes = cache.ReadCacheByRef(table, flags, count, 0, address);
+        expect_range(bytes, address, count, step);
+        if (random.Below(3) == 0) {
+          for (uint32_t k = 0; k < count; ++k) bytes[k] = static_cast<uint8_t>(random.Next32());
+          std::copy(bytes, bytes + count, visible.begin() + address);
+          cache.WriteCacheByRef(table, page_size, 0, address, flags);
+          if (!cache.InTransaction()) committed = visible;
+        }
+      } else if (op < 80) {  // a part of a page written, or a whole page
+        if (random.Below(5) == 0) {
+          address = page * page_size;
+          count = page_size;
+        }
+        std::vector<uint8_t> data(count);
+        for (uint8_t& b : data) b = static_cast<uint8_t>(random.Next32());
+        cache.WriteCache(data.data(), table, count, 0, address, flags);
+        std::copy(data.begin(), data.end(), visible.begin() + address);
+        if (!cache.InTransaction()) committed = visible;
+      } else if (op < 92) {
+        StepTransaction(90 + random.Below(10), cache, committed, visible);
+      } else if (op < 97) {
+        if (cache.InTransaction()) continue;
+        // Another program rewrote a part of the page: its table's pages are given up.
+        for (uint32_t k = 0; k < count; ++k)
+          committed[address + k] = static_cast<uint8_t>(random.Next32());
+        disk.Store(page * page_size, committed.data() + page * page_size, flags);
+        visible = committed;
+        cache.InvalidateTable(table);
+      } else {
+        cache.SetCapacity(random.Below(2) == 0 ? 3 : kPages);
+      }
+      // What the disk holds: every page whose stored bytes or model changed since it was
+      // last found right.
+      if (!cache.InTransaction()) {
+        for (uint32_t p = 0; p < kPages; ++p) {
+          const size_t at = size_t{p} * page_size;
+          if (std::equal(disk.bytes.begin() + at, disk.bytes.begin() + at + page_size,
+                         checked_disk.begin() + at) &&
+              std::equal(committed.begin() + at, committed.begin() + at + page_size,
+                         checked_model.begin() + at))
+            continue;
+          const std::vector<uint8_t> plain = disk.Plain(p * page_size, flags_of(p));
+          ASSERT_TRUE(std::equal(plain.begin(), plain.end(), committed.begin() + at))
+              << "step " << step << " page " << p;
+        }
+        checked_disk = disk.bytes;
+        checked_model = committed;
+      }
+    }
+    EXPECT_GT(disk.bytes_deciphered, 0u);
+    EXPECT_LT(disk.bytes_deciphered, disk.pages_read * page_size);
+  }
+}
+
+// Reading a few bytes of enciphered pages deciphers the chunks they lie in only, each once:
+// a warm read deciphers nothing, and a page read again unchanged after its table was given
+// up keeps what was deciphered of it.
+TEST(CacheMgrDecipherTest, ReadsDecipherOnlyTheChunksTheyTouchAndEachOnce) {
+  constexpr uint32_t kPageSize = 4096, kChunk = kPageSize / 64;
+  TCipherDisk disk(kPageSize, 4);
+  std::vector<uint8_t> plain(4 * kPageSize);
+  for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * 13 + (i >> 9));
+  for (uint32_t page = 0; page < 4; ++page)
+    disk.Store(page * kPageSize, plain.data() + page * kPageSize, 5);
+  TCacheMgr cache;
+  disk.Attach(cache);
+  cache.Open(10, kPageSize);
+  struct TCase {
+    uint32_t address, count;
+    uint64_t deciphered;  // bytes deciphered by the read, cold
+  };
+  const TCase cases[] = {
+      {0, 8, kChunk},                             // the first bytes
+      {kPageSize - 1, 1, kChunk},                 // the last byte
+      {kPageSize + kChunk - 1, 2, 2 * kChunk},    // across a chunk's edge
+      {kPageSize + kChunk, 10, 0},                // within a chunk deciphered already
+      {2 * kPageSize - 4, 8, 2 * kChunk},         // across pages: a chunk of each
+      {3 * kPageSize + 100, kPageSize - 100, kPageSize - kChunk},  // on to the page's end
+  };
+  for (const TCase& c : cases) {
+    std::vector<uint8_t> out(c.count);
+    const uint64_t before = disk.bytes_deciphered;
+    cache.ReadCache(out.data(), 3, c.count, 0, c.address, 5);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), plain.begin() + c.address)) << c.address;
+    EXPECT_EQ(disk.bytes_deciphered - before, c.deciphered) << c.address;
+  }
+  const uint64_t warm = disk.bytes_deciphered;
+  for (const TCase& c : cases) {
+    std::vector<uint8_t> out(c.count);
+    cache.ReadCache(out.data(), 3, c.count, 0, c.address, 5);
+  }
+  EXPECT_EQ(disk.bytes_deciphered, warm);
+  cache.InvalidateTable(3);
+  for (const TCase& c : cases) {
+    std::vector<uint8_t> out(c.count);
+    cache.ReadCache(out.data(), 3, c.count, 0, c.address, 5);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), plain.begin() + c.address)) << c.address;
+  }
+  EXPECT_EQ(disk.bytes_deciphered, warm);
+  // A part written deciphers the rest of its page first: the page is whole when it changes.
+  cache.StartTransaction();
+  const uint8_t data[3] = {1, 2, 3};
+  cache.WriteCache(data, 3, sizeof data, 0, 10, 5);
+  EXPECT_EQ(disk.bytes_deciphered, warm + kPageSize - 2 * kChunk);
+  uint32_t table = 0;
+  uint8_t flags = 0;
+  const uint8_t* old = cache.OldContent(10, 0, table, flags);
+  ASSERT_NE(old, nullptr);
+  EXPECT_TRUE(std::equal(old, old + kPageSize, plain.begin()));
+  cache.Rollback();
+  std::vector<uint8_t> page(kPageSize);
+  cache.ReadCache(page.data(), 3, kPageSize, 0, 0, 5);
+  EXPECT_TRUE(std::equal(page.begin(), page.end(), plain.begin()));
 }
 
 class CacheBlockMgrTest : public ::testing::Test {

@@ -323,6 +323,99 @@ TEST_F(QvoFileTest, PagesReadAgainAfterAnotherProgramsCommitAreDecipheredOnlyWhe
   EXPECT_EQ(file->PagesDeciphered() - deciphered, 3u);
 }
 
+// Strongly enciphered pages are deciphered only as far as they are read: reads of scattered
+// ranges (a page's first eight bytes, its last byte, across the edges of the chunks it is
+// deciphered in and across pages) give what a plain file of the same pages gives, and so do
+// they after a page read in part was written and rolled back, written and committed, after
+// another program's commit (pages given up), and with the cache trimmed to a few pages;
+// short reads decipher less than their pages.
+TEST_F(QvoFileTest, EncipheredPagesReadInPartsGiveWhatAPlainFileOfTheSamePagesGives) {
+  constexpr uint32_t kPages = 10;
+  const uint8_t strong = kPageCached | kPageStrong;
+  const uint8_t plain = kPageCached;
+  const std::string plain_path = folder_.File("Plain.qvo");
+  MakeFile(plain_path, kPages);
+  struct TFile {
+    std::string path;
+    uint8_t flags;
+    uint32_t table;
+  };
+  const TFile files[] = {{path_, strong, 3}, {plain_path, plain, 4}};
+  auto write = [&](TQvoFile& file, const TFile& f, uint32_t address, const std::vector<uint8_t>& data) {
+    file.WriteData(data.data(), address, f.flags, f.table, static_cast<uint32_t>(data.size()));
+  };
+  for (const TFile& f : files) {
+    auto file = OpenFile(f.path);
+    file->StartTransaction();
+    for (uint32_t n = 0; n < kPages; ++n) write(*file, f, n * kPage, Pattern(n));
+    file->Commit();
+  }
+  auto enciphered = OpenFile(path_);
+  auto clear = OpenFile(plain_path);
+  struct TRange {
+    uint32_t address, count;
+  };
+  const TRange ranges[] = {{0, 8},           {kPage - 1, 1},       {kPage + 63, 2},
+                           {kPage + 64, 64}, {2 * kPage + 100, 200}, {3 * kPage - 4, 8},
+                           {7 * kPage + 8, 1}, {4 * kPage + 10, 20}, {5 * kPage, kPage},
+                           {8 * kPage + 4000, 96 + kPage}};
+  auto expect_same = [&](const char* when) {
+    for (const TRange& range : ranges) {
+      std::vector<uint8_t> a(range.count), b(range.count);
+      enciphered->ReadData(a.data(), range.address, strong, 3, range.count);
+      clear->ReadData(b.data(), range.address, plain, 4, range.count);
+      EXPECT_EQ(a, b) << when << ": " << range.address << "+" << range.count;
+    }
+  };
+  expect_same("cold");
+  EXPECT_LT(enciphered->BytesDeciphered(), enciphered->PagesDeciphered() * kPage);
+  expect_same("warm");
+  // Page 4, read in part above, written in part and rolled back, then committed.
+  const std::vector<uint8_t> change(16, 0xA5);
+  for (const bool commit : {false, true}) {
+    enciphered->StartTransaction();
+    clear->StartTransaction();
+    write(*enciphered, files[0], 4 * kPage + 2000, change);
+    write(*clear, files[1], 4 * kPage + 2000, change);
+    expect_same(commit ? "written" : "written, to be rolled back");
+    if (commit) {
+      enciphered->Commit();
+      clear->Commit();
+    } else {
+      enciphered->Rollback();
+      clear->Rollback();
+    }
+    expect_same(commit ? "committed" : "rolled back");
+  }
+  // Another program changes parts of pages 2 and 6 of both files.
+  TChildProcess other([&](TChildChannel&) {
+    for (const TFile& f : files) {
+      auto file = OpenFile(f.path);
+      file->StartTransaction();
+      write(*file, f, 2 * kPage + 150, std::vector<uint8_t>(300, 0x11));
+      write(*file, f, 6 * kPage, std::vector<uint8_t>(9, 0x22));
+      file->Commit();
+    }
+    return 0;
+  });
+  ASSERT_EQ(other.Wait(), 0);
+  enciphered->PageCache().InvalidateTable(3);
+  clear->PageCache().InvalidateTable(4);
+  expect_same("after another program's commit");
+  std::vector<uint8_t> changed(300);
+  enciphered->ReadData(changed.data(), 2 * kPage + 150, strong, 3, 300);
+  EXPECT_EQ(changed, std::vector<uint8_t>(300, 0x11));
+  enciphered->PageCache().SetCapacity(2);
+  expect_same("trimmed");
+  // What was committed is in the file as a fresh connection reads it whole.
+  auto fresh = OpenFile(path_);
+  std::vector<uint8_t> page(kPage);
+  fresh->ReadData(page.data(), 4 * kPage, strong, 3, kPage);
+  std::vector<uint8_t> expected = Pattern(4);
+  std::copy(change.begin(), change.end(), expected.begin() + 2000);
+  EXPECT_EQ(page, expected);
+}
+
 TEST_F(QvoFileTest, CacheGrowsInATransactionAndReturnsToItsSizeAfterwards) {
   ASSERT_EQ(truncate(path_.c_str(), 100 * kPage), 0);
   auto file = OpenFile(path_);
