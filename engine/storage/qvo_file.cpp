@@ -155,8 +155,8 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
       [this](std::vector<uint8_t>& enciphered, bool compare, uint32_t, uint8_t,
              uint32_t address) { return InternalReadKeptPage(enciphered, compare, address); },
       [this](const uint8_t* enciphered, uint8_t* buffer, uint32_t offset, uint32_t count,
-             uint32_t, uint8_t, bool first) {
-        DecipherPagePart(enciphered, buffer, offset, count, first);
+             uint32_t table, uint8_t flags, bool first) {
+        DecipherPagePart(enciphered, buffer, offset, count, table, flags, first);
       },
       kPageStrong);
   page_cache_->SetWriteIO([this](const uint8_t* buffer, uint32_t table, uint8_t flags,
@@ -388,7 +388,14 @@ bool TQvoFile::InternalReadKeptPage(std::vector<uint8_t>& enciphered, bool compa
 }
 
 void TQvoFile::DecipherPagePart(const uint8_t* enciphered, uint8_t* buffer, uint32_t offset,
-                                uint32_t count, bool first) {
+                                uint32_t count, uint32_t table_number, uint8_t flags,
+                                bool first) {
+  if ((flags & kPageWeak) != 0) {
+    // The weak bit wins: the scrambler, which costs little, over the whole page.
+    CryptPage(false, enciphered, page_size_, table_number, flags, scratch_page_.data());
+    std::memcpy(buffer + offset, scratch_page_.data() + offset, count);
+    return;
+  }
   if (!blowfish_->keyed)
     RaiseEngineError(8581, "TQvoFile.DecipherPagePart", "Strong crypt key not set", this);
   BlowfishCfbDecryptRange(blowfish_->state, enciphered, buffer, offset, count);

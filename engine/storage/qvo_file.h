@@ -147,7 +147,7 @@ class TQvoFile : public TErrorSender {
   // Deciphers the count bytes at offset of such a page into buffer (TDecipherIO); first: the
   // page's first bytes deciphered since it was read (counted in PagesDeciphered).
   void DecipherPagePart(const uint8_t* enciphered, uint8_t* buffer, uint32_t offset,
-                        uint32_t count, bool first);
+                        uint32_t count, uint32_t table_number, uint8_t flags, bool first);
   void InternalWritePage(const uint8_t* buffer, uint32_t table_number, uint8_t flags,
                          uint32_t address);
   // count pages from address on, as they stand (plain pages), in one go.

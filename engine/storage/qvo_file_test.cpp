@@ -414,6 +414,16 @@ TEST_F(QvoFileTest, EncipheredPagesReadInPartsGiveWhatAPlainFileOfTheSamePagesGi
   std::vector<uint8_t> expected = Pattern(4);
   std::copy(change.begin(), change.end(), expected.begin() + 2000);
   EXPECT_EQ(page, expected);
+  // A page with both cipher bits is scrambled (the weak bit wins), and read in parts so.
+  const uint8_t both = kPageCached | kPageWeak | kPageStrong;
+  fresh->WriteData(Pattern(30).data(), 3 * kPage, both, 5, kPage);
+  auto other_connection = OpenFile(path_);
+  for (const TRange& range : {TRange{3 * kPage + 70, 9}, TRange{3 * kPage, kPage}}) {
+    std::vector<uint8_t> got(range.count);
+    other_connection->ReadData(got.data(), range.address, both, 5, range.count);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), Pattern(30).begin() + (range.address - 3 * kPage)))
+        << range.address;
+  }
 }
 
 TEST_F(QvoFileTest, CacheGrowsInATransactionAndReturnsToItsSizeAfterwards) {
