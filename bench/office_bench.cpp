@@ -83,6 +83,19 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// Bytes this process has had read from the disk so far (the system's read-ahead around its
+// faults in the file's mapping included); 0 where the system does not tell.
+uint64_t DiskBytesRead() {
+  std::FILE* io = std::fopen("/proc/self/io", "r");
+  if (io == nullptr) return 0;
+  unsigned long long bytes = 0;
+  char line[128];
+  while (std::fgets(line, sizeof line, io) != nullptr)
+    if (std::sscanf(line, "read_bytes: %llu", &bytes) == 1) break;
+  std::fclose(io);
+  return bytes;
+}
+
 // Drops the file's pages from the operating system's cache (they are all clean: nothing of
 // the file is open for writing meanwhile).
 void DropFromSystemCache(const std::string& file) {
@@ -243,15 +256,17 @@ int Run(const std::string& folder, int runs, const std::string& only) {
   const std::string scratch = folder + "/Scratch";
   const auto size = fs::file_size(data + "Kestrum.qvo");
   std::printf("database %s: %.1f MB, %d warm runs (median)\n", data.c_str(), size / 1e6, runs);
-  std::printf("%-34s %10s %10s %12s %12s\n", "routine", "cold ms", "warm ms", "cold pages",
-              "cold KB");
-  std::printf("%-34s %10s %10s %12s %12s\n", "", "", "", "deciphered", "deciphered");
+  std::printf("%-34s %10s %10s %12s %12s %10s\n", "routine", "cold ms", "warm ms", "cold pages",
+              "cold KB", "cold MB");
+  std::printf("%-34s %10s %10s %12s %12s %10s\n", "", "", "", "deciphered", "deciphered",
+              "from disk");
   // The destructive routines work on a copy of the folder: the Data folder of Scratch.
   auto run_routine = [&](const std::string& program_folder, const std::string& name,
                          bool destructive) {
     std::vector<double> warm;
     double cold = 0;
     std::pair<uint64_t, uint64_t> cold_deciphered;
+    uint64_t cold_read = 0;
     for (int i = 0; i <= runs; ++i) {
       if (destructive) {
         fs::remove_all(scratch);
@@ -279,9 +294,11 @@ int Run(const std::string& folder, int runs, const std::string& only) {
         routine.Run();
       }
       const auto deciphered = organizer.Deciphered();
+      const uint64_t read = DiskBytesRead();
       const double ms = Milliseconds(routine.Run);
       if (i == 0) {
         cold = ms;
+        cold_read = DiskBytesRead() - read;
         cold_deciphered = organizer.Deciphered();
         cold_deciphered.first -= deciphered.first;
         cold_deciphered.second -= deciphered.second;
@@ -294,9 +311,9 @@ int Run(const std::string& folder, int runs, const std::string& only) {
         break;
       }
     }
-    std::printf("%-34s %10.1f %10.1f %12llu %12.0f\n", name.c_str(), cold, Median(warm),
+    std::printf("%-34s %10.1f %10.1f %12llu %12.0f %10.1f\n", name.c_str(), cold, Median(warm),
                 static_cast<unsigned long long>(cold_deciphered.first),
-                cold_deciphered.second / 1024.0);
+                cold_deciphered.second / 1024.0, cold_read / 1e6);
     std::fflush(stdout);
   };
   for (const TRoutine& routine : Routines(0, "")) {
