@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "organizer/areas/contacts/contacts_show_all.h"
 #include "organizer/reports/reporting_areas.h"
@@ -204,16 +206,22 @@ void TfrmReporting::LoadRecords() {
 void TfrmReporting::SortList() {
   const int columns = lvPreview->columnCount();
   if (Sort.Column < 0 || Sort.Column >= columns) Sort.Column = 0;
-  const std::string caption = lvPreview->headerItem()->text(Sort.Column).toStdString();
+  const int kind = ReportingSortKind(lvPreview->headerItem()->text(Sort.Column).toStdString());
   QTreeWidgetItem* current = lvPreview->currentItem();
   const QList<QTreeWidgetItem*> selected = lvPreview->selectedItems();
-  QList<QTreeWidgetItem*> items;
-  while (lvPreview->topLevelItemCount() > 0) items << lvPreview->takeTopLevelItem(0);
-  const int column = Sort.Column;
-  std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-    return Sort.Directed(CompareReportingTexts(caption, a->text(column).toStdString(),
-                                               b->text(column).toStdString())) < 0;
+  // Each row's text of the column is read once, not at every comparison of a long list.
+  std::vector<std::pair<TReportingSortKey, QTreeWidgetItem*>> rows;
+  rows.reserve(static_cast<size_t>(lvPreview->topLevelItemCount()));
+  while (lvPreview->topLevelItemCount() > 0) {
+    QTreeWidgetItem* item = lvPreview->takeTopLevelItem(0);
+    rows.emplace_back(ReportingSortKeyOf(kind, item->text(Sort.Column).toStdString()), item);
+  }
+  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+    return Sort.Directed(CompareReportingKeys(kind, a.first, b.first)) < 0;
   });
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(rows.size()));
+  for (const auto& row : rows) items << row.second;
   lvPreview->addTopLevelItems(items);
   // Taking the rows out lost their selection: the same rows are selected again.
   if (current != nullptr) lvPreview->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);

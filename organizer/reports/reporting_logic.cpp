@@ -397,25 +397,56 @@ std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
   return rows;
 }
 
-int CompareReportingTexts(const std::string& Caption, const std::string& A, const std::string& B) {
-  if (Contains(Caption, "Date") || Contains(Caption, "Time")) {
-    TDateTime a = 0, b = 0;
-    if (!TryStrToDateTime(A, a) || !TryStrToDateTime(B, b)) return 0;
-    return Sign(a - b);
-  }
-  for (const char* part : {"ID", "Priority", "Percent", "Duration", "DayNumber"}) {
-    if (Contains(Caption, part)) {
-      const int a = IntegerOf(A), b = IntegerOf(B);
-      return a < b ? -1 : (a > b ? 1 : 0);
+namespace {
+enum TSortKind { kSortDateTime, kSortInteger, kSortNumber, kSortText };
+}  // namespace
+
+int ReportingSortKind(const std::string& Caption) {
+  if (Contains(Caption, "Date") || Contains(Caption, "Time")) return kSortDateTime;
+  for (const char* part : {"ID", "Priority", "Percent", "Duration", "DayNumber"})
+    if (Contains(Caption, part)) return kSortInteger;
+  if (Contains(Caption, "AgeYears") || Contains(Caption, "Amount")) return kSortNumber;
+  return kSortText;
+}
+
+TReportingSortKey ReportingSortKeyOf(int Kind, const std::string& Text) {
+  TReportingSortKey key;
+  switch (Kind) {
+    case kSortDateTime: {
+      TDateTime value = 0;
+      key.Read = TryStrToDateTime(Text, value);
+      key.Value = value;
+      break;
     }
+    case kSortInteger:
+      key.Value = IntegerOf(Text);
+      break;
+    case kSortNumber:
+      TryStrToFloat(Text, key.Value);  // 0 when it is no number
+      break;
+    default:
+      key.Text = Text;
   }
-  if (Contains(Caption, "AgeYears") || Contains(Caption, "Amount")) {
-    double a = 0, b = 0;
-    TryStrToFloat(A, a);
-    TryStrToFloat(B, b);
-    return Sign(a - b);
+  return key;
+}
+
+int CompareReportingKeys(int Kind, const TReportingSortKey& A, const TReportingSortKey& B) {
+  switch (Kind) {
+    case kSortDateTime:
+      // A text that is no date-time compares equal to anything.
+      return A.Read && B.Read ? Sign(A.Value - B.Value) : 0;
+    case kSortInteger:
+      return A.Value < B.Value ? -1 : (A.Value > B.Value ? 1 : 0);
+    case kSortNumber:
+      return Sign(A.Value - B.Value);
+    default:
+      return Sign(CompareTextIgnoreCase(A.Text, B.Text));
   }
-  return Sign(CompareTextIgnoreCase(A, B));
+}
+
+int CompareReportingTexts(const std::string& Caption, const std::string& A, const std::string& B) {
+  const int kind = ReportingSortKind(Caption);
+  return CompareReportingKeys(kind, ReportingSortKeyOf(kind, A), ReportingSortKeyOf(kind, B));
 }
 
 std::string ReportingColumnsSection(int Entity) {

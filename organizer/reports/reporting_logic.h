@@ -94,6 +94,18 @@ std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
 // numbers for "AgeYears", "Amount", else texts ignoring case; tested in that order.
 int CompareReportingTexts(const std::string& Caption, const std::string& A, const std::string& B);
 
+// A text of a column read once as CompareReportingTexts reads it, so that a sort of many rows
+// does not read every text again at each comparison: CompareReportingKeys of the keys of two
+// texts (made with the kind of the column's caption) gives what CompareReportingTexts gives.
+struct TReportingSortKey {
+  bool Read = true;    // a date-time that could be read
+  double Value = 0;    // date-time, integer or number
+  std::string Text;    // texts compared ignoring case
+};
+int ReportingSortKind(const std::string& Caption);
+TReportingSortKey ReportingSortKeyOf(int Kind, const std::string& Text);
+int CompareReportingKeys(int Kind, const TReportingSortKey& A, const TReportingSortKey& B);
+
 // The section names of the user's settings of an area (before UserSectionName).
 std::string ReportingColumnsSection(int Entity);    // "ReportingColumns%d"
 std::string ReportingSortOrderSection(int Entity);  // "ReportingSortOrder%d"
