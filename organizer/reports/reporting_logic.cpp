@@ -153,8 +153,9 @@ std::string NoReportTemplatesText(const std::string& Folder) {
 
 namespace {
 
-// The calendar's test of an occurrence of the appointment master_id.
-bool CalendarRecordPasses(const TReportingFilter& filter, int master_id) {
+// The test of a row of the calendar or the anniversaries (an occurrence of master_id): the
+// filter's categories, when it has any.
+bool MasterRecordPasses(const TReportingFilter& filter, int master_id) {
   return !filter.Filtered || filter.Categories.empty() || CategoryFilterContains(master_id);
 }
 
@@ -166,9 +167,8 @@ bool ReportingRecordPasses(int Entity, const TReportingFilter& Filter, TDataSet&
   auto field = [&Record](const char* name) -> TField& { return Record.FieldByName(name); };
   switch (Entity) {
     case 1:
-      return CalendarRecordPasses(Filter, CategoryEntityID(Record, "MasterID"));
     case 5:
-      return !categories || CategoryFilterContains(CategoryEntityID(Record, "MasterID"));
+      return MasterRecordPasses(Filter, CategoryEntityID(Record, "MasterID"));
     case 2:
       if (categories && !CategoryFilterContains(field("RecordID").AsInteger())) return false;
       if (!WithinDays(field("DueDate").AsDateTime(), Filter.FromDate, Filter.ToDate)) return false;
@@ -328,7 +328,7 @@ bool LoadCalendarRows(TQvoQuery& report_query, const TReportingFilter& filter,
     date_type = date.DataType();
     for (query.First(); !query.Eof(); query.Next()) {
       const int master_id = master.AsInteger();
-      if (!CalendarRecordPasses(filter, master_id)) continue;
+      if (!MasterRecordPasses(filter, master_id)) continue;
       const auto appointment = appointments.find(master_id);
       if (appointment == appointments.end()) return false;
       TOccurrence occurrence{&appointment->second, 0, !date.IsNull(), FieldDisplayText(record)};
