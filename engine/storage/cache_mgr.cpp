@@ -613,11 +613,10 @@ void TCacheMgr::DecipherHeld() {
   }
 }
 
-std::vector<TCachePage*> TCacheMgr::DirtyList() const {
-  std::vector<TCachePage*> pages;
+void TCacheMgr::DirtyList(std::vector<TCachePage*>& pages) const {
+  pages.clear();
   for (TCachePage* page = dirty_.oldest; page != nullptr; page = page->newer_)
     pages.push_back(page);
-  return pages;
 }
 
 void TCacheMgr::DirtyPages(std::vector<uint32_t>& addresses) const {
@@ -627,7 +626,9 @@ void TCacheMgr::DirtyPages(std::vector<uint32_t>& addresses) const {
 
 void TCacheMgr::Commit() {
   if (!in_transaction_) RaiseEngineError(10257, "TCachePage.Commit", "", this);
-  std::vector<TCachePage*> dirty = DirtyList();
+  // The lists keep their room from one commit to the next.
+  std::vector<TCachePage*>& dirty = commit_pages_;
+  DirtyList(dirty);
   std::sort(dirty.begin(), dirty.end(), [](const TCachePage* a, const TCachePage* b) {
     return a->owner_ != b->owner_ ? a->owner_ < b->owner_ : a->address_ < b->address_;
   });
@@ -638,7 +639,7 @@ void TCacheMgr::Commit() {
     return page.owner_ == before.owner_ && page.address_ == before.address_ + page_size_ &&
            (page.flags_ & write_refused_flags_) == 0;
   };
-  std::vector<const uint8_t*> buffers;
+  std::vector<const uint8_t*>& buffers = commit_buffers_;
   try {
     for (size_t first = 0; first < dirty.size();) {
       TCachePage& page = *dirty[first];
@@ -671,7 +672,8 @@ void TCacheMgr::Commit() {
 
 void TCacheMgr::Rollback() {
   if (!in_transaction_) RaiseEngineError(10257, "TCacheMgr.Rollback", "", this);
-  for (TCachePage* page : DirtyList()) Forget(page);
+  DirtyList(commit_pages_);
+  for (TCachePage* page : commit_pages_) Forget(page);
   in_transaction_ = false;
   TrimCache();
 }

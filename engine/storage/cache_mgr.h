@@ -345,8 +345,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
       default: return dirty_;
     }
   }
-  // The Dirty pages, in the order they were first changed.
-  std::vector<TCachePage*> DirtyList() const;
+  // The Dirty pages into pages, in the order they were first changed.
+  void DirtyList(std::vector<TCachePage*>& pages) const;
   // The page for (page address, table, owner), read when it is not a hit and need_content;
   // hit tells whether the cache held it with valid content for that table.
   TCachePage* LoadPage(uint32_t page_address, uint32_t table_number, uint32_t owner, uint8_t flags,
@@ -399,6 +399,9 @@ class TCacheMgr : public THashCollection, public TErrorSender {
                uint8_t flags);
 
   uint32_t capacity_ = 0;  // pages held outside a transaction
+  // A commit's or rollback's Dirty pages, and a commit's run of pages written together.
+  std::vector<TCachePage*> commit_pages_;
+  std::vector<const uint8_t*> commit_buffers_;
   uint32_t page_size_ = 0;
   uint32_t page_mask_ = 0;       // clears the offset bits of an address
   // A page is deciphered in chunks of 1 << chunk_shift_ bytes, at most 64 of them: all_chunks_

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 #include "engine/storage/binary_le.h"
 #include "engine/storage/common_routines.h"
@@ -591,8 +592,9 @@ void TDiskMgr::StartTransaction() {
 }
 
 void TDiskMgr::CommitFile() {
-  const std::set<uint32_t> zeroed = pending_zero_pages_;
-  const std::set<uint32_t> raw = raw_pages_;
+  // Taken over rather than copied: the bookkeeping starts empty for the next transaction.
+  const std::set<uint32_t> zeroed = std::exchange(pending_zero_pages_, {});
+  const std::set<uint32_t> raw = std::exchange(raw_pages_, {});
   EndTransactionBookkeeping();
   try {
     if (!zeroed.empty()) {

@@ -280,10 +280,10 @@ void TQvoFile::Close() {
 }
 
 int64_t TQvoFile::DiskSize() const {
-  struct stat info;
-  if (handle_ <= 0 || fstat(handle_, &info) != 0) return 0;
-  mapped_.SetKnownSize(info.st_size);
-  return static_cast<int64_t>(info.st_size);
+  const int64_t size = handle_ > 0 ? FileSizeOf(handle_) : -1;
+  if (size < 0) return 0;
+  mapped_.SetKnownSize(size);
+  return size;
 }
 
 // ---- keys ----
@@ -618,10 +618,13 @@ void TQvoFile::Commit() {
 
 void TQvoFile::WriteCommit() {
   const char* context = "TQvoFile.Commit";
-  // The pages the commit overwrites or adds, in address order, each once.
-  std::vector<uint32_t> pages;
+  // The pages the commit overwrites or adds, in address order, each once. The lists keep
+  // their room from one commit to the next.
+  std::vector<uint32_t>& pages = commit_pages_;
+  pages.clear();
   page_cache_->DirtyPages(pages);
-  std::vector<std::pair<uint32_t, uint32_t>> runs;
+  std::vector<std::pair<uint32_t, uint32_t>>& runs = commit_runs_;
+  runs.clear();
   block_cache_->DirtyRuns(runs);
   for (const auto& [address, length] : runs)
     for (uint64_t page = address & ~uint64_t{page_size_ - 1}; page < uint64_t{address} + length;

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/cache_mgr.h"
@@ -298,6 +299,8 @@ class TQvoFile : public TErrorSender {
   std::vector<uint8_t> scratch_page_;  // enciphered form of one page
   std::vector<TScatteredPiece> scratch_pieces_;  // InternalReadPieces' reads by system call
   std::vector<uint8_t> old_page_;      // a page's bytes before the commit, for its journal
+  std::vector<uint32_t> commit_pages_;  // the pages a commit writes
+  std::vector<std::pair<uint32_t, uint32_t>> commit_runs_;  // and the byte runs among them
   // During a commit: the strongly enciphered pages it writes, enciphered before the writes
   // begin, several side by side (one page's cipher feedback is a chain of blocks each waiting
   // for the one before); their addresses in address order, and their bytes in the same order.

@@ -106,12 +106,10 @@ void TRollbackJournal::SetDatabaseFile(const std::string& database_file) {
 bool IsJournal(const std::string& journal_file) {
   // No file, or one shorter than a header (a journal cut back), holds none; otherwise the
   // header tells.
-  struct stat info;
-  if (stat(journal_file.c_str(), &info) != 0 || info.st_size < kJournalHeaderSize) return false;
   TDescriptor fd(open(journal_file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0 || FileSizeOf(fd.Get()) < kJournalHeaderSize) return false;
   uint8_t header[kJournalHeaderSize];
-  return fd.Get() >= 0 && ReadFullyAt(fd.Get(), header, sizeof header, 0) == sizeof header &&
-         HeaderValid(header);
+  return ReadFullyAt(fd.Get(), header, sizeof header, 0) == sizeof header && HeaderValid(header);
 }
 
 void TRollbackJournal::FillHeader(uint8_t* header, uint32_t records) const {
@@ -166,8 +164,7 @@ void TRollbackJournal::Write(int database_fd) {
   // The journal file stays open from one commit to the next. A closing program may have
   // deleted it meanwhile (never while this one holds the journal lock): a journal written
   // into a file that is no longer there would protect nothing, so it is opened anew then.
-  struct stat kept;
-  if (fd_ >= 0 && (fstat(fd_, &kept) != 0 || kept.st_nlink == 0)) Close();
+  if (fd_ >= 0 && LinkCountOf(fd_) <= 0) Close();
   // Only a new file needs its folder flushed for it to be found after the machine stopped.
   bool created = false;
   if (fd_ < 0) {

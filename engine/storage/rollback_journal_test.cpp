@@ -248,6 +248,26 @@ TEST_F(JournalTest, InvalidatedJournalIsNoJournalAndOnlyALongOneIsCutBack) {
   }
 }
 
+// The journal file stays open from one commit to the next; another program closing the
+// database may delete it in between. The next commit's journal must then go into a file of
+// that name again, not into the deleted one that nobody would find after a crash.
+TEST_F(JournalTest, JournalDeletedBetweenCommitsIsWrittenUnderItsNameAgain) {
+  TRollbackJournal journal(writer_);
+  journal.SetDatabaseFile(db_path_);
+  const int fd = open(db_path_.c_str(), O_RDWR);
+  for (int commit = 0; commit < 3; ++commit) {
+    SCOPED_TRACE("commit " + std::to_string(commit));
+    if (commit == 2) std::filesystem::remove(JournalFileNameFor(db_path_));
+    journal.Begin(kPage, static_cast<int64_t>(before_.size()));
+    for (uint32_t page : kChanged) journal.AddPage(page * kPage, before_.data() + page * kPage);
+    journal.Write(fd);
+    EXPECT_TRUE(JournalThere());
+    ASSERT_TRUE(journal.Invalidate());
+    EXPECT_FALSE(JournalThere());
+  }
+  close(fd);
+}
+
 // A journal that cannot be written leaves none behind and raises the cause.
 TEST_F(JournalTest, FailedJournalWriteRaisesTheCauseAndLeavesNoJournal) {
   for (uint64_t n = 0; n < 4; ++n) {

@@ -1,7 +1,8 @@
-// Positioned whole reads and writes with pread, pwrite and pwritev, and the size of an open
-// file.
+// Positioned whole reads and writes with pread, pwrite and pwritev, and the size and link
+// count of an open file.
 #include "platform/core/positioned_io.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -65,7 +66,29 @@ bool WritePartsFullyAt(int fd, const iovec* parts, size_t count, int64_t offset)
   return true;
 }
 
+namespace {
+
+// The figures of mask of the open file fd; false when it cannot be looked at. A system
+// without statx gets a whole fstat.
+bool LookAt(int fd, unsigned mask, struct statx& info) {
+  if (statx(fd, "", AT_EMPTY_PATH, mask, &info) == 0) return (info.stx_mask & mask) == mask;
+  if (errno != ENOSYS) return false;
+  struct stat whole;
+  if (fstat(fd, &whole) != 0) return false;
+  info.stx_mask = mask;
+  info.stx_size = static_cast<uint64_t>(whole.st_size);
+  info.stx_nlink = static_cast<uint32_t>(whole.st_nlink);
+  return true;
+}
+
+}  // namespace
+
 int64_t FileSizeOf(int fd) {
-  struct stat info;
-  return fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+  struct statx info;
+  return LookAt(fd, STATX_SIZE, info) ? static_cast<int64_t>(info.stx_size) : -1;
+}
+
+int64_t LinkCountOf(int fd) {
+  struct statx info;
+  return LookAt(fd, STATX_NLINK, info) ? static_cast<int64_t>(info.stx_nlink) : -1;
 }

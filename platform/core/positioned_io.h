@@ -19,4 +19,13 @@ bool WriteFullyAt(int fd, const void* buffer, size_t count, int64_t offset);
 bool WritePartsFullyAt(int fd, const iovec* parts, size_t count, int64_t offset);
 
 // The size of the open file in bytes, or -1 when it cannot be looked at.
+//
+// These two ask the system for nothing but the one figure. A look that also takes the
+// file's change times makes the system give the file's next write a fine-grained time,
+// which costs that write an update of the file's inode: a commit that looks at its files'
+// sizes and then writes them would pay it at every commit.
 int64_t FileSizeOf(int fd);
+
+// How many names the open file has: 0 once it has been deleted; -1 when it cannot be looked
+// at.
+int64_t LinkCountOf(int fd);

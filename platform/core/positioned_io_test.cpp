@@ -106,3 +106,33 @@ TEST(PositionedIoTest, PartsCutShortReportFailureAfterWhatWasWritten) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(file.Contents(), "abcdefg");
 }
+
+// The size follows writes and cuts; the link count follows the file's names down to 0 once
+// it is deleted while still open; a descriptor that is not open gives -1 for both.
+TEST(PositionedIoTest, SizeAndLinkCountFollowTheOpenFile) {
+  TScratchFile file;
+  EXPECT_EQ(FileSizeOf(file.fd()), 0);
+  ASSERT_TRUE(WriteFullyAt(file.fd(), "hello world", 11, 0));
+  EXPECT_EQ(FileSizeOf(file.fd()), 11);
+  ASSERT_TRUE(WriteFullyAt(file.fd(), "!", 1, 4095));
+  EXPECT_EQ(FileSizeOf(file.fd()), 4096);
+  ASSERT_EQ(ftruncate(file.fd(), 3), 0);
+  EXPECT_EQ(FileSizeOf(file.fd()), 3);
+
+  char name[] = "/tmp/kestrum_pio_XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  const std::string second = std::string(name) + "-link";
+  EXPECT_EQ(LinkCountOf(fd), 1);
+  ASSERT_EQ(link(name, second.c_str()), 0);
+  EXPECT_EQ(LinkCountOf(fd), 2);
+  unlink(name);
+  EXPECT_EQ(LinkCountOf(fd), 1);
+  unlink(second.c_str());
+  EXPECT_EQ(LinkCountOf(fd), 0) << "deleted, still open";
+  close(fd);
+
+  EXPECT_EQ(FileSizeOf(-1), -1);
+  EXPECT_EQ(LinkCountOf(-1), -1);
+  EXPECT_EQ(LinkCountOf(fd), -1) << "closed";
+}
