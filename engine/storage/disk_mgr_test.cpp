@@ -417,6 +417,81 @@ TEST_F(MapTest, CorruptFreeChainRaisesInsteadOfLooping) {
   disk_->LockHeaderForWrite();
 }
 
+// The free pages of the first map range as its chain links them in the file, from its head.
+std::vector<uint32_t> ChainedFreePages(const std::string& path) {
+  const std::vector<uint8_t> map = FilePage(path, 5 * kPage);
+  std::vector<uint32_t> pages;
+  for (uint32_t link = GetLE16(map.data() + 8); link != 0 && pages.size() <= 2038;
+       link = GetLE16(map.data() + link) & 0x7FFF)
+    pages.push_back((link - 20) / 2);
+  return pages;
+}
+
+// Runs freed over pages in use, pages already free and both, with runs taken in between,
+// against a model: the chain is always every free page once, in ascending order.
+TEST_F(MapTest, FreeChainStaysEveryFreePageInOrder) {
+  const uint64_t seed = 20261216;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  const std::vector<uint8_t> pages(40 * kPage, 0);
+  disk_->AllocatePages(1, 0, pages.data(), 40, kUsageRecords);  // pages 6 to 55 in use
+  std::set<uint32_t> free_pages;
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const uint32_t count = 1 + random.Below(6);
+    if (random.Below(3) != 0 || free_pages.size() < count) {
+      const uint32_t first = 6 + random.Below(50 - count + 1);
+      disk_->FreePages(Page(first), count);
+      for (uint32_t p = first; p < first + count; ++p) free_pages.insert(p);
+    } else {
+      const uint32_t got = disk_->AllocatePages(2, 0, pages.data(), count, kUsageBlobs) / kPage;
+      for (uint32_t p = got; p < got + count; ++p) free_pages.erase(p);
+    }
+    // Each free page links to the next one up, the last to none.
+    for (auto it = free_pages.begin(); it != free_pages.end(); ++it) {
+      const auto next = std::next(it);
+      ASSERT_EQ(map_->MapEntry(Page(*it)),
+                kMapEntryFree | (next == free_pages.end() ? 0 : 20 + 2 * *next))
+          << "page " << *it;
+    }
+    if (step % 50 == 49) {  // and the head is the lowest, in the file
+      disk_->UnlockHeader();
+      ASSERT_EQ(ChainedFreePages(path_),
+                std::vector<uint32_t>(free_pages.begin(), free_pages.end()));
+      disk_->LockHeaderForWrite();
+    }
+  }
+}
+
+// A chain found out of order (written so by hand here) comes out in order, whole, from the
+// next run freed into it, and a run is then taken from the lowest pages again.
+TEST_F(MapTest, FreeChainOutOfOrderIsPutInOrderByTheNextFree) {
+  map_->SetMapEntriesForRun(kMapEntryFree, Page(7), 1);
+  map_->SetMapEntriesForRun(kMapEntryFree, Page(12), 2);
+  disk_->UnlockHeader();
+  ASSERT_EQ(ChainedFreePages(path_), (std::vector<uint32_t>{7, 12, 13}));
+  const auto link = [](uint32_t next) {
+    std::vector<uint8_t> bytes(2);
+    PutLE16(bytes.data(), static_cast<uint16_t>(kMapEntryFree | (next ? 20 + 2 * next : 0)));
+    return bytes;
+  };
+  std::vector<uint8_t> head(2);
+  PutLE16(head.data(), 20 + 2 * 13);
+  PatchFile(path_, 5 * kPage + 8, head);                // 13, 7, 12
+  PatchFile(path_, 5 * kPage + 20 + 2 * 13, link(7));
+  PatchFile(path_, 5 * kPage + 20 + 2 * 7, link(12));
+  PatchFile(path_, 5 * kPage + 20 + 2 * 12, link(0));
+  ASSERT_EQ(ChainedFreePages(path_), (std::vector<uint32_t>{13, 7, 12}));
+  disk_->FreePages(Page(9), 2);
+  EXPECT_EQ(ChainedFreePages(path_), (std::vector<uint32_t>{7, 9, 10, 12, 13}));
+  disk_->FreePages(Page(12), 1);  // already free: chained once
+  EXPECT_EQ(ChainedFreePages(path_), (std::vector<uint32_t>{7, 9, 10, 12, 13}));
+  const std::vector<uint8_t> two(2 * kPage, 0);
+  EXPECT_EQ(disk_->AllocatePages(2, 0, two.data(), 2, kUsageBlobs), Page(9));
+  EXPECT_EQ(ChainedFreePages(path_), (std::vector<uint32_t>{7, 12, 13}));
+  disk_->LockHeaderForWrite();
+}
+
 // Random allocations, frees and table releases against a model of the map: a run is taken
 // from the lowest free pages that are adjacent, else appended; every entry matches.
 TEST_F(DiskMgrTest, AllocationMapFollowsModel) {

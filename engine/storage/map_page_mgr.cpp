@@ -224,10 +224,21 @@ void TMapPageMgr::SetMapEntryFlags(uint16_t value, uint32_t address, uint32_t co
   std::vector<uint16_t> chain = ReadChain(context);
   const uint32_t end = first + 2 * count;
   if (freeing) {
-    for (uint32_t offset = first; offset < end; offset += 2)
-      if (std::find(chain.begin(), chain.end(), offset) == chain.end())  // never chained twice
-        chain.push_back(static_cast<uint16_t>(offset));
-    std::sort(chain.begin(), chain.end());
+    if (std::is_sorted(chain.begin(), chain.end())) {
+      // The chain is kept in address order: the run's entries take the place of those of
+      // its entries already chained, between the two neighbours found by halving.
+      const auto from = std::lower_bound(chain.begin(), chain.end(), first);
+      const auto to = std::lower_bound(from, chain.end(), end);
+      auto at = chain.insert(chain.erase(from, to), count, uint16_t{0});
+      for (uint32_t offset = first; offset < end; offset += 2)
+        *at++ = static_cast<uint16_t>(offset);
+    } else {
+      // A chain out of order is put in order as a whole.
+      for (uint32_t offset = first; offset < end; offset += 2)
+        if (std::find(chain.begin(), chain.end(), offset) == chain.end())  // never chained twice
+          chain.push_back(static_cast<uint16_t>(offset));
+      std::sort(chain.begin(), chain.end());
+    }
   } else {
     for (uint32_t offset = first; offset < end; offset += 2) SetEntry(offset, value);
     chain.erase(std::remove_if(chain.begin(), chain.end(),
