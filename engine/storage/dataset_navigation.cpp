@@ -196,7 +196,15 @@ bool TQvoDataSet::DataSetFind(int seek_type, const std::string& index_name,
 bool TQvoDataSet::FindByRecBuf(const uint8_t* search_buffer, int seek_type, bool nearest_fallback,
                                const TSearchModifier* modifier, const std::string& index_name) {
   CheckOpen();
-  std::vector<uint8_t> previous(record_buffer_.begin(), record_buffer_.end());
+  // The copy's room is taken from the dataset and given back after the search (a search
+  // started from within this one takes a room of its own).
+  std::vector<uint8_t> previous = std::move(find_previous_);
+  previous.assign(record_buffer_.begin(), record_buffer_.end());
+  struct TGiveBack {
+    std::vector<uint8_t>& room;
+    std::vector<uint8_t>& copy;
+    ~TGiveBack() { room = std::move(copy); }
+  } give_back{find_previous_, previous};
   CopyRecBufFrom(search_buffer);
   const bool found = DataSetFind(seek_type, index_name, modifier);
   if (!found && nearest_fallback && GetRecBufAddr(previous.data()) != 0) {

@@ -410,7 +410,7 @@ void TQvoDataSet::InitRangeBuffer(int i) {
 }
 
 void TQvoDataSet::MarkUnsetKeyFields(uint8_t* buffer, const std::string& index_name,
-                                     const std::vector<std::string>& given_fields, bool high) {
+                                     std::span<const std::string> given_fields, bool high) {
   buffer = ResolveBuffer(buffer);
   TIndexItem* index = index_manager_->FindIndex(index_name);
   if (!index) return;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,7 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // Key fields of index_name not in given_fields and still NULL open towards the low (2)
   // or high (4) end.
   void MarkUnsetKeyFields(uint8_t* buffer, const std::string& index_name,
-                          const std::vector<std::string>& given_fields, bool high);
+                          std::span<const std::string> given_fields, bool high);
   // Trailer := (address, rec_no, key mode 0).
   void SetRecBufTrailer(uint8_t* buffer, uint32_t rec_no, uint32_t address);
   uint32_t GetCurrentRecAddr() const;
@@ -654,6 +655,7 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   bool read_ahead_enabled_ = false;
   int read_ahead_direction_ = 0;  // 0 none, 1 backward, 2 forward, 3 both ways
   std::vector<uint8_t> record_buffer_;            // the dataset's own record buffer
+  std::vector<uint8_t> find_previous_;            // FindByRecBuf's copy of it, kept for its room
   int record_buffer_size_ = 0;                    // RecordSize + 12
   std::vector<uint8_t> filter_record_buffer_;
   std::vector<uint8_t> range_record_buffers_[2];  // range start and end

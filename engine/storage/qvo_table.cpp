@@ -153,12 +153,11 @@ bool TQvoTable::FindKeyBuffer(int count) {
   modifier.SetActive(true);
   modifier.SetKeyFieldCount(count);
   // Key fields beyond those assigned are open towards the low end.
-  std::vector<std::string> given;
+  std::span<const std::string> given;
   const TIndexDef* def = GetIndexDef(GetIndexName());
   if (def) {
     const std::vector<std::string>& names = def->FieldList();
-    for (int i = 0; i < count && i < static_cast<int>(names.size()); ++i)
-      given.push_back(names[static_cast<size_t>(i)]);
+    given = std::span(names).first(std::min(static_cast<size_t>(std::max(count, 0)), names.size()));
   }
   MarkUnsetKeyFields(KeyBuffer(), CurrentIndexName(), given, false);
   return FindByRecBuf(KeyBuffer(), stExact, true, &modifier, CurrentIndexName());
