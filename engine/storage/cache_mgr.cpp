@@ -433,8 +433,29 @@ void TCacheMgr::ReadCache(void* buffer, uint32_t table_number, uint32_t count, u
   }
 }
 
+void TCacheMgr::AskPagesAhead(const TPieceRead* pieces, size_t count, uint32_t table_number,
+                              uint32_t owner) {
+  ahead_pages_.clear();
+  for (size_t i = 0; i < count; ++i) {
+    if (pieces[i].count == 0) continue;
+    const uint32_t last = PageStart(pieces[i].address + (pieces[i].count - 1));
+    for (uint32_t page_address = PageStart(pieces[i].address);; page_address += page_size_) {
+      const TCachePage* page = FindPage(page_address, owner);
+      if (page == nullptr || page->table_number_ != table_number ||
+          page->state_ == TCacheState::Empty)
+        ahead_pages_.push_back(page_address);
+      if (page_address == last) break;
+    }
+  }
+  if (ahead_pages_.size() < 2) return;
+  std::sort(ahead_pages_.begin(), ahead_pages_.end());
+  ahead_pages_.erase(std::unique(ahead_pages_.begin(), ahead_pages_.end()), ahead_pages_.end());
+  if (ahead_pages_.size() >= 2) pages_ahead_io_(ahead_pages_.data(), ahead_pages_.size());
+}
+
 void TCacheMgr::ReadCachePieces(TPieceRead* pieces, size_t count, uint32_t table_number,
                                 uint32_t owner, uint8_t flags) {
+  if (pages_ahead_io_) AskPagesAhead(pieces, count, table_number, owner);
   const bool together = pieces_read_io_ && (flags & pieces_refused_flags_) == 0;
   deferred_.clear();
   for (size_t i = 0; i < count; ++i) {

@@ -67,6 +67,10 @@ struct TPieceRead {
 // Reads every run straight from the file, whole (raises when one cannot be), in as few
 // system calls as it can.
 using TPiecesReadIO = std::function<void(TPieceRead* pieces, size_t count)>;
+// Tells the file that the pages at addresses[0..count) (ascending, each once) are about to be
+// read, so that it can have them read from the disk together, ahead of the reads; a hint that
+// changes nothing of what the reads give.
+using TPagesAheadIO = std::function<void(const uint32_t* addresses, size_t count)>;
 // Page I/O routines: buffer of one page, table number, flags, page address, owner.
 using TPageReadIO = std::function<void(uint8_t* buffer, uint32_t table_number, uint8_t flags,
                                        uint32_t address, uint32_t owner)>;
@@ -196,6 +200,11 @@ class TCacheMgr : public THashCollection, public TErrorSender {
     pieces_read_io_ = std::move(read);
     pieces_refused_flags_ = refused_flags;
   }
+  // With an ahead routine, ReadCachePieces first hands it the pages of its pieces that the
+  // cache does not hold with content for the table, when there are two or more: the reads
+  // that follow, one by one, then find them read or on their way instead of each waiting for
+  // the disk in turn. It changes nothing of what the cache reads, holds or counts.
+  void SetPagesAheadIO(TPagesAheadIO ahead) { pages_ahead_io_ = std::move(ahead); }
   // While set, the reads are a walk's: a dataset stepping through its rows, reading each
   // row's record and blobs once. A miss of part of a page that the recent misses show to lie
   // in an address-order walk (the page missed lately, or a page up to kWalkRunPages before it
@@ -451,6 +460,12 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   TPiecesReadIO pieces_read_io_;
   uint8_t pieces_refused_flags_ = 0;
   std::vector<TPieceRead> deferred_;  // ReadCachePieces' runs read together
+  TPagesAheadIO pages_ahead_io_;
+  std::vector<uint32_t> ahead_pages_;  // ReadCachePieces' pages not held, for pages_ahead_io_
+  // Hands pages_ahead_io_ the pages of the pieces that the cache does not hold with content
+  // for table_number, when there are two or more.
+  void AskPagesAhead(const TPieceRead* pieces, size_t count, uint32_t table_number,
+                     uint32_t owner);
   // The pages missed lately, one slot each by a hash of the address: the page address with
   // bit 0 set (0: none) and the miss count when it missed.
   struct TRecentMiss {

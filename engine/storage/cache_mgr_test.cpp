@@ -106,6 +106,13 @@ struct TFakeDisk {
         },
         2);
   }
+  // Notes every list of pages the page cache tells it is about to read.
+  std::vector<std::vector<uint32_t>> told_ahead;
+  void AttachAhead(TCacheMgr& cache) {
+    cache.SetPagesAheadIO([this](const uint32_t* addresses, size_t count) {
+      told_ahead.emplace_back(addresses, addresses + count);
+    });
+  }
   // Tells the page cache that a mapping of the disk serves the pages [first, end).
   static void AttachMapping(TCacheMgr& cache, uint32_t first, uint32_t end) {
     cache.SetMappedTest([first, end](uint32_t address, uint32_t count) {
@@ -1187,7 +1194,8 @@ TEST(CacheMgrModelTest, WalksAndForgottenPagesMatchAModelUnderRandomUse) {
 // one by one with ReadCache, the other with ReadCachePieces: the batches read the same bytes
 // (a transaction's changes among them), the caches count the same hits and misses, hold the
 // same pages, and their disks see the same page reads and runs, the second's part page
-// runs arriving together, one call per batch, in place of the first's run reads.
+// runs arriving together, one call per batch, in place of the first's run reads. The second
+// is told, before each batch with two or more of them, the pages it does not hold.
 TEST(CacheMgrPiecesTest, BatchKeepsEveryRuleOfSingleReads) {
   // Pages enough that most misses are of pages not missed lately.
   constexpr uint32_t kPages = 1200;
@@ -1196,6 +1204,8 @@ TEST(CacheMgrPiecesTest, BatchKeepsEveryRuleOfSingleReads) {
   RandomSource random(seed);
   TRunsDisk single(kPages, 32), together(kPages, 32);
   together.disk.AttachPieces(together.cache);
+  together.disk.AttachAhead(together.cache);
+  int batches_told = 0;
   for (TRunsDisk* twin : {&single, &together}) TFakeDisk::AttachMapping(twin->cache, 900, kPages);
   std::vector<uint8_t> committed = single.disk.bytes;
   std::vector<uint8_t> visible = committed;
@@ -1220,6 +1230,18 @@ TEST(CacheMgrPiecesTest, BatchKeepsEveryRuleOfSingleReads) {
         pieces[i] = {other[i].data(), length, page * kPage + offset};
       }
       const int batches_before = together.disk.piece_batches;
+      // The pages of the batch the cache holds no content of for table 1, each once.
+      std::set<uint32_t> not_held;
+      for (const TPieceRead& piece : pieces)
+        for (uint32_t page = piece.address / kPage;
+             piece.count > 0 && page <= (piece.address + piece.count - 1) / kPage; ++page)
+          not_held.insert(page * kPage);
+      for (int i = 0; i < together.cache.Count(); ++i) {
+        const TCachePage* page = together.cache.Page(i);
+        if (page->Hashed() && page->State() != TCacheState::Empty && page->TableNumber() == 1)
+          not_held.erase(page->Address());
+      }
+      together.disk.told_ahead.clear();
       {
         TWalkReadScope walk_single(walking ? &single.cache : nullptr);
         TWalkReadScope walk_together(walking ? &together.cache : nullptr);
@@ -1234,6 +1256,15 @@ TEST(CacheMgrPiecesTest, BatchKeepsEveryRuleOfSingleReads) {
       }
       const int batches = together.disk.piece_batches - batches_before;
       ASSERT_LE(batches, 1) << "step " << step;
+      if (not_held.size() >= 2) {
+        ASSERT_EQ(together.disk.told_ahead.size(), 1u) << "step " << step;
+        ASSERT_EQ(together.disk.told_ahead[0],
+                  std::vector<uint32_t>(not_held.begin(), not_held.end()))
+            << "step " << step;
+        ++batches_told;
+      } else {
+        ASSERT_TRUE(together.disk.told_ahead.empty()) << "step " << step;
+      }
       batches_with_runs += batches;
     } else if (op < 85) {
       const uint32_t address = random.Below((kPages - 1) * kPage);
@@ -1277,6 +1308,7 @@ TEST(CacheMgrPiecesTest, BatchKeepsEveryRuleOfSingleReads) {
         << "step " << step;
   }
   EXPECT_GT(batches_with_runs, 300);
+  EXPECT_GT(batches_told, 300);
   EXPECT_GT(together.disk.pieces_read, 5 * batches_with_runs) << "runs went together";
   EXPECT_GT(together.disk.direct_reads, 0) << "pieces across a page's end read on their own";
 }
@@ -1735,6 +1767,77 @@ TEST(CacheMgrDecipherTest, ReadsDecipherOnlyTheChunksTheyTouchAndEachOnce) {
   std::vector<uint8_t> page(kPageSize);
   cache.ReadCache(page.data(), 3, kPageSize, 0, 0, 5);
   EXPECT_TRUE(std::equal(page.begin(), page.end(), plain.begin()));
+}
+
+// Before a batch, ReadCachePieces tells the pages of its pieces that it holds no content of
+// for the batch's table, in ascending order and each once, when there are two or more; and
+// the batch reads what it would read untold.
+TEST(CacheMgrAheadTest, BatchTellsThePagesItDoesNotHold) {
+  struct TPiece {
+    uint32_t page, offset, count;
+  };
+  struct TCase {
+    const char* what;
+    std::vector<uint32_t> held;            // pages read for table 1 before the batch
+    std::vector<uint32_t> held_elsewhere;  // pages read for table 2 before the batch
+    std::vector<uint32_t> changed;         // pages the running transaction changed
+    std::vector<TPiece> pieces;
+    std::vector<uint32_t> told;  // pages
+  };
+  const TCase cases[] = {
+      {"every page held", {1, 2}, {}, {}, {{1, 100, 10}, {2, 5, 10}, {1, 300, 10}}, {}},
+      {"one page not held, read twice", {}, {}, {}, {{3, 0, 10}, {3, 200, 10}}, {}},
+      {"pages out of order and again, told in order once each",
+       {5}, {}, {}, {{9, 10, 10}, {4, 10, 10}, {9, 900, 10}, {5, 10, 10}, {7, 0, 10}}, {4, 7, 9}},
+      {"a piece across a page's end", {}, {}, {}, {{6, kPage - 10, 20}}, {6, 7}},
+      {"a page held for another table", {}, {8}, {}, {{8, 10, 10}, {10, 10, 10}}, {8, 10}},
+      {"empty pieces", {}, {}, {}, {{11, 0, 0}, {12, 0, 0}, {13, 5, 10}}, {}},
+      {"a page the transaction changed", {}, {}, {15}, {{15, 0, 10}, {16, 0, 10}, {17, 0, 10}},
+       {16, 17}},
+      {"a whole page and the next", {}, {}, {}, {{18, 0, kPage}, {19, 0, 10}}, {18, 19}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFakeDisk disk;
+    TCacheMgr cache;
+    disk.FillPages(30);
+    disk.Attach(cache);
+    disk.AttachAhead(cache);
+    cache.Open(50, kPage);
+    for (uint32_t page : c.held) ReadByteOf(cache, page * kPage, 1);
+    for (uint32_t page : c.held_elsewhere) ReadByteOf(cache, page * kPage, 2);
+    cache.StartTransaction();
+    for (uint32_t page : c.changed) {
+      const uint8_t changed = 0xC0;
+      cache.WriteCache(&changed, 1, 1, 0, page * kPage + 1, 1);
+    }
+    ASSERT_TRUE(disk.told_ahead.empty()) << "single reads tell nothing";
+    std::vector<std::vector<uint8_t>> out;
+    std::vector<TPieceRead> pieces;
+    for (const TPiece& piece : c.pieces) out.emplace_back(piece.count, 0xEE);
+    for (size_t i = 0; i < c.pieces.size(); ++i)
+      pieces.push_back({out[i].data(), c.pieces[i].count,
+                        c.pieces[i].page * kPage + c.pieces[i].offset});
+    cache.ReadCachePieces(pieces.data(), pieces.size(), 1, 0, 1);
+    std::vector<uint32_t> told;
+    for (uint32_t page : c.told) told.push_back(page * kPage);
+    if (told.empty()) {
+      EXPECT_TRUE(disk.told_ahead.empty());
+    } else {
+      ASSERT_EQ(disk.told_ahead.size(), 1u);
+      EXPECT_EQ(disk.told_ahead[0], told);
+    }
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+      std::vector<uint8_t> expected(disk.bytes.begin() + pieces[i].address,
+                                    disk.bytes.begin() + pieces[i].address + pieces[i].count);
+      for (uint32_t page : c.changed)
+        if (pieces[i].address <= page * kPage + 1 &&
+            page * kPage + 1 < pieces[i].address + pieces[i].count)
+          expected[page * kPage + 1 - pieces[i].address] = 0xC0;
+      EXPECT_EQ(out[i], expected) << "piece " << i;
+    }
+    cache.Rollback();
+  }
 }
 
 class CacheBlockMgrTest : public ::testing::Test {

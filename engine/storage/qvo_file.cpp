@@ -177,6 +177,8 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
   page_cache_->SetPiecesReadIO(
       [this](TPieceRead* pieces, size_t count) { InternalReadPieces(pieces, count); },
       kPageWeak | kPageStrong);
+  page_cache_->SetPagesAheadIO(
+      [this](const uint32_t* addresses, size_t count) { ReadPagesAhead(addresses, count); });
   page_cache_->SetMappedTest(
       [this](uint32_t address, uint32_t count) { return mapped_.Serves(address, count); });
   page_cache_->SetPagesReadIO(
@@ -356,6 +358,25 @@ void TQvoFile::InternalReadPieces(TPieceRead* pieces, size_t count) {
   ReadScatteredAt(handle_, scratch_pieces_.data(), scratch_pieces_.size());
   for (const TScatteredPiece& piece : scratch_pieces_)
     if (piece.done != piece.count) RaiseReadFailure("TQvoFile.InternalReadPieces", this);
+}
+
+void TQvoFile::AheadRuns(const uint32_t* addresses, size_t count, uint32_t window,
+                         std::vector<std::pair<int64_t, int64_t>>& runs) {
+  runs.clear();
+  for (size_t i = 0; i < count; ++i) {
+    const int64_t start = int64_t{addresses[i]} & ~int64_t{window - 1};
+    if (!runs.empty() && start <= runs.back().first + runs.back().second) {
+      runs.back().second = std::max(runs.back().second, start + window - runs.back().first);
+      continue;
+    }
+    runs.emplace_back(start, int64_t{window});
+  }
+}
+
+void TQvoFile::ReadPagesAhead(const uint32_t* addresses, size_t count) {
+  AheadRuns(addresses, count, kAheadWindowBytes, ahead_runs_);
+  for (const auto& [offset, length] : ahead_runs_)
+    mapped_.WillRead(offset, static_cast<size_t>(length));
 }
 
 void TQvoFile::InternalWrite(const void* buffer, uint32_t count, uint32_t address) {

@@ -149,6 +149,19 @@ class TQvoFile : public TErrorSender {
   // page's first bytes deciphered since it was read (counted in PagesDeciphered).
   void DecipherPagePart(const uint8_t* enciphered, uint8_t* buffer, uint32_t offset,
                         uint32_t count, uint32_t table_number, uint8_t flags, bool first);
+  // The page cache's pages about to be read (TPagesAheadIO): asks the system to read the
+  // runs AheadRuns makes of them into its cache now, all at once, without waiting.
+  void ReadPagesAhead(const uint32_t* addresses, size_t count);
+  // The window of the file read ahead around a page about to be read: what a list of rows
+  // leads to next (an index's entries for them, the rows of other tables they join) was
+  // mostly written beside them, and a read of 64 KB costs the disk little more than one of a
+  // page.
+  static constexpr uint32_t kAheadWindowBytes = 64 * 1024;
+  // The runs of the file ReadPagesAhead asks for the pages at addresses[0..count) (ascending):
+  // each page's window of window bytes (aligned to its size, a power of two), windows that
+  // overlap or adjoin as one run; (offset, length) pairs in ascending order, into runs.
+  static void AheadRuns(const uint32_t* addresses, size_t count, uint32_t window,
+                        std::vector<std::pair<int64_t, int64_t>>& runs);
   void InternalWritePage(const uint8_t* buffer, uint32_t table_number, uint8_t flags,
                          uint32_t address);
   // count pages from address on, as they stand (plain pages), in one go.
@@ -298,6 +311,7 @@ class TQvoFile : public TErrorSender {
   mutable TMappedFile mapped_;
   std::vector<uint8_t> scratch_page_;  // enciphered form of one page
   std::vector<TScatteredPiece> scratch_pieces_;  // InternalReadPieces' reads by system call
+  std::vector<std::pair<int64_t, int64_t>> ahead_runs_;  // ReadPagesAhead's runs
   std::vector<uint8_t> old_page_;      // a page's bytes before the commit, for its journal
   std::vector<uint32_t> commit_pages_;  // the pages a commit writes
   std::vector<std::pair<uint32_t, uint32_t>> commit_runs_;  // and the byte runs among them

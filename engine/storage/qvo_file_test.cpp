@@ -78,6 +78,17 @@ class QvoFileTest : public ::testing::Test {
     return file;
   }
 
+  // Writes pages n of pages, strongly enciphered for table 3, as Pattern(n + seed), in one
+  // transaction.
+  static void WriteStrongPages(TQvoFile& file, const std::vector<uint32_t>& pages, uint32_t seed) {
+    file.StartTransaction();
+    for (uint32_t n : pages) {
+      const std::vector<uint8_t> page = Pattern(n + seed);
+      file.WriteData(page.data(), n * kPage, kPageCached | kPageStrong, 3, kPage);
+    }
+    file.Commit();
+  }
+
   TTempFolder folder_;
   std::string path_;
   TQvoKeySettings keys_;
@@ -294,23 +305,15 @@ TEST_F(QvoFileTest, EncipheredPagesOfALargeFileStayDecipheredInTheCache) {
 TEST_F(QvoFileTest, PagesReadAgainAfterAnotherProgramsCommitAreDecipheredOnlyWhenTheyChanged) {
   constexpr uint32_t kPages = 12;
   const uint8_t strong = kPageCached | kPageStrong;
-  auto write_pages = [&](TQvoFile& file, const std::vector<uint32_t>& pages, uint32_t seed) {
-    file.StartTransaction();
-    for (uint32_t n : pages) {
-      const std::vector<uint8_t> page = Pattern(n + seed);
-      file.WriteData(page.data(), n * kPage, strong, 3, kPage);
-    }
-    file.Commit();
-  };
   std::vector<uint32_t> all(kPages);
   for (uint32_t n = 0; n < kPages; ++n) all[n] = n;
-  write_pages(*OpenFile(path_), all, 0);
+  WriteStrongPages(*OpenFile(path_), all, 0);
   auto file = OpenFile(path_);
   std::vector<uint8_t> out(kPage);
   for (uint32_t n = 0; n < kPages; ++n) file->ReadData(out.data(), n * kPage, strong, 3, kPage);
-  write_pages(*file, {7}, 200);  // changed here: its cached page is the new content
+  WriteStrongPages(*file, {7}, 200);  // changed here: its cached page is the new content
   TChildProcess other([&](TChildChannel&) {
-    write_pages(*OpenFile(path_), {2, 9}, 100);
+    WriteStrongPages(*OpenFile(path_), {2, 9}, 100);
     return 0;
   });
   ASSERT_EQ(other.Wait(), 0);
@@ -321,6 +324,80 @@ TEST_F(QvoFileTest, PagesReadAgainAfterAnotherProgramsCommitAreDecipheredOnlyWhe
     EXPECT_EQ(out, Pattern(n == 2 || n == 9 ? n + 100 : n == 7 ? n + 200 : n)) << n;
   }
   EXPECT_EQ(file->PagesDeciphered() - deciphered, 3u);
+}
+
+// The runs asked for ahead of a batch's pages: each page's aligned window, windows that
+// overlap or adjoin as one run.
+TEST(QvoFileAheadRunsTest, WindowsAroundThePagesJoinWhereTheyMeet) {
+  constexpr uint32_t kWindow = 64 * 1024;
+  struct TCase {
+    const char* what;
+    uint32_t window;
+    std::vector<uint32_t> addresses;
+    std::vector<std::pair<int64_t, int64_t>> runs;
+  };
+  const TCase cases[] = {
+      {"no page", kWindow, {}, {}},
+      {"the first page", kWindow, {0}, {{0, kWindow}}},
+      {"a page inside its window", kWindow, {17 * kPage}, {{kWindow, kWindow}}},
+      {"pages of one window", kWindow, {kPage, 2 * kPage, 15 * kPage}, {{0, kWindow}}},
+      {"pages of adjoining windows", kWindow, {15 * kPage, 16 * kPage, 40 * kPage},
+       {{0, 3 * kWindow}}},
+      {"windows apart", kWindow, {0, 2 * kWindow + kPage}, {{0, kWindow}, {2 * kWindow, kWindow}}},
+      {"the last page of the address space", kWindow, {0xFFFFF000u},
+       {{int64_t{0xFFFF0000u}, kWindow}}},
+      {"windows of a page", kPage, {0, kPage, 3 * kPage}, {{0, 2 * kPage}, {3 * kPage, kPage}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<int64_t, int64_t>> runs = {{1, 1}};
+    TQvoFile::AheadRuns(c.addresses.data(), c.addresses.size(), c.window, runs);
+    EXPECT_EQ(runs, c.runs);
+  }
+  EXPECT_EQ(TQvoFile::kAheadWindowBytes, kWindow);
+}
+
+// Batches of pieces of strongly enciphered pages, whose pages are asked for ahead, read what
+// the file holds: before and after another program's commit changed some of them.
+TEST_F(QvoFileTest, BatchesOfEncipheredPagesReadTheirBytesBeforeAndAfterAnotherProgramsCommit) {
+  constexpr uint32_t kPages = 40;  // more than one window of pages read ahead
+  const uint8_t strong = kPageCached | kPageStrong;
+  std::vector<uint32_t> all(kPages);
+  for (uint32_t n = 0; n < kPages; ++n) all[n] = n;
+  WriteStrongPages(*OpenFile(path_), all, 0);
+  auto file = OpenFile(path_);
+  // Rows of 100 bytes, three to a page, from the last page to the first, and one across the
+  // end of every fifth page.
+  auto read_batch = [&](std::vector<std::vector<uint8_t>>& out) {
+    std::vector<TPieceRead> pieces;
+    out.assign(3 * kPages + kPages / 5, std::vector<uint8_t>(100));
+    size_t k = 0;
+    for (uint32_t n = kPages; n-- > 0;) {
+      for (uint32_t offset : {0u, 1500u, 3000u}) pieces.push_back({out[k++].data(), 100, n * kPage + offset});
+      if (n % 5 == 0 && n + 1 < kPages) pieces.push_back({out[k++].data(), 100, n * kPage + kPage - 50});
+    }
+    out.resize(pieces.size());
+    file->ReadDataPieces(pieces.data(), pieces.size(), strong, 3);
+    return pieces;
+  };
+  auto expect_batch = [&](const std::function<uint32_t(uint32_t)>& seed_of) {
+    std::vector<std::vector<uint8_t>> out;
+    const std::vector<TPieceRead> pieces = read_batch(out);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      std::vector<uint8_t> expected;
+      for (uint32_t a = pieces[i].address; a < pieces[i].address + 100; ++a)
+        expected.push_back(Pattern(seed_of(a / kPage))[a % kPage]);
+      EXPECT_EQ(out[i], expected) << "piece at " << pieces[i].address;
+    }
+  };
+  expect_batch([](uint32_t n) { return n; });
+  TChildProcess other([&](TChildChannel&) {
+    WriteStrongPages(*OpenFile(path_), {2, 21, 39}, 100);
+    return 0;
+  });
+  ASSERT_EQ(other.Wait(), 0);
+  file->PageCache().InvalidateTable(3);
+  expect_batch([](uint32_t n) { return n == 2 || n == 21 || n == 39 ? n + 100 : n; });
 }
 
 // Strongly enciphered pages are deciphered only as far as they are read: reads of scattered

@@ -2,6 +2,7 @@
 // bus-error guard that keeps a file shrinking under the mapping from stopping the program.
 #include "platform/core/mapped_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 
@@ -86,6 +87,8 @@ bool TMappedFile::Attach(int fd, int64_t known_size, size_t reserve) {
   InstallBusHandler();
   void* base = mmap(nullptr, reserve, PROT_READ, MAP_SHARED, fd, 0);
   if (base == MAP_FAILED) return false;
+  // No read-around at a fault (see the header); a system without the advice reads around.
+  madvise(base, reserve, MADV_RANDOM);
   base_ = static_cast<uint8_t*>(base);
   reserve_ = reserve;
   const size_t regions = (reserve + kRegionBytes - 1) / kRegionBytes;
@@ -145,6 +148,11 @@ bool TMappedFile::ReadMapped(void* buffer, size_t count, int64_t offset, TReadKi
   }
   mapped_reads_.fetch_add(1, std::memory_order_relaxed);
   return true;
+}
+
+bool TMappedFile::WillRead(int64_t offset, size_t count) const {
+  if (fd_ < 0 || offset < 0 || count == 0) return false;
+  return posix_fadvise(fd_, offset, static_cast<off_t>(count), POSIX_FADV_WILLNEED) == 0;
 }
 
 bool TMappedFile::Serves(int64_t offset, size_t count) const {

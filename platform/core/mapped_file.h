@@ -19,6 +19,13 @@
 // the owner's next look at the size: the owner looks at the size wherever it must see
 // another program's truncation.
 //
+// A page of the mapping touched for the first time that the system's cache of the file does
+// not hold is read alone: the mapping is marked as read at random, since the system would
+// otherwise read as much as the device's read-ahead around every such page (megabytes for a
+// few kilobytes wanted, on a file whose reads lie scattered). Reads known ahead are asked for
+// together instead (WillRead): the system then reads them side by side, not one after the
+// other, and a later read or touch of them waits at most for what is still on its way.
+//
 // Pages of the mapping that reads touch count in the process's resident memory. The system
 // maps in at least the page touched and at most the 2 MB region around it (a large folio of
 // its page cache), so the mapping admits whole regions, up to a budget; reads of any other
@@ -87,6 +94,11 @@ class TMappedFile {
   // mapping and returns true when ReadAt would (noting the read as ReadAt does); false, with
   // the buffer's content undefined, when ReadAt would read them with pread.
   bool ReadMapped(void* buffer, size_t count, int64_t offset, TReadKind kind = TReadKind::Data);
+
+  // Asks the system to read [offset, offset + count) of the file into its cache now, without
+  // waiting for it: a hint, which changes nothing of what any read gives. False when the
+  // system refused it (the reads then simply read the bytes when they come).
+  bool WillRead(int64_t offset, size_t count) const;
 
   // Whether a read of [offset, offset + count) now would be a copy out of the mapping (its
   // regions admitted, within the known size); notes nothing.

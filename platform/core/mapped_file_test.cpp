@@ -105,8 +105,9 @@ class MappedFileTest : public ::testing::Test {
     }
     return 0;
   }
-  // Resident kB of this file's mapping.
-  long ResidentKb() const {
+  // The first line of this file's mapping's entry in the process's account of its memory
+  // that starts with field; empty when there is none.
+  std::string SmapsLine(const std::string& field) const {
     std::ifstream smaps("/proc/self/smaps");
     std::string line;
     bool ours = false;
@@ -116,10 +117,14 @@ class MappedFileTest : public ::testing::Test {
       if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 &&
           line.find(" r--s ") != std::string::npos)
         ours = from == start;
-      long kb = 0;
-      if (ours && std::sscanf(line.c_str(), "Rss: %ld kB", &kb) == 1) return kb;
+      if (ours && line.rfind(field, 0) == 0) return line;
     }
-    return -1;
+    return "";
+  }
+  // Resident kB of this file's mapping.
+  long ResidentKb() const {
+    long kb = -1;
+    return std::sscanf(SmapsLine("Rss:").c_str(), "Rss: %ld kB", &kb) == 1 ? kb : -1;
   }
   // Whether the page at offset of this file's mapping is in this process's page tables.
   bool Present(int64_t offset) const {
@@ -585,6 +590,70 @@ TEST_F(MappedFileTest, UnmappedReadsUsePread) {
   EXPECT_EQ(unmapped.MappedReads(), 0u);
 }
 
+// A run of the file and whether a call about it says yes.
+struct TRunCase {
+  const char* what;
+  int64_t offset;
+  size_t count;
+  bool yes;
+};
+
+// Asking the system to read runs ahead changes nothing of what reads give: runs of the
+// mapped and the unmapped regions, beyond the end and of nothing, then reads of each, and
+// again after another process changed their bytes through its own descriptor. Asking for
+// nothing or before the file is refused, and so is asking without a file.
+TEST_F(MappedFileTest, ReadsAfterAskingAheadGiveTheFilesBytesAsTheyAreNow) {
+  const int64_t size = kRegion + 10 * kPage;
+  ResizeTo(fd_, size);
+  ASSERT_TRUE(mapped_.Attach(fd_, size));
+  ReadFromTheEndAndTheStart();  // the first region is admitted, the second is not
+  const TRunCase cases[] = {
+      {"a run of the admitted region", 2 * kPage, 3 * kPage, true},
+      {"a run of the region not admitted", kRegion + kPage, 16 * kPage, true},
+      {"a run across the end of the file", size - kPage, 16 * kPage, true},
+      {"beyond the end of the file", size + kRegion, kPage, true},
+      {"nothing", kPage, 0, false},
+      {"before the file", -kPage, kPage, false},
+  };
+  for (const TRunCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(mapped_.WillRead(c.offset, c.count), c.yes);
+  }
+  std::vector<uint8_t> run(100);
+  for (const int64_t at : {2 * kPage + 10, kRegion + kPage + 10, size - 100}) {
+    ASSERT_EQ(mapped_.ReadAt(run.data(), run.size(), at), run.size());
+    EXPECT_EQ(run, PatternRun(at, run.size())) << at;
+  }
+  const std::vector<uint8_t> changed(kPage, 0x5A);
+  ASSERT_EQ(InChildProcess([&] {
+              const int fd = open(path_.c_str(), O_RDWR);
+              const bool written = WriteFullyAt(fd, changed.data(), kPage, 3 * kPage) &&
+                                   WriteFullyAt(fd, changed.data(), kPage, kRegion + 2 * kPage);
+              close(fd);
+              return written ? 0 : 1;
+            }),
+            0);
+  for (const int64_t at : {3 * kPage, kRegion + 2 * kPage}) {
+    ASSERT_TRUE(mapped_.WillRead(at, 4 * kPage));
+    ASSERT_EQ(mapped_.ReadAt(run.data(), run.size(), at + 10), run.size());
+    EXPECT_EQ(run, std::vector<uint8_t>(run.size(), 0x5A)) << at;
+  }
+  EXPECT_GE(mapped_.MappedReads(), 2u) << "the admitted region read through the mapping";
+  TMappedFile detached;
+  EXPECT_FALSE(detached.WillRead(0, kPage));
+}
+
+// The mapping is marked as read at random, so that a fault reads the page touched and not
+// the device's read-ahead around it.
+TEST_F(MappedFileTest, MappingIsMarkedAsReadAtRandom) {
+  ResizeTo(fd_, 4 * kPage);
+  ASSERT_TRUE(mapped_.Attach(fd_, 4 * kPage));
+  ASSERT_NE(MappingStart(), 0u);
+  const std::string flags = SmapsLine("VmFlags:");
+  ASSERT_FALSE(flags.empty());
+  EXPECT_NE((flags + " ").find(" rr "), std::string::npos) << flags;
+}
+
 // Serves tells whether a read would be a copy out of the mapping: only for bytes of admitted
 // regions within the known size. Asking notes no read, so it admits nothing.
 TEST_F(MappedFileTest, ServesOnlyWhatAReadWouldCopyOutOfTheMapping) {
@@ -595,13 +664,7 @@ TEST_F(MappedFileTest, ServesOnlyWhatAReadWouldCopyOutOfTheMapping) {
     ASSERT_FALSE(mapped_.Serves(9 * kPage, 1));
   }
   ReadFromTheEndAndTheStart();
-  struct TCase {
-    const char* what;
-    int64_t offset;
-    size_t count;
-    bool serves;
-  };
-  const TCase cases[] = {
+  const TRunCase cases[] = {
       {"a run in the admitted region", 3 * kPage + 5, 95, true},
       {"the admitted region's last byte", kRegion - 1, 1, true},
       {"across into a region not admitted", kRegion - 100, 200, false},
@@ -610,9 +673,9 @@ TEST_F(MappedFileTest, ServesOnlyWhatAReadWouldCopyOutOfTheMapping) {
       {"nothing", 0, 0, false},
       {"before the file", -1, 1, false},
   };
-  for (const TCase& c : cases) {
+  for (const TRunCase& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(mapped_.Serves(c.offset, c.count), c.serves);
+    EXPECT_EQ(mapped_.Serves(c.offset, c.count), c.yes);
   }
   EXPECT_EQ(mapped_.MappedReads(), 1u) << "asking reads nothing";
   mapped_.SetKnownSize(5 * kPage);
