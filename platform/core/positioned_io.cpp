@@ -68,11 +68,12 @@ bool WritePartsFullyAt(int fd, const iovec* parts, size_t count, int64_t offset)
 
 namespace {
 
-// The figures of mask of the open file fd; false when it cannot be looked at. A system
-// without statx gets a whole fstat.
+// The figures of mask of the open file fd; false when it cannot be looked at. Where statx
+// gives them not (a system without it, one that refuses it, a file system that leaves a figure
+// out), a whole fstat does.
 bool LookAt(int fd, unsigned mask, struct statx& info) {
-  if (statx(fd, "", AT_EMPTY_PATH, mask, &info) == 0) return (info.stx_mask & mask) == mask;
-  if (errno != ENOSYS) return false;
+  if (statx(fd, "", AT_EMPTY_PATH, mask, &info) == 0 && (info.stx_mask & mask) == mask)
+    return true;
   struct stat whole;
   if (fstat(fd, &whole) != 0) return false;
   info.stx_mask = mask;

@@ -3,8 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,4 +141,33 @@ TEST(PositionedIoTest, SizeAndLinkCountFollowTheOpenFile) {
   EXPECT_EQ(FileSizeOf(-1), -1);
   EXPECT_EQ(LinkCountOf(-1), -1);
   EXPECT_EQ(LinkCountOf(fd), -1) << "closed";
+}
+
+// Where the system refuses the narrow look (as some sandboxes refuse statx), the size and the
+// link count still come, from a whole look: a size of -1 would make a commit journal nothing.
+TEST(PositionedIoTest, SizeAndLinkCountComeWhereTheNarrowLookIsRefused) {
+  TScratchFile file;
+  ASSERT_TRUE(WriteFullyAt(file.fd(), "hello world", 11, 0));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sock_filter refuse_statx[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_statx, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(refuse_statx)), refuse_statx};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+      _exit(2);
+    struct statx probe;
+    if (statx(file.fd(), "", AT_EMPTY_PATH, STATX_SIZE, &probe) == 0) _exit(3);
+    _exit(FileSizeOf(file.fd()) == 11 && LinkCountOf(file.fd()) == 1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no system call filter here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
