@@ -536,6 +536,14 @@ bool TQvoDataSet::ClampToRange() {
   return true;
 }
 
+bool TQvoDataSet::CursorWithinRange() const {
+  if (!range_active_) return true;
+  if (!range_non_empty_ || !is_open_) return false;
+  const TBTree& tree = index_manager_->CurrentIndex()->Tree();
+  if (!tree.Positioned() || !tree.OnEntry()) return false;
+  return !CursorBeforeRangeStart() && !CursorAfterRangeEnd();
+}
+
 bool TQvoDataSet::CompareWithRangeBound(const uint8_t* key_buffer, int side) const {
   TIndexItem& index = *index_manager_->CurrentIndex();
   const int c = index.CompareKeys(key_buffer, {}, range_key_buffers_[side].data(),

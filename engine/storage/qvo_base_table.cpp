@@ -371,6 +371,15 @@ TGetResult TQvoBaseTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
     UpdateMasterRange();
     first_fetch_pending_ = false;
   }
+  if (pending_move_ == 4) {
+    // The range a delete emptied: no row is current, next or prior. The resync asks for
+    // them in this order; the last question ends the state.
+    if (mode == TGetMode::gmPrior) pending_move_ = 0;
+    stepped_to_ = 0;
+    return mode == TGetMode::gmCurrent ? TGetResult::grError
+           : mode == TGetMode::gmNext  ? TGetResult::grEOF
+                                       : TGetResult::grBOF;
+  }
   TGetResult result = TGetResult::grError;
   const bool step = (mode == TGetMode::gmNext && pending_move_ != 2) ||
                     (mode == TGetMode::gmPrior && pending_move_ != 3);
@@ -561,9 +570,12 @@ void TQvoBaseTable::InternalDelete() {
     throw;
   }
   UpdateState(ActiveBuffer()) = 3;
-  // The deletion left the record after it loaded, with the cursor on it: the resync that
-  // follows takes it as it is, unless a filter or range may still move it.
-  if (RecordState() == 1 && !RangeActive() && !FilterActive()) pending_move_ = 1;
+  // The deletion left the record after it loaded (within a range, the nearer of its ends
+  // when the next one lay outside), with the cursor on it: the resync that follows takes it
+  // as it is, unless a filter may still move it. When no row of the range was left to load,
+  // the range is empty and the resync finds none without searching. Deleting a range's rows
+  // one after the other so finds no place again after each delete.
+  if (RecordState() == 1 && !FilterActive()) pending_move_ = CursorWithinRange() ? 1 : 4;
   if (lock_taken) ReleaseLockAtResync();
 }
 

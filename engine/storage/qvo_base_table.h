@@ -193,7 +193,8 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
   virtual void AfterOpenHook() {}
   uint8_t& UpdateState(TRecordBuffer buffer) { return buffer[info_offset_ + 4]; }
 
-  int pending_move_ = 0;  // 0 none, 1 current loaded, 2 go first, 3 go last
+  // 0 none, 1 current loaded, 2 go first, 3 go last, 4 a delete emptied the range (none)
+  int pending_move_ = 0;
   uint32_t stepped_to_ = 0;  // record the last fetch reached as the next or prior one; or 0
 
  private:

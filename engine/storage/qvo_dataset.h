@@ -407,6 +407,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   bool MoveToRangeEnd(int side);
   // Moves to the nearer range end when the cursor left the range; false then.
   bool ClampToRange();
+  // Whether the current index's cursor stands on an entry within the range (any entry when
+  // no range is set).
+  bool CursorWithinRange() const;
   // Whether key_buffer lies inside the range on side's end.
   bool CompareWithRangeBound(const uint8_t* key_buffer, int side) const;
   // Position in the whole index of the range's first (0) or last (1) record; 0 none.

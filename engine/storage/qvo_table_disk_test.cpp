@@ -52,6 +52,15 @@ class DiskTableTest : public ::testing::Test, public tables_test::TDiskContacts 
     return child.Wait();
   }
 
+  // Runs each_row on every row of the table read anew through index.
+  void ForEachRowThrough(const char* index, const std::function<void(TQvoTable&)>& each_row) {
+    TQvoTable check;
+    Attach(db, check);
+    check.Open();
+    check.SetIndexName(index);
+    for (check.First(); !check.Eof(); check.Next()) each_row(check);
+  }
+
   // Int of the dataset's record buffer (the engine side, not the platform window).
   int CurrentInt() {
     Variant value;
@@ -1054,19 +1063,15 @@ TEST_F(DiskTableTest, PostAfterAFindChangesTheFoundRecordWhateverOthersChangedAr
     ASSERT_EQ(id, table.FieldByName("ID").AsInteger()) << "step " << step;
     ASSERT_EQ(row.number, table.FieldByName("Int").AsInteger()) << "step " << step;
   }
-  TQvoTable check;
-  Attach(db, check);
-  check.Open();
   for (const char* index : {"PK", "ByName", "ByCity"}) {
     SCOPED_TRACE(index);
-    check.SetIndexName(index);
     std::map<int, TRow> seen;
-    for (check.First(); !check.Eof(); check.Next()) {
+    ForEachRowThrough(index, [&](TQvoTable& check) {
       const int id = check.FieldByName("ID").AsInteger();
       EXPECT_TRUE(seen.count(id) == 0) << id;
       seen[id] = {check.FieldByName("Last").AsString(), check.FieldByName("Int").AsInteger(),
                   check.FieldByName("Notes").AsString()};
-    }
+    });
     ASSERT_EQ(model.size(), seen.size());
     for (const auto& [id, row] : model) {
       ASSERT_TRUE(seen.count(id) == 1) << id;
@@ -1077,6 +1082,129 @@ TEST_F(DiskTableTest, PostAfterAFindChangesTheFoundRecordWhateverOthersChangedAr
   }
 }
 
+// Deleting a range's rows one after the other, as a walk that deletes the rows it wants and
+// steps over the others: after each delete the row that followed in the range is current (the
+// one before it when the last went, none when the range is empty), the walk ends at the range's
+// end, and every other row stays, as each of the three indexes reads it. Ranges at the start,
+// in the middle and at the end of an index, of one key and of several, in one transaction or
+// row by row; in the latter, another program commits between the deletes (a row added ahead
+// in the range, one ahead that the walk would keep deleted, a row added outside the range).
+TEST_F(DiskTableTest, DeletingARangesRowsOneAfterAnotherKeepsThePlaceAndEveryOtherRow) {
+  struct TModelRow {
+    std::string last, city;
+  };
+  std::map<int, TModelRow> model;  // by Int
+  auto add = [&](TQvoTable& to, const std::string& last, const std::string& first,
+                 const std::string& city, int number) {
+    AddContact(to, Variant(last), Variant(first), Variant(city), number);
+    model[number] = {last, city};
+  };
+  for (int n = 1; n <= 8; ++n) model[n] = {"L" + std::to_string(n), "C"};
+  char name[16];
+  for (int n = 100; n < 400; ++n) {
+    std::snprintf(name, sizeof name, "M%03d", n);
+    add(table, name, "F", "c" + std::to_string(n % 5), n);
+  }
+  const struct {
+    const char* index;
+    std::vector<Variant> low, high;
+    int every;  // the walk deletes the rows whose Int is a multiple of every
+    bool transaction, other_program;
+  } cases[] = {
+      {"ByCity", {Variant("C2")}, {Variant("C2")}, 1, true, false},
+      {"ByCity", {Variant("C1")}, {Variant("c3")}, 2, false, false},
+      {"ByName", {Variant("M150")}, {Variant("M199")}, 3, false, true},
+      {"ByName", {Variant("L1")}, {Variant("L8")}, 1, true, false},
+      {"ByName", {Variant("M300")}, {Variant("M399")}, 1, false, true},
+      {"PK", {Variant(250)}, {Variant(1 << 30)}, 2, true, false},
+      {"ByCity", {Variant("c0")}, {Variant("C4")}, 1, false, false},
+  };
+  int added = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.index) + " " + c.low[0].AsString() + " to " + c.high[0].AsString());
+    TQvoTable rows;
+    Attach(db, rows);
+    rows.Open();
+    rows.SetIndexName(c.index);
+    rows.SetRange(c.low, c.high);
+    // The range's rows in the index's order, as the walk should meet them.
+    std::vector<int> order;
+    for (rows.First(); !rows.Eof(); rows.Next()) order.push_back(rows.FieldByName("Int").AsInteger());
+    ASSERT_FALSE(order.empty());
+    auto wanted = [&](int number) { return number % c.every == 0; };
+    if (c.transaction) db.StartTransaction();
+    TField& number = rows.FieldByName("Int");
+    size_t at = 0, deletes = 0;
+    for (rows.First(); !rows.Eof();) {
+      ASSERT_LT(at, order.size());
+      ASSERT_EQ(order[at], number.AsInteger()) << "at " << at;
+      if (!wanted(number.AsInteger())) {
+        rows.Next();
+        ++at;
+        continue;
+      }
+      model.erase(number.AsInteger());
+      rows.Delete();
+      order.erase(order.begin() + static_cast<std::ptrdiff_t>(at));
+      if (at < order.size()) {
+        ASSERT_EQ(order[at], number.AsInteger()) << "the row after the deleted one";
+      } else if (!order.empty()) {
+        EXPECT_EQ(order.back(), number.AsInteger()) << "the last went: the row before it";
+        EXPECT_FALSE(rows.Eof());
+        rows.Next();
+        EXPECT_TRUE(rows.Eof());
+        break;
+      } else {
+        EXPECT_TRUE(rows.Eof() && rows.IsEmpty()) << "the range is empty";
+        break;
+      }
+      if (!c.other_program || ++deletes % 7 != 0) continue;
+      // Another program: a row ahead in the range (after its last key), one ahead the walk
+      // would step over deleted, a row outside the range.
+      const std::string ahead = c.high[0].AsString();
+      std::snprintf(name, sizeof name, "Z%04d", added);
+      const int kept = [&] {
+        for (size_t i = at + 1; i < order.size(); ++i)
+          if (!wanted(order[i])) return order[i];
+        return 0;
+      }();
+      ASSERT_EQ(0, InChild([&](TQvoTable& other, TChildChannel&) {
+                  AddContact(other, Variant(ahead), Variant(name), Variant("c9"), added);
+                  AddContact(other, Variant("A"), Variant(name), Variant("c9"), added + 1);
+                  if (kept != 0) {
+                    if (!other.Locate("Int", Variant(kept), 0)) return 1;
+                    other.Delete();
+                  }
+                  return 0;
+                }));
+      model[added] = {ahead, "c9"};
+      model[added + 1] = {"A", "c9"};
+      order.push_back(added);
+      if (kept != 0) {
+        model.erase(kept);
+        order.erase(std::find(order.begin(), order.end(), kept));
+      }
+      added += 2;
+    }
+    if (c.transaction) db.Commit();
+    rows.Close();
+    // Every row the walk kept, and every row outside the range, through each index.
+    for (const char* index : {"PK", "ByName", "ByCity"}) {
+      SCOPED_TRACE(index);
+      std::map<int, TModelRow> seen;
+      ForEachRowThrough(index, [&](TQvoTable& check) {
+        seen[check.FieldByName("Int").AsInteger()] = {check.FieldByName("Last").AsString(),
+                                                      check.FieldByName("City").AsString()};
+      });
+      ASSERT_EQ(model.size(), seen.size());
+      for (const auto& [n, row] : model) {
+        ASSERT_EQ(1u, seen.count(n)) << n;
+        EXPECT_EQ(row.last, seen[n].last) << n;
+        EXPECT_EQ(row.city, seen[n].city) << n;
+      }
+    }
+  }
+}
 }  // namespace
 
 namespace {
