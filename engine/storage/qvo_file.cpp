@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "engine/storage/blowfish.h"
@@ -747,8 +748,31 @@ void TQvoFile::EncipherAhead(const std::vector<uint32_t>& addresses) {
   std::vector<uint8_t*> outs;
   for (size_t i = 0; i < contents.size(); ++i)
     outs.push_back(enciphered_ahead_.data() + i * page_size_);
-  BlowfishCfbEncryptStreams(blowfish_->state, contents.data(), outs.data(), contents.size(),
-                            page_size_);
+  // Pages are enciphered each on its own: a commit of many (deleting a user's items writes
+  // thousands) shares them out to a few helper threads, each part long enough that starting
+  // a thread costs little beside it. The cipher state is only read.
+  auto encipher = [&](size_t from, size_t to) {
+    BlowfishCfbEncryptStreams(blowfish_->state, contents.data() + from, outs.data() + from,
+                              to - from, page_size_);
+  };
+  constexpr size_t kPagesPerPart = 256;
+  constexpr size_t kMostParts = 4;
+  const size_t parts = std::clamp<size_t>(
+      std::min<size_t>(contents.size() / kPagesPerPart, std::thread::hardware_concurrency()), 1,
+      kMostParts);
+  auto bound = [&](size_t part) { return contents.size() * part / parts; };
+  std::vector<std::thread> helpers;
+  size_t part = 1;
+  for (; part < parts; ++part) {
+    try {
+      helpers.emplace_back(encipher, bound(part), bound(part + 1));
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: this thread does the rest
+    }
+  }
+  encipher(0, bound(1));
+  if (part < parts) encipher(bound(part), contents.size());
+  for (std::thread& helper : helpers) helper.join();
 }
 
 const uint8_t* TQvoFile::EncipheredAhead(uint32_t address) const {

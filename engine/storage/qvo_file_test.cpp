@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -225,6 +226,45 @@ TEST_F(QvoFileTest, StrongPagesOfACommitEncipheredTogetherEachDecipherOnTheirOwn
 
   file->WriteData(Pattern(30).data(), 5 * kPage, 5, 9, kPage);  // written through
   expect_strong_page(5, Pattern(30));
+}
+
+// A commit of many strong pages (deleting a user's items writes thousands) shares them out to
+// helper threads: every page, at the edges of the parts too, is on the disk as enciphered on
+// its own, and another connection reads each back. Counts below a part, of one part and a
+// page over, and of several uneven parts.
+TEST_F(QvoFileTest, StrongPagesOfALargeCommitEachDecipherOnTheirOwn) {
+  const std::string key = "many pages";
+  TBlowfishState state{};
+  BlowfishInit(state, reinterpret_cast<const uint8_t*>(key.data()),
+               static_cast<int>(key.size() * 8));
+  // Pattern repeats every 256 seeds: each page also carries its number.
+  auto page_of = [](uint32_t seed) {
+    std::vector<uint8_t> page = Pattern(seed);
+    std::memcpy(page.data(), &seed, sizeof seed);
+    return page;
+  };
+  uint32_t seed = 100;
+  for (const uint32_t count : {255u, 257u, 1031u}) {
+    SCOPED_TRACE(count);
+    MakeFile(path_, count + 2);
+    auto file = OpenFile(path_, false, key);
+    file->SetFlushToDisk(false);
+    file->StartTransaction();
+    for (uint32_t p = 1; p <= count; ++p)
+      file->WriteData(page_of(seed + p).data(), p * kPage, 5, 9, kPage);
+    file->Commit();
+    const std::vector<uint8_t> bytes = FileBytes(path_);
+    auto other = OpenFile(path_, false, key);
+    std::vector<uint8_t> plain(kPage), back(kPage);
+    for (uint32_t p = 1; p <= count; ++p) {
+      BlowfishResetIV(state);
+      BlowfishCfbDecrypt(state, PageOf(bytes, p).data(), plain.data(), kPage);
+      ASSERT_EQ(plain, page_of(seed + p)) << "page " << p;
+      other->ReadData(back.data(), p * kPage, 5, 9, kPage);
+      ASSERT_EQ(back, page_of(seed + p)) << "page " << p;
+    }
+    seed += count;
+  }
 }
 
 TEST_F(QvoFileTest, MasterKeyLongerThan56BytesKeysTheCipherWithItsFirst56) {
