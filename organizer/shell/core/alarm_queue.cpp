@@ -26,6 +26,7 @@ bool TAlarmQueue::Append(int Id, TDateTime Fire, bool QuickReminder, bool Snooze
 void TAlarmQueue::SwitchOff() {
   Count = 0;
   HandledUntil = 0;
+  ++Renewals;
 }
 
 TDateTime FiredAlarmTime() { return EncodeDate(3000, 1, 1); }
@@ -35,6 +36,7 @@ TDateTime AlarmWindowStart(const TAlarmQueue& Queue, TDateTime Now) {
 }
 
 void RebuildAlarmQueue(TAlarmQueue& Queue, std::vector<TAlarmFiring> Candidates, TDateTime Now) {
+  ++Queue.Renewals;
   if (Queue.HandledUntil <= 0) Queue.HandledUntil = Now;
   const TDateTime from = AlarmWindowStart(Queue, Now);
   const TDateTime to = Now + kAlarmWindowDays;

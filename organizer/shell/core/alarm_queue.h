@@ -42,6 +42,7 @@ struct TAlarmQueue {
   TDateTime HandledUntil = 0;    // every firing due before this has had its tick; 0: not yet known
   TDateTime LastRebuild = 0;     // when the queue was last built; 0: never
   std::set<TAlarmFiring> Fired;  // firings done that a rebuild could still offer
+  unsigned Renewals = 0;         // rebuilds and switch-offs so far: a caller sees whether one ran
 
   // Appends an entry; false (and nothing stored) when the queue is full.
   bool Append(int ID, TDateTime FireTime, bool IsQuickReminder = false, bool IsSnooze = false);

@@ -86,6 +86,9 @@ void DeleteAllOfArea(const TDeleteAllArea& area) {
   if (own_transaction) database.StartTransaction();
   try {
     TQvoTable& master = dbMod->*area.Master;
+    // Open for the whole deletion: each master row deleted takes its alarm with it (the data
+    // module's rule), which would otherwise open and close the table for every alarm.
+    TTableUse alarms(dbMod->tblAlarms);
     // Each table is read through the index that holds the user's rows (or one item's): the
     // cost follows the user's items, not every user's.
     const std::vector<int> items = UserRowIDs(master);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "organizer/controls/alpha_tabs.h"
+#include "organizer/shell/core/alarm_queue.h"
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/delete_all.h"
@@ -116,14 +117,17 @@ bool ConfirmDeleteAll(const std::string& question) {
 void DeleteAll(const std::string& name) {
   const TDeleteAllArea* area = FindDeleteAllArea(name);
   if (!area || !ConfirmDeleteAll(area->Question)) return;
+  const unsigned renewals = AlarmQueue.Renewals;
   {
     std::optional<TSqlWaitCursor> busy;
     if (area->BusyCursor) busy.emplace();
     DeleteAllOfArea(*area);
     ReloadArea(area->Entity);
   }
-  // The queue must not fire the alarms that went with the items.
-  if (CommandTargets.ReloadAlarmQueue) CommandTargets.ReloadAlarmQueue();
+  // The queue must not fire the alarms that went with the items. A page whose reload shows
+  // through in the calendar has rebuilt it already, after the rows went; once is enough.
+  if (AlarmQueue.Renewals == renewals && CommandTargets.ReloadAlarmQueue)
+    CommandTargets.ReloadAlarmQueue();
   MessageDlg(area->Done, TMsgDlgType::mtInformation, mbOK);
 }
 

@@ -26,6 +26,7 @@
 #include "organizer/areas/planner/year_planner.h"
 #include "organizer/areas/tasks/task.h"
 #include "organizer/controls/contacts_table.h"
+#include "organizer/shell/core/alarm_queue.h"
 #include "organizer/shell/core/data_module_test_support.h"
 #include "organizer/shell/windows/area_road_test_support.h"
 #include "organizer/shell/windows/deleteall_confirm.h"
@@ -103,6 +104,13 @@ struct DeleteAllShowAllRoadTest : road_test::AreaRoadTest {
 TEST_F(DeleteAllShowAllRoadTest, EachAreasDeleteAllTakesOnlyTheUsersItemsAndShowsThePageAnew) {
   TdbMod& m = database.module;
   Create();
+  // Every rebuild of the alarm queue ends by setting its timer: counted here.
+  int queue_reloads = 0;
+  ASSERT_TRUE(AlarmWindowLinks.SetAlarmTimer);
+  AlarmWindowLinks.SetAlarmTimer = [&queue_reloads, timer = AlarmWindowLinks.SetAlarmTimer](bool on) {
+    ++queue_reloads;
+    timer(on);
+  };
   const auto legends = Owners(m.tblPlannerLegend);
   ASSERT_FALSE(main->appointList1->ItemsOn(Day(2026, 3, 9).AsDateTime()).empty());
   ASSERT_GT(main->lvTasksActive->topLevelItemCount() + main->lvTasksComplete->topLevelItemCount(), 0);
@@ -129,6 +137,7 @@ TEST_F(DeleteAllShowAllRoadTest, EachAreasDeleteAllTakesOnlyTheUsersItemsAndShow
     const int others = Owners(*area.master).second;
     ASSERT_GT(Owners(*area.master).first, 0);
     messages.clear();
+    queue_reloads = 0;
     OnNextModal<TfrmDeleteAll>([&](TfrmDeleteAll& dialog) {
       EXPECT_EQ(dialog.windowTitle(), "Delete All");
       EXPECT_EQ(dialog.lblHeading->text().toStdString(), area.question);
@@ -139,6 +148,7 @@ TEST_F(DeleteAllShowAllRoadTest, EachAreasDeleteAllTakesOnlyTheUsersItemsAndShow
     frmFloater->RunAction(area.action);
     EXPECT_EQ(messages, (std::vector<std::string>{area.done}));
     EXPECT_EQ(Owners(*area.master), std::make_pair(0, others));
+    EXPECT_EQ(queue_reloads, 1) << "the alarm queue is rebuilt once, after the rows went";
   }
   // The occurrences, links and pictures of the user went with the items; the other user's
   // stayed with theirs.
