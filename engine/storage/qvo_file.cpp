@@ -762,6 +762,7 @@ void TQvoFile::EncipherAhead(const std::vector<uint32_t>& addresses) {
       kMostParts);
   auto bound = [&](size_t part) { return contents.size() * part / parts; };
   std::vector<std::thread> helpers;
+  helpers.reserve(parts);  // no growth, so no throw, while a helper runs unjoined
   size_t part = 1;
   for (; part < parts; ++part) {
     try {
