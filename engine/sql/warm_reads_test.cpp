@@ -201,4 +201,40 @@ TEST_F(WarmReadsTest, PagesDecipheredAsFarAsTheyAreReadGiveWhatAPlainDatabaseGiv
   EXPECT_EQ(Rows("select note from m where ID = 2"), std::vector<std::string>{"changed"});
 }
 
+// Index nodes read in place are deciphered as far as their header and entries go. Nodes read
+// so on a cold database, then changed in one transaction by rows added among and after their
+// entries (leaves split) and rows deleted (leaves emptied and merged), keep every entry: the
+// same connection and a fresh one read what a plain database changed the same way reads.
+TEST_F(WarmReadsTest, IndexNodesReadInPartThenChangedReadAsAPlainDatabase) {
+  TQvoDataBase plain;
+  Build(plain, "Plain.qvo", encNone);
+  const std::vector<std::string> statements = {
+      kStatements[1], kStatements[2], "select ID, u from m where u >= 0 order by u, ID",
+      "select mid, count(*) from d where mid >= 1 group by mid"};
+  for (const std::string& sql : {std::string(kStatements[1]), std::string(kStatements[2])})
+    EXPECT_EQ(Rows(sql), Rows(plain, sql)) << sql;
+  EXPECT_LT(BytesDeciphered(), Deciphered() * db.DiskMgr()->PageSize());
+  for (TQvoDataBase* database : {&db, &plain}) {
+    database->StartTransaction();
+    for (int i = 0; i < 240; ++i) {
+      Exec(*database, "INSERT INTO m (u, note) VALUES (" + std::to_string(i % 5) + ", 'added " +
+                          std::to_string(i) + "')");
+      Exec(*database, "INSERT INTO d (mid, v, day) VALUES (" + std::to_string(i % 70 + 1) +
+                          ", " + std::to_string(i) + ", '2026-02-01')");
+    }
+    Exec(*database, "DELETE FROM m WHERE u = 2 AND ID < 200");
+    Exec(*database, "DELETE FROM d WHERE mid > 20 AND mid < 50");
+    database->Commit();
+  }
+  for (const std::string& sql : statements) EXPECT_EQ(Rows(sql), Rows(plain, sql)) << sql;
+  TQvoDataBase fresh;
+  Setup(fresh);
+  Open(fresh);
+  for (const std::string& sql : statements) {
+    const std::vector<std::string> rows = Rows(fresh, sql);
+    EXPECT_FALSE(rows.empty()) << sql;
+    EXPECT_EQ(rows, Rows(plain, sql)) << sql;
+  }
+}
+
 }  // namespace

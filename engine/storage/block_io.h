@@ -97,7 +97,8 @@ class TBaseIOInterface : public TErrorSender {
   // them together (the disk interface through the page cache), so that a failure raised
   // need not be the first piece's.
   virtual void ReadBlocks(TPieceRead* pieces, size_t count);
-  // The block's bytes in place (the page cache's copy, or the memory block); null here.
+  // The block's bytes in place (the page cache's copy, or the memory block); null here. Of
+  // an enciphered page only the length bytes asked for are sure to be deciphered.
   virtual uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) {
     (void)address;
     (void)length;

@@ -36,7 +36,11 @@ void TNode::Load(uint32_t address, bool force) {
   total_known_ = false;
   MarkUnchanged();
   const auto size = static_cast<uint32_t>(node_size_);
-  const uint8_t* block = io_->ReadsByRef(address, size) ? io_->ReadBlockByRef(address, size) : nullptr;
+  // In place, the header is asked for first and then the entries: an enciphered page is
+  // deciphered as far as it is asked, and a node is often half empty.
+  const uint8_t* block = io_->ReadsByRef(address, size)
+                             ? io_->ReadBlockByRef(address, static_cast<uint32_t>(kNodeHeaderSize))
+                             : nullptr;
   const uint8_t* header = block ? block : buffer_.data();
   if (!block) {
     io_->ReadBlock(address, size, buffer_.data());
@@ -47,9 +51,10 @@ void TNode::Load(uint32_t address, bool force) {
   if (kind > 1 || used < 0 || used % key_size_ != 0 || used > node_size_ - kNodeHeaderSize)
     RaiseDamageError(kErrCorruptIndex, "TNode.Load", io_->Label(), address, "node is corrupt");
   if (block) {
-    // A node is often half empty: only its header and entries are copied. The bytes after
-    // the entries are zero in every node written, and are made zero here.
+    // Only its header and entries are copied. The bytes after the entries are zero in every
+    // node written, and are made zero here.
     const int length = kNodeHeaderSize + used;
+    block = io_->ReadBlockByRef(address, static_cast<uint32_t>(length));
     std::memcpy(buffer_.data(), block, static_cast<size_t>(length));
     if (zero_from_ > length)
       std::memset(buffer_.data() + length, 0, static_cast<size_t>(zero_from_ - length));
