@@ -25,10 +25,12 @@
 // Counters: ours_ms and sqlite_ms per run (the mean over all iterations), vs_sqlite our
 // time over SQLite's over all iterations (below 1: faster); the same of the CPU time each
 // side's step takes (ours_cpu_ms, sqlite_cpu_ms, vs_sqlite_cpu), which waiting for a
-// processor on a loaded machine does not enter.
+// processor on a loaded machine does not enter; the page faults without a disk read each
+// side's step took per run (ours_faults, sqlite_faults), memory handed out afresh most of them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,13 +57,24 @@ namespace {
 
 using bench::Seconds;
 
-// Wall-clock and CPU seconds of one side's step.
+// The process's page faults that needed no disk so far: mostly memory the system hands out
+// afresh, and pages of a file mapped in.
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Wall-clock and CPU seconds and page faults of one side's step.
 struct TSpent {
   double wall = 0, cpu = 0;
+  long faults = 0;
 };
 TSpent Spend(const std::function<void()>& work) {
   TSpent spent;
+  const long faults = MinorFaults();
   spent.wall = Seconds([&] { spent.cpu = bench::CpuSeconds(work); });
+  spent.faults = MinorFaults() - faults;
   return spent;
 }
 
@@ -563,12 +576,15 @@ void CopyDatabases(const std::string& from, const std::string& to) {
 struct TTimes {
   double ours = 0, theirs = 0;
   double ours_cpu = 0, theirs_cpu = 0;
+  long ours_faults = 0, theirs_faults = 0;
   int runs = 0;
   void Add(benchmark::State& state, const TSpent& our_time, const TSpent& their_time) {
     ours += our_time.wall;
     theirs += their_time.wall;
     ours_cpu += our_time.cpu;
     theirs_cpu += their_time.cpu;
+    ours_faults += our_time.faults;
+    theirs_faults += their_time.faults;
     ++runs;
     state.SetIterationTime(our_time.wall);
   }
@@ -584,6 +600,8 @@ struct TTimes {
     state.counters["ours_cpu_ms"] = ours_cpu * 1000 / std::max(1, runs);
     state.counters["sqlite_cpu_ms"] = theirs_cpu * 1000 / std::max(1, runs);
     state.counters["vs_sqlite_cpu"] = ours_cpu / theirs_cpu;
+    state.counters["ours_faults"] = static_cast<double>(ours_faults) / std::max(1, runs);
+    state.counters["sqlite_faults"] = static_cast<double>(theirs_faults) / std::max(1, runs);
   }
 };
 

@@ -24,14 +24,16 @@ void MakeKey(uint32_t owner, uint32_t address, uint8_t key[8]) {
 // ---- TCachePage ----
 
 void TCachePage::SetPageSize(uint32_t page_size) {
-  if (!buffer_.empty())
+  if (buffer_)
     RaiseEngineError(8581, "TCachePage.SetPageSize", "Cannot set page size on opened cache page");
   page_size_ = page_size;
 }
 
 void TCachePage::Open() {
   if (page_size_ == 0) RaiseEngineError(8581, "TCachePage.Open", "Page size = 0");
-  buffer_.assign(page_size_, 0);
+  // Not zero-filled: the read or whole-page write that gives the page its content covers every
+  // byte, and filling it first would only touch fresh memory twice.
+  buffer_.reset(new uint8_t[page_size_]);
   state_ = TCacheState::Empty;
 }
 
@@ -57,6 +59,9 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
   hits_ = misses_ = walk_runs_ = 0;
   recent_misses_.assign(kRecentSlots, TRecentMiss());
   miss_counter_ = 0;
+  working_ = kWorkingPages;
+  given_up_pages_.assign(kGivenUpSlots, TGivenUp());
+  given_up_ = 0;
 }
 
 void TCacheMgr::Close() {
@@ -165,11 +170,11 @@ void TCacheMgr::PutInHash(TCachePage* page, uint32_t owner, uint32_t address) {
 
 void TCacheMgr::KeepOldContent(TCachePage* page) {
   if (spare_old_.empty()) {
-    page->old_.assign(page->buffer_.begin(), page->buffer_.end());
+    page->old_.assign(page->Buffer(), page->Buffer() + page_size_);
   } else {
     page->old_ = std::move(spare_old_.back());
     spare_old_.pop_back();
-    std::memcpy(page->old_.data(), page->buffer_.data(), page_size_);
+    std::memcpy(page->old_.data(), page->Buffer(), page_size_);
   }
   page->old_flags_ = page->flags_;
 }
@@ -212,19 +217,39 @@ void TCacheMgr::Forget(TCachePage* page) {
   page->owner_ = 0;
 }
 
-TCachePage* TCacheMgr::GetNextEmptyPage() {
+TCacheMgr::TGivenUp& TCacheMgr::GivenUpSlot(uint32_t page_address) {
+  return given_up_pages_[((page_address / page_size_) * 2654435761u >> 15) & (kGivenUpSlots - 1)];
+}
+
+void TCacheMgr::NoteGivenUp(uint32_t page_address) {
+  if (given_up_pages_.empty()) return;
+  GivenUpSlot(page_address) = {page_address | 1, ++given_up_};
+}
+
+bool TCacheMgr::GivenUpLately(uint32_t page_address) {
+  if (given_up_pages_.empty()) return false;
+  TGivenUp& slot = GivenUpSlot(page_address);
+  if (slot.marked_address != (page_address | 1)) return false;
+  slot.marked_address = 0;
+  return given_up_ - slot.at < WorkingPages();
+}
+
+TCachePage* TCacheMgr::GetNextEmptyPage(uint32_t page_address) {
   TCachePage* taken = empty_.oldest;
   if (taken == nullptr && walking_ && walked_.count >= kWalkKeptPages) taken = walked_.oldest;
   if (taken == nullptr) {
+    if (working_ < capacity_ && GivenUpLately(page_address)) ++working_;
     // A walk's run takes its pages as its newest, one after the other: its oldest page is
     // another as long as it holds more pages than a run takes.
     TCachePage* clean = walked_.count > kWalkRunPages || used_.oldest == nullptr
                             ? walked_.oldest
                             : used_.oldest;
-    if (static_cast<uint32_t>(Count()) < capacity_ || clean == nullptr)
+    if (static_cast<uint32_t>(Count()) < WorkingPages() || clean == nullptr) {
       taken = AddPage();
-    else
+    } else {
       taken = clean;
+      NoteGivenUp(taken->address_);
+    }
   }
   if (taken->Hashed()) RemoveFromHash(taken);
   taken->enciphered_valid_ = false;
@@ -243,7 +268,7 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
     return page;
   }
   ++misses_;
-  if (page == nullptr) page = GetNextEmptyPage();
+  if (page == nullptr) page = GetNextEmptyPage(page_address);
   page->used_again_ = false;
   if (need_content) {
     // Until the read has succeeded the buffer holds nothing valid.
@@ -354,7 +379,7 @@ TCachePage* TCacheMgr::LoadWalkRun(uint32_t page_address, uint32_t table_number,
   uint8_t* buffers[kWalkRunPages];
   for (uint32_t i = 0; i < count; ++i) {
     TCachePage* page = FindPage(page_address + i * page_size_, owner);  // none, or Empty
-    if (page == nullptr) page = GetNextEmptyPage();
+    if (page == nullptr) page = GetNextEmptyPage(page_address + i * page_size_);
     // Off the list of Empty pages (or the walk's) at once, so that the next one taken is
     // another page; its content counts once the read succeeded.
     SetState(page, TCacheState::Clean, WalksPage(flags));

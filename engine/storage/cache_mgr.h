@@ -23,6 +23,7 @@
 // fails forgets the whole transaction, leaves the cache out of transaction mode and raises.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -94,17 +95,16 @@ class TCachePage : public THashCollectionItem {
  public:
   // Raises 8581 when the buffer exists.
   void SetPageSize(uint32_t page_size);
-  // Allocates a zero-filled buffer (freeing an old one); state Empty. Raises 8581 when the
-  // page size is 0.
+  // Allocates a buffer (freeing an old one); state Empty. Its bytes are left as the heap
+  // hands them out: an Empty page's bytes mean nothing, and every way into a state with
+  // content fills the page whole first (a read of it, or a write of all of it). Raises 8581
+  // when the page size is 0.
   void Open();
   // Frees the buffer.
-  void Close() {
-    buffer_.clear();
-    buffer_.shrink_to_fit();
-  }
+  void Close() { buffer_.reset(); }
 
-  uint8_t* Buffer() { return buffer_.data(); }
-  const uint8_t* Buffer() const { return buffer_.data(); }
+  uint8_t* Buffer() { return buffer_.get(); }
+  const uint8_t* Buffer() const { return buffer_.get(); }
   uint32_t Address() const { return address_; }
   uint32_t TableNumber() const { return table_number_; }
   uint32_t PageSize() const { return page_size_; }
@@ -115,7 +115,8 @@ class TCachePage : public THashCollectionItem {
 
  private:
   friend class TCacheMgr;
-  std::vector<uint8_t> buffer_;  // one page, deciphered as far as deciphered_ says
+  // One page, deciphered as far as deciphered_ says; null until Open.
+  std::unique_ptr<uint8_t[]> buffer_;
   // The page as the file held it when buffer_ was deciphered from it (TCacheMgr::SetKeptReadIO);
   // enciphered_valid_ says whether buffer_ still holds just that.
   std::vector<uint8_t> enciphered_;
@@ -310,6 +311,19 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // the system a page at a time) for pages read once. A page of the walk's that another read
   // uses joins the cache's others.
   static constexpr uint32_t kWalkKeptPages = 512;
+  // The size the cache starts from: it takes memory for new pages up to its working size
+  // and then reuses the buffers of the least recently used pages. A page read again soon
+  // after its buffer went to another grows the working size by a page (up to the capacity),
+  // so the cache takes memory in step with the reads it would have saved: pages read again and again (the upper levels of the indexes, the pages
+  // of a set of rows used over and over) earn their room, while pages read once (a write
+  // workload's records and blobs, each changed once, a delete working through the table)
+  // leave it as it is and reuse warm memory instead of taking memory the system hands out
+  // afresh at a page fault. The capacity stays the limit for pages read again.
+  static constexpr uint32_t kWorkingPages = 2048;
+  // Pages the cache may take memory for now: at least kWorkingPages (or the capacity, when
+  // smaller) and grown as pages read again after being given up ask for, at most the
+  // capacity. Changed pages of a transaction are kept beyond it, as beyond the capacity.
+  uint32_t WorkingPages() const { return std::min(working_, capacity_); }
   static_assert(kWalkKeptPages > kWalkRunPages, "a walk's run takes none of its own pages");
 
   std::string ClassName() const override { return "TCacheMgr"; }
@@ -320,11 +334,18 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // A new Empty page.
   TCachePage* AddPage();
   uint32_t PageStart(uint32_t address) const { return address & page_mask_; }
-  // An Empty page; else, for a walk that holds kWalkKeptPages, the least recently used of
-  // its pages; else a new page while the cache holds fewer than its capacity; else the least
-  // recently used Clean page, a walk's first; else (all pages changed in the transaction) a
-  // new page. It is out of the hash when returned.
-  TCachePage* GetNextEmptyPage();
+  // A page to read page_address into: an Empty page; else, for a walk that holds
+  // kWalkKeptPages, the least recently used of its pages; else a new page while the cache
+  // holds fewer than its working size (WorkingPages); else the least recently used Clean
+  // page, a walk's first; else (all pages changed in the transaction) a new page. A page
+  // given up lately for room and wanted again grows the working size first. It is out of
+  // the hash when returned.
+  TCachePage* GetNextEmptyPage(uint32_t page_address);
+  // Notes the Clean page at page_address as given up for room now.
+  void NoteGivenUp(uint32_t page_address);
+  // Whether the page at page_address was given up for room within the last working size's
+  // worth of pages given up (a cache that much larger would hold it still); forgets it.
+  bool GivenUpLately(uint32_t page_address);
   // Shrinks the cache back to its capacity, dropping Empty pages first and then the least
   // recently used ones.
   void TrimCache();
@@ -408,6 +429,17 @@ class TCacheMgr : public THashCollection, public TErrorSender {
                uint8_t flags);
 
   uint32_t capacity_ = 0;  // pages held outside a transaction
+  uint32_t working_ = kWorkingPages;  // see WorkingPages
+  // The pages given up lately for room, one slot each by a hash of the address: the page
+  // address with bit 0 set (0: none) and given_up_ when it was given up.
+  struct TGivenUp {
+    uint32_t marked_address = 0;
+    uint32_t at = 0;
+  };
+  static constexpr uint32_t kGivenUpSlots = uint32_t{1} << 15;  // a power of two
+  std::vector<TGivenUp> given_up_pages_;
+  TGivenUp& GivenUpSlot(uint32_t page_address);
+  uint32_t given_up_ = 0;  // pages given up for room so far
   // A commit's or rollback's Dirty pages, and a commit's run of pages written together.
   std::vector<TCachePage*> commit_pages_;
   std::vector<const uint8_t*> commit_buffers_;

@@ -1389,6 +1389,179 @@ TEST(CacheMgrModelTest, ReplacesPagesInTheOrderOfTheirLastUse) {
   }
 }
 
+// The working size: a cache with room for more takes new memory for its first
+// kWorkingPages pages and then reuses the least recently used page's buffer, unless pages
+// it gave up come back soon, which grow it; the capacity stays the limit.
+TEST(CacheMgrWorkingSizeTest, GrowsOnlyForPagesReadAgainAfterTheyWereGivenUp) {
+  constexpr uint32_t kWorking = TCacheMgr::kWorkingPages;
+  struct TPass {
+    uint32_t first, end;  // pages [first, end) read in order
+  };
+  struct TCase {
+    const char* name;
+    uint32_t capacity;
+    std::vector<TPass> passes;
+    int pages;                 // the cache's pages after all passes
+    uint32_t working;          // its working size then
+    int last_pass_reads;       // pages the last pass read from the disk
+  };
+  const std::vector<TCase> cases = {
+      {"pages read once each", 2 * kWorking, {{0, 3 * kWorking}},
+       static_cast<int>(kWorking), kWorking, 3 * static_cast<int>(kWorking)},
+      {"a set larger than the working size read again and again", 2 * kWorking,
+       {{0, kWorking + 600}, {0, kWorking + 600}, {0, kWorking + 600}},
+       static_cast<int>(kWorking) + 600, kWorking + 600, 0},
+      {"a set read again larger than the capacity", kWorking + 300,
+       {{0, kWorking + 600}, {0, kWorking + 600}, {0, kWorking + 600}},
+       static_cast<int>(kWorking) + 300, kWorking + 300, static_cast<int>(kWorking) + 600},
+      {"pages read again only after many others were given up", 2 * kWorking,
+       {{0, kWorking}, {kWorking, 3 * kWorking}, {0, kWorking}},
+       static_cast<int>(kWorking), kWorking, static_cast<int>(kWorking)},
+      {"a capacity below the working size", 100, {{0, 500}, {0, 500}}, 100, 100, 500},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakeDisk disk;
+    disk.FillPages(static_cast<int>(3 * kWorking));
+    TCacheMgr cache;
+    disk.Attach(cache);
+    cache.Open(50, kPage);
+    cache.SetCapacity(c.capacity);
+    int reads_before = 0;
+    for (const TPass& pass : c.passes) {
+      reads_before = disk.page_reads;
+      for (uint32_t page = pass.first; page < pass.end; ++page)
+        ASSERT_EQ(ReadByteOf(cache, page * kPage + 7), static_cast<uint8_t>(page + 1))
+            << "page " << page;
+    }
+    EXPECT_EQ(cache.Count(), c.pages);
+    EXPECT_EQ(cache.WorkingPages(), c.working);
+    EXPECT_EQ(disk.page_reads - reads_before, c.last_pass_reads);
+  }
+}
+
+// A transaction's changed pages are kept beyond the working size; after its commit they stay
+// as Clean pages (within the capacity), and later reads reuse their buffers instead of taking
+// more memory.
+TEST(CacheMgrWorkingSizeTest, PagesOfALargeTransactionAreReusedAfterIt) {
+  constexpr uint32_t kWorking = TCacheMgr::kWorkingPages;
+  TFakeDisk disk;
+  disk.FillPages(static_cast<int>(3 * kWorking));
+  TCacheMgr cache;
+  disk.Attach(cache);
+  cache.Open(50, kPage);
+  cache.SetCapacity(2 * kWorking);
+  cache.StartTransaction();
+  std::vector<uint8_t> data(kPage);
+  for (uint32_t page = 0; page < kWorking + 300; ++page) {
+    std::fill(data.begin(), data.end(), static_cast<uint8_t>(page * 3));
+    cache.WriteCache(data.data(), 1, 100, 0, page * kPage + 50, 1);
+  }
+  cache.Commit();
+  EXPECT_EQ(cache.Count(), static_cast<int>(kWorking) + 300);
+  for (uint32_t page = kWorking + 300; page < 3 * kWorking; ++page)
+    ASSERT_EQ(ReadByteOf(cache, page * kPage + 7), static_cast<uint8_t>(page + 1));
+  EXPECT_EQ(cache.Count(), static_cast<int>(kWorking) + 300) << "no page was added";
+  for (uint32_t page = 0; page < 10; ++page) {
+    EXPECT_EQ(ReadByteOf(cache, page * kPage + 60), static_cast<uint8_t>(page * 3));
+    EXPECT_EQ(ReadByteOf(cache, page * kPage + 7), static_cast<uint8_t>(page + 1));
+  }
+}
+
+// Random reads (in part, by reference, across pages), small and whole-page writes and
+// transactions over a disk far larger than the cache, whose working size stays below its
+// capacity most of the time, so that buffers go from page to page all the time: every read
+// returns the model's bytes, and every page the cache holds shows just its own page's bytes
+// (a Clean page the disk's, a Dirty page the transaction's, its kept old content the disk's
+// before the transaction), never those of the page its buffer held before.
+TEST(CacheMgrModelTest, ReusedBuffersShowOnlyTheirNewPagesBytes) {
+  constexpr uint32_t kPages = 3 * TCacheMgr::kWorkingPages;
+  const uint64_t seed = 20261216;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  RandomSource random(seed);
+  TFakeDisk disk;
+  disk.FillPages(static_cast<int>(kPages));
+  for (size_t i = 0; i < disk.bytes.size(); ++i) disk.bytes[i] ^= static_cast<uint8_t>(i * 13);
+  TCacheMgr cache;
+  disk.Attach(cache);
+  cache.Open(50, kPage);
+  cache.SetCapacity(TCacheMgr::kWorkingPages + 200);
+  std::vector<uint8_t> committed = disk.bytes;
+  std::vector<uint8_t> visible = committed;
+  std::vector<std::pair<uint32_t, uint32_t>> changed;  // (address, count) in the transaction
+  auto pages_hold_their_bytes = [&] {
+    for (int i = 0; i < cache.Count(); ++i) {
+      const TCachePage* page = cache.Page(i);
+      if (page->State() == TCacheState::Empty) continue;
+      const uint32_t at = page->Address();
+      const std::vector<uint8_t>& model =
+          page->State() == TCacheState::Dirty ? visible : committed;
+      if (!std::equal(page->Buffer(), page->Buffer() + kPage, model.begin() + at)) return false;
+      uint32_t table = 0;
+      uint8_t flags = 0;
+      const uint8_t* old = cache.OldContent(at, 0, table, flags);
+      if (old != nullptr && !std::equal(old, old + kPage, committed.begin() + at)) return false;
+    }
+    return true;
+  };
+  for (int step = 0; step < 30000; ++step) {
+    const uint32_t op = random.Below(100);
+    // Mostly a working set a little larger than the cache, now and then any page.
+    const uint32_t span = random.Below(4) == 0 ? kPages : TCacheMgr::kWorkingPages + 400;
+    const uint32_t address = random.Below((span - 2) * kPage);
+    if (op < 45) {
+      const uint32_t count = 1 + random.Below(op < 5 ? 2 * kPage : 64);
+      std::vector<uint8_t> out(count);
+      cache.ReadCache(out.data(), 1, count, 0, address, 1);
+      ASSERT_TRUE(std::equal(out.begin(), out.end(), visible.begin() + address))
+          << "step " << step;
+    } else if (op < 55) {
+      const uint32_t count = kPage - address % kPage;
+      const uint8_t* bytes = cache.ReadCacheByRef(1, 1, count, 0, address);
+      ASSERT_TRUE(std::equal(bytes, bytes + count, visible.begin() + address)) << "step " << step;
+    } else if (op < 90) {
+      const bool whole = op < 60;
+      const uint32_t at = whole ? address / kPage * kPage : address;
+      const uint32_t count = whole ? kPage : 1 + random.Below(64);
+      std::vector<uint8_t> data(count);
+      for (auto& b : data) b = static_cast<uint8_t>(random.Next32());
+      cache.WriteCache(data.data(), 1, count, 0, at, 1);
+      std::copy(data.begin(), data.end(), visible.begin() + at);
+      if (cache.InTransaction())
+        changed.emplace_back(at, count);
+      else
+        std::copy(data.begin(), data.end(), committed.begin() + at);
+    } else if (!cache.InTransaction()) {
+      cache.StartTransaction();
+    } else {
+      // The model's copies follow the transaction's changes only (the disk is large).
+      const bool commit = op < 97;
+      if (commit)
+        cache.Commit();
+      else
+        cache.Rollback();
+      for (const auto& [at, count] : changed) {
+        if (commit)
+          std::copy_n(visible.begin() + at, count, committed.begin() + at);
+        else
+          std::copy_n(committed.begin() + at, count, visible.begin() + at);
+      }
+      changed.clear();
+    }
+    if (step % 1000 == 999) {
+      ASSERT_TRUE(pages_hold_their_bytes()) << "step " << step;
+      ASSERT_TRUE(std::equal(committed.begin(), committed.end(), disk.bytes.begin()))
+          << "step " << step;
+    }
+  }
+  if (cache.InTransaction()) {
+    ASSERT_TRUE(pages_hold_their_bytes());
+    cache.Commit();
+  }
+  EXPECT_TRUE(std::equal(visible.begin(), visible.end(), disk.bytes.begin()));
+  EXPECT_LE(cache.Count(), static_cast<int>(TCacheMgr::kWorkingPages) + 200);
+}
+
 // Transactions of random changes (small and whole-page writes, changes in place, pages of
 // the transaction forgotten, clean pages replaced and tables forgotten around them): the
 // pages handed to the journal are exactly those the transaction changed and still holds, in
