@@ -231,7 +231,8 @@ bool TCacheMgr::GivenUpLately(uint32_t page_address) {
   TGivenUp& slot = GivenUpSlot(page_address);
   if (slot.marked_address != (page_address | 1)) return false;
   slot.marked_address = 0;
-  return given_up_ - slot.at < WorkingPages();
+  // Given up k pages ago: a cache k pages larger would hold it still.
+  return given_up_ - slot.at <= capacity_ - WorkingPages();
 }
 
 TCachePage* TCacheMgr::GetNextEmptyPage(uint32_t page_address) {

@@ -2,8 +2,10 @@
 //
 // TCacheMgr holds whole pages of table data in deciphered form, found through a hash on
 // (owner, page address); a strongly enciphered page keeps its bytes as the file holds them
-// and is deciphered chunk by chunk as its bytes are read (SetKeptReadIO). Outside a transaction it writes every change through at once and
-// keeps its size, replacing the least recently used clean page; inside one it keeps changed
+// and is deciphered chunk by chunk as its bytes are read (SetKeptReadIO). It takes memory for
+// pages up to its working size (WorkingPages), which grows only for pages read again after
+// they were given up, and then reuses the least recently used clean page's buffer. Outside
+// a transaction it writes every change through at once; inside one it keeps changed
 // pages as Dirty and grows for them, and writes them at Commit or forgets them at Rollback,
 // after which it shrinks back to its size. Clean pages are replaced inside a transaction too
 // once the cache is full, so that a long read keeps to the cache's size. Finding a page, using
@@ -312,13 +314,14 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // uses joins the cache's others.
   static constexpr uint32_t kWalkKeptPages = 512;
   // The size the cache starts from: it takes memory for new pages up to its working size
-  // and then reuses the buffers of the least recently used pages. A page read again soon
-  // after its buffer went to another grows the working size by a page (up to the capacity),
-  // so the cache takes memory in step with the reads it would have saved: pages read again and again (the upper levels of the indexes, the pages
-  // of a set of rows used over and over) earn their room, while pages read once (a write
-  // workload's records and blobs, each changed once, a delete working through the table)
-  // leave it as it is and reuse warm memory instead of taking memory the system hands out
-  // afresh at a page fault. The capacity stays the limit for pages read again.
+  // and then reuses the buffers of the least recently used pages. A page read again that a
+  // cache of at most the capacity would still hold (it was given up fewer pages ago than the
+  // capacity leaves room for) grows the working size by a page, so the cache takes memory in
+  // step with the reads it would have saved: pages read again and again (the index pages of
+  // scattered look-ups, a set of rows used over and over) earn their room, while pages read
+  // once (a write workload's records and blobs, each changed once, a delete working through
+  // the table) leave it as it is and reuse warm memory instead of taking memory the system
+  // hands out afresh at a page fault. The capacity stays the limit.
   static constexpr uint32_t kWorkingPages = 2048;
   // Pages the cache may take memory for now: at least kWorkingPages (or the capacity, when
   // smaller) and grown as pages read again after being given up ask for, at most the
@@ -343,8 +346,8 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   TCachePage* GetNextEmptyPage(uint32_t page_address);
   // Notes the Clean page at page_address as given up for room now.
   void NoteGivenUp(uint32_t page_address);
-  // Whether the page at page_address was given up for room within the last working size's
-  // worth of pages given up (a cache that much larger would hold it still); forgets it.
+  // Whether the page at page_address was given up for room so lately that a cache of at most
+  // the capacity would hold it still; forgets it.
   bool GivenUpLately(uint32_t page_address);
   // Shrinks the cache back to its capacity, dropping Empty pages first and then the least
   // recently used ones.

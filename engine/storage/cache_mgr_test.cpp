@@ -1391,7 +1391,8 @@ TEST(CacheMgrModelTest, ReplacesPagesInTheOrderOfTheirLastUse) {
 
 // The working size: a cache with room for more takes new memory for its first
 // kWorkingPages pages and then reuses the least recently used page's buffer, unless pages
-// it gave up come back soon, which grow it; the capacity stays the limit.
+// it gave up come back while a cache of at most its capacity would still hold them, which
+// grow it a page each.
 TEST(CacheMgrWorkingSizeTest, GrowsOnlyForPagesReadAgainAfterTheyWereGivenUp) {
   constexpr uint32_t kWorking = TCacheMgr::kWorkingPages;
   struct TPass {
@@ -1411,9 +1412,12 @@ TEST(CacheMgrWorkingSizeTest, GrowsOnlyForPagesReadAgainAfterTheyWereGivenUp) {
       {"a set larger than the working size read again and again", 2 * kWorking,
        {{0, kWorking + 600}, {0, kWorking + 600}, {0, kWorking + 600}},
        static_cast<int>(kWorking) + 600, kWorking + 600, 0},
-      {"a set read again larger than the capacity", kWorking + 300,
+      {"a set twice the working size read again and again", 4 * kWorking,
+       {{0, 2 * kWorking}, {0, 2 * kWorking}, {0, 2 * kWorking}},
+       2 * static_cast<int>(kWorking), 2 * kWorking, 0},
+      {"a set read again in turn that not even the capacity would hold", kWorking + 300,
        {{0, kWorking + 600}, {0, kWorking + 600}, {0, kWorking + 600}},
-       static_cast<int>(kWorking) + 300, kWorking + 300, static_cast<int>(kWorking) + 600},
+       static_cast<int>(kWorking), kWorking, static_cast<int>(kWorking) + 600},
       {"pages read again only after many others were given up", 2 * kWorking,
        {{0, kWorking}, {kWorking, 3 * kWorking}, {0, kWorking}},
        static_cast<int>(kWorking), kWorking, static_cast<int>(kWorking)},

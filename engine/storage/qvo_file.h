@@ -69,10 +69,12 @@ inline constexpr uint32_t kLeastCachePages = 50;
 // known): an eighth of the memory (256 MB when the memory is not known), counting two pages
 // of memory for each (a strongly enciphered page keeps its enciphered bytes beside it), at
 // most as many pages as the largest file has (2 GiB), at least kLeastCachePages. The cache
-// allocates its pages as it reads them, so it never holds more than the pages of the file a
-// connection reads, and a page once read stays deciphered until it is the least recently
-// used of a full cache; when another program changed its table, it is read again and
-// deciphered again only when its enciphered bytes changed.
+// allocates its pages as it reads them, up to its working size (TCacheMgr::WorkingPages),
+// which grows towards this capacity only as pages given up are read again; so it never holds
+// more than the pages of the file a connection reads, and a page once read stays deciphered
+// until it is the least recently used of a cache at its working size; when another program
+// changed its table, it is read again and deciphered again only when its enciphered bytes
+// changed.
 uint32_t PageCacheSize(uint64_t memory_bytes, uint32_t page_size);
 // The machine's physical memory in bytes; 0 when it cannot be told.
 uint64_t MachineMemory();
@@ -91,8 +93,9 @@ class TQvoFile : public TErrorSender {
   TQvoFile& operator=(const TQvoFile&) = delete;
 
   // Opens the file (read-write when write access is set) in the share mode asked for and
-  // readies the caches: a page cache that keeps every page it reads, deciphered, up to its
-  // share of the machine's memory (PageCacheSize). Returns the handle. Raises 8581 when no weak key is set, 8449 when the file cannot be opened or
+  // readies the caches: a page cache that keeps the pages it reads, deciphered, up to its
+  // working size, which grows for pages read again up to its share of the machine's memory
+  // (PageCacheSize). Returns the handle. Raises 8581 when no weak key is set, 8449 when the file cannot be opened or
   // another connection's share mode excludes this one.
   int OpenQvoFile(const std::string& file_name);
   // Creates (or empties) the file and opens it for writing, with write access from now on,
