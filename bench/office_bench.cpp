@@ -96,6 +96,14 @@ uint64_t DiskBytesRead() {
   return bytes;
 }
 
+// The processor time of this process so far, in milliseconds (all its threads): beside a
+// routine's time it tells how much of it was spent waiting (for the disk, in a cold run).
+double ProcessorMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // Drops the file's pages from the operating system's cache (they are all clean: nothing of
 // the file is open for writing meanwhile).
 void DropFromSystemCache(const std::string& file) {
@@ -256,10 +264,10 @@ int Run(const std::string& folder, int runs, const std::string& only) {
   const std::string scratch = folder + "/Scratch";
   const auto size = fs::file_size(data + "Kestrum.qvo");
   std::printf("database %s: %.1f MB, %d warm runs (median)\n", data.c_str(), size / 1e6, runs);
-  std::printf("%-34s %10s %10s %12s %12s %10s\n", "routine", "cold ms", "warm ms", "cold pages",
-              "cold KB", "cold MB");
-  std::printf("%-34s %10s %10s %12s %12s %10s\n", "", "", "", "deciphered", "deciphered",
-              "from disk");
+  std::printf("%-34s %10s %10s %12s %12s %10s %10s\n", "routine", "cold ms", "warm ms",
+              "cold pages", "cold KB", "cold MB", "cold ms");
+  std::printf("%-34s %10s %10s %12s %12s %10s %10s\n", "", "", "", "deciphered", "deciphered",
+              "from disk", "processor");
   // The destructive routines work on a copy of the folder: the Data folder of Scratch.
   auto run_routine = [&](const std::string& program_folder, const std::string& name,
                          bool destructive) {
@@ -267,6 +275,7 @@ int Run(const std::string& folder, int runs, const std::string& only) {
     double cold = 0;
     std::pair<uint64_t, uint64_t> cold_deciphered;
     uint64_t cold_read = 0;
+    double cold_processor = 0;
     for (int i = 0; i <= runs; ++i) {
       if (destructive) {
         fs::remove_all(scratch);
@@ -295,9 +304,11 @@ int Run(const std::string& folder, int runs, const std::string& only) {
       }
       const auto deciphered = organizer.Deciphered();
       const uint64_t read = DiskBytesRead();
+      const double processor = ProcessorMilliseconds();
       const double ms = Milliseconds(routine.Run);
       if (i == 0) {
         cold = ms;
+        cold_processor = ProcessorMilliseconds() - processor;
         cold_read = DiskBytesRead() - read;
         cold_deciphered = organizer.Deciphered();
         cold_deciphered.first -= deciphered.first;
@@ -311,9 +322,9 @@ int Run(const std::string& folder, int runs, const std::string& only) {
         break;
       }
     }
-    std::printf("%-34s %10.1f %10.1f %12llu %12.0f %10.1f\n", name.c_str(), cold, Median(warm),
-                static_cast<unsigned long long>(cold_deciphered.first),
-                cold_deciphered.second / 1024.0, cold_read / 1e6);
+    std::printf("%-34s %10.1f %10.1f %12llu %12.0f %10.1f %10.1f\n", name.c_str(), cold,
+                Median(warm), static_cast<unsigned long long>(cold_deciphered.first),
+                cold_deciphered.second / 1024.0, cold_read / 1e6, cold_processor);
     std::fflush(stdout);
   };
   for (const TRoutine& routine : Routines(0, "")) {

@@ -98,6 +98,7 @@ void TDatasetRowSource::ListAddresses() {
   ForgetKeptRecords();
   ForgetReadAhead();
   ahead_next_size_ = kFirstReadAhead;
+  told_first_ = told_end_ = 0;
   auto add = [this](const void* item) { addresses_.push_back(ItemToRecordAddress(item)); };
   // The records the text filter accepts, when there is one.
   std::unordered_map<TRecordAddress, int> text_accepted;
@@ -329,6 +330,76 @@ bool TDatasetRowSource::Seek(const std::string& field, const Variant& value,
   return true;
 }
 
+size_t TDatasetRowSource::SeekAhead(const std::string& field, const std::vector<Variant>& values,
+                                    const std::vector<TSeekBound>& bounds) {
+  if (values.empty()) return 0;
+  TSeekNarrowing narrowing;
+  TIndexItem* index = SeekIndex(field, bounds, &narrowing);
+  if (index == nullptr) return 0;
+  TIndexDataInterface search(&index->Tree());
+  std::vector<std::vector<Variant>> prefixes;
+  prefixes.reserve(values.size());
+  for (const Variant& value : values) {
+    // As Seek takes them: NULL finds nothing, a value of another type is not looked up.
+    if (VarIsNullOrEmpty(value) || !search.ValueFitsKey(value)) continue;
+    std::vector<Variant> prefix{value};
+    prefix.insert(prefix.end(), narrowing.Equal.begin(), narrowing.Equal.end());
+    prefixes.push_back(std::move(prefix));
+  }
+  if (prefixes.empty()) return 0;
+  size_t not_held = 0;
+  std::vector<uint32_t> records;
+  UnderFilterRead([&] {
+    try {
+      not_held += search.AskPrefixRangesAhead(prefixes, narrowing.Low, narrowing.High, records,
+                                              kMostSoughtAhead);
+      std::sort(records.begin(), records.end());
+      records.erase(std::unique(records.begin(), records.end()), records.end());
+      if (!records.empty()) not_held += bridge_.AskRecordsAhead(records.data(), records.size());
+    } catch (const EQvoDatabaseError&) {
+      // Advice only: the look-ups read what is there and report what they find.
+    }
+  });
+  pages_sought_ahead_ += static_cast<int64_t>(not_held);
+  return not_held;
+}
+
+bool TDatasetRowSource::TakeBatchValues(int field_no, std::vector<Variant>& values) {
+  values.clear();
+  const int listed = static_cast<int>(addresses_.size());
+  if (sought_ || !walk_locked_ || position_ < 0 || position_ >= listed ||
+      (position_ >= told_first_ && position_ < told_end_))
+    return false;
+  const int index = BridgeFieldIndex(field_no);
+  if (index < 0) return false;
+  // The batch: the records read ahead with the current one, else those the filter kept from
+  // here on (as many as a batch read ahead holds at most).
+  const size_t size = static_cast<size_t>(bridge_.TableDef().RecordSize());
+  const bool ahead = ahead_count_ > 0 && position_ >= ahead_first_ &&
+                     position_ < ahead_first_ + ahead_count_ && TableCounter() == ahead_counter_;
+  const bool kept = !ahead && kept_valid_ && size == kept_size_;
+  if (!ahead && !kept) return false;
+  const int end = ahead ? ahead_first_ + ahead_count_ : std::min(listed, position_ + kMostReadAhead);
+  told_first_ = position_;
+  told_end_ = end;
+  Variant value;
+  for (int at = position_; at < end; ++at) {
+    const uint8_t* image = nullptr;
+    if (ahead) {
+      image = ahead_.data() + static_cast<size_t>(at - ahead_first_) * size;
+    } else {
+      const TRecordAddress address = addresses_[static_cast<size_t>(at)];
+      const auto it = std::lower_bound(kept_addresses_.begin(), kept_addresses_.end(), address);
+      if (it == kept_addresses_.end() || *it != address) continue;
+      image = kept_.data() + static_cast<size_t>(it - kept_addresses_.begin()) * kept_size_;
+    }
+    if (!bridge_.IsOwnRecord(image)) continue;
+    reader_.FilterFieldValue(image, index, value);
+    values.push_back(value);
+  }
+  return true;
+}
+
 double TDatasetRowSource::SeekShare(const std::string& field,
                                     const std::vector<TSeekBound>& bounds) {
   OpenForWalk();
@@ -421,6 +492,7 @@ void TDatasetRowSource::Close() {
   ForgetKeptRecords();
   ForgetReadAhead();
   position_ = -1;
+  told_first_ = told_end_ = 0;
   loaded_ = 0;
   sought_ = false;
   walk_locked_ = false;  // closing releases the table's lock
@@ -546,6 +618,7 @@ bool TDatasetRowSource::First() {
   sought_ = false;
   if (relist_) LoadAddresses();
   position_ = 0;
+  told_first_ = told_end_ = 0;
   return LoadCurrent(true);
 }
 

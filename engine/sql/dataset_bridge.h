@@ -91,6 +91,18 @@ class TDatasetRowSource : public TJoinRowSource {
   // From the entries of a few values of field, taken at even steps through that index: the
   // entries within the bounds over all entries of those values.
   double SeekShare(const std::string& field, const std::vector<TSeekBound>& bounds) override;
+  // The index blocks the look-ups will read, level by level, then the records their first
+  // leaves list (TIndexDataInterface::AskPrefixRangesAhead, TQvoDataSet::AskRecordsAhead),
+  // under the walk's lock, else one taken for it. Values that cannot be looked up are left
+  // out; a failure of the advice is left to the look-ups.
+  size_t SeekAhead(const std::string& field, const std::vector<Variant>& values,
+                   const std::vector<TSeekBound>& bounds) override;
+  // From the records read ahead of the walk (LoadReadAhead) while they serve, else from the
+  // records kept from the filter (up to kMostReadAhead from the current one); once for the
+  // positions of each batch.
+  bool TakeBatchValues(int field_no, std::vector<Variant>& values) override;
+  // The records a batch of look-ups asks for ahead, at most.
+  static constexpr size_t kMostSoughtAhead = 4096;
   bool LoadSeekRecord(TRecordAddress address) override;
   // The bridge's record buffer, and the places of its fixed-size number and date fields.
   const uint8_t* CurrentRecordImage() override;
@@ -107,6 +119,8 @@ class TDatasetRowSource : public TJoinRowSource {
   int ReadAheadLoads() const { return ahead_loads_; }
   // How many record addresses the look-ups of Seek gave.
   int64_t SoughtAddresses() const { return sought_addresses_; }
+  // How many pages the batches of SeekAhead asked for that the page cache did not hold.
+  int64_t PagesSoughtAhead() const { return pages_sought_ahead_; }
   // The bridge's field index of the field numbered field_no; -1 when it has none.
   int BridgeFieldIndex(int field_no) const;
 
@@ -172,6 +186,7 @@ class TDatasetRowSource : public TJoinRowSource {
   bool kept_valid_ = false;                 // they may serve the walk that holds the lock
   int kept_loads_ = 0;
   int64_t sought_addresses_ = 0;           // see SoughtAddresses
+  int64_t pages_sought_ahead_ = 0;         // see PagesSoughtAhead
   std::string opened_index_;                // the index the bridge opened on
   bool relist_ = false;                     // addresses_ are read again at their first use
   // Records read ahead of a walk that holds its own lock, together (their part page misses
@@ -186,6 +201,10 @@ class TDatasetRowSource : public TJoinRowSource {
   int ahead_next_size_ = kFirstReadAhead;
   int ahead_loads_ = 0;
   uint32_t ahead_counter_ = 0;
+  // The positions of addresses_ whose values TakeBatchValues gave last: [told_first_,
+  // told_end_).
+  int told_first_ = 0;
+  int told_end_ = 0;
   std::vector<uint8_t> ahead_;
   std::vector<TPieceRead> ahead_pieces_;
   std::vector<const uint8_t*> ahead_records_;  // the images in ahead_, for ReadBlobsAhead

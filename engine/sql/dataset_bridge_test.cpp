@@ -959,3 +959,286 @@ TEST(KeptRecordsInMemory, MemoryTablesKeepNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A database file with masters a (x the master's number, y = x % 3) and details b (x the
+// master's number, y = 1000 * x + k, z a running number) looked up through ByMaster (x): 240
+// masters, each with x % 5 details, and details without a master (x NULL, or the absent
+// 999). The tables are the join catalog's a and b, so that statements over them plan.
+class SoughtAhead : public ::testing::Test {
+ protected:
+  SoughtAhead() {
+    db.SetDirectory(folder.Path());
+    db.SetDataBaseName("Ahead.qvo");
+    db.SetFlushToDisk(false);
+    db.CreateDatabase();
+    db.Open();
+    Exec("CREATE TABLE a (x INTEGER, y INTEGER, z INTEGER, s VARCHAR(10), PRIMARY KEY (x))");
+    Exec("CREATE TABLE b (x INTEGER, y INTEGER, z INTEGER, s VARCHAR(10), PRIMARY KEY (z))");
+    Exec("CREATE INDEX ByMaster ON b (x)");
+    db.StartTransaction();
+    for (int i = 1; i <= kMasters; ++i)
+      Exec("INSERT INTO a (x, y) VALUES (" + std::to_string(i) + ", " + std::to_string(i % 3) + ")");
+    // Details in turns over the masters, so that each master's lie apart in the file.
+    for (int k = 0; k < 4; ++k)
+      for (int i = 1; i <= kMasters; ++i)
+        if (k < i % 5) AddDetail(i, 1000 * i + k);
+    for (int k = 0; k < 20; ++k) {
+      Exec("INSERT INTO b (x, y, z) VALUES (NULL, " + std::to_string(k) + ", " +
+           std::to_string(++details_) + ")");
+      AddDetail(999, k);
+    }
+    db.Commit();
+  }
+  static constexpr int kMasters = 240;
+  void AddDetail(int master, int y) {
+    Exec("INSERT INTO b (x, y, z) VALUES (" + std::to_string(master) + ", " + std::to_string(y) +
+         ", " + std::to_string(++details_) + ")");
+  }
+  int details_ = 0;  // details added
+  void Exec(const std::string& sql) {
+    TQvoQuery query;
+    query.SetDataBase(&db);
+    query.SetSQL(sql);
+    query.ExecSQL();
+  }
+  // Closes and opens the database again: its page cache holds nothing.
+  void Reopen() {
+    db.Close();
+    db.Open();
+  }
+  TJoinRowSourceFactory Tables() { return DatasetRowSourceFactory(&db); }
+  // "a.x,b.y" rows of the masters with y = residue, as the data says, sorted.
+  std::vector<std::string> Expected(int residue, const std::map<int, std::vector<int>>& details) {
+    std::vector<std::string> rows;
+    for (const auto& [master, xs] : details)
+      if (master % 3 == residue)
+        for (int x : xs) rows.push_back(std::to_string(master) + "," + std::to_string(x));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  // The details of every master with any: the master's number -> the details' y.
+  std::map<int, std::vector<int>> Details() {
+    std::map<int, std::vector<int>> details;
+    for (int i = 1; i <= kMasters; ++i)
+      for (int k = 0; k < i % 5; ++k) details[i].push_back(1000 * i + k);
+    return details;
+  }
+  // The master's number and the detail's y of each row of a.x, a.y, a.z, a.s, b.x, b.y, ...
+  static std::vector<std::string> MasterAndDetail(const std::vector<std::string>& rows) {
+    std::vector<std::string> kept;
+    for (const std::string& row : rows) {
+      std::vector<std::string> values;
+      size_t from = 0;
+      for (size_t comma; (comma = row.find(',', from)) != std::string::npos; from = comma + 1)
+        values.push_back(row.substr(from, comma - from));
+      values.push_back(row.substr(from));
+      kept.push_back(values.at(0) + "," + values.at(5));
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+  }
+  // The pages the look-ups of a plan's tables asked for ahead.
+  static int64_t PagesSoughtAhead(PlannedQuery& query) {
+    int64_t pages = 0;
+    for (const auto& table : query.Mgr().TableProviders())
+      if (auto* source = dynamic_cast<TDatasetRowSource*>(table->Bridge()))
+        pages += source->PagesSoughtAhead();
+    return pages;
+  }
+
+  TTempFolder folder;
+  TQvoDataBase db;
+};
+
+}  // namespace
+
+// A join looked up from an outer table asks, for each batch of outer records read together,
+// for the pages of the look-ups before they run; the rows are those of the data, with the
+// advice (a page cache that holds nothing) and without it (every page held, so nothing is
+// asked), whether the outer records come from a walk read ahead (an index answers the
+// masters' condition) or from the records its filter kept (the index answers part of it).
+TEST_F(SoughtAhead, JoinsAskForTheirLookUpsAheadAndGiveTheRowsOfTheData) {
+  const std::map<int, std::vector<int>> details = Details();
+  Exec("CREATE INDEX ByResidue ON a (y)");
+  for (const char* rest : {"", " and a.s is null"}) {
+    SCOPED_TRACE(*rest ? "masters kept by the filter" : "masters listed by the index");
+    for (int residue = 0; residue < 3; ++residue) {
+      const std::string sql = "select a.x, b.y from a, b where a.x = b.x and a.y = " +
+                              std::to_string(residue) + rest;
+      SCOPED_TRACE(sql);
+      Reopen();
+      PlannedQuery cold(Tables(), sql);
+      TTableWalks cold_walks(cold.Mgr());
+      EXPECT_EQ(MasterAndDetail(cold.Rows()), Expected(residue, details));
+      cold_walks.End();
+      EXPECT_TRUE(LooksUp(cold));
+      EXPECT_GT(PagesSoughtAhead(cold), 0);
+      PlannedQuery warm(Tables(), sql);
+      TTableWalks warm_walks(warm.Mgr());
+      EXPECT_EQ(MasterAndDetail(warm.Rows()), Expected(residue, details));
+      warm_walks.End();
+      EXPECT_EQ(PagesSoughtAhead(warm), 0) << "every page held";
+    }
+  }
+}
+
+// What a batch of look-ups asks for: nothing for values that are not looked up (NULL, a
+// value of another type), pages for the others (a value given twice, values that find
+// nothing); asking changes nothing the look-ups give, even when another program commits
+// between the advice and the reads.
+TEST_F(SoughtAhead, LookUpsAfterTheAdviceFindWhatIsStoredThenAlsoAfterAnotherProgramsCommit) {
+  std::unique_ptr<TJoinRowSource> source = Tables()("b", false);
+  auto* details = static_cast<TDatasetRowSource*>(source.get());
+  details->Open();
+  const int y_field = details->Fields().FindField("y")->FieldNo;
+  // The y values the look-up of master finds, sorted.
+  auto look_up = [&](int master) {
+    std::vector<TRecordAddress> addresses;
+    EXPECT_TRUE(details->Seek("x", Variant(master), {}, addresses));
+    std::vector<int> xs;
+    for (TRecordAddress address : addresses) {
+      EXPECT_TRUE(details->LoadSeekRecord(address));
+      Variant y;
+      details->GetFieldValue(y_field, y);
+      xs.push_back(y.AsInteger());
+    }
+    std::sort(xs.begin(), xs.end());
+    return xs;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Variant> values;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"no values", {}, false},
+      {"NULL and a text", {Variant::Null(), Variant("7")}, false},
+      {"masters with details", {Variant(4), Variant(9), Variant(123), Variant(239)}, true},
+      {"a master given twice", {Variant(14), Variant(14)}, true},
+      {"masters without details", {Variant(5), Variant(10), Variant(5000)}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    details->Close();
+    Reopen();
+    details->Open();
+    const size_t asked = details->SeekAhead("x", c.values, {});
+    EXPECT_EQ(asked > 0, c.asks);
+    // The look-ups then give what is stored.
+    const std::map<int, std::vector<int>> stored = Details();
+    for (const Variant& value : c.values) {
+      if (value.VarType() != TVarType::varInteger) continue;
+      const int master = value.AsInteger();
+      EXPECT_EQ(look_up(master), stored.count(master) ? stored.at(master) : std::vector<int>{});
+    }
+  }
+  // Another program adds and removes details of the masters asked for, between the advice and
+  // the look-ups.
+  const std::map<int, std::vector<int>> before = Details();
+  details->Close();
+  Reopen();
+  details->Open();
+  ASSERT_GT(details->SeekAhead("x", {Variant(4), Variant(9), Variant(13)}, {}), 0u);
+  TChildProcess child([&](TChildChannel&) {
+    TQvoDataBase other;
+    other.SetDirectory(folder.Path());
+    other.SetDataBaseName("Ahead.qvo");
+    other.SetFlushToDisk(false);
+    other.Open();
+    for (const char* sql : {"INSERT INTO b (x, y, z) VALUES (9, 77, 100000)",
+                            "DELETE FROM b WHERE x = 4 AND y = 4001",
+                            "UPDATE b SET y = 55 WHERE x = 13 AND y = 13000"}) {
+      TQvoQuery query;
+      query.SetDataBase(&other);
+      query.SetSQL(sql);
+      query.ExecSQL();
+    }
+    return 0;
+  });
+  ASSERT_EQ(child.Wait(), 0);
+  EXPECT_EQ(look_up(4), (std::vector<int>{4000, 4002, 4003}));
+  EXPECT_EQ(look_up(9), (std::vector<int>{77, 9000, 9001, 9002, 9003}));
+  EXPECT_EQ(look_up(13), (std::vector<int>{55, 13001, 13002}));
+  EXPECT_EQ(look_up(5), before.count(5) ? before.at(5) : std::vector<int>{});
+  details->Close();
+}
+
+// The outer side of a look-up join tells the values of a batch once: the records a walk read
+// ahead together from the current one on, or those its filter kept; nothing where neither
+// serves, or after a change of the table.
+TEST_F(SoughtAhead, WalkTellsEachBatchsValuesOnce) {
+  std::unique_ptr<TJoinRowSource> source = Tables()("a", false);
+  auto* masters = static_cast<TDatasetRowSource*>(source.get());
+  masters->Open();
+  const int id_field = masters->Fields().FindField("x")->FieldNo;
+  auto id = [&] {
+    Variant value;
+    masters->GetFieldValue(id_field, value);
+    return value.AsInteger();
+  };
+  // Walks the masters with the walk's lock, read ahead from a batch of 8 on; per row from
+  // ask_from on the values told there.
+  auto walk = [&](int changed_at, int ask_from, bool reset = true) {
+    std::vector<std::pair<int, std::vector<int>>> told;
+    if (reset) masters->Reset();
+    masters->BeginWalk();
+    int row = 0;
+    for (bool found = masters->First(); found; found = masters->Next(), ++row) {
+      if (row == changed_at) Exec("UPDATE a SET s = 'changed' WHERE x = 1");
+      if (row < ask_from) continue;
+      std::vector<Variant> values;
+      if (!masters->TakeBatchValues(id_field, values)) continue;
+      std::vector<int> ids;
+      for (const Variant& v : values) ids.push_back(v.AsInteger());
+      told.emplace_back(id(), ids);
+    }
+    masters->EndWalk();
+    return told;
+  };
+  // The ids from first on, count of them.
+  auto run = [](int first, int count) {
+    std::vector<int> ids(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) ids[static_cast<size_t>(i)] = first + i;
+    return ids;
+  };
+  {
+    SCOPED_TRACE("read ahead: 8, 16, 32, 64, 64, then the rest");
+    const auto told = walk(-1, 0);
+    const std::vector<std::pair<int, std::vector<int>>> expected = {
+        {1, run(1, 8)},       {9, run(9, 16)},     {25, run(25, 32)},
+        {57, run(57, 64)},    {121, run(121, 64)}, {185, run(185, 56)}};
+    EXPECT_EQ(told, expected);
+  }
+  {
+    SCOPED_TRACE("asked first in the middle of a batch: the rest of it");
+    const auto told = walk(-1, 12);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), std::make_pair(13, run(13, 12)));
+  }
+  {
+    SCOPED_TRACE("the table changed after the batch was read: the batch read anew after it");
+    const auto told = walk(10, 12);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), std::make_pair(13, run(13, 31)));
+  }
+  {
+    SCOPED_TRACE("kept by the filter");
+    std::unique_ptr<ParsedExpr> parsed;
+    TTableList tables;
+    tables.Add().TableName = "a";
+    tables.Items(0).Fields.Assign(masters->Fields());
+    parsed = ParseCondition("y + 0 = 1", 0x51, &tables);
+    ASSERT_TRUE(parsed->ok) << parsed->Message();
+    masters->SetExprFilter(parsed->Root());
+    ASSERT_EQ(masters->KeptRecords(), kMasters / 3);
+    const auto told = walk(-1, 0, false);
+    std::vector<int> first_batch;
+    for (int i = 1; i <= kMasters && first_batch.size() < 64; i += 3) first_batch.push_back(i);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), std::make_pair(1, first_batch));
+    EXPECT_EQ(told.size(), 2u);
+  }
+  masters->Close();
+}

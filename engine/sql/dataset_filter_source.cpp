@@ -64,6 +64,10 @@ size_t TDataSetFilterSource::PeekFilterRecords(const uint32_t* addresses, size_t
   return dataset_.PeekRecords(addresses, count, images);
 }
 
+size_t TDataSetFilterSource::AskFilterRecordsAhead(const uint32_t* addresses, size_t count) {
+  return dataset_.AskRecordsAhead(addresses, count);
+}
+
 void TDataSetFilterSource::FilterFieldValue(const uint8_t* buffer, int i, Variant& value) {
   if (!dataset_.IsMemoField(i)) {
     dataset_.DataSetGetFieldDataFromRecBufAsVariant(buffer, i, value);

@@ -30,6 +30,7 @@ class TDataSetFilterSource : public TFilterSource {
   bool ReadFilterRecord(uint32_t address, uint8_t* buffer) override;
   size_t PeekFilterRecords(const uint32_t* addresses, size_t count,
                            const uint8_t** images) override;
+  size_t AskFilterRecordsAhead(const uint32_t* addresses, size_t count) override;
   void FilterFieldValue(const uint8_t* buffer, int i, Variant& value) override;
   const uint8_t* FilterCurrentRecord() override;
   bool FilterFieldPlace(int i, TFieldPlace& place) const override;

@@ -76,6 +76,14 @@ class TQvoExprDataProvider {
     (void)images;
     return 0;
   }
+  // The records at addresses[0..count) are about to be loaded one by one: the provider may
+  // have their pages read together ahead of the loads (TFilterSource::AskFilterRecordsAhead).
+  // Advice only; returns how many pages were not held (0: the base, which asks nothing).
+  virtual size_t AskRecordsAhead(const TRecordAddress* addresses, int count) {
+    (void)addresses;
+    (void)count;
+    return 0;
+  }
   // Where field field_no lies in that image (see TFilterSource::FilterFieldPlace); false (the
   // base) when its value comes only through GetFieldValue.
   virtual bool FieldPlace(int field_no, TFieldPlace& place) {

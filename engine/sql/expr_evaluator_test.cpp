@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -657,6 +659,62 @@ TEST(ResultListGeneratorTest, KeepsTheAddressesWhoseRecordsPass) {
 
   generator.CreateResultList(provider, nullptr, true, result, source);
   EXPECT_EQ(result.Count(), 5) << "without a condition every address passes";
+}
+
+// A provider whose records are never at hand: each load would wait for the disk.
+class AskingProvider : public MemoryProvider {
+ public:
+  size_t AskRecordsAhead(const TRecordAddress* addresses, int count) override {
+    asked.emplace_back(addresses, addresses + count);
+    for (int i = 0; i < count; ++i) asked_before_load.insert(addresses[i]);
+    return static_cast<size_t>(count);
+  }
+  bool LoadRecord(TRecordAddress address) override {
+    if (!asked_before_load.count(address)) ++loaded_unasked;
+    return MemoryProvider::LoadRecord(address);
+  }
+  std::vector<std::vector<TRecordAddress>> asked;
+  std::set<TRecordAddress> asked_before_load;
+  int loaded_unasked = 0;
+};
+
+// Records read one by one are asked for ahead together, every one before its load, in
+// batches that grow from 64 (addresses ascending in each); the result is the same.
+TEST(ResultListGeneratorTest, RecordsNotAtHandAreAskedForAheadInGrowingBatches) {
+  auto parsed = ParseCondition("i > 1", kWhere);
+  ASSERT_TRUE(parsed->ok);
+  AskingProvider provider;
+  TCompoundList source;
+  // 500 rows listed in an order other than their addresses'.
+  for (int k = 0; k < 500; ++k) provider.AddRow({Variant(k % 4)});
+  for (int k = 0; k < 500; ++k)
+    source.Add(RecordAddressToItem(static_cast<TRecordAddress>(k % 2 == 0 ? 500 - k : k)),
+               nullptr);
+  TExprResultListGenerator generator;
+  TCompoundList result;
+  generator.CreateResultList(provider, parsed->Root(), true, result, source);
+  EXPECT_EQ(provider.loaded_unasked, 0);
+  ASSERT_EQ(provider.asked.size(), 4u);
+  const size_t sizes[] = {64, 128, 256, 52};
+  size_t first = 0;
+  for (size_t b = 0; b < 4; ++b) {
+    SCOPED_TRACE("batch " + std::to_string(b));
+    const std::vector<TRecordAddress>& batch = provider.asked[b];
+    ASSERT_EQ(batch.size(), sizes[b]);
+    EXPECT_TRUE(std::is_sorted(batch.begin(), batch.end()));
+    std::vector<TRecordAddress> listed;
+    for (size_t i = first; i < first + sizes[b]; ++i)
+      listed.push_back(ItemToRecordAddress(source.GetItem(static_cast<int>(i))));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(batch, listed);
+    first += sizes[b];
+  }
+  int passed = 0;
+  for (int k = 0; k < 500; ++k) {
+    const TRecordAddress address = static_cast<TRecordAddress>(k % 2 == 0 ? 500 - k : k);
+    if ((address - 1) % 4 > 1) ++passed;
+  }
+  EXPECT_EQ(result.Count(), passed);
 }
 
 TEST(ResultListGeneratorTest, UnreadableRecordRaisesInsteadOfReusingThePreviousBuffer) {

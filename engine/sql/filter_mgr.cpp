@@ -89,6 +89,11 @@ int TQvoExprDBDataProvider::PeekRecords(const TRecordAddress* addresses, int cou
       source_->PeekFilterRecords(addresses, static_cast<size_t>(count), images));
 }
 
+size_t TQvoExprDBDataProvider::AskRecordsAhead(const TRecordAddress* addresses, int count) {
+  if (count <= 0) return 0;
+  return source_->AskFilterRecordsAhead(addresses, static_cast<size_t>(count));
+}
+
 bool TQvoExprDBDataProvider::FieldPlace(int field_no, TFieldPlace& place) {
   return source_->FilterFieldPlace(field_no, place);
 }

@@ -36,6 +36,7 @@ class TQvoExprDBDataProvider : public TQvoExprDataProvider {
   bool LoadRecord(TRecordAddress address) override;
   const uint8_t* LoadedRecordImage() override;
   int PeekRecords(const TRecordAddress* addresses, int count, const uint8_t** images) override;
+  size_t AskRecordsAhead(const TRecordAddress* addresses, int count) override;
   bool FieldPlace(int field_no, TFieldPlace& place) override;
   bool FilterRecord(TRecordAddress address) override;
   // This provider for its table's name (a field written with the table's name as its

@@ -238,20 +238,28 @@ void TIndexDataInterface::CollectValueRange(const TBound& low, const TBound& hig
   }
 }
 
-int TIndexDataInterface::SetPrefixSearchKey(const std::vector<Variant>& prefix,
-                                            const TKeyBound& bound, bool end, TModeList& modes) {
+int TIndexDataInterface::PrefixKey(const std::vector<Variant>& prefix, const TKeyBound& bound,
+                                   bool end, Variant& values, TModeList& modes) const {
   const int fields = tree_->KeyFields().Count();
   const int equal = static_cast<int>(prefix.size());
-  std::vector<Variant> values = prefix;
+  std::vector<Variant> key = prefix;
   modes.assign(static_cast<size_t>(std::max(fields, equal + 1)), end ? kModeHigh : kModeLow);
   for (int i = 0; i < equal; ++i) modes[static_cast<size_t>(i)] = kModeCompare;
   int compared = equal;
   if (bound.Set && equal < fields) {
-    values.push_back(bound.Value);
+    key.push_back(bound.Value);
     modes[static_cast<size_t>(equal)] = kModeCompare;
     ++compared;
   }
-  tree_->SetSearchKeyFromVariants(VarArrayOf(values), modes);
+  values = VarArrayOf(key);
+  return compared;
+}
+
+int TIndexDataInterface::SetPrefixSearchKey(const std::vector<Variant>& prefix,
+                                            const TKeyBound& bound, bool end, TModeList& modes) {
+  Variant values;
+  const int compared = PrefixKey(prefix, bound, end, values, modes);
+  tree_->SetSearchKeyFromVariants(values, modes);
   return compared;
 }
 
@@ -312,6 +320,34 @@ void TIndexDataInterface::SearchPrefixRange(const std::vector<Variant>& prefix,
                reinterpret_cast<void*>(static_cast<uintptr_t>(recno)));
     if (!tree_->Next()) break;
   }
+}
+
+size_t TIndexDataInterface::AskPrefixRangesAhead(const std::vector<std::vector<Variant>>& prefixes,
+                                                 const TKeyBound& low, const TKeyBound& high,
+                                                 std::vector<uint32_t>& records, size_t most) {
+  const int fields = tree_->KeyFields().Count();
+  std::vector<TAheadRange> ranges;
+  ranges.reserve(prefixes.size());
+  for (const std::vector<Variant>& prefix : prefixes) {
+    const int equal = static_cast<int>(prefix.size());
+    // As SearchPrefixRange takes its ends (SetPrefixSearchKey, SeekPrefixBound).
+    const bool descending = equal < fields && tree_->KeyFields().GetItem(equal)->Descending;
+    const TKeyBound& from = descending ? high : low;
+    const TKeyBound& to = descending ? low : high;
+    TAheadRange range;
+    auto make = [&](const TKeyBound& bound, bool end, std::vector<uint8_t>& key, TModeList& modes) {
+      Variant values;
+      const int compared = PrefixKey(prefix, bound, end, values, modes);
+      tree_->BuildKeyFromVariants(values, key);
+      return compared;
+    };
+    range.FromFields = make(from, false, range.From, range.FromModes);
+    range.FromExclusive = from.Set && !from.Inclusive;
+    range.ToFields = make(to, true, range.To, range.ToModes);
+    range.ToExclusive = to.Set && !to.Inclusive;
+    ranges.push_back(std::move(range));
+  }
+  return tree_->AskRangesAhead(ranges, records, most);
 }
 
 uint32_t TIndexDataInterface::CountPrefixRange(const std::vector<Variant>& prefix,

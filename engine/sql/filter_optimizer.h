@@ -65,6 +65,15 @@ class TIndexDataInterface {
   // key order. A descending next field gives the same set.
   void SearchPrefixRange(const std::vector<Variant>& prefix, const TKeyBound& low,
                          const TKeyBound& high, TCompoundList& list);
+  // A batch of SearchPrefixRange look-ups about to run one after another, one per prefix
+  // (each as that search takes it), with the same low and high: the index blocks their
+  // searches will read are asked for ahead level by level, and the record addresses of the
+  // entries within each range in its first leaf are appended to records, at most most in all
+  // (TBTree::AskRangesAhead). Nothing of the tree's cursor or search key changes. Returns how
+  // many blocks were asked for that the page cache did not hold.
+  size_t AskPrefixRangesAhead(const std::vector<std::vector<Variant>>& prefixes,
+                              const TKeyBound& low, const TKeyBound& high,
+                              std::vector<uint32_t>& records, size_t most);
   // The entries such a search passes over, counted through the index without walking them
   // (absent values of the ranged field included).
   uint32_t CountPrefixRange(const std::vector<Variant>& prefix, const TKeyBound& low,
@@ -96,6 +105,10 @@ class TIndexDataInterface {
   bool SeekBound(const TBound& bound, bool end);
   // Positions by seek type on value's first key field only; false when there is no entry.
   bool SeekFirstField(const Variant& value, int seek_type);
+  // The values and modes of the key of prefix and one end of the next field's range (an open
+  // one below or, end, above every value); the number of leading fields it compares.
+  int PrefixKey(const std::vector<Variant>& prefix, const TKeyBound& bound, bool end,
+                Variant& values, TModeList& modes) const;
   // Makes the search key of prefix and one end of the next field's range (an open one below
   // or, end, above every value) with its modes; the number of leading fields it compares.
   int SetPrefixSearchKey(const std::vector<Variant>& prefix, const TKeyBound& bound, bool end,

@@ -369,6 +369,7 @@ void TJoinEvaluator::Reset() {
   p2->SetNullRow(false);
   condition_.Prepare(nullptr, nullptr);
   seek_mode_ = false;
+  seek_outer_table_ = nullptr;
   seek_is_condition_ = false;
   seek_by_loop_ = false;
   if (type == jtUnionJoin) return;
@@ -383,6 +384,11 @@ void TJoinEvaluator::Reset() {
     seek_outer_provider_ = inner_left ? node->RightProvider : node->LeftProvider;
     seek_outer_field_ = inner_left ? node->RightSourceField : node->LeftSourceField;
     seek_mode_ = true;
+    seek_outer_table_ = seek_outer_provider_->IsTableProvider()
+                            ? static_cast<TQvoNonJoinDataProvider*>(seek_outer_provider_)
+                            : nullptr;
+    ahead_skip_ = 0;
+    ahead_backoff_ = 0;
     // When the condition is that equality alone, of two integer fields, the index gave
     // exactly the records that meet it: nothing is left to test on them.
     seek_is_condition_ = analyser_->Root() == node &&
@@ -452,6 +458,7 @@ void TJoinEvaluator::StartOuterRow() {
   seek_by_loop_ = false;
   if (!have_outer_ || phase_ == 2 || analyser_->JoinType() == jtUnionJoin) return;
   if (seek_mode_) {
+    if (seek_outer_table_ != nullptr) AskBatchAhead();
     Variant value;
     seek_outer_provider_->GetFieldValue(seek_outer_field_->FieldNo, value);
     // NULL matches nothing.
@@ -462,6 +469,21 @@ void TJoinEvaluator::StartOuterRow() {
   if (!hash_mode_) return;
   for (auto& evaluator : evaluators_) evaluator->Probe(evaluator->OuterValue());
   CombineCandidates(analyser_->Root());
+}
+
+void TJoinEvaluator::AskBatchAhead() {
+  if (!seek_outer_table_->TakeBatchValues(*seek_outer_field_, batch_values_)) return;
+  if (batch_values_.size() < 2) return;
+  if (ahead_skip_ > 0) {
+    --ahead_skip_;
+    return;
+  }
+  if (inner_table_->SeekAhead(*seek_field_, batch_values_) > 0) {
+    ahead_backoff_ = 0;
+    return;
+  }
+  ahead_backoff_ = std::clamp(2 * ahead_backoff_, 1, kMostAheadSkip);
+  ahead_skip_ = ahead_backoff_;
 }
 
 bool TJoinEvaluator::ConditionHolds() {

@@ -203,6 +203,17 @@ class TJoinEvaluator {
   // The outer row's value could not be looked up: its inner rows are found as the nested
   // loop finds them.
   bool seek_by_loop_ = false;
+  // Look-ups from an outer table: when the outer side reads a batch of records ahead, the
+  // look-ups of their values ask for the pages they will read together first
+  // (TQvoNonJoinDataProvider::SeekAhead). A batch that found every page held has the next
+  // batches skip that (one, then twice as many up to kMostAheadSkip), so that look-ups that
+  // find their pages read already cost nothing more.
+  static constexpr int kMostAheadSkip = 16;
+  void AskBatchAhead();
+  TQvoNonJoinDataProvider* seek_outer_table_ = nullptr;
+  std::vector<Variant> batch_values_;
+  int ahead_skip_ = 0;        // batches still to skip
+  int ahead_backoff_ = 0;     // batches the next fully held batch has skipped
   // The condition is the looked-up equality of two integer fields alone (see Reset).
   bool seek_is_condition_ = false;
   int phase_ = 1;             // 2: unmatched rows of a full join, right rows of a union join

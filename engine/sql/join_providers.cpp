@@ -386,6 +386,11 @@ double TQvoNonJoinDataProvider::SeekShare(const TInternalFieldItem& field) {
   return source_->SeekShare(field.FieldName, SeekBounds());
 }
 
+size_t TQvoNonJoinDataProvider::SeekAhead(const TInternalFieldItem& field,
+                                          const std::vector<Variant>& values) {
+  return source_->SeekAhead(field.FieldName, values, SeekBounds());
+}
+
 const std::vector<TSeekBound>& TQvoNonJoinDataProvider::SeekBounds() {
   if (seek_bounds_ready_) return seek_bounds_;
   seek_bounds_.clear();

@@ -135,6 +135,27 @@ class TJoinRowSource {
     (void)bounds;
     return 1;
   }
+  // A batch of Seek look-ups of field for values (with bounds) about to run one after another
+  // and read the records they find: the pages their searches and records lie in are asked of
+  // the system together first, level by level, so that the look-ups do not wait for each page
+  // in turn. Advice only: what Seek and LoadSeekRecord give does not change. Returns how many
+  // pages were asked for that the page cache did not hold (the base: none).
+  virtual size_t SeekAhead(const std::string& field, const std::vector<Variant>& values,
+                           const std::vector<TSeekBound>& bounds) {
+    (void)field;
+    (void)values;
+    (void)bounds;
+    return 0;
+  }
+  // While a walk stands in a batch of records read together ahead of it: the first time it is
+  // asked there, the values of field field_no of the current record and of the batch's
+  // records after it, in walk order (records the walk will skip included); false, with values
+  // empty, otherwise (asked already in this batch, or no batch). Reads nothing.
+  virtual bool TakeBatchValues(int field_no, std::vector<Variant>& values) {
+    (void)field_no;
+    values.clear();
+    return false;
+  }
   // Makes the record at address (one Seek gave) current; false when it cannot be read.
   virtual bool LoadSeekRecord(TRecordAddress address) {
     (void)address;
@@ -365,6 +386,15 @@ class TQvoNonJoinDataProvider : public TQvoBaseJoinDataProvider {
             std::vector<TRecordAddress>& addresses);
   // The share of the records a look-up by field finds that it keeps (TJoinRowSource::SeekShare).
   double SeekShare(const TInternalFieldItem& field);
+  // Seek by field is about to run for each of values: their pages are asked for together
+  // (TJoinRowSource::SeekAhead, with the selection's SeekBounds); advice only. Returns how many
+  // pages were not held.
+  size_t SeekAhead(const TInternalFieldItem& field, const std::vector<Variant>& values);
+  // The field's values of the current row and the rows read ahead with it, once per batch
+  // (TJoinRowSource::TakeBatchValues).
+  bool TakeBatchValues(const TInternalFieldItem& field, std::vector<Variant>& values) {
+    return source_->TakeBatchValues(field.FieldNo, values);
+  }
   // The comparisons of this table's fields with number and date values that the selection is
   // ANDed of (the selection keeps them all, so they only narrow where records are sought).
   const std::vector<TSeekBound>& SeekBounds();

@@ -4,6 +4,7 @@
 #include "engine/sql/result_list_generator.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/sql/expr_evaluator.h"
 #include "engine/sql/in_place_condition.h"
@@ -51,6 +52,15 @@ void TExprResultListGenerator::CreateResultList(TQvoExprDataProvider& provider,
   int batch_first = 0, batch_end = 0;  // images[k] is the record of entry batch_first + k
   int batch_size = kPeekBatch;
   int no_peek_before = in_place.Empty() ? count : 0;
+  // Records not at hand are read one by one, each waiting for the disk in turn when its page
+  // is not in the system's cache either: before the first of them, the pages of it and of the
+  // records after it are asked for together (a batch that grows as more are missed), so that
+  // the reads find them read or on their way.
+  constexpr int kFirstAskAhead = 64;
+  constexpr int kMostAskAhead = 1024;
+  int asked_before = 0;  // records before this entry were asked for
+  int ask_size = kFirstAskAhead;
+  std::vector<TRecordAddress> asked;
   for (int i = 0; i < count; ++i) {
     const TRecordAddress address = ItemToRecordAddress(items.Items(i));
     if (i >= batch_end && i >= no_peek_before) {
@@ -76,6 +86,15 @@ void TExprResultListGenerator::CreateResultList(TQvoExprDataProvider& provider,
     }
     if (batch_end > i + 1) batch_size = 1;
     batch_end = 0;
+    if (image == nullptr && i >= asked_before) {
+      const int n = std::min(ask_size, count - i);
+      asked.clear();
+      for (int k = 0; k < n; ++k) asked.push_back(ItemToRecordAddress(items.Items(i + k)));
+      std::sort(asked.begin(), asked.end());
+      provider.AskRecordsAhead(asked.data(), n);
+      asked_before = i + n;
+      ask_size = std::min(kMostAskAhead, 2 * ask_size);
+    }
     // A record that cannot be read is an error: judging it by the buffer of the record read
     // before would put a wrong address into the result.
     if (!provider.LoadRecord(address))

@@ -259,6 +259,11 @@ void TDiskIOInterface::ReadBlocks(TPieceRead* pieces, size_t count) {
   }
 }
 
+size_t TDiskIOInterface::AskBlocksAhead(const TPieceRead* pieces, size_t count) {
+  return disk_mgr_ != nullptr ? disk_mgr_->AskPiecesAhead(pieces, count, flags_, table_number_)
+                              : 0;
+}
+
 void TDiskIOInterface::ReportReadBeyondFile(const EQvoDatabaseError& error, uint32_t address,
                                             uint32_t length) const {
   // The pages the block lies in, read whole, must be in the file.

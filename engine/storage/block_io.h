@@ -97,6 +97,14 @@ class TBaseIOInterface : public TErrorSender {
   // them together (the disk interface through the page cache), so that a failure raised
   // need not be the first piece's.
   virtual void ReadBlocks(TPieceRead* pieces, size_t count);
+  // The blocks of the pieces (their addresses and counts) are about to be read one by one:
+  // the disk interface has the system read the pages its page cache lacks together now.
+  // Advice only: nothing is read or checked. Returns how many pages were not held (0 here).
+  virtual size_t AskBlocksAhead(const TPieceRead* pieces, size_t count) {
+    (void)pieces;
+    (void)count;
+    return 0;
+  }
   // The block's bytes in place (the page cache's copy, or the memory block); null here. Of
   // an enciphered page only the length bytes asked for are sure to be deciphered.
   virtual uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) {
@@ -200,6 +208,7 @@ class TDiskIOInterface : public TBaseIOInterface {
   // Together through the page cache (TDiskMgr::ReadPieces); a block beyond the end of the
   // file raises as ReadBlock does.
   void ReadBlocks(TPieceRead* pieces, size_t count) override;
+  size_t AskBlocksAhead(const TPieceRead* pieces, size_t count) override;
   uint8_t* ReadBlockByRef(uint32_t address, uint32_t length) override;
   // A block within one page the page cache holds.
   const uint8_t* CachedBlock(uint32_t address, uint32_t length) override;

@@ -15,6 +15,7 @@
 
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/block_io.h"
+#include "engine/storage/cache_mgr.h"
 #include "platform/core/exception.h"
 
 namespace {
@@ -378,6 +379,87 @@ void TBTree::SetSearchKeyFromVariants(const Variant& values, const TModeList& mo
 
 void TBTree::BuildKeyFromRecord(uint8_t* destination, const uint8_t* record) const {
   ConstructKeyBuf(key_fields_, key_size_, record, destination);
+}
+
+void TBTree::BuildKeyFromVariants(const Variant& values, std::vector<uint8_t>& destination) const {
+  destination.assign(static_cast<size_t>(key_size_) + 1, 0);
+  ConstructKeyBufFromVariants(key_fields_, key_size_, values, destination.data(), nullptr);
+}
+
+size_t TBTree::AskRangesAhead(const std::vector<TAheadRange>& ranges,
+                              std::vector<uint32_t>& records, size_t most) {
+  if (ranges.empty() || io_ == nullptr || root_ == nullptr || depth_ == nullptr || *root_ == 0 ||
+      *depth_ == 0 || *depth_ > kMaxDepth)
+    return 0;
+  if (!ahead_) ahead_ = std::make_unique<TNode>(io_, node_size_, key_size_);
+  TNode& node = *ahead_;
+  const uint32_t leaf_level = *depth_ - 1;
+  // The block each range's search stands at on the current level, and the ranges in the
+  // order of those blocks, so that each block is read once for all the ranges in it.
+  std::vector<uint32_t> at(ranges.size(), *root_);
+  std::vector<size_t> order(ranges.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  node.Forget();
+  std::vector<TPieceRead> asked;
+  size_t not_held = 0;
+  auto ask = [&](std::vector<uint32_t> blocks) {
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    asked.clear();
+    for (uint32_t block : blocks)
+      if (block != 0) asked.push_back({nullptr, static_cast<uint32_t>(node_size_), block});
+    if (!asked.empty()) not_held += io_->AskBlocksAhead(asked.data(), asked.size());
+  };
+  // The slots of the entries the range's first key sorts after (at or after when exclusive).
+  auto lower_bound = [&](const TAheadRange& range) {
+    int low = 0, high = node.Count();
+    while (low < high) {
+      const int middle = (low + high) / 2;
+      const int r = CompareKeys(range.From.data(), range.FromModes, node.EntryUnchecked(middle),
+                                nullptr, range.FromFields);
+      if (r > 0 || (range.FromExclusive && r == 0))
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    return low;
+  };
+  std::vector<uint32_t> next;
+  try {
+    for (uint32_t level = 0; level <= leaf_level; ++level) {
+      std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return at[a] < at[b]; });
+      next.clear();
+      for (size_t k = 0; k < order.size(); ++k) {
+        const size_t i = order[k];
+        if (at[i] == 0) continue;
+        if (node.Address() != at[i]) node.Load(at[i], true);
+        if (node.IsLeaf() != (level == leaf_level) || node.Count() == 0) {
+          at[i] = 0;
+          continue;
+        }
+        const TAheadRange& range = ranges[i];
+        const int low = lower_bound(range);
+        if (level < leaf_level) {
+          at[i] = GetKeyDWord(node.EntryUnchecked(std::max(low - 1, 0)) + kKeyAddressOffset);
+          continue;
+        }
+        int slot = low;
+        for (; slot < node.Count() && records.size() < most; ++slot) {
+          const uint8_t* entry = node.EntryUnchecked(slot);
+          const int r = CompareKeys(range.To.data(), range.ToModes, entry, nullptr, range.ToFields);
+          if (r < 0 || (r == 0 && range.ToExclusive)) break;
+          records.push_back(GetKeyDWord(entry + kKeyAddressOffset));
+        }
+        if (slot == node.Count()) next.push_back(node.NextLeaf());
+      }
+      if (level < leaf_level) next.assign(at.begin(), at.end());
+      ask(next);
+    }
+  } catch (const EQvoDatabaseError&) {
+    // Left to the search, which reports what it finds.
+  }
+  node.Forget();
+  return not_held;
 }
 
 void TBTree::SetRecAddr(uint32_t address) {

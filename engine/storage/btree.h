@@ -140,6 +140,21 @@ class TNode {
   mutable bool total_known_ = false;
 };
 
+// One range of entries a look-up is about to read (TBTree::AskRangesAhead): from the first
+// entry at or after From (after it when FromExclusive) over its first FromFields key fields,
+// to the last one at or before To (before it when ToExclusive) over ToFields. Keys as
+// BuildKeyFromVariants builds them (K + 1 bytes), compared under their modes.
+struct TAheadRange {
+  std::vector<uint8_t> From;
+  TModeList FromModes;
+  int FromFields = 0;
+  bool FromExclusive = false;
+  std::vector<uint8_t> To;
+  TModeList ToModes;
+  int ToFields = 0;
+  bool ToExclusive = false;
+};
+
 // The B-tree of one index.
 class TBTree {
  public:
@@ -177,6 +192,22 @@ class TBTree {
   void SetSearchKeyFromVariants(const Variant& values, const TModeList& modes);
   // Builds the key of record into destination (K bytes).
   void BuildKeyFromRecord(uint8_t* destination, const uint8_t* record) const;
+  // Builds a key from values as SetSearchKeyFromVariants does into destination (K + 1
+  // bytes; texts cut to their field's size), leaving the search key as it is.
+  void BuildKeyFromVariants(const Variant& values, std::vector<uint8_t>& destination) const;
+
+  // For a batch of look-ups about to run one after another, each a search down the tree to
+  // its range's first entry and a walk over the range: goes down the tree for all of them
+  // together, level by level, and before reading a level's blocks asks the I/O interface for
+  // those not held all at once (TBaseIOInterface::AskBlocksAhead), so that the searches find
+  // them read instead of waiting for each in turn. Appends to records the record addresses of
+  // the entries within each range in the leaf its search reaches (at most most in all), for
+  // the caller to ask for the records' pages the same way; a range going on past its leaf has
+  // the next leaf asked for too. The cursor, the path and the search key stay as they were.
+  // Advice only: a node that cannot be read or is damaged ends the walk quietly (the search
+  // reports it). Returns how many blocks were asked for that the page cache did not hold.
+  size_t AskRangesAhead(const std::vector<TAheadRange>& ranges, std::vector<uint32_t>& records,
+                        size_t most);
   // The record address carried by the search key when it is inserted.
   void SetRecAddr(uint32_t address);
   const uint8_t* SearchKey() const { return search_key_.data(); }
@@ -328,6 +359,7 @@ class TBTree {
   // other children does not read them again. A block changes only through the one node object
   // holding it; ForgetCached and ResetNodes drop these copies like the path's.
   std::vector<std::unique_ptr<TNode>> recent_;
+  std::unique_ptr<TNode> ahead_;         // AskRangesAhead's node; read anew for each use
   int node_size_ = 4096;
   uint32_t* root_ = nullptr;             // the index item's root address; not owned
   uint32_t* depth_ = nullptr;            // the index item's depth; not owned

@@ -1658,3 +1658,164 @@ TEST(BTreeErrors, CorruptNodesAndMisuseAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// TNotingIO that also notes each batch of blocks asked for ahead of their reads (and tells
+// them all not held).
+class TAskNotingIO : public TNotingIO {
+ public:
+  using TNotingIO::TNotingIO;
+  size_t AskBlocksAhead(const TPieceRead* pieces, size_t count) override {
+    asked.emplace_back();
+    for (size_t i = 0; i < count; ++i) asked.back().push_back(pieces[i].address);
+    return count;
+  }
+  std::vector<std::vector<uint32_t>> asked;
+};
+
+// An index of the even numbers 2 to 400, each with 1 to 7 entries (100 with 70, more than a
+// leaf holds), in nodes of 32 entries at most: three levels.
+struct TNumberRuns {
+  IndexTable table{100};
+  TMemoryBlockStore store;
+  TAskNotingIO io{store.IO()};
+  Index index{table, io};
+  std::map<uint32_t, int> number_of;  // record address -> number
+  TNumberRuns() {
+    index.Create();
+    uint32_t recno = 1;
+    for (int number = 2; number <= 400; number += 2)
+      for (int k = 0; k < (number == 100 ? 70 : 1 + number % 7); ++k, ++recno) {
+        index.Add(number, "", recno, recno * 16);
+        number_of[recno * 16] = number;
+      }
+  }
+  // The range of one number, as a look-up of the number alone takes it.
+  TAheadRange Range(int number) {
+    TAheadRange range;
+    index.tree.BuildKeyFromVariants(Variant(number), range.From);
+    range.FromModes = {kModeCompare, kModeLow, kModeLow};
+    range.FromFields = 1;
+    range.To = range.From;
+    range.ToModes = {kModeCompare, kModeHigh, kModeHigh};
+    range.ToFields = 1;
+    return range;
+  }
+  // Puts the cursor on the first entry of number (or where it would be); false when none is
+  // at or after it.
+  bool SeekFirst(int number) {
+    index.tree.SetSearchKeyFromVariants(Variant(number), {});
+    TSearchModifier first_field;
+    first_field.SetActive(true);
+    first_field.SetKeyFieldCount(1);
+    return index.tree.SeekKey(stFirstAtOrAbove, &first_field) == 0;
+  }
+};
+
+}  // namespace
+
+// A batch of look-ups asks, level by level, for just the blocks the searches then read below
+// the root, and for the leaf after one its range runs on into; it lists the record addresses
+// of each range's entries in the leaf its search reaches; the cursor stays where it was.
+TEST(BTreeAskAhead, BatchAsksForTheBlocksItsSearchesReadAndListsTheirEntries) {
+  TNumberRuns runs;
+  Index& index = runs.index;
+  ASSERT_EQ(index.depth, 3u);
+  struct Case {
+    const char* what;
+    std::vector<int> numbers;
+  };
+  const Case cases[] = {
+      {"one key", {250}},
+      {"keys spread over the index", {2, 50, 120, 198, 300, 400}},
+      {"keys given twice", {30, 30, 32, 30}},
+      {"keys the index does not hold", {1, 33, 401, 1000}},
+      {"a key whose entries run over several leaves", {100, 98, 102}},
+      {"keys out of order", {388, 4, 200, 96}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The searches one by one, each from a path read anew: the blocks they read and the
+    // entries of each number in the leaf its search reaches.
+    std::multiset<uint32_t> expected_records;
+    std::set<uint32_t> searched;
+    std::set<uint32_t> onward;  // the leaves the ranges run on into
+    for (int number : c.numbers) {
+      index.tree.ResetNodes();
+      runs.io.read.clear();
+      const bool found = runs.SeekFirst(number);
+      for (uint32_t block : runs.io.read)
+        if (block != index.root) searched.insert(block);
+      if (!found) continue;
+      const uint32_t leaf = index.tree.LeafAddress();
+      bool more = true;
+      while (more && runs.number_of[index.tree.GetCurrentRecAddr()] == number &&
+             index.tree.LeafAddress() == leaf) {
+        expected_records.insert(index.tree.GetCurrentRecAddr());
+        more = index.tree.Next();
+      }
+      // A range that reaches the end of its leaf may go on in the next one.
+      if (more && index.tree.LeafAddress() != leaf) onward.insert(index.tree.LeafAddress());
+    }
+    // The cursor on an entry of its own before the batch.
+    ASSERT_TRUE(runs.SeekFirst(300));
+    const uint32_t cursor = index.tree.GetCurrentRecAddr();
+    std::vector<TAheadRange> ranges;
+    for (int number : c.numbers) ranges.push_back(runs.Range(number));
+    runs.io.asked.clear();
+    std::vector<uint32_t> records;
+    const size_t not_held = index.tree.AskRangesAhead(ranges, records, 10000);
+
+    std::set<uint32_t> asked;
+    size_t asked_count = 0;
+    for (const auto& batch : runs.io.asked) {
+      EXPECT_TRUE(std::is_sorted(batch.begin(), batch.end()));
+      EXPECT_EQ(std::set<uint32_t>(batch.begin(), batch.end()).size(), batch.size())
+          << "each block once in a batch";
+      asked.insert(batch.begin(), batch.end());
+      asked_count += batch.size();
+    }
+    // One batch for the level below the root, one for the leaves, one for the leaves the
+    // ranges may run on into.
+    EXPECT_GE(runs.io.asked.size(), 2u);
+    EXPECT_LE(runs.io.asked.size(), 3u);
+    std::set<uint32_t> expected_asked = searched;
+    expected_asked.insert(onward.begin(), onward.end());
+    EXPECT_EQ(asked, expected_asked);
+    EXPECT_EQ(not_held, asked_count);
+    EXPECT_EQ(std::multiset<uint32_t>(records.begin(), records.end()), expected_records);
+    // The cursor steps on from where it stood.
+    EXPECT_EQ(index.tree.GetCurrentRecAddr(), cursor);
+    ASSERT_TRUE(index.tree.Next());
+    EXPECT_EQ(runs.number_of[index.tree.GetCurrentRecAddr()], 300);
+  }
+}
+
+// The records listed stop at the most asked for; no batch asks for nothing.
+TEST(BTreeAskAhead, RecordsStopAtTheMostAndAnEmptyBatchAsksNothing) {
+  TNumberRuns runs;
+  std::vector<uint32_t> records;
+  EXPECT_EQ(runs.index.tree.AskRangesAhead({}, records, 100), 0u);
+  EXPECT_TRUE(runs.io.asked.empty());
+  EXPECT_TRUE(records.empty());
+  runs.index.tree.AskRangesAhead({runs.Range(100), runs.Range(6)}, records, 5);
+  EXPECT_EQ(records.size(), 5u);
+}
+
+// Advice never reports a damaged node: the search that meets it does.
+TEST(BTreeAskAhead, DamagedNodeEndsTheAdviceQuietlyAndTheSearchReportsIt) {
+  TNumberRuns runs;
+  Index& index = runs.index;
+  ASSERT_TRUE(runs.SeekFirst(250));
+  const uint32_t leaf = index.tree.LeafAddress();
+  std::vector<uint8_t> block(4096);
+  runs.store.IO().ReadBlock(leaf, 4096, block.data());
+  PutKeyDWord(&block[kNodeKindOffset], 7);
+  runs.store.IO().WriteBlock(leaf, 4096, block.data());
+  index.tree.ResetNodes();
+  std::vector<uint32_t> records;
+  EXPECT_NO_THROW(index.tree.AskRangesAhead({runs.Range(250), runs.Range(4)}, records, 100));
+  index.tree.ResetNodes();
+  EXPECT_THROW(runs.SeekFirst(250), EQvoDatabaseError);
+}

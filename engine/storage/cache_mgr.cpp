@@ -459,9 +459,9 @@ void TCacheMgr::ReadCache(void* buffer, uint32_t table_number, uint32_t count, u
   }
 }
 
-void TCacheMgr::AskPagesAhead(const TPieceRead* pieces, size_t count, uint32_t table_number,
-                              uint32_t owner) {
-  ahead_pages_.clear();
+void TCacheMgr::PagesNotHeld(const TPieceRead* pieces, size_t count, uint32_t table_number,
+                             uint32_t owner, std::vector<uint32_t>& pages) {
+  pages.clear();
   for (size_t i = 0; i < count; ++i) {
     if (pieces[i].count == 0) continue;
     const uint32_t last = PageStart(pieces[i].address + (pieces[i].count - 1));
@@ -469,13 +469,18 @@ void TCacheMgr::AskPagesAhead(const TPieceRead* pieces, size_t count, uint32_t t
       const TCachePage* page = FindPage(page_address, owner);
       if (page == nullptr || page->table_number_ != table_number ||
           page->state_ == TCacheState::Empty)
-        ahead_pages_.push_back(page_address);
+        pages.push_back(page_address);
       if (page_address == last) break;
     }
   }
-  if (ahead_pages_.size() < 2) return;
-  std::sort(ahead_pages_.begin(), ahead_pages_.end());
-  ahead_pages_.erase(std::unique(ahead_pages_.begin(), ahead_pages_.end()), ahead_pages_.end());
+  if (pages.size() < 2) return;
+  std::sort(pages.begin(), pages.end());
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+}
+
+void TCacheMgr::AskPagesAhead(const TPieceRead* pieces, size_t count, uint32_t table_number,
+                              uint32_t owner) {
+  PagesNotHeld(pieces, count, table_number, owner, ahead_pages_);
   if (ahead_pages_.size() >= 2) pages_ahead_io_(ahead_pages_.data(), ahead_pages_.size());
 }
 

@@ -208,6 +208,11 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // that follow, one by one, then find them read or on their way instead of each waiting for
   // the disk in turn. It changes nothing of what the cache reads, holds or counts.
   void SetPagesAheadIO(TPagesAheadIO ahead) { pages_ahead_io_ = std::move(ahead); }
+  // The pages of the pieces (their addresses and counts; the buffers are not used) that the
+  // cache does not hold with content for the table, ascending, each once, into pages; reads
+  // and counts nothing.
+  void PagesNotHeld(const TPieceRead* pieces, size_t count, uint32_t table_number,
+                    uint32_t owner, std::vector<uint32_t>& pages);
   // While set, the reads are a walk's: a dataset stepping through its rows, reading each
   // row's record and blobs once. A miss of part of a page that the recent misses show to lie
   // in an address-order walk (the page missed lately, or a page up to kWalkRunPages before it

@@ -1995,9 +1995,21 @@ TEST(CacheMgrAheadTest, BatchTellsThePagesItDoesNotHold) {
     for (size_t i = 0; i < c.pieces.size(); ++i)
       pieces.push_back({out[i].data(), c.pieces[i].count,
                         c.pieces[i].page * kPage + c.pieces[i].offset});
-    cache.ReadCachePieces(pieces.data(), pieces.size(), 1, 0, 1);
     std::vector<uint32_t> told;
     for (uint32_t page : c.told) told.push_back(page * kPage);
+    // What the batch would tell, asked alone: the same pages, and a single one too; nothing
+    // is read or counted.
+    const uint64_t hits = cache.Hits(), misses = cache.Misses();
+    std::vector<uint32_t> not_held;
+    cache.PagesNotHeld(pieces.data(), pieces.size(), 1, 0, not_held);
+    if (told.empty())
+      EXPECT_LE(not_held.size(), 1u);
+    else
+      EXPECT_EQ(not_held, told);
+    EXPECT_EQ(cache.Hits(), hits);
+    EXPECT_EQ(cache.Misses(), misses);
+    EXPECT_TRUE(disk.told_ahead.empty());
+    cache.ReadCachePieces(pieces.data(), pieces.size(), 1, 0, 1);
     if (told.empty()) {
       EXPECT_TRUE(disk.told_ahead.empty());
     } else {

@@ -127,6 +127,11 @@ class TDiskMgr : public TErrorSender {
   void ReadBytes(uint32_t address, uint32_t length, void* buffer, uint8_t flags, uint32_t table);
   // ReadBytes for each piece; through the page cache together (TQvoFile::ReadDataPieces).
   void ReadPieces(TPieceRead* pieces, size_t count, uint8_t flags, uint32_t table);
+  // The pieces' pages asked of the system ahead of their reads (TQvoFile::AskDataAhead);
+  // reads nothing. Returns how many the page cache did not hold.
+  size_t AskPiecesAhead(const TPieceRead* pieces, size_t count, uint8_t flags, uint32_t table) {
+    return (flags & kPageCached) != 0 ? file_->AskDataAhead(pieces, count, flags, table) : 0;
+  }
   void WriteBytes(uint32_t address, uint32_t length, const void* buffer, uint8_t flags,
                   uint32_t table);
   // The run inside its cached page, valid until the next use of the page cache.

@@ -61,6 +61,14 @@ class TFilterSource {
     (void)images;
     return 0;
   }
+  // The stored records at addresses[0..count) are about to be read one by one: their pages
+  // are asked of the system together (TQvoDataSet::AskRecordsAhead); advice only, nothing is
+  // read. Returns how many pages were not held (0 here).
+  virtual size_t AskFilterRecordsAhead(const uint32_t* addresses, size_t count) {
+    (void)addresses;
+    (void)count;
+    return 0;
+  }
   // The value of field i in a record image: Null for a null field, a memo read whole.
   virtual void FilterFieldValue(const uint8_t* buffer, int i, Variant& value) = 0;
   // The dataset's current record image.

@@ -476,6 +476,11 @@ void TQvoDataSet::ReadRecords(TPieceRead* pieces, size_t count) {
   record_mgr_->ReadRecords(pieces, count);
 }
 
+size_t TQvoDataSet::AskRecordsAhead(const uint32_t* addresses, size_t count) {
+  CheckOpen();
+  return memory_ ? 0 : record_mgr_->AskRecordsAhead(addresses, count);
+}
+
 void TQvoDataSet::LoadRecordFrom(uint32_t address, const uint8_t* image) {
   CheckOpen();
   std::memcpy(RecordBuffer(), image, static_cast<size_t>(record_mgr_->RecordSize()));

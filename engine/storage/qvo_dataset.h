@@ -181,6 +181,10 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   // Reads the stored records at the pieces' addresses into their buffers (RecordSize bytes
   // each), together where the file allows (TRecordMgr::ReadRecords); unchecked.
   void ReadRecords(TPieceRead* pieces, size_t count);
+  // The stored records at addresses[0..count) are about to be read one by one: their pages
+  // are asked of the system together (TRecordMgr::AskRecordsAhead); nothing is read. Returns
+  // how many pages the page cache did not hold.
+  size_t AskRecordsAhead(const uint32_t* addresses, size_t count);
   // LoadRecordAt for the record at address whose stored bytes ReadRecords has read into
   // image: the same checks and errors.
   void LoadRecordFrom(uint32_t address, const uint8_t* image);

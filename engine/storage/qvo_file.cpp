@@ -380,6 +380,17 @@ void TQvoFile::ReadPagesAhead(const uint32_t* addresses, size_t count) {
     mapped_.WillRead(offset, static_cast<size_t>(length));
 }
 
+size_t TQvoFile::AskDataAhead(const TPieceRead* pieces, size_t count, uint8_t flags,
+                              uint32_t table_number) {
+  if (journal_left_ || !UsesPageCache(flags) || count == 0) return 0;
+  page_cache_->PagesNotHeld(pieces, count, table_number, 0, asked_pages_);
+  std::sort(asked_pages_.begin(), asked_pages_.end());
+  AheadRuns(asked_pages_.data(), asked_pages_.size(), page_size_, ahead_runs_);
+  for (const auto& [offset, length] : ahead_runs_)
+    mapped_.WillRead(offset, static_cast<size_t>(length));
+  return asked_pages_.size();
+}
+
 void TQvoFile::InternalWrite(const void* buffer, uint32_t count, uint32_t address) {
   if (!write_access_)
     RaiseEngineError(9218, "TQvoFile.InternalWrite", "Unable to complete file write operation",

@@ -185,6 +185,14 @@ class TQvoFile : public TErrorSender {
   // ReadData for each piece: through the page cache together (TCacheMgr::ReadCachePieces),
   // else one by one as raw runs.
   void ReadDataPieces(TPieceRead* pieces, size_t count, uint8_t flags, uint32_t table_number);
+  // The pieces' pages about to be read through the page cache, one by one later, each found
+  // through the one before (a search down an index, then the records its leaves list): those
+  // the cache does not hold are asked of the system together now, each page alone (pages that
+  // follow each other as one run), since what such reads lead to lies anywhere in the file.
+  // Advice only: nothing is read. Returns how many were not held; 0 when the cache is not in
+  // use for flags or a journal is left to roll back.
+  size_t AskDataAhead(const TPieceRead* pieces, size_t count, uint8_t flags,
+                      uint32_t table_number);
   // The count bytes at address where the page cache holds them (TCacheMgr::CachedBytes);
   // null when the cache is not in use for flags, a journal is left to roll back, or the page
   // is not held: ReadData reads them then.
@@ -315,6 +323,7 @@ class TQvoFile : public TErrorSender {
   std::vector<uint8_t> scratch_page_;  // enciphered form of one page
   std::vector<TScatteredPiece> scratch_pieces_;  // InternalReadPieces' reads by system call
   std::vector<std::pair<int64_t, int64_t>> ahead_runs_;  // ReadPagesAhead's runs
+  std::vector<uint32_t> asked_pages_;                    // AskDataAhead's pages
   std::vector<uint8_t> old_page_;      // a page's bytes before the commit, for its journal
   std::vector<uint32_t> commit_pages_;  // the pages a commit writes
   std::vector<std::pair<uint32_t, uint32_t>> commit_runs_;  // and the byte runs among them

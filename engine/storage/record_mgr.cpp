@@ -94,6 +94,15 @@ void TRecordMgr::ReadRecords(TPieceRead* pieces, size_t count) {
   io_->ReadBlocks(pieces, count);
 }
 
+size_t TRecordMgr::AskRecordsAhead(const uint32_t* addresses, size_t count) {
+  CheckOpen("TRecordMgr.AskRecordsAhead");
+  std::vector<TPieceRead> pieces;
+  pieces.reserve(count);
+  for (size_t i = 0; i < count; ++i)
+    pieces.push_back({nullptr, static_cast<uint32_t>(record_size_), addresses[i]});
+  return io_->AskBlocksAhead(pieces.data(), pieces.size());
+}
+
 void TRecordMgr::KeepRecord(const uint8_t* record) {
   std::memcpy(copy_.data(), record, copy_.size());
   blobs_.ResetStates();

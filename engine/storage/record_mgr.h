@@ -45,6 +45,10 @@ class TRecordMgr {
   // record size), together where the interface can (TBaseIOInterface::ReadBlocks); neither
   // kept nor checked.
   void ReadRecords(TPieceRead* pieces, size_t count);
+  // The records at addresses[0..count) are about to be read one by one: the pages they lie in
+  // are asked of the system together (TBaseIOInterface::AskBlocksAhead). Returns how many
+  // pages were not held.
+  size_t AskRecordsAhead(const uint32_t* addresses, size_t count);
   // What ReadRecord with keep adds for a record just read (and checked) without it.
   void KeepRecord(const uint8_t* record);
   // Raises engine error 8962, naming the table and the page, for a string length or blob
