@@ -295,6 +295,7 @@ void TBTree::Close() {
   positions_.clear();
   recent_.clear();
   spare_.reset();
+  ahead_.reset();
   positioned_ = false;
 }
 
