@@ -374,20 +374,33 @@ void TQvoFile::AheadRuns(const uint32_t* addresses, size_t count, uint32_t windo
   }
 }
 
-void TQvoFile::ReadPagesAhead(const uint32_t* addresses, size_t count) {
-  AheadRuns(addresses, count, kAheadWindowBytes, ahead_runs_);
+bool TQvoFile::ReadsGoToTheDisk() {
+  const int64_t read = disk_bytes_read_();
+  const bool moved = read < 0 || disk_bytes_at_last_ask_ != read;
+  disk_bytes_at_last_ask_ = read;
+  return moved;
+}
+
+void TQvoFile::AskRunsAhead() {
   for (const auto& [offset, length] : ahead_runs_)
     mapped_.WillRead(offset, static_cast<size_t>(length));
+  runs_asked_ahead_ += ahead_runs_.size();
+}
+
+void TQvoFile::ReadPagesAhead(const uint32_t* addresses, size_t count) {
+  if (!ReadsGoToTheDisk()) return;
+  AheadRuns(addresses, count, kAheadWindowBytes, ahead_runs_);
+  AskRunsAhead();
 }
 
 size_t TQvoFile::AskDataAhead(const TPieceRead* pieces, size_t count, uint8_t flags,
                               uint32_t table_number) {
   if (journal_left_ || !UsesPageCache(flags) || count == 0) return 0;
   page_cache_->PagesNotHeld(pieces, count, table_number, 0, asked_pages_);
+  if (asked_pages_.empty() || !ReadsGoToTheDisk()) return asked_pages_.size();
   std::sort(asked_pages_.begin(), asked_pages_.end());
   AheadRuns(asked_pages_.data(), asked_pages_.size(), page_size_, ahead_runs_);
-  for (const auto& [offset, length] : ahead_runs_)
-    mapped_.WillRead(offset, static_cast<size_t>(length));
+  AskRunsAhead();
   return asked_pages_.size();
 }
 

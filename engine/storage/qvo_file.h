@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,7 @@
 #include "engine/storage/file_writer.h"
 #include "engine/storage/rollback_journal.h"
 #include "platform/core/mapped_file.h"
+#include "platform/core/positioned_io.h"
 #include "platform/core/scattered_read.h"
 
 // Keys of page encryption. Their values are part of the file format: a database written
@@ -153,8 +155,16 @@ class TQvoFile : public TErrorSender {
   void DecipherPagePart(const uint8_t* enciphered, uint8_t* buffer, uint32_t offset,
                         uint32_t count, uint32_t table_number, uint8_t flags, bool first);
   // The page cache's pages about to be read (TPagesAheadIO): asks the system to read the
-  // runs AheadRuns makes of them into its cache now, all at once, without waiting.
+  // runs AheadRuns makes of them into its cache now, all at once, without waiting, when
+  // ReadsGoToTheDisk.
   void ReadPagesAhead(const uint32_t* addresses, size_t count);
+  // Whether to ask for pages ahead: asking costs a system call a run even where the system
+  // holds every page (a file read before), so pages are asked for only when this thread had
+  // anything read from the disk since the last time this was asked, or when the system does
+  // not tell (the first time too): pages the system did not hold lead the next batch to ask.
+  bool ReadsGoToTheDisk();
+  // Asks the system for ahead_runs_, counting them.
+  void AskRunsAhead();
   // The window of the file read ahead around a page about to be read: what a list of rows
   // leads to next (an index's entries for them, the rows of other tables they join) was
   // mostly written beside them, and a read of 64 KB costs the disk little more than one of a
@@ -189,8 +199,8 @@ class TQvoFile : public TErrorSender {
   // through the one before (a search down an index, then the records its leaves list): those
   // the cache does not hold are asked of the system together now, each page alone (pages that
   // follow each other as one run), since what such reads lead to lies anywhere in the file.
-  // Advice only: nothing is read. Returns how many were not held; 0 when the cache is not in
-  // use for flags or a journal is left to roll back.
+  // Advice only: nothing is read; asked when ReadsGoToTheDisk. Returns how many were not
+  // held; 0 when the cache is not in use for flags or a journal is left to roll back.
   size_t AskDataAhead(const TPieceRead* pieces, size_t count, uint8_t flags,
                       uint32_t table_number);
   // The count bytes at address where the page cache holds them (TCacheMgr::CachedBytes);
@@ -264,6 +274,12 @@ class TQvoFile : public TErrorSender {
   // the bytes deciphered.
   uint64_t PagesDeciphered() const { return pages_deciphered_; }
   uint64_t BytesDeciphered() const { return bytes_deciphered_; }
+  // Runs of the file asked to be read ahead since the file was opened (see ReadPagesAhead,
+  // AskDataAhead).
+  uint64_t RunsAskedAhead() const { return runs_asked_ahead_; }
+  // The count of the bytes this thread had read from the disk that ReadPagesAhead goes by
+  // (ThreadDiskBytesRead); tests set another.
+  void SetDiskBytesReadCounter(int64_t (*counter)()) { disk_bytes_read_ = counter; }
   // How often what this connection saw of the file went back to an earlier state: a
   // transaction rolled back, a failed commit put back, a journal played back. What a reader
   // keeps about the file's layout holds while this stays the same.
@@ -324,6 +340,10 @@ class TQvoFile : public TErrorSender {
   std::vector<TScatteredPiece> scratch_pieces_;  // InternalReadPieces' reads by system call
   std::vector<std::pair<int64_t, int64_t>> ahead_runs_;  // ReadPagesAhead's runs
   std::vector<uint32_t> asked_pages_;                    // AskDataAhead's pages
+  uint64_t runs_asked_ahead_ = 0;                         // see RunsAskedAhead
+  int64_t (*disk_bytes_read_)() = ThreadDiskBytesRead;    // see SetDiskBytesReadCounter
+  // The count at ReadsGoToTheDisk's last call; none yet, so the first batch asks.
+  std::optional<int64_t> disk_bytes_at_last_ask_;
   std::vector<uint8_t> old_page_;      // a page's bytes before the commit, for its journal
   std::vector<uint32_t> commit_pages_;  // the pages a commit writes
   std::vector<std::pair<uint32_t, uint32_t>> commit_runs_;  // and the byte runs among them

@@ -89,6 +89,12 @@ class QvoFileTest : public ::testing::Test {
     }
     file.Commit();
   }
+  // The pages 0 to count - 1 of a file, as WriteStrongPages writes them without a seed.
+  static std::vector<uint32_t> FirstPages(uint32_t count) {
+    std::vector<uint32_t> pages(count);
+    for (uint32_t n = 0; n < count; ++n) pages[n] = n;
+    return pages;
+  }
 
   TTempFolder folder_;
   std::string path_;
@@ -345,9 +351,7 @@ TEST_F(QvoFileTest, EncipheredPagesOfALargeFileStayDecipheredInTheCache) {
 TEST_F(QvoFileTest, PagesReadAgainAfterAnotherProgramsCommitAreDecipheredOnlyWhenTheyChanged) {
   constexpr uint32_t kPages = 12;
   const uint8_t strong = kPageCached | kPageStrong;
-  std::vector<uint32_t> all(kPages);
-  for (uint32_t n = 0; n < kPages; ++n) all[n] = n;
-  WriteStrongPages(*OpenFile(path_), all, 0);
+  WriteStrongPages(*OpenFile(path_), FirstPages(kPages), 0);
   auto file = OpenFile(path_);
   std::vector<uint8_t> out(kPage);
   for (uint32_t n = 0; n < kPages; ++n) file->ReadData(out.data(), n * kPage, strong, 3, kPage);
@@ -397,14 +401,79 @@ TEST(QvoFileAheadRunsTest, WindowsAroundThePagesJoinWhereTheyMeet) {
   EXPECT_EQ(TQvoFile::kAheadWindowBytes, kWindow);
 }
 
+// A batch asks for its pages ahead only while reads go to the disk: the first batch asks, and
+// a later one when this thread had anything read from the disk since the batch before or the
+// system does not tell; a batch after one whose pages all came from the system's cache asks
+// nothing, and reads the same bytes all the same.
+TEST_F(QvoFileTest, BatchesAskForTheirPagesAheadOnlyWhileReadsGoToTheDisk) {
+  constexpr uint32_t kPages = 40;
+  const uint8_t strong = kPageCached | kPageStrong;
+  WriteStrongPages(*OpenFile(path_), FirstPages(kPages), 0);
+  auto read_batch = [&](TQvoFile& file) {
+    // Every page given up, so that the batch lacks them all: two rows of each page.
+    file.PageCache().InvalidateTable(3);
+    std::vector<std::vector<uint8_t>> out(2 * kPages, std::vector<uint8_t>(100));
+    std::vector<TPieceRead> pieces;
+    for (uint32_t n = 0; n < kPages; ++n)
+      for (uint32_t row = 0; row < 2; ++row)
+        pieces.push_back({out[2 * n + row].data(), 100, n * kPage + row * 2000});
+    file.ReadDataPieces(pieces.data(), pieces.size(), strong, 3);
+    for (uint32_t n = 0; n < kPages; ++n)
+      for (uint32_t row = 0; row < 2; ++row) {
+        const std::vector<uint8_t> page = Pattern(n);
+        EXPECT_EQ(out[2 * n + row],
+                  std::vector<uint8_t>(page.begin() + row * 2000, page.begin() + row * 2000 + 100))
+            << "page " << n << " row " << row;
+      }
+  };
+  static int64_t disk_bytes = 0;
+  struct TBatch {
+    int64_t disk_bytes;  // the thread's count when the batch starts
+    bool asks;
+  };
+  const TBatch batches[] = {
+      {0, true},      {0, false},     {0, false},  // the first asks; nothing read since
+      {4096, true},   {4096, false},               // a page read from the disk in between
+      {8192, true},   {65536, true},               // reads went on to the disk
+      {-1, true},     {-1, true},                  // the system does not tell
+      {65536, true},  {65536, false},
+  };
+  auto file = OpenFile(path_);
+  file->SetDiskBytesReadCounter([] { return disk_bytes; });
+  for (size_t i = 0; i < std::size(batches); ++i) {
+    disk_bytes = batches[i].disk_bytes;
+    const uint64_t before = file->RunsAskedAhead();
+    read_batch(*file);
+    EXPECT_EQ(file->RunsAskedAhead() > before, batches[i].asks) << "batch " << i;
+  }
+  // A look-up's pages asked ahead go by the same rule, and are told as not held either way.
+  file->PageCache().InvalidateTable(3);
+  std::vector<uint8_t> row(100);
+  std::vector<TPieceRead> looked_up;
+  for (uint32_t n : {3u, 17u, 30u}) looked_up.push_back({row.data(), 100, n * kPage});
+  for (const TBatch& batch : {TBatch{65536, false}, TBatch{70000, true}, TBatch{70000, false}}) {
+    disk_bytes = batch.disk_bytes;
+    const uint64_t before = file->RunsAskedAhead();
+    EXPECT_EQ(file->AskDataAhead(looked_up.data(), looked_up.size(), strong, 3), 3u);
+    EXPECT_EQ(file->RunsAskedAhead() > before, batch.asks) << batch.disk_bytes;
+  }
+  // With the system's own count, on a file the system holds (written just now): the first
+  // batch asks, the next ones read what the system holds and ask nothing.
+  auto held = OpenFile(path_);
+  read_batch(*held);
+  const uint64_t first = held->RunsAskedAhead();
+  EXPECT_GT(first, 0u);
+  read_batch(*held);
+  read_batch(*held);
+  EXPECT_EQ(held->RunsAskedAhead(), first);
+}
+
 // Batches of pieces of strongly enciphered pages, whose pages are asked for ahead, read what
 // the file holds: before and after another program's commit changed some of them.
 TEST_F(QvoFileTest, BatchesOfEncipheredPagesReadTheirBytesBeforeAndAfterAnotherProgramsCommit) {
   constexpr uint32_t kPages = 40;  // more than one window of pages read ahead
   const uint8_t strong = kPageCached | kPageStrong;
-  std::vector<uint32_t> all(kPages);
-  for (uint32_t n = 0; n < kPages; ++n) all[n] = n;
-  WriteStrongPages(*OpenFile(path_), all, 0);
+  WriteStrongPages(*OpenFile(path_), FirstPages(kPages), 0);
   auto file = OpenFile(path_);
   // Rows of 100 bytes, three to a page, from the last page to the first, and one across the
   // end of every fifth page.

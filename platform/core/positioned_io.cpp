@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -92,4 +93,10 @@ int64_t FileSizeOf(int fd) {
 int64_t LinkCountOf(int fd) {
   struct statx info;
   return LookAt(fd, STATX_NLINK, info) ? static_cast<int64_t>(info.stx_nlink) : -1;
+}
+
+int64_t ThreadDiskBytesRead() {
+  struct rusage usage;
+  if (getrusage(RUSAGE_THREAD, &usage) != 0) return -1;
+  return static_cast<int64_t>(usage.ru_inblock) * 512;
 }

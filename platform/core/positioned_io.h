@@ -29,3 +29,9 @@ int64_t FileSizeOf(int fd);
 // How many names the open file has: 0 once it has been deleted; -1 when it cannot be looked
 // at.
 int64_t LinkCountOf(int fd);
+
+// Bytes the calling thread has had read from storage so far, by its reads, the page faults of
+// its mappings and the read-ahead it asked for (the system's count of blocks read in, of 512
+// bytes); what the system's cache already held counts nothing. -1 when the system does not
+// tell.
+int64_t ThreadDiskBytesRead();

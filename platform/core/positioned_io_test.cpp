@@ -171,3 +171,17 @@ TEST(PositionedIoTest, SizeAndLinkCountComeWhereTheNarrowLookIsRefused) {
   if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no system call filter here";
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+// Reading what the system's cache holds (a file written just now) reads nothing from the
+// disk: the thread's count stays where it was.
+TEST(PositionedIoTest, ReadingWhatTheSystemHoldsAddsNothingToTheThreadsDiskReads) {
+  TScratchFile file;
+  const std::string text(64 * 1024, 'x');
+  ASSERT_TRUE(WriteFullyAt(file.fd(), text.data(), text.size(), 0));
+  const int64_t before = ThreadDiskBytesRead();
+  ASSERT_GE(before, 0);
+  std::string back(text.size(), '\0');
+  ASSERT_EQ(ReadFullyAt(file.fd(), back.data(), back.size(), 0), text.size());
+  EXPECT_EQ(back, text);
+  EXPECT_EQ(ThreadDiskBytesRead(), before);
+}
