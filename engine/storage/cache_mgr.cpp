@@ -235,7 +235,7 @@ bool TCacheMgr::GivenUpLately(uint32_t page_address) {
   return given_up_ - slot.at <= capacity_ - WorkingPages();
 }
 
-TCachePage* TCacheMgr::GetNextEmptyPage(uint32_t page_address) {
+TCachePage* TCacheMgr::GetNextEmptyPage(uint32_t page_address, bool kept) {
   TCachePage* taken = empty_.oldest;
   if (taken == nullptr && walking_ && walked_.count >= kWalkKeptPages) taken = walked_.oldest;
   if (taken == nullptr) {
@@ -245,7 +245,7 @@ TCachePage* TCacheMgr::GetNextEmptyPage(uint32_t page_address) {
     TCachePage* clean = walked_.count > kWalkRunPages || used_.oldest == nullptr
                             ? walked_.oldest
                             : used_.oldest;
-    if (static_cast<uint32_t>(Count()) < WorkingPages() || clean == nullptr) {
+    if (static_cast<uint32_t>(Count()) < (kept ? capacity_ : WorkingPages()) || clean == nullptr) {
       taken = AddPage();
     } else {
       taken = clean;
@@ -269,13 +269,13 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
     return page;
   }
   ++misses_;
-  if (page == nullptr) page = GetNextEmptyPage(page_address);
+  const bool kept = kept_read_io_ && (flags & kept_flags_) != 0;
+  if (page == nullptr) page = GetNextEmptyPage(page_address, kept);
   page->used_again_ = false;
   if (need_content) {
     // Until the read has succeeded the buffer holds nothing valid.
     SetState(page, TCacheState::Empty);
     // A page given up while it held this table's page read so keeps it when the file does.
-    const bool kept = kept_read_io_ && (flags & kept_flags_) != 0;
     const bool deciphered_from = kept && page->enciphered_valid_ &&
                                  page->table_number_ == table_number && page->flags_ == flags;
     page->enciphered_valid_ = false;
@@ -380,7 +380,7 @@ TCachePage* TCacheMgr::LoadWalkRun(uint32_t page_address, uint32_t table_number,
   uint8_t* buffers[kWalkRunPages];
   for (uint32_t i = 0; i < count; ++i) {
     TCachePage* page = FindPage(page_address + i * page_size_, owner);  // none, or Empty
-    if (page == nullptr) page = GetNextEmptyPage(page_address + i * page_size_);
+    if (page == nullptr) page = GetNextEmptyPage(page_address + i * page_size_, false);
     // Off the list of Empty pages (or the walk's) at once, so that the next one taken is
     // another page; its content counts once the read succeeded.
     SetState(page, TCacheState::Clean, WalksPage(flags));

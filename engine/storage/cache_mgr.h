@@ -4,7 +4,9 @@
 // (owner, page address); a strongly enciphered page keeps its bytes as the file holds them
 // and is deciphered chunk by chunk as its bytes are read (SetKeptReadIO). It takes memory for
 // pages up to its working size (WorkingPages), which grows only for pages read again after
-// they were given up, and then reuses the least recently used clean page's buffer. Outside
+// they were given up, and then reuses the least recently used clean page's buffer; for
+// strongly enciphered pages, which cost their deciphering to read again, up to its capacity.
+// Outside
 // a transaction it writes every change through at once; inside one it keeps changed
 // pages as Dirty and grows for them, and writes them at Commit or forgets them at Rollback,
 // after which it shrinks back to its size. Clean pages are replaced inside a transaction too
@@ -344,11 +346,13 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   uint32_t PageStart(uint32_t address) const { return address & page_mask_; }
   // A page to read page_address into: an Empty page; else, for a walk that holds
   // kWalkKeptPages, the least recently used of its pages; else a new page while the cache
-  // holds fewer than its working size (WorkingPages); else the least recently used Clean
-  // page, a walk's first; else (all pages changed in the transaction) a new page. A page
-  // given up lately for room and wanted again grows the working size first. It is out of
-  // the hash when returned.
-  TCachePage* GetNextEmptyPage(uint32_t page_address);
+  // holds fewer than its working size (WorkingPages), or than its capacity for a page read
+  // through the kept routine (kept: a strongly enciphered page costs its deciphering, some
+  // 70 us, to read again, against about a microsecond for a page of fresh memory); else the
+  // least recently used Clean page, a walk's first; else (all pages changed in the
+  // transaction) a new page. A page given up lately for room and wanted again grows the
+  // working size first. It is out of the hash when returned.
+  TCachePage* GetNextEmptyPage(uint32_t page_address, bool kept);
   // Notes the Clean page at page_address as given up for room now.
   void NoteGivenUp(uint32_t page_address);
   // Whether the page at page_address was given up for room so lately that a cache of at most

@@ -49,6 +49,24 @@ struct TFakeDisk {
       std::memcpy(bytes.data() + address, buffer, kPage);
     });
   }
+  // Reads pages with flag 1 through the kept routine, as a strongly enciphered table's: the
+  // page's bytes kept as the disk holds them, "deciphered" by copying them as they are read.
+  void AttachKept(TCacheMgr& cache) {
+    cache.SetKeptReadIO(
+        [this](std::vector<uint8_t>& kept, bool compare, uint32_t table, uint8_t,
+               uint32_t address) {
+          ++page_reads;
+          read_tables.push_back(table);
+          Ensure(uint64_t{address} + kPage);
+          const bool same = compare && kept.size() == kPage &&
+                            std::memcmp(kept.data(), bytes.data() + address, kPage) == 0;
+          kept.assign(bytes.begin() + address, bytes.begin() + address + kPage);
+          return same;
+        },
+        [](const uint8_t* kept, uint8_t* buffer, uint32_t offset, uint32_t count, uint32_t,
+           uint8_t, bool) { std::memcpy(buffer + offset, kept + offset, count); },
+        1);
+  }
   // Lets the page cache write pages that follow each other in one go, except for pages with
   // flag 2; a failure meets the run between two pages, as the file's writer does.
   std::vector<std::pair<uint32_t, uint32_t>> page_runs_written;  // (address, pages)
@@ -1392,7 +1410,8 @@ TEST(CacheMgrModelTest, ReplacesPagesInTheOrderOfTheirLastUse) {
 // The working size: a cache with room for more takes new memory for its first
 // kWorkingPages pages and then reuses the least recently used page's buffer, unless pages
 // it gave up come back while a cache of at most its capacity would still hold them, which
-// grow it a page each.
+// grow it a page each. Strongly enciphered pages, which cost their deciphering to read
+// again, take new memory up to the capacity.
 TEST(CacheMgrWorkingSizeTest, GrowsOnlyForPagesReadAgainAfterTheyWereGivenUp) {
   constexpr uint32_t kWorking = TCacheMgr::kWorkingPages;
   struct TPass {
@@ -1405,6 +1424,7 @@ TEST(CacheMgrWorkingSizeTest, GrowsOnlyForPagesReadAgainAfterTheyWereGivenUp) {
     int pages;                 // the cache's pages after all passes
     uint32_t working;          // its working size then
     int last_pass_reads;       // pages the last pass read from the disk
+    bool kept = false;         // the pages are read through the kept routine
   };
   const std::vector<TCase> cases = {
       {"pages read once each", 2 * kWorking, {{0, 3 * kWorking}},
@@ -1422,6 +1442,11 @@ TEST(CacheMgrWorkingSizeTest, GrowsOnlyForPagesReadAgainAfterTheyWereGivenUp) {
        {{0, kWorking}, {kWorking, 3 * kWorking}, {0, kWorking}},
        static_cast<int>(kWorking), kWorking, static_cast<int>(kWorking)},
       {"a capacity below the working size", 100, {{0, 500}, {0, 500}}, 100, 100, 500},
+      {"enciphered pages read once each", 2 * kWorking, {{0, 3 * kWorking}},
+       2 * static_cast<int>(kWorking), kWorking, 3 * static_cast<int>(kWorking), true},
+      {"enciphered pages read again within the capacity", 2 * kWorking,
+       {{0, kWorking + 600}, {0, kWorking + 600}}, static_cast<int>(kWorking) + 600, kWorking,
+       0, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1429,6 +1454,7 @@ TEST(CacheMgrWorkingSizeTest, GrowsOnlyForPagesReadAgainAfterTheyWereGivenUp) {
     disk.FillPages(static_cast<int>(3 * kWorking));
     TCacheMgr cache;
     disk.Attach(cache);
+    if (c.kept) disk.AttachKept(cache);
     cache.Open(50, kPage);
     cache.SetCapacity(c.capacity);
     int reads_before = 0;
