@@ -94,6 +94,8 @@ bool TMappedFile::Attach(int fd, int64_t known_size, size_t reserve) {
   const size_t regions = (reserve + kRegionBytes - 1) / kRegionBytes;
   regions_ = std::make_unique<std::atomic<uint64_t>[]>(regions);
   region_ticks_ = std::make_unique<std::atomic<uint32_t>[]>(regions);
+  pages_read_ = std::make_unique<std::atomic<uint64_t>[]>(regions * 2 * kPageWordsPerRegion);
+  for (size_t i = 0; i < regions * 2 * kPageWordsPerRegion; ++i) pages_read_[i] = 0;
   for (size_t i = 0; i < regions; ++i) {
     regions_[i] = 0;
     region_ticks_[i] = 0;
@@ -113,6 +115,7 @@ void TMappedFile::Detach() {
   base_ = nullptr;
   regions_.reset();
   region_ticks_.reset();
+  pages_read_.reset();
   reserve_ = 0;
   known_size_ = 0;
   fd_ = -1;
@@ -230,11 +233,34 @@ bool TMappedFile::Admitted(int64_t offset, size_t count, TReadKind kind) {
   return admitted;
 }
 
+bool TMappedFile::NotePagesRead(size_t region, uint32_t first, uint32_t last) {
+  // Two bits a page: read once, read twice.
+  std::atomic<uint64_t>* once = pages_read_.get() + region * 2 * kPageWordsPerRegion;
+  std::atomic<uint64_t>* twice = once + kPageWordsPerRegion;
+  bool again = false;
+  for (uint32_t page = first; page <= last;) {
+    const uint32_t word = page / 64;
+    const uint32_t to = std::min(last, word * 64 + 63);
+    const uint32_t width = to - page + 1;
+    const uint64_t bits = (width == 64 ? ~uint64_t{0} : ((uint64_t{1} << width) - 1)) << (page % 64);
+    // Only a page not marked yet costs a write of a shared word.
+    const uint64_t had_once = once[word].load(std::memory_order_relaxed);
+    const uint64_t had_twice = twice[word].load(std::memory_order_relaxed);
+    if ((had_twice & bits) != 0) again = true;
+    if ((had_once & bits) != bits) once[word].fetch_or(bits, std::memory_order_relaxed);
+    if ((had_once & ~had_twice & bits) != 0)
+      twice[word].fetch_or(had_once & bits, std::memory_order_relaxed);
+    page = to + 1;
+  }
+  return again;
+}
+
 bool TMappedFile::NoteRead(size_t region, uint32_t first, uint32_t last, uint32_t tick,
                            TReadKind kind) {
   std::atomic<uint64_t>& word = regions_[region];
   const uint32_t tick_before = region_ticks_[region].exchange(tick, std::memory_order_relaxed);
   const bool long_ago = static_cast<int32_t>(tick - tick_before) > static_cast<int32_t>(kLongAgo);
+  const bool read_twice_before = NotePagesRead(region, first, last);
   uint64_t packed = word.load(std::memory_order_relaxed);
   for (;;) {
     if (packed == kAdmitted) return true;
@@ -257,10 +283,7 @@ bool TMappedFile::NoteRead(size_t region, uint32_t first, uint32_t last, uint32_
         reads.streams[i] = reads.streams[i - 1];
       reads.streams[0] = stream_end;
       if (first != reads.last) {
-        if (long_ago)
-          points = 2;
-        else if (!goes_on && first <= reads.furthest)
-          points = 1;
+        if (read_twice_before) points = long_ago ? 2 : goes_on ? 0 : 1;
       } else if (kind == TReadKind::Header && static_cast<int32_t>(tick - tick_before) > 1) {
         points = 1;
       }

@@ -30,15 +30,21 @@
 // maps in at least the page touched and at most the 2 MB region around it (a large folio of
 // its page cache), so the mapping admits whole regions, up to a budget; reads of any other
 // region use pread. A region is admitted when reads have come back to it often enough
-// (kReturnsToAdmit points): a read that lands back below where the region's reads already
-// went, away from every forward stream of reads through it, is worth one point; a read of a
-// region that was last read more than kLongAgo reads before is worth two. A re-read of the
+// (kReturnsToAdmit points): a read that comes back to a page of the region read twice
+// before, away from every forward stream of reads through it, is worth one point; such a read
+// of a region that was last read more than kLongAgo reads before is worth two. A page of the
+// mapping touched for the first time costs a fault, which costs more than a pread of the
+// page (on some virtual machines many times more, where the system sets up every page's entry
+// of the mapping through the host), so the pages of a region must have been read again and
+// again before it is admitted: reads that meet each page once or twice (a range's rows
+// scattered over a table, read once after opening it) use pread. A re-read of the
 // page read last in the region is worth nothing, unless it is a header's (TReadKind::Header)
 // coming back after reads elsewhere in the file: a header looked at again at every lock is
 // the piece a scattered workload reads most often. A walk through the file reads each region in
 // a burst of forward streams (records, memos and index pages, however interleaved with each
-// other and with reads elsewhere), so it leaves the mapping alone; scattered reads (lookups,
-// ranges through an index, sorted reads that visit every region again and again) come back.
+// other and with reads elsewhere), so it leaves the mapping alone; scattered reads that keep
+// meeting the same pages (lookups, ranges and sorted reads over the same rows again and
+// again) come back.
 // Letting mapped pages go and faulting them in again costs more than pread, so admitted
 // regions stay until the file is closed. The mapping never holds more than its budget,
 // whatever the file's size, nor the mappings of all files together more than the process's.
@@ -150,6 +156,9 @@ class TMappedFile {
   // Whether the regions of [offset, offset + count) are admitted to the mapping; notes them
   // as read, and admits those that reads come back to while the budget lasts.
   bool Admitted(int64_t offset, size_t count, TReadKind kind);
+  // Counts a read of pages [first, last] of region (up to two); true when one of them had
+  // been read twice before.
+  bool NotePagesRead(size_t region, uint32_t first, uint32_t last);
   // Notes the read of pages [first, last] of region; true when the region is admitted.
   bool NoteRead(size_t region, uint32_t first, uint32_t last, uint32_t tick, TReadKind kind);
 
@@ -161,6 +170,9 @@ class TMappedFile {
   // Per region of the mapping: its reads (TRegionReads), and the tick of its last read.
   std::unique_ptr<std::atomic<uint64_t>[]> regions_;
   std::unique_ptr<std::atomic<uint32_t>[]> region_ticks_;
+  // Per region not admitted, a bit for each of its pages that reads have touched.
+  static constexpr size_t kPageWordsPerRegion = kPagesPerRegion / 64;
+  std::unique_ptr<std::atomic<uint64_t>[]> pages_read_;
   std::atomic<uint32_t> reads_{0};  // the clock of reads: one tick per read
   std::atomic<size_t> admitted_regions_{0};
   // Regions admitted by all attached mappings, and the most they may be.

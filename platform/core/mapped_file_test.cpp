@@ -82,10 +82,11 @@ class MappedFileTest : public ::testing::Test {
     });
   }
 
-  // Reads that admit the file's first region to the mapping: they come back to its start.
+  // Reads that admit the file's first region to the mapping: they come back to its start,
+  // which counts from its third read on.
   void ReadFromTheEndAndTheStart() {
     uint8_t byte = 0;
-    for (int i = 0; i < TMappedFile::kReturnsToAdmit; ++i) {
+    for (int i = 0; i < TMappedFile::kReturnsToAdmit + 2; ++i) {
       ASSERT_EQ(mapped_.ReadAt(&byte, 1, 9 * kPage), 1u);
       ASSERT_EQ(mapped_.ReadAt(&byte, 1, 0), 1u);
     }
@@ -251,14 +252,29 @@ struct TRead {
 
 int64_t PlaceOf(TRead read) { return read.region * kRegion + read.page * kPage + 11; }
 
-// Regions a, b, a, b, ... each read times times, every read of a region landing 20 pages
-// below the one before in it (further back than a stream steps back): scattered returns.
+// Pages a region's scattered reads go round: more than the streams it follows.
+constexpr int kRound = 6;
+// Reads of a region going round its pages after which it is admitted: a return counts from a
+// page's third read on.
+constexpr int kEnough = 2 * kRound + TMappedFile::kReturnsToAdmit;
+
+// Regions a, b, a, b, ... each read times times, every read of a region landing 60 pages
+// below the one before in it (further back than a stream steps back), going round kRound
+// pages: scattered returns to pages read before.
 std::vector<TRead> BackAndForth(int a, int b, int times) {
   std::vector<TRead> reads;
   for (int i = 0; i < times; ++i) {
-    reads.push_back({a, 400 - 20 * i});
-    reads.push_back({b, 400 - 20 * i});
+    reads.push_back({a, 400 - 60 * (i % kRound)});
+    reads.push_back({b, 400 - 60 * (i % kRound)});
   }
+  return reads;
+}
+
+// Scattered reads of region a that never come back to a page: 60 pages below the one before,
+// then on from the top again, each time one page further on.
+std::vector<TRead> ScatteredOnce(int a, int times) {
+  std::vector<TRead> reads;
+  for (int i = 0; i < times; ++i) reads.push_back({a, 400 - 60 * (i % kRound) + i / kRound});
   return reads;
 }
 
@@ -309,30 +325,34 @@ std::vector<TRead> OnePageBetweenOthers(TMappedFile::TReadKind kind, int times, 
 }
 
 // Regions 0 to count - 1 visited in turn, visits times, each visit reading a run of pages on
-// from where the visit before stopped: a sorted read that comes back to every region.
-std::vector<TRead> VisitsInTurn(int count, int visits, int pages_per_visit) {
+// from where the visit before stopped (a sorted read that comes back to every region), or
+// the same run again (sorted reads over the same rows, again and again).
+std::vector<TRead> VisitsInTurn(int count, int visits, int pages_per_visit, bool same_pages) {
   std::vector<TRead> reads;
   for (int visit = 0; visit < visits; ++visit) {
     for (int region = 0; region < count; ++region) {
       for (int i = 0; i < pages_per_visit; ++i)
-        reads.push_back({region, visit * pages_per_visit + i});
+        reads.push_back({region, (same_pages ? 0 : visit * pages_per_visit) + i});
     }
   }
   return reads;
 }
 
-// Reads admit a 2 MB region to the mapping when they have come back to it often enough,
-// up to the budget; reads of the others use pread, so no more than the budget becomes
-// resident. A walk that reads on forward, in several streams read in turn, maps nothing, nor
-// do re-reads of one page of content; scattered reads, sorted reads that visit every region
-// again and again, and a header read again between other reads (at every lock) are admitted.
-// A header read again and again with nothing between earns nothing.
+// Reads admit a 2 MB region to the mapping when they have come back often enough to pages
+// read twice before, up to the budget; reads of the others use pread, so no more than the
+// budget becomes resident. A walk that reads on forward, in several streams read in turn, maps
+// nothing, nor do re-reads of one page of content, nor scattered or sorted reads that read
+// each page once or twice (a page touched in the mapping for the first time costs the system
+// more than a pread of it); scattered reads and sorted visits that keep coming back to the
+// same pages, and a header read again between other reads (at every lock), are admitted. A
+// header read again and again with nothing between earns nothing.
 TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWithPread) {
-  constexpr int kEnough = TMappedFile::kReturnsToAdmit + 1;  // reads, the first included
-  // A visit of one of 7 regions comes after more than kLongAgo reads of the others; it is
-  // worth two points, so a region is admitted at the first read of its visit number kVisits.
+  constexpr int kHeaderReads = TMappedFile::kReturnsToAdmit + 1;  // the first included
+  // A visit of one of 7 regions comes after more than kLongAgo reads of the others; once its
+  // pages were read twice before it is worth two points, so a region reading the same pages
+  // at every visit is admitted at the first read of its visit number kVisits.
   constexpr int kPagesPerVisit = TMappedFile::kLongAgo / 6 + 1;
-  constexpr int kVisits = 1 + TMappedFile::kReturnsToAdmit / 2;
+  constexpr int kVisits = 2 + TMappedFile::kReturnsToAdmit / 2;
   ResizeTo(fd_, 8 * kRegion);
   struct TCase {
     const char* what;
@@ -344,6 +364,7 @@ TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWit
   const TCase cases[] = {
       {"two read again", 8, BackAndForth(3, 4, kEnough), {3, 4}, 2},
       {"not often enough", 8, BackAndForth(3, 4, kEnough - 1), {}, 0},
+      {"scattered, every page read once", 8, ScatteredOnce(3, 4 * kEnough), {}, 0},
       {"budget spent",
        2,
        BackAndForth(0, 1, kEnough) + BackAndForth(2, 0, kEnough),
@@ -356,7 +377,7 @@ TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWit
        {},
        0},
       {"a walk in interleaved streams, the header read again", 8, AWalk(), {}, 0},
-      {"one page read again, long after", 8, OnePageAgain(kEnough), {}, 0},
+      {"one page read again, long after", 8, OnePageAgain(kHeaderReads), {}, 0},
       {"one page read again between others",
        8,
        OnePageBetweenOthers(TMappedFile::TReadKind::Data, kEnough, 3),
@@ -364,30 +385,35 @@ TEST_F(MappedFileTest, RegionsReadAgainAreAdmittedUpToTheBudgetAndTheRestReadWit
        0},
       {"a header read again between others",
        8,
-       OnePageBetweenOthers(TMappedFile::TReadKind::Header, kEnough + 2, 3),
+       OnePageBetweenOthers(TMappedFile::TReadKind::Header, kHeaderReads + 2, 3),
        {5},
        3},
       {"a header read again, one fewer time",
        8,
-       OnePageBetweenOthers(TMappedFile::TReadKind::Header, kEnough - 1, 3),
+       OnePageBetweenOthers(TMappedFile::TReadKind::Header, kHeaderReads - 1, 3),
        {},
        0},
       {"a header read again and again, nothing between",
        8,
-       OnePageBetweenOthers(TMappedFile::TReadKind::Header, 3 * kEnough, 0),
+       OnePageBetweenOthers(TMappedFile::TReadKind::Header, 3 * kHeaderReads, 0),
        {},
        0},
       {"a walk, its header read as a header",
        8,
        AWalk(TMappedFile::TReadKind::Header),
        {0},
-       700 / 40 + 1 - kEnough + 1},
-      {"sorted reads visiting every region",
+       700 / 40 + 1 - kHeaderReads + 1},
+      {"sorted reads visiting every region, the same pages each time",
        8,
-       VisitsInTurn(7, kVisits, kPagesPerVisit),
+       VisitsInTurn(7, kVisits, kPagesPerVisit, true),
        {0, 1, 2, 3, 4, 5, 6},
        7 * kPagesPerVisit},
-      {"the same visits, one fewer", 8, VisitsInTurn(7, kVisits - 1, kPagesPerVisit), {}, 0},
+      {"the same visits, one fewer", 8, VisitsInTurn(7, kVisits - 1, kPagesPerVisit, true), {}, 0},
+      {"sorted reads visiting every region, on to new pages each time",
+       8,
+       VisitsInTurn(7, 2 * kVisits, kPagesPerVisit, false),
+       {},
+       0},
   };
   std::vector<uint8_t> run(300);
   for (const TCase& c : cases) {
@@ -475,7 +501,6 @@ int RandomReads(TMappedFile& file, int64_t size, uint32_t seed) {
 // The mappings of all files together admit no more than the process's budget; a file closed
 // gives its regions back for the others.
 TEST_F(MappedFileTest, AllMappedFilesTogetherStayWithinTheProcessBudget) {
-  constexpr int kEnough = TMappedFile::kReturnsToAdmit + 1;
   TProcessBudget budget(3 * kRegion);
   TOtherFile other_file(4 * kRegion);
   TMappedFile other;
