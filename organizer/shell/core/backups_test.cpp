@@ -328,9 +328,9 @@ TEST_F(BackupsTest, BackupWhileAnotherProgramCommitsHoldsWholeTransactionsOnly) 
   Globals.DatabaseName = "Loop.qvo";
   Set("Overwrite", "1");
   Set("DisplayMessage", "0");
-  std::vector<TModel> models(1);  // after transaction j
-  for (int id = 1; id <= 60; ++id) models[0][id] = {id % 9, TextOf(id, 0), NoteOf(id, 0, 2500)};
-  CreateItemsDatabase(db_.folder.Path(), "Loop.qvo", models[0]);
+  TModel first;
+  for (int id = 1; id <= 60; ++id) first[id] = {id % 9, TextOf(id, 0), NoteOf(id, 0, 2500)};
+  CreateItemsDatabase(db_.folder.Path(), "Loop.qvo", first);
 
   // Commits until told to stop ('q'); asked for news ('n'), it answers after its next commit.
   TChildProcess committer([&](TChildChannel& channel) {
@@ -341,7 +341,7 @@ TEST_F(BackupsTest, BackupWhileAnotherProgramCommitsHoldsWholeTransactionsOnly) 
     db.SetFlushToDisk(false);
     db.Open();
     OpenTable(db, items, "Items");
-    TModel model = models[0];
+    TModel model = first;
     bool asked = false;
     for (int j = 1;; ++j) {
       if (channel.Poll()) {
@@ -354,7 +354,10 @@ TEST_F(BackupsTest, BackupWhileAnotherProgramCommitsHoldsWholeTransactionsOnly) 
     }
   });
 
+  // The rows after transaction `last`, brought forward step by step: the committer may get
+  // through many thousands of transactions during the run, too many to keep a model of each.
   TTempFolder check;
+  TModel model = first;
   int last = 0;
   for (int backup = 0; backup < 12; ++backup) {
     SCOPED_TRACE("backup " + std::to_string(backup));
@@ -376,12 +379,8 @@ TEST_F(BackupsTest, BackupWhileAnotherProgramCommitsHoldsWholeTransactionsOnly) 
       ASSERT_TRUE(items.FindKey({Variant(0)}));
       const int j = items.FieldByName("Val").AsInteger();
       ASSERT_GT(j, last);
-      last = j;
-      while (static_cast<int>(models.size()) <= j) {
-        models.push_back(models.back());
-        LoopStep(static_cast<int>(models.size()) - 1, models.back());
-      }
-      problems = CheckAllocationMap(check.File("Copy.qvo")) + CheckItems(items, models[j]);
+      while (last < j) LoopStep(++last, model);
+      problems = CheckAllocationMap(check.File("Copy.qvo")) + CheckItems(items, model);
     } catch (const std::exception& error) {
       problems = std::string("raised: ") + error.what();
     }
