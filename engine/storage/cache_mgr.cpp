@@ -33,7 +33,7 @@ void TCachePage::Open() {
   if (page_size_ == 0) RaiseEngineError(8581, "TCachePage.Open", "Page size = 0");
   // Not zero-filled: the read or whole-page write that gives the page its content covers every
   // byte, and filling it first would only touch fresh memory twice.
-  buffer_.reset(new uint8_t[page_size_]);
+  buffer_ = TPageBufferPool::Shared().Take(page_size_);
   state_ = TCacheState::Empty;
 }
 
@@ -53,7 +53,6 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
   const uint32_t chunks = page_size >> chunk_shift_;
   all_chunks_ = chunks == 64 ? ~uint64_t{0} : (uint64_t{1} << chunks) - 1;
   Clear();
-  spare_old_.clear();
   empty_ = used_ = walked_ = dirty_ = TPageList();
   for (uint32_t i = 0; i < page_count; ++i) AddPage();
   hits_ = misses_ = walk_runs_ = 0;
@@ -66,7 +65,6 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
 
 void TCacheMgr::Close() {
   Clear();
-  spare_old_.clear();
   empty_ = used_ = walked_ = dirty_ = TPageList();
   in_transaction_ = false;
 }
@@ -169,33 +167,20 @@ void TCacheMgr::PutInHash(TCachePage* page, uint32_t owner, uint32_t address) {
 }
 
 void TCacheMgr::KeepOldContent(TCachePage* page) {
-  if (spare_old_.empty()) {
-    page->old_.assign(page->Buffer(), page->Buffer() + page_size_);
-  } else {
-    page->old_ = std::move(spare_old_.back());
-    spare_old_.pop_back();
-    std::memcpy(page->old_.data(), page->Buffer(), page_size_);
-  }
+  if (!page->old_) page->old_ = TPageBufferPool::Shared().Take(page_size_);
+  std::memcpy(page->old_.get(), page->Buffer(), page_size_);
   page->old_flags_ = page->flags_;
 }
 
-void TCacheMgr::DropOldContent(TCachePage* page) {
-  if (page->old_.empty()) return;
-  // A few spare buffers serve the next transaction; the rest go back to the heap.
-  constexpr size_t kSpareBuffers = 256;
-  if (spare_old_.size() < kSpareBuffers && page->old_.size() == page_size_)
-    spare_old_.push_back(std::move(page->old_));
-  page->old_.clear();
-  page->old_.shrink_to_fit();
-}
+void TCacheMgr::DropOldContent(TCachePage* page) { page->old_.reset(); }
 
 const uint8_t* TCacheMgr::OldContent(uint32_t address, uint32_t owner, uint32_t& table_number,
                                      uint8_t& flags) const {
   const TCachePage* page = FindPage(PageStart(address), owner);
-  if (page == nullptr || page->state_ != TCacheState::Dirty || page->old_.empty()) return nullptr;
+  if (page == nullptr || page->state_ != TCacheState::Dirty || !page->old_) return nullptr;
   table_number = page->table_number_;
   flags = page->old_flags_;
-  return page->old_.data();
+  return page->old_.get();
 }
 
 const uint8_t* TCacheMgr::DirtyContent(uint32_t address, uint32_t owner, uint32_t& table_number,

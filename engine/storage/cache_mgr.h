@@ -39,6 +39,7 @@
 
 #include "engine/storage/base_hash.h"
 #include "engine/storage/engine_errors.h"
+#include "engine/storage/page_buffer_pool.h"
 
 // State of a cached page or block.
 enum class TCacheState : uint8_t {
@@ -120,7 +121,7 @@ class TCachePage : public THashCollectionItem {
  private:
   friend class TCacheMgr;
   // One page, deciphered as far as deciphered_ says; null until Open.
-  std::unique_ptr<uint8_t[]> buffer_;
+  TPageBufferPool::TBuffer buffer_;
   // The page as the file held it when buffer_ was deciphered from it (TCacheMgr::SetKeptReadIO);
   // enciphered_valid_ says whether buffer_ still holds just that.
   std::vector<uint8_t> enciphered_;
@@ -129,8 +130,8 @@ class TCachePage : public THashCollectionItem {
   // every one but while a page read through the kept routine waits for its bytes to be asked.
   uint64_t deciphered_ = ~uint64_t{0};
   // While Dirty: the page as it was before the transaction changed it (deciphered, as read
-  // with old_flags_), when the cache held it then; else empty.
-  std::vector<uint8_t> old_;
+  // with old_flags_), when the cache held it then; else null.
+  TPageBufferPool::TBuffer old_;
   uint8_t old_flags_ = 0;
   uint32_t address_ = 0;         // page address
   uint32_t table_number_ = 0;    // table the page was read or written for (weak-key salt)
@@ -488,8 +489,6 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   TPageList used_;   // the Clean pages by their last use, but for the walks'
   TPageList walked_;  // the Clean pages walks read and only walks used, by their last use
   TPageList dirty_;  // the Dirty pages by their first change
-  // Buffers of kept old content given back, for the next transaction's pages.
-  std::vector<std::vector<uint8_t>> spare_old_;
   TPageWriteIO write_io_;
   TPagesWriteIO pages_write_io_;
   uint8_t write_refused_flags_ = 0;

@@ -4,6 +4,7 @@ target_sources(solvane_storage PRIVATE
   cache_mgr.cpp
   file_writer.cpp
   lock_manager.cpp
+  page_buffer_pool.cpp
   qvo_file.cpp
   rollback_journal.cpp
   user_monitor.cpp)
@@ -13,6 +14,7 @@ kestrum_test(solvane_pagefile_test FILE_BY_FILE
     cache_mgr_test.cpp
     file_writer_test.cpp
     lock_manager_test.cpp
+    page_buffer_pool_test.cpp
     qvo_file_test.cpp
     rollback_journal_test.cpp
     user_monitor_test.cpp
