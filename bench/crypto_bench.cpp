@@ -71,6 +71,26 @@ BENCHMARK(BM_BlowfishCfb8_Encrypt);
 void BM_BlowfishCfb8_Decrypt(benchmark::State& state) { BlowfishCfb8(state, BlowfishCfbDecrypt); }
 BENCHMARK(BM_BlowfishCfb8_Decrypt);
 
+// A page deciphered as the page cache deciphers what is read of it: ranges of range(1) bytes,
+// on the 8-lane path (range(0) 0) or the wide vector unit (1, where the processor has it).
+void BM_BlowfishCfb8_DecryptRanges(benchmark::State& state) {
+  const auto page = RandomBytes(4096);
+  std::vector<uint8_t> out(page.size());
+  auto cipher = std::make_unique<TBlowfishState>();
+  const uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  BlowfishInit(*cipher, key, 128);
+  cipher->WideLanes = state.range(0) != 0 && BlowfishWideUnitPresent();
+  if (state.range(0) != 0 && !cipher->WideLanes) state.SkipWithError("no wide vector unit");
+  const auto range = static_cast<size_t>(state.range(1));
+  for (auto _ : state) {
+    for (size_t from = 0; from < page.size(); from += range)
+      BlowfishCfbDecryptRange(*cipher, page.data(), out.data(), from, range);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_BlowfishCfb8_DecryptRanges)->ArgsProduct({{0, 1}, {64, 4096}});
+
 void BM_BlowfishInit(benchmark::State& state) {
   auto cipher = std::make_unique<TBlowfishState>();
   const uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};

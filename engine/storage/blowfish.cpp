@@ -6,6 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KESTRUM_BLOWFISH_WIDE 1
+#endif
+
 namespace {
 
 uint32_t F(const TBlowfishState& s, uint32_t x) {
@@ -70,12 +75,119 @@ void ShiftIn(TBlowfishState& state, uint8_t cipher_byte) {
   state.Feedback[7] = cipher_byte;
 }
 
+#ifdef KESTRUM_BLOWFISH_WIDE
+// The wide path keeps 64 blocks in byte planes: a 32-bit half of the 64 blocks is four 512-bit
+// registers, plane k holding byte k (the least significant first) of each block's half. An
+// S-box look-up is then a byte permute of each of the box's four byte planes (two 128-entry
+// permutes chosen by the index's top bit), and the halves' additions carry from plane to plane.
+#define KESTRUM_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define KESTRUM_WIDE_INLINE KESTRUM_WIDE_TARGET __attribute__((always_inline)) inline
+
+struct TWideHalf {
+  __m512i plane[4];
+};
+
+KESTRUM_WIDE_INLINE __m512i LookUpPlane(const uint8_t* table, __m512i index, __mmask64 upper) {
+  const __m512i lower_half = _mm512_permutex2var_epi8(_mm512_loadu_si512(table), index,
+                                                      _mm512_loadu_si512(table + 64));
+  const __m512i upper_half = _mm512_permutex2var_epi8(_mm512_loadu_si512(table + 128), index,
+                                                      _mm512_loadu_si512(table + 192));
+  return _mm512_mask_blend_epi8(upper, lower_half, upper_half);
+}
+
+KESTRUM_WIDE_INLINE void LookUpBox(const uint8_t (*box)[256], __m512i index, TWideHalf& out) {
+  const __mmask64 upper = _mm512_movepi8_mask(index);
+  for (int k = 0; k < 4; ++k) out.plane[k] = LookUpPlane(box[k], index, upper);
+}
+
+// sum += term, 32 bits in each block: the carry of each plane's bytes goes into the next.
+KESTRUM_WIDE_INLINE void AddHalves(TWideHalf& sum, const TWideHalf& term) {
+  const __m512i ones = _mm512_set1_epi8(-1);
+  __m512i low = _mm512_add_epi8(sum.plane[0], term.plane[0]);
+  __mmask64 carry = _mm512_cmplt_epu8_mask(low, sum.plane[0]);
+  sum.plane[0] = low;
+  for (int k = 1; k < 4; ++k) {
+    const __m512i plain_sum = _mm512_add_epi8(sum.plane[k], term.plane[k]);
+    if (k < 3) {
+      // A carry out of this plane: the bytes' own, or a carry in to a byte of 0xFF.
+      const __mmask64 own = _mm512_cmplt_epu8_mask(plain_sum, sum.plane[k]);
+      const __mmask64 through = _mm512_mask_cmpeq_epi8_mask(carry, plain_sum, ones);
+      sum.plane[k] = _mm512_mask_sub_epi8(plain_sum, carry, plain_sum, ones);
+      carry = _kor_mask64(own, through);
+    } else {
+      sum.plane[k] = _mm512_mask_sub_epi8(plain_sum, carry, plain_sum, ones);
+    }
+  }
+}
+
+KESTRUM_WIDE_INLINE void XorHalves(TWideHalf& to, const TWideHalf& from) {
+  for (int k = 0; k < 4; ++k) to.plane[k] = _mm512_xor_si512(to.plane[k], from.plane[k]);
+}
+
+KESTRUM_WIDE_INLINE void XorP(TWideHalf& to, const uint8_t* bytes) {
+  for (int k = 0; k < 4; ++k)
+    to.plane[k] = _mm512_xor_si512(to.plane[k], _mm512_set1_epi8(static_cast<char>(bytes[k])));
+}
+
+// half ^= F(x): ((S0[x3] + S1[x2]) ^ S2[x1]) + S3[x0].
+KESTRUM_WIDE_INLINE void XorF(const TBlowfishState& s, const TWideHalf& x, TWideHalf& half) {
+  TWideHalf sum, term;
+  LookUpBox(s.SBytes[0], x.plane[3], sum);
+  LookUpBox(s.SBytes[1], x.plane[2], term);
+  AddHalves(sum, term);
+  LookUpBox(s.SBytes[2], x.plane[1], term);
+  XorHalves(sum, term);
+  LookUpBox(s.SBytes[3], x.plane[0], term);
+  AddHalves(sum, term);
+  XorHalves(half, sum);
+}
+
+// Deciphers up to 64 bytes as DecipherBytes does; bytes outside mask are neither read nor
+// written. The register of byte k begins at registers[k], so plane k of the left half (byte
+// 3 - k of the big-endian word) is the 64 bytes from registers + 3 - k, of the right half
+// those from registers + 7 - k.
+KESTRUM_WIDE_INLINE void DecipherGroup(const TBlowfishState& s, const uint8_t* registers,
+                                       uint8_t* out, __mmask64 mask) {
+  TWideHalf left, right;
+  for (int k = 0; k < 4; ++k) {
+    left.plane[k] = _mm512_maskz_loadu_epi8(mask, registers + 3 - k);
+    right.plane[k] = _mm512_maskz_loadu_epi8(mask, registers + 7 - k);
+  }
+  for (int i = 0; i < 16; i += 2) {
+    XorP(left, s.PBytes[i]);
+    XorF(s, left, right);
+    XorP(right, s.PBytes[i + 1]);
+    XorF(s, right, left);
+  }
+  // The block's first byte is the top byte of its left half after the swap: right ^ P[17].
+  const __m512i keystream =
+      _mm512_xor_si512(right.plane[3], _mm512_set1_epi8(static_cast<char>(s.PBytes[17][3])));
+  _mm512_mask_storeu_epi8(
+      out, mask, _mm512_xor_si512(keystream, _mm512_maskz_loadu_epi8(mask, registers + 8)));
+}
+
+KESTRUM_WIDE_TARGET void DecipherBytesWide(const TBlowfishState& s, const uint8_t* registers,
+                                           uint8_t* out, size_t count) {
+  size_t i = 0;
+  for (; i + 64 <= count; i += 64) DecipherGroup(s, registers + i, out + i, ~__mmask64{0});
+  if (i < count) DecipherGroup(s, registers + i, out + i, (__mmask64{1} << (count - i)) - 1);
+}
+
+#endif
+
 // Deciphers count bytes of cipher feedback whose registers are known: the register of byte k
 // is registers[k..k+8) and its ciphertext registers[k + 8]. Every register is known before
 // any byte is deciphered, so the blocks of several bytes are enciphered side by side, their
 // rounds interleaved, which the processor runs in parallel.
 void DecipherBytes(const TBlowfishState& state, const uint8_t* registers, uint8_t* out,
                    size_t count) {
+#ifdef KESTRUM_BLOWFISH_WIDE
+  // Below a dozen bytes a group of 64 costs more than the 8-lane path.
+  if (count >= 12 && state.WideLanes) {
+    DecipherBytesWide(state, registers, out, count);
+    return;
+  }
+#endif
   constexpr size_t kLanes = 8;
   size_t i = 0;
   for (; i + kLanes <= count; i += kLanes) {
@@ -126,6 +238,13 @@ void BlowfishInit(TBlowfishState& state, const uint8_t* key, int key_bits, const
       box[i + 1] = right;
     }
   }
+  for (int box = 0; box < 4; ++box)
+    for (int k = 0; k < 4; ++k)
+      for (int i = 0; i < 256; ++i)
+        state.SBytes[box][k][i] = static_cast<uint8_t>(state.S[box][i] >> (8 * k));
+  for (int i = 0; i < 18; ++i)
+    for (int k = 0; k < 4; ++k) state.PBytes[i][k] = static_cast<uint8_t>(state.P[i] >> (8 * k));
+  state.WideLanes = BlowfishWideUnitPresent();
   if (iv != nullptr) {
     std::memcpy(state.IV, iv, 8);
   } else {
@@ -165,9 +284,10 @@ void BlowfishCfbDecryptRange(const TBlowfishState& state, const uint8_t* stream,
   const size_t end = from + count;
   size_t i = from;
   if (i < 8 && i < end) {
-    // The registers of the first eight bytes begin with the vector.
-    const size_t head_end = end < 8 ? end : 8;
-    uint8_t head[16];
+    // The registers of the first eight bytes begin with the vector; the head goes on to the
+    // 64th byte so that a range from the page's start takes whole groups.
+    const size_t head_end = end < 64 ? end : 64;
+    uint8_t head[72];
     std::memcpy(head, state.IV, 8);
     std::memcpy(head + 8, stream, head_end);
     DecipherBytes(state, head + i, out + i, head_end - i);
@@ -213,3 +333,16 @@ void BlowfishCfbEncryptStreams(const TBlowfishState& state, const uint8_t* const
 }
 
 void BlowfishResetIV(TBlowfishState& state) { std::memcpy(state.Feedback, state.IV, 8); }
+
+bool BlowfishWideUnitPresent() {
+#ifdef KESTRUM_BLOWFISH_WIDE
+  static const bool present = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
+  }();
+  return present;
+#else
+  return false;
+#endif
+}

@@ -13,6 +13,15 @@ struct TBlowfishState {
   uint8_t Feedback[8];     // cipher-feedback register
   uint32_t S[4][256];      // S-boxes
   uint32_t P[18];          // P-array
+  // The S-boxes and the P-array taken apart by byte: SBytes[box][k][entry] is byte k (the
+  // least significant first) of S[box][entry], PBytes[i][k] byte k of P[i]. Deciphering with
+  // the processor's wide vector unit looks up 64 bytes of one of them at a time.
+  uint8_t SBytes[4][4][256];
+  uint8_t PBytes[18][4];
+  // Deciphering takes 64 bytes at a time on the processor's wide vector unit (byte permutes
+  // of 512-bit registers) rather than 8 side by side: set by BlowfishInit where the processor
+  // has the unit. REQUIRES: on only where BlowfishWideUnitPresent().
+  bool WideLanes;
 };
 
 // The published start values of the P-array and the S-boxes.
@@ -47,6 +56,9 @@ void BlowfishCfbDecryptRange(const TBlowfishState& state, const uint8_t* stream,
 // overlap otherwise.
 void BlowfishCfbEncryptStreams(const TBlowfishState& state, const uint8_t* const* in,
                                uint8_t* const* out, size_t pages, size_t count);
+
+// Whether this processor has the wide vector unit TBlowfishState::WideLanes uses.
+bool BlowfishWideUnitPresent();
 
 // Copies the vector into the feedback register.
 void BlowfishResetIV(TBlowfishState& state);

@@ -39,6 +39,23 @@ std::unique_ptr<TBlowfishState> Keyed(const std::vector<uint8_t>& key) {
   return state;
 }
 
+// Runs a test with deciphering on the 8-lane path and on the wide vector unit (the 8-lane path
+// again where the processor lacks the unit).
+class BlowfishCfbLanes : public testing::TestWithParam<bool> {
+ protected:
+  std::unique_ptr<TBlowfishState> KeyedForPath(const std::vector<uint8_t>& key) {
+    auto state = Keyed(key);
+    EXPECT_EQ(BlowfishWideUnitPresent(), state->WideLanes);
+    state->WideLanes = GetParam() && BlowfishWideUnitPresent();
+    return state;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, BlowfishCfbLanes, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Wide" : "EightLanes";
+                         });
+
 TEST(Blowfish, StartValuesAreTheDigitsOfPi) {
   EXPECT_EQ(0x243F6A88u, kBlowfishInitialP[0]);
   EXPECT_EQ(0x8979FB1Bu, kBlowfishInitialP[17]);
@@ -130,18 +147,19 @@ TEST(BlowfishCfb, RoundTripsFromTheSameVector) {
   EXPECT_EQ(page, whole) << "seed " << seed;
 }
 
-// Deciphering takes the bytes several at a time: pieces of any length, in and out in place or
-// not, continue the register as byte after byte does, and leave it holding the last eight
-// ciphertext bytes.
-TEST(BlowfishCfb, DecipheringInPiecesOfAnyLengthContinuesTheRegister) {
+// Deciphering takes the bytes several at a time (8 side by side, or 64 on the wide vector
+// unit): pieces of any length, in and out in place or not, continue the register as byte
+// after byte does, and leave it holding the last eight ciphertext bytes.
+TEST_P(BlowfishCfbLanes, DecipheringInPiecesOfAnyLengthContinuesTheRegister) {
   RandomSource random(11);
-  auto state = Keyed(Hex("0123456789ABCDEF0011"));
+  auto state = KeyedForPath(Hex("0123456789ABCDEF0011"));
   std::vector<uint8_t> page(4096);
   for (uint8_t& b : page) b = static_cast<uint8_t>(random.Next32());
   std::vector<uint8_t> cipher(page.size());
   BlowfishCfbEncrypt(*state, page.data(), cipher.data(), page.size());
   for (const std::vector<size_t> pieces :
-       {std::vector<size_t>{1, 7, 8, 9, 15, 16, 17, 999}, {4096}, {4095, 1}, {3, 5, 8}}) {
+       {std::vector<size_t>{1, 7, 8, 9, 15, 16, 17, 999}, {4096}, {4095, 1}, {3, 5, 8},
+        {11, 12, 13, 63, 64, 65, 128, 200}}) {
     BlowfishResetIV(*state);
     std::vector<uint8_t> plain(page.size());
     size_t at = 0;
@@ -193,11 +211,11 @@ TEST(BlowfishCfb, StreamsEncipheredSideBySideMatchOneStreamEach) {
 
 // Any range of a page deciphers on its own to what deciphering the whole page from the vector
 // gives there, and touches no byte outside it: ranges in the first eight bytes (whose
-// registers hold the vector), across the eighth, whole groups of lanes and rests, the last
-// byte, the whole page; the feedback register is left alone.
-TEST(BlowfishCfb, AnyRangeOfAPageDeciphersOnItsOwn) {
+// registers hold the vector), across the eighth, whole groups of lanes and rests (of 8 and
+// of 64), the last byte, the whole page; the feedback register is left alone.
+TEST_P(BlowfishCfbLanes, AnyRangeOfAPageDeciphersOnItsOwn) {
   RandomSource random(31);
-  auto state = Keyed(Hex("A0B1C2D3E4F5061728"));
+  auto state = KeyedForPath(Hex("A0B1C2D3E4F5061728"));
   std::vector<uint8_t> page(4096);
   for (uint8_t& b : page) b = static_cast<uint8_t>(random.Next32());
   BlowfishResetIV(*state);
@@ -208,7 +226,9 @@ TEST(BlowfishCfb, AnyRangeOfAPageDeciphersOnItsOwn) {
   };
   const TRange ranges[] = {{0, 1},  {0, 8},     {3, 2},    {7, 1},    {7, 2},  {5, 20},
                            {8, 1},  {8, 8},     {9, 63},   {63, 2},   {64, 64}, {100, 17},
-                           {4095, 1}, {4088, 8}, {4000, 96}, {0, 4096}, {1, 4095}, {12, 0}};
+                           {4095, 1}, {4088, 8}, {4000, 96}, {0, 4096}, {1, 4095}, {12, 0},
+                           {0, 12},   {0, 64},   {0, 65},   {0, 72},   {0, 200}, {6, 58},
+                           {8, 64},   {8, 127},  {57, 12},  {64, 640}, {4032, 64}, {4085, 11}};
   std::memset(state->Feedback, 0x3C, 8);
   for (const TRange& range : ranges) {
     std::vector<uint8_t> out(page.size(), 0xEE);
