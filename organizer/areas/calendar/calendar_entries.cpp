@@ -112,6 +112,45 @@ void AddRows(TQvoQuery& Query, MakeEntry Make) {
   for (rows->First(); !rows->Eof(); rows->Next()) Make(*rows);
 }
 
+// The statement of a show-through query kept to Days by its detail's date: the query's own
+// tables and conditions, the date's bounds (a day wider on each side: the entries are still
+// chosen by their day) and its order. Empty when the query is not one line ending in its order
+// by that date.
+std::string StatementWithinDays(const TQvoQuery& Query, const std::string& DateColumn) {
+  const TStringList& sql = Query.SQL();
+  if (sql.Count() != 1) return {};
+  const std::string& text = sql[0];
+  const std::string order = " order by " + DateColumn;
+  if (text.size() < order.size() || text.compare(text.size() - order.size(), order.size(), order) != 0)
+    return {};
+  return text.substr(0, text.size() - order.size()) + " and " + DateColumn + " >= :parm2 and " +
+         DateColumn + " <= :parm3" + order;
+}
+
+// Adds an entry per row of a show-through query as AddRows does; with Days, the rows are read
+// through the same statement kept to those days, so that the detail's index gives only the
+// entries of the days around them instead of every one of the user's. The rows come in the
+// query's order and Make still passes over those outside Days.
+template <typename MakeEntry>
+void AddRowsOfDays(TQvoQuery& Query, const std::string& DateColumn,
+                   const std::optional<TDaySpan>& Days, MakeEntry Make) {
+  const std::string statement = Days ? StatementWithinDays(Query, DateColumn) : std::string();
+  if (statement.empty()) {
+    AddRows(Query, Make);
+    return;
+  }
+  TQvoQuery within;
+  within.SetDataBase(&dbMod->dbMain);
+  within.SetSQL(statement);
+  within.SetReadOnly(true);
+  within.SetRequestLive(false);
+  within.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
+  within.ParamByName("parm2").SetAsDateTime(Days->From - 1);
+  within.ParamByName("parm3").SetAsDateTime(Days->To + 2);
+  TTableUse rows(within);
+  for (rows->First(); !rows->Eof(); rows->Next()) Make(*rows);
+}
+
 void ReplaceKind(TFEAppointmentList& List, int Tag) {
   List.RemoveIf([Tag](const TFEAppointment& entry) { return entry.Tag == Tag; });
 }
@@ -209,7 +248,7 @@ void LoadCalendarEntries(TFEAppointmentList& List, const TCalendarReload& Reload
   if (Reload.Events) LoadEvents(List, Show, Days);
   if (Reload.Expenses && Show.Expenses) {
     ReplaceKind(List, kExpenseEntryTag);
-    AddRows(dbMod->qryLoadEventsExpenses, [&](TDataSet& row) {
+    AddRowsOfDays(dbMod->qryLoadEventsExpenses, "d.ExpenseDate", Days, [&](TDataSet& row) {
       const TDateTime day = row.FieldByName("ExpenseDate").AsDateTime();
       if (!shown(day)) return;
       List.Add(ExpenseEntry(day, row.FieldByName("Description").AsString(),
@@ -218,14 +257,14 @@ void LoadCalendarEntries(TFEAppointmentList& List, const TCalendarReload& Reload
   }
   if (Reload.Anniversaries && Show.Anniversaries) {
     ReplaceKind(List, kAnniversaryEntryTag);
-    AddRows(dbMod->qryLoadEventsAnniversaries, [&](TDataSet& row) {
+    AddRowsOfDays(dbMod->qryLoadEventsAnniversaries, "d.EventDate", Days, [&](TDataSet& row) {
       const TDateTime day = row.FieldByName("EventDate").AsDateTime();
       if (shown(day)) List.Add(AnniversaryEntry(day, row.FieldByName("Title").AsString(), Show));
     });
   }
   if (Reload.Planner && Show.Planner) {
     ReplaceKind(List, kPlannerEntryTag);
-    AddRows(dbMod->qryLoadEventsPlanner, [&](TDataSet& row) {
+    AddRowsOfDays(dbMod->qryLoadEventsPlanner, "d.EventDate", Days, [&](TDataSet& row) {
       const TDateTime day = row.FieldByName("EventDate").AsDateTime();
       if (!shown(day)) return;
       List.Add(PlannerEntry(day, row.FieldByName("LegendDescription").AsString(),

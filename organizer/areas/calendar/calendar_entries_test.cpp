@@ -329,6 +329,31 @@ TEST_F(CalendarDaysTest, EveryViewShowsWhatALoadOfAllDaysShows) {
   }
 }
 
+// A load of some days holds, in the same order, the entries a load of all days holds on them:
+// spans whose ends fall on the days of a monthly expense, a yearly anniversary and a planner
+// event across a year's edge, a single day, and days without any entry.
+TEST_F(CalendarDaysTest, ALoadOfSomeDaysHoldsTheEntriesOfAllDaysOnThem) {
+  TFEAppointmentList everything;
+  LoadCalendarEntries(everything, kEvery, all, today);
+  const TDaySpan spans[] = {
+      {Day(2026, 3, 15), Day(2026, 4, 15)},   {Day(2026, 3, 16), Day(2026, 4, 14)},
+      {Day(2026, 12, 31), Day(2027, 1, 1)},   {Day(2026, 12, 20), Day(2027, 1, 20)},
+      {Day(2025, 1, 15), Day(2025, 1, 15)},   {Day(2024, 11, 1), Day(2024, 12, 30)},
+      {Day(2020, 1, 1), Day(2030, 12, 31)},
+  };
+  for (const TDaySpan& span : spans) {
+    SCOPED_TRACE(DayText(span.From) + " - " + DayText(span.To));
+    std::vector<std::string> expected;
+    for (int i = 0; i < everything.Count(); ++i)
+      if (span.Holds(everything.Items(i).Start)) expected.push_back(Describe(everything.Items(i)));
+    TFEAppointmentList list;
+    LoadCalendarEntries(list, kEvery, all, today, span);
+    std::vector<std::string> loaded;
+    for (int i = 0; i < list.Count(); ++i) loaded.push_back(Describe(list.Items(i)));
+    EXPECT_EQ(loaded, expected);
+  }
+}
+
 TEST_F(CalendarDaysTest, ViewDaysHoldTheMonthGridAndTheCalendarsNeighbouringDays) {
   const struct {
     TDateTime date;
