@@ -3,43 +3,50 @@
 // shape a lookup serves, the one run that fills it, and the rows an outer row finds in it.
 #include "engine/sql/correlated_lookup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
 
 #include "engine/sql/expr_types.h"
+#include "engine/sql/in_place_condition.h"
 #include "engine/sql/query_provider.h"
+#include "engine/storage/record_layout.h"
 
 // ---- TCorrelatedLookup ----
 
-bool TCorrelatedLookup::AppendKey(const Variant& value, std::string& key) {
+void TCorrelatedLookup::AppendInteger(int64_t value, std::string& key) {
+  key += 'i';
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+bool TCorrelatedLookup::AppendNumber(double number, std::string& key) {
   // Numbers equal under "=" make the same key: a whole number, as an integer or as a
   // floating-point value, becomes the integer.
-  char tag;
+  if (std::isnan(number)) return false;
+  if (number == std::trunc(number) && std::fabs(number) < 9.2e18) {
+    AppendInteger(static_cast<int64_t>(number), key);
+    return true;
+  }
   int64_t bits;
+  std::memcpy(&bits, &number, sizeof bits);
+  key += 'd';
+  key.append(reinterpret_cast<const char*>(&bits), sizeof bits);
+  return true;
+}
+
+bool TCorrelatedLookup::AppendKey(const Variant& value, std::string& key) {
   switch (value.VarType()) {
     case TVarType::varInteger:
-      tag = 'i';
-      bits = value.AsInt64();
-      break;
+      AppendInteger(value.AsInt64(), key);
+      return true;
     case TVarType::varDouble:
-    case TVarType::varCurrency: {
-      const double number = value.AsDouble();
-      if (std::isnan(number)) return false;
-      if (number == std::trunc(number) && std::fabs(number) < 9.2e18) {
-        tag = 'i';
-        bits = static_cast<int64_t>(number);
-      } else {
-        tag = 'd';
-        std::memcpy(&bits, &number, sizeof bits);
-      }
-      break;
-    }
+    case TVarType::varCurrency:
+      return AppendNumber(value.AsDouble(), key);
     default:
       return false;
   }
-  key += tag;
-  key.append(reinterpret_cast<const char*>(&bits), sizeof bits);
-  return true;
 }
 
 void TCorrelatedLookup::Clear() {
@@ -121,7 +128,105 @@ bool KeyConjuncts(const TQvoExprNode* root, std::vector<TKeyConjunct>& keys) {
   return !keys.empty();
 }
 
+bool IsTopAnd(const TQvoExprNode* node) {
+  return node->Kind() == enkLogicalOperator && node->Operator() == coAND &&
+         node->FirstOperand() != nullptr && node->SecondOperand() != nullptr;
+}
+
+// root without the top-level conjuncts in drop: an AND left with one operand gives way to it.
+// nullptr when nothing is left. The nodes stay in their chain, unreferenced.
+TQvoExprNode* WithoutConjuncts(TQvoExprNode* root, const std::vector<const TQvoExprNode*>& drop) {
+  if (drop.empty()) return root;
+  // The AND nodes of the top, each before its operands: mended from the last up, an AND
+  // finds its operands mended already.
+  std::vector<TQvoExprNode*> ands;
+  std::vector<TQvoExprNode*> work{root};
+  while (!work.empty()) {
+    TQvoExprNode* node = work.back();
+    work.pop_back();
+    if (!IsTopAnd(node)) continue;
+    ands.push_back(node);
+    work.push_back(node->SecondOperand());
+    work.push_back(node->FirstOperand());
+  }
+  std::unordered_map<const TQvoExprNode*, TQvoExprNode*> given_way;  // an AND -> what is left
+  auto mended = [&](TQvoExprNode* node) -> TQvoExprNode* {
+    if (std::find(drop.begin(), drop.end(), node) != drop.end()) return nullptr;
+    const auto at = given_way.find(node);
+    return at == given_way.end() ? node : at->second;
+  };
+  for (auto at = ands.rbegin(); at != ands.rend(); ++at) {
+    TQvoExprNode* node = *at;
+    TQvoExprNode* first = mended(node->FirstOperand());
+    TQvoExprNode* second = mended(node->SecondOperand());
+    if (first == nullptr || second == nullptr) {
+      given_way[node] = first != nullptr ? first : second;
+      continue;
+    }
+    node->SetFirstOperand(first);
+    node->SetSecondOperand(second);
+  }
+  return mended(root);
+}
+
 }  // namespace
+
+// A column of the sub-query's table as the build reads it for each row walked: a whole or a
+// floating-point number straight from the loaded record's bytes, as its value reads it,
+// anything else through the provider.
+class TBuildColumn {
+ public:
+  TBuildColumn(TQvoExprDataProvider& provider, int field_no)
+      : provider_(provider), field_no_(field_no) {
+    placed_ = provider.FieldPlace(field_no, place_) &&
+              (IsStoredIntegerType(place_.DataType) || place_.DataType == ftFloat);
+  }
+
+  void Read(Variant& value) {
+    const uint8_t* image = Image();
+    if (image == nullptr) {
+      provider_.GetFieldValue(field_no_, value);
+    } else if (image[place_.NullFlagOffset] == kNullFlagNull) {
+      value = Variant::Null();
+    } else if (IsStoredIntegerType(place_.DataType)) {
+      value = Variant(static_cast<int>(StoredInteger(place_.DataType, image + place_.DataOffset)));
+    } else {
+      value = Variant(StoredDouble(image + place_.DataOffset));
+    }
+  }
+
+  // Appends the row's key part: false with nothing appended when the value is missing
+  // (missing set) or no number.
+  bool AppendKey(std::string& key, Variant& scratch, bool& missing) {
+    const uint8_t* image = Image();
+    if (image == nullptr) {
+      provider_.GetFieldValue(field_no_, scratch);
+      missing = scratch.IsNull() || scratch.IsEmpty();
+      return !missing && TCorrelatedLookup::AppendKey(scratch, key);
+    }
+    missing = image[place_.NullFlagOffset] == kNullFlagNull;
+    if (missing) return false;
+    const uint8_t* data = image + place_.DataOffset;
+    if (!IsStoredIntegerType(place_.DataType))
+      return TCorrelatedLookup::AppendNumber(StoredDouble(data), key);
+    TCorrelatedLookup::AppendInteger(StoredInteger(place_.DataType, data), key);
+    return true;
+  }
+
+ private:
+  // The loaded record, where the value is read in place; nullptr when it is not.
+  const uint8_t* Image() { return placed_ ? provider_.LoadedRecordImage() : nullptr; }
+  static double StoredDouble(const uint8_t* data) {
+    double number;
+    std::memcpy(&number, data, sizeof number);
+    return number;
+  }
+
+  TQvoExprDataProvider& provider_;
+  int field_no_;
+  TFieldPlace place_;
+  bool placed_ = false;
+};
 
 bool TQvoQueryProviderItem::LookupShapeFits() {
   TCorrelatedLookup& lookup = *lookup_;
@@ -146,7 +251,9 @@ void TQvoQueryProviderItem::KeyOuterReferences(TQvoExpr& expr) {
   std::vector<TKeyConjunct> keys;
   KeyConjuncts(expr.Head(), keys);
   // "column = outer reference" holds for every row: the run takes the rows of every key, and
-  // those without a value in the column are left out as it walks them.
+  // those without a value in the column are left out as it walks them. The conjunct becomes
+  // True, so that no outer reference is left anywhere in the chain,
+  std::vector<const TQvoExprNode*> dropped;
   for (const TKeyConjunct& key : keys) {
     auto* conjunct = const_cast<TQvoExprNode*>(key.Conjunct);
     conjunct->SetKind(enConst);
@@ -155,7 +262,16 @@ void TQvoQueryProviderItem::KeyOuterReferences(TQvoExpr& expr) {
     conjunct->SetDataType(ftBoolean);
     conjunct->SetFirstOperand(nullptr);
     conjunct->SetSecondOperand(nullptr);
+    dropped.push_back(conjunct);
   }
+  // and leaves the tree: "True AND c" is c under either rule set, and a condition of Trues
+  // alone is none. The run's filter then answers what remains from the records' bytes where
+  // it can, without the evaluator for a constant, and a run without a condition tests nothing.
+  TQvoExprNode* root = WithoutConjuncts(expr.Head(), dropped);
+  if (root == nullptr)
+    expr.Clear();
+  else
+    expr.MoveToHead(root);
 }
 
 bool TQvoQueryProviderItem::BuildLookup(size_t row_limit) {
@@ -176,11 +292,11 @@ bool TQvoQueryProviderItem::BuildLookup(size_t row_limit) {
       root->FindSource(table.Alias.empty() ? table.TableName : table.Alias);
   if (source == nullptr) source = root->FindSource(table.TableName);
   if (source == nullptr || result_fields_.Count() == 0) return Unfit();
-  std::vector<int> key_fields;
+  std::vector<TBuildColumn> key_columns;
   for (const std::string& column : lookup.Columns) {
     const TInternalFieldItem* field = source->FindField(nullptr, column);
     if (field == nullptr) return Unfit();
-    key_fields.push_back(field->FieldNo);
+    key_columns.emplace_back(*source, field->FieldNo);
   }
   TResultSetField& first = *result_fields_.GetItem(0);
   lookup.FieldCount = result_fields_.Count();
@@ -207,6 +323,9 @@ bool TQvoQueryProviderItem::BuildLookup(size_t row_limit) {
   } else if (first.Evaluator().HasRoot()) {
     first.Evaluator().SetCompareFunction(root->CompareFunction());
   }
+  std::optional<TBuildColumn> first_column;
+  if (!lookup.Aggregate && !first.Evaluator().HasRoot())
+    first_column.emplace(*first.DataProvider, first.SourceFieldNo);
   lookup.Clear();
   bool fits = true;
   size_t walked = 0;
@@ -219,14 +338,13 @@ bool TQvoQueryProviderItem::BuildLookup(size_t row_limit) {
       return false;
     }
     key.clear();
-    for (int field_no : key_fields) {
-      source->GetFieldValue(field_no, value);
-      if (value.IsNull() || value.IsEmpty()) return true;  // "=" finds no outer row for it
-      if (!TCorrelatedLookup::AppendKey(value, key)) {
-        lookup.State = TCorrelatedLookup::TState::Never;
-        fits = false;
-        return false;
-      }
+    for (TBuildColumn& column : key_columns) {
+      bool missing;
+      if (column.AppendKey(key, value, missing)) continue;
+      if (missing) return true;  // "=" finds no outer row for it
+      lookup.State = TCorrelatedLookup::TState::Never;
+      fits = false;
+      return false;
     }
     if (lookup.Aggregate) {
       if (count_rows)
@@ -238,7 +356,7 @@ bool TQvoQueryProviderItem::BuildLookup(size_t row_limit) {
       first.Evaluator().EvaluateValue(value);
       lookup.AddRow(key, value);
     } else {
-      first.DataProvider->GetFieldValue(first.SourceFieldNo, value);
+      first_column->Read(value);
       lookup.AddRow(key, value);
     }
     return true;

@@ -37,6 +37,9 @@ class TCorrelatedLookup {
 
   // Appends value's key part to key: false when the value is no number (Null included).
   static bool AppendKey(const Variant& value, std::string& key);
+  // The same for a whole number, and for a floating-point one (false for NaN).
+  static void AppendInteger(int64_t value, std::string& key);
+  static bool AppendNumber(double number, std::string& key);
 
   TState State = TState::Watching;
   int Runs = 0;                    // runs for single rows so far

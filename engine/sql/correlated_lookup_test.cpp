@@ -89,6 +89,11 @@ const TLookupCase kCases[] = {
     {"SELECT id FROM o WHERE 60 < (SELECT MAX(v) FROM i WHERE i.k = o.k)"},
     {"SELECT id FROM o WHERE 5 < (SELECT MIN(v) FROM i WHERE i.k = o.k)"},
     {"SELECT id FROM o WHERE 150 < (SELECT SUM(v) FROM i WHERE i.k = o.k)"},
+    // The key conjuncts taken out from among the other conditions the rows must meet.
+    {"SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.v > 20 AND i.k = o.k AND i.s = 'a')"},
+    {"SELECT id FROM o WHERE 1 < (SELECT COUNT(*) FROM i WHERE (i.v > 20 AND o.k = i.k) AND i.f > 3)"},
+    {"SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.k = o.k AND (i.v < 10 OR i.v > 90))"},
+    {"SELECT id FROM o WHERE 2 = (SELECT COUNT(*) FROM i WHERE i.k = o.k AND i.v > 30 AND i.f = o.f)"},
     // Served by single-row runs: text keys, an outer reference outside "=", two tables.
     {"SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.s = o.s AND i.v > 50)"},
     {"SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.k = o.k AND i.v > o.id)"},

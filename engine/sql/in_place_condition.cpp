@@ -20,10 +20,6 @@ bool IsConstantNumber(const TQvoExprNode& node) {
          type == TVarType::varDate;
 }
 
-bool IsIntegerField(TFieldType type) {
-  return type == ftSmallint || type == ftWord || type == ftInteger || type == ftAutoInc;
-}
-
 // -1, 0 or 1 as the variant rules order two numbers (NaN equals everything).
 template <typename T>
 int Order(T a, T b) {
@@ -48,6 +44,21 @@ bool OrderMeets(TExprOperator op, int order) {
 }
 
 }  // namespace
+
+bool IsStoredIntegerType(TFieldType type) {
+  return type == ftSmallint || type == ftWord || type == ftInteger || type == ftAutoInc;
+}
+
+int64_t StoredInteger(TFieldType type, const uint8_t* data) {
+  switch (type) {
+    case ftSmallint:
+      return static_cast<int16_t>(GetLE16(data));
+    case ftWord:
+      return GetLE16(data);
+    default:
+      return static_cast<int32_t>(GetLE32(data));
+  }
+}
 
 void TInPlaceCondition::Prepare(TQvoExprDataProvider& provider, const TQvoExprNode* root,
                                 bool sql_rules) {
@@ -85,7 +96,7 @@ bool TInPlaceCondition::Collect(const TQvoExprNode& node) {
   test.Op = op;
   const Variant& constant = second->Value();
   test.IntegerCompare =
-      IsIntegerField(test.Place.DataType) && constant.VarType() == TVarType::varInteger;
+      IsStoredIntegerType(test.Place.DataType) && constant.VarType() == TVarType::varInteger;
   test.IntegerValue = test.IntegerCompare ? constant.AsInt64() : 0;
   test.NumberValue = constant.AsDouble();
   tests_.push_back(test);
@@ -106,19 +117,8 @@ bool TInPlaceCondition::Test(const TTest& test, const uint8_t* record) const {
     return !sql_rules_ && OrderMeets(test.Op, -1);
   }
   const uint8_t* data = record + test.Place.DataOffset;
-  if (IsIntegerField(test.Place.DataType)) {
-    int64_t value;
-    switch (test.Place.DataType) {
-      case ftSmallint:
-        value = static_cast<int16_t>(GetLE16(data));
-        break;
-      case ftWord:
-        value = GetLE16(data);
-        break;
-      default:
-        value = static_cast<int32_t>(GetLE32(data));
-        break;
-    }
+  if (IsStoredIntegerType(test.Place.DataType)) {
+    const int64_t value = StoredInteger(test.Place.DataType, data);
     if (test.IntegerCompare) return OrderMeets(test.Op, Order(value, test.IntegerValue));
     return OrderMeets(test.Op, Order(static_cast<double>(value), test.NumberValue));
   }

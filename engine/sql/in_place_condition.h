@@ -11,6 +11,11 @@
 #include "engine/sql/expr_data_provider.h"
 #include "engine/sql/expr_tree.h"
 
+// Whether a field of type is stored as a whole number StoredInteger reads.
+bool IsStoredIntegerType(TFieldType type);
+// The whole number stored at data for a field of such a type, as its value reads it.
+int64_t StoredInteger(TFieldType type, const uint8_t* data);
+
 class TInPlaceCondition {
  public:
   // Collects the comparisons of root that provider can answer in place (none when the

@@ -122,7 +122,7 @@ class TQvoQueryProviderItem {
   Variant OuterReferenceValue(const TQvoExprNode& node);
   // The correlated lookup (correlated_lookup.cpp): whether this statement has the shape it
   // serves (filling in its key columns); the WHERE's "column = outer reference" conjuncts
-  // made true; the one run that fills it, given up (false) past row_limit rows
+  // taken out of it; the one run that fills it, given up (false) past row_limit rows
   // or for a shape or key it cannot serve.
   bool LookupShapeFits();
   void KeyOuterReferences(TQvoExpr& expr);
