@@ -411,13 +411,32 @@ size_t TBTree::AskRangesAhead(const std::vector<TAheadRange>& ranges,
       if (block != 0) asked.push_back({nullptr, static_cast<uint32_t>(node_size_), block});
     if (!asked.empty()) not_held += io_->AskBlocksAhead(asked.data(), asked.size());
   };
+  // Each range's bounds decoded once, at their first comparison, for all the comparisons of
+  // its searches on every level.
+  struct TDecoded {
+    TOptimizedSearchKey key;
+    bool built = false;
+  };
+  std::vector<TDecoded> from_keys(ranges.size()), to_keys(ranges.size());
+  auto compare = [&](const std::vector<uint8_t>& key, const TModeList& modes, TDecoded& decoded,
+                     const uint8_t* entry, int n) {
+    if (!decoded.built) {
+      // A bound longer than the tree's keys: the comparison reports it.
+      if (GetKeyWord(key.data() + kKeyLengthOffset) > key_size_)
+        return CompareKeys(key.data(), modes, entry, nullptr, n);
+      decoded.key.BuildFromKey(key_fields_, key.data(), modes);
+      decoded.built = true;
+    }
+    return decoded.key.Compare(key_fields_, key_size_, entry, n, collation_, nullptr, true);
+  };
   // The slots of the entries the range's first key sorts after (at or after when exclusive).
-  auto lower_bound = [&](const TAheadRange& range) {
+  auto lower_bound = [&](size_t i) {
+    const TAheadRange& range = ranges[i];
     int low = 0, high = node.Count();
     while (low < high) {
       const int middle = (low + high) / 2;
-      const int r = CompareKeys(range.From.data(), range.FromModes, node.EntryUnchecked(middle),
-                                nullptr, range.FromFields);
+      const int r = compare(range.From, range.FromModes, from_keys[i], node.EntryUnchecked(middle),
+                            range.FromFields);
       if (r > 0 || (range.FromExclusive && r == 0))
         low = middle + 1;
       else
@@ -439,7 +458,7 @@ size_t TBTree::AskRangesAhead(const std::vector<TAheadRange>& ranges,
           continue;
         }
         const TAheadRange& range = ranges[i];
-        const int low = lower_bound(range);
+        const int low = lower_bound(i);
         if (level < leaf_level) {
           at[i] = GetKeyDWord(node.EntryUnchecked(std::max(low - 1, 0)) + kKeyAddressOffset);
           continue;
@@ -447,7 +466,7 @@ size_t TBTree::AskRangesAhead(const std::vector<TAheadRange>& ranges,
         int slot = low;
         for (; slot < node.Count() && records.size() < most; ++slot) {
           const uint8_t* entry = node.EntryUnchecked(slot);
-          const int r = CompareKeys(range.To.data(), range.ToModes, entry, nullptr, range.ToFields);
+          const int r = compare(range.To, range.ToModes, to_keys[i], entry, range.ToFields);
           if (r < 0 || (r == 0 && range.ToExclusive)) break;
           records.push_back(GetKeyDWord(entry + kKeyAddressOffset));
         }

@@ -1803,6 +1803,20 @@ TEST(BTreeAskAhead, RecordsStopAtTheMostAndAnEmptyBatchAsksNothing) {
   EXPECT_EQ(records.size(), 5u);
 }
 
+// A bound longer than the index's keys ends the advice quietly as well, whichever range of the
+// batch holds it.
+TEST(BTreeAskAhead, BoundLongerThanTheKeysEndsTheAdviceQuietly) {
+  TNumberRuns runs;
+  for (bool in_to : {false, true}) {
+    SCOPED_TRACE(in_to ? "last key" : "first key");
+    TAheadRange long_bound = runs.Range(250);
+    std::vector<uint8_t>& bound = in_to ? long_bound.To : long_bound.From;
+    PutKeyWord(bound.data() + kKeyLengthOffset, 0x7FFF);
+    std::vector<uint32_t> records;
+    EXPECT_NO_THROW(runs.index.tree.AskRangesAhead({long_bound, runs.Range(4)}, records, 100));
+  }
+}
+
 // Advice never reports a damaged node: the search that meets it does.
 TEST(BTreeAskAhead, DamagedNodeEndsTheAdviceQuietlyAndTheSearchReportsIt) {
   TNumberRuns runs;
