@@ -171,7 +171,6 @@ bool TMappedFile::Serves(int64_t offset, size_t count) const {
 
 struct TMappedFile::TRegionReads {
   bool read = false;
-  uint32_t furthest = 0;  // page
   uint32_t last = 0;      // page
   uint32_t points = 0;
   uint32_t streams[kStreams] = {};  // the last page of each, the one read last first
@@ -179,13 +178,12 @@ struct TMappedFile::TRegionReads {
   static constexpr int kPageBits = 9;
   static constexpr int kPointBits = 6;
   static_assert(kPagesPerRegion == 1u << kPageBits);
-  static_assert(1 + kPageBits * (2 + kStreams) + kPointBits < 64, "kAdmitted stays apart");
+  static_assert(1 + kPageBits * (1 + kStreams) + kPointBits < 64, "kAdmitted stays apart");
 
   static TRegionReads Unpack(uint64_t word) {
     TRegionReads reads;
     reads.read = (word & 1) != 0;
     word >>= 1;
-    reads.furthest = Take(word, kPageBits);
     reads.last = Take(word, kPageBits);
     reads.points = Take(word, kPointBits);
     for (uint32_t& stream : reads.streams) stream = Take(word, kPageBits);
@@ -199,7 +197,6 @@ struct TMappedFile::TRegionReads {
       at += bits;
     };
     put(read ? 1 : 0, 1);
-    put(furthest, kPageBits);
     put(last, kPageBits);
     put(points, kPointBits);
     for (uint32_t stream : streams) put(stream, kPageBits);
@@ -268,7 +265,6 @@ bool TMappedFile::NoteRead(size_t region, uint32_t first, uint32_t last, uint32_
     uint32_t points = 0;
     if (!reads.read) {
       reads.read = true;
-      reads.furthest = last;
       std::fill(std::begin(reads.streams), std::end(reads.streams), last);
     } else {
       // The stream this read goes on with moves to the front; else it starts one in place of
@@ -287,7 +283,6 @@ bool TMappedFile::NoteRead(size_t region, uint32_t first, uint32_t last, uint32_
       } else if (kind == TReadKind::Header && static_cast<int32_t>(tick - tick_before) > 1) {
         points = 1;
       }
-      reads.furthest = std::max(reads.furthest, last);
       reads.points = std::min<uint32_t>(reads.points + points, (1u << TRegionReads::kPointBits) - 1);
     }
     reads.last = last;

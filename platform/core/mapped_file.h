@@ -148,8 +148,8 @@ class TMappedFile {
   static constexpr int kStreams = 4;
 
   // What the mapping knows of a region's reads, packed in one word (TRegionReads::Pack):
-  // whether it was read, its furthest page read, the page it was read at last, its return
-  // points and the last page of each stream through it; kAdmitted when admitted.
+  // whether it was read, the page it was read at last, its return points and the last page of
+  // each stream through it; kAdmitted when admitted.
   struct TRegionReads;
   static constexpr uint64_t kAdmitted = ~uint64_t{0};
 
@@ -170,7 +170,7 @@ class TMappedFile {
   // Per region of the mapping: its reads (TRegionReads), and the tick of its last read.
   std::unique_ptr<std::atomic<uint64_t>[]> regions_;
   std::unique_ptr<std::atomic<uint32_t>[]> region_ticks_;
-  // Per region not admitted, a bit for each of its pages that reads have touched.
+  // Per region not admitted, two bits for each of its pages: read once, read twice.
   static constexpr size_t kPageWordsPerRegion = kPagesPerRegion / 64;
   std::unique_ptr<std::atomic<uint64_t>[]> pages_read_;
   std::atomic<uint32_t> reads_{0};  // the clock of reads: one tick per read
