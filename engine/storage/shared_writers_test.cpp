@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -96,14 +97,25 @@ void AddRow(TQvoTable& table, int writer, int seq, bool interleaved = false) {
 }
 
 // Adds rows first..last of writer, in transactions of batch rows (batch 1: no transaction).
+// With retry_timeouts, a transaction that could not have its lock in time (error 10249: the
+// transaction lock waits a fixed two seconds, which other programs' transactions can outlast
+// on a loaded machine) is rolled back and tried again, as a program does with that error.
 void AddRows(TQvoDataBase& db, TQvoTable& table, int writer, int first, int last, int batch,
-             bool interleaved = false) {
+             bool interleaved = false, bool retry_timeouts = false) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   for (int seq = first; seq <= last;) {
     const bool transaction = batch > 1;
+    const int batch_first = seq;
     if (transaction) db.StartTransaction();
     try {
       for (int n = 0; n < batch && seq <= last; ++n, ++seq) AddRow(table, writer, seq, interleaved);
       if (transaction) db.Commit();
+    } catch (const EQvoDatabaseError& e) {
+      if (transaction && db.InTransaction()) db.Rollback();
+      if (!(transaction && retry_timeouts && e.ErrorCode() == 10249 &&
+            std::chrono::steady_clock::now() < deadline))
+        throw;
+      seq = batch_first;
     } catch (...) {
       if (transaction && db.InTransaction()) db.Rollback();
       throw;
@@ -516,7 +528,7 @@ TEST_P(ConcurrentWritersTest, EveryRowOfEveryWriterIsThereOnceAndReadersSeeOnlyW
   for (int w = 1; w <= kWriters; ++w)
     writers.push_back(Program([=](TQvoDataBase& db, TQvoTable& table, TChildChannel& channel) {
       channel.Receive();
-      AddRows(db, table, w, 1, kRowsPerWriter, param.batch, param.interleaved);
+      AddRows(db, table, w, 1, kRowsPerWriter, param.batch, param.interleaved, true);
     }));
   std::vector<std::unique_ptr<TChildProcess>> readers;
   for (int r = 0; r < 2; ++r)
