@@ -175,6 +175,11 @@ function(kestrum_test_programs)
     endforeach()
     add_executable(${program})
     set_target_properties(${program} PROPERTIES AUTOMOC OFF)
+    # Linked at a fixed address: as position-independent programs the sanitized test programs
+    # carried over two million relocations (the sanitizers' data of every check and global),
+    # which the loader applied at each start, a third of a short test's time. Their code stays
+    # position-independent (-fPIC), as Qt requires of the code that calls it.
+    target_link_options(${program} PRIVATE -no-pie)
     target_link_libraries(${program} PRIVATE ${units} ${objects} ${main} GTest::gtest GTest::gmock)
     gtest_discover_tests(${program}
       DISCOVERY_MODE PRE_TEST
