@@ -423,6 +423,10 @@ void TfrmFloater::FormCreate() {
   BuildToolsMenu();
 
   QWidget* main = host_.MainWindow;
+  // Sized first: the room the main window leaves above it is this window's own height, not
+  // the height a window has before it is laid out.
+  resize(ini.ReadInteger(UserSectionName("Floater"), "Width", main ? main->width() : 640), height());
+  FitToDock();
   // A main window too high on the screen (a tall one is centred near its top) moves down to
   // leave this window its room above it; it covered this window otherwise.
   if (main) {
@@ -432,9 +436,6 @@ void TfrmFloater::FormCreate() {
   }
   const int main_left = main ? main->x() : 0;
   const int main_top = main ? main->y() : 0;
-  const int main_width = main ? main->width() : 640;
-  resize(ini.ReadInteger(UserSectionName("Floater"), "Width", main_width), height());
-  FitToDock();
   move(main_left, main_top - frameGeometry().height());
   const QPoint place = WindowPlace(*this);
   PlaceWindowAt(*this, {ini.ReadInteger(UserSectionName("Floater"), "Left", place.x()),

@@ -639,6 +639,18 @@ TEST_F(FloaterTest, AMainWindowHighOnTheScreenMovesDownToLeaveTheCommandWindowIt
   EXPECT_EQ(f.y() + f.frameGeometry().height(), main_.y());
 }
 
+// A main window with room enough above it for the command window is not moved down: the
+// room asked for is the command window's own height once its bars are laid out, not that of
+// a window not laid out yet (480 pixels), which pushed a centred book below a laptop's screen.
+TEST_F(FloaterTest, AMainWindowWithRoomAboveItForTheCommandWindowIsNotMovedDown) {
+  main_.move(100, 150);
+  TfrmFloater& f = Floater();
+  EXPECT_LT(f.frameGeometry().height(), 150);
+  EXPECT_LE(main_.y(), 150);
+  EXPECT_GE(f.y(), main_.screen()->availableGeometry().top());
+  EXPECT_EQ(f.y() + f.frameGeometry().height(), main_.y());
+}
+
 TEST_F(FloaterTest, HotKeysAreReportedUnavailableWithoutX11) {
   TIniFile(settings_).WriteInteger("7 - General", "HideShowHotkey", 'K' | 0x4000);
   TfrmFloater& f = Floater();
