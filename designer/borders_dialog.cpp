@@ -26,7 +26,7 @@ namespace {
 // Pixels at 96 dots per inch in one point.
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 
-const std::pair<const char*, TBorderLineStyle> kStyles[] = {
+const std::pair<const char*, TBorderLineStyle> kLineStyles[] = {
     {"Single", TBorderLineStyle::Single}, {"Double", TBorderLineStyle::Double},
     {"Thick", TBorderLineStyle::Thick},   {"Dotted", TBorderLineStyle::Dotted},
     {"Dashed", TBorderLineStyle::Dashed}};
@@ -112,7 +112,7 @@ TfrmParagraphBorders::TfrmParagraphBorders(const TBorderLines& borders,
   auto* look = new QGroupBox(tr("Line"), this);
   auto* form = new QFormLayout(look);
   cmbStyle = new QComboBox(look);
-  for (const auto& [caption, style] : kStyles) {
+  for (const auto& [caption, style] : kLineStyles) {
     cmbStyle->addItem(tr(caption));
     if (style == line.Style) cmbStyle->setCurrentIndex(cmbStyle->count() - 1);
   }
@@ -171,7 +171,7 @@ void TfrmParagraphBorders::ShowColor() {
 
 TBorderLines TfrmParagraphBorders::Borders() const {
   TBorderLine line;
-  line.Style = kStyles[std::max(0, cmbStyle->currentIndex())].second;
+  line.Style = kLineStyles[std::max(0, cmbStyle->currentIndex())].second;
   line.Width = kWidths[std::max(0, cmbWidth->currentIndex())] * kPixelsPerPoint;
   line.Color = color_;
   line.Spacing = spnSpacing->value() * kPixelsPerPoint;

@@ -15,7 +15,7 @@
 namespace {
 
 // Pixels at 96 dots per inch in one point.
-constexpr double kPixelsPerPoint = 96.0 / 72.0;
+constexpr double kParagraphPixelsPerPoint = 96.0 / 72.0;
 
 const std::pair<const char*, Qt::Alignment> kAlignments[] = {
     {"Left", Qt::AlignLeft}, {"Center", Qt::AlignHCenter}, {"Right", Qt::AlignRight},
@@ -27,7 +27,7 @@ QDoubleSpinBox* PointsBox(QWidget* parent, double pixels, double lowest) {
   box->setRange(lowest, 1584);
   box->setDecimals(1);
   box->setSuffix(QStringLiteral(" pt"));
-  box->setValue(std::round(pixels / kPixelsPerPoint * 10) / 10);
+  box->setValue(std::round(pixels / kParagraphPixelsPerPoint * 10) / 10);
   return box;
 }
 
@@ -77,7 +77,7 @@ TfrmParagraph::TfrmParagraph(const QTextBlockFormat& format, QWidget* parent) : 
 QTextBlockFormat TfrmParagraph::Format() const {
   QTextBlockFormat format;
   format.setAlignment(kAlignments[std::max(0, cmbAlignment->currentIndex())].second);
-  const auto pixels = [](const QDoubleSpinBox* box) { return box->value() * kPixelsPerPoint; };
+  const auto pixels = [](const QDoubleSpinBox* box) { return box->value() * kParagraphPixelsPerPoint; };
   format.setLeftMargin(pixels(spnLeft));
   format.setRightMargin(pixels(spnRight));
   format.setTextIndent(pixels(spnFirstLine));

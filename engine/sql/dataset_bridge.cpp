@@ -19,7 +19,6 @@
 #include "platform/core/exception.h"
 
 namespace {
-constexpr int kSqlError = 9645;  // "SQL Error"
 }  // namespace
 
 TDatasetRowSource::TDatasetRowSource(TQvoDataBase* database, bool memory) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kSqlError = 9645;  // "SQL Error"
 
 bool HasValue(const Variant& value) { return !VarIsNullOrEmpty(value); }
 

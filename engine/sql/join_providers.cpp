@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kSqlError = 9645;  // "SQL Error"
 
 // The value of type T at the start of size bytes of raw field data.
 template <typename T>

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "qvoQueryDataset";
+constexpr const char* kQueryDatasetUnit = "qvoQueryDataset";
 
 bool IsBlob(TFieldType type) { return type >= ftBlob && type <= ftFmtMemo; }
 
@@ -124,7 +124,7 @@ TQvoQueryDataset::~TQvoQueryDataset() { CloseDataSet(); }
 
 void TQvoQueryDataset::CreateResultSet(bool recreate) {
   Assert(FieldDefs().Count() > 0,
-         "Field defs are not prepared in TQvoQueryDataset.CreateResultSet", kUnit);
+         "Field defs are not prepared in TQvoQueryDataset.CreateResultSet", kQueryDatasetUnit);
   CheckConnected();
   SetMemory(true);
   if (TableName().empty()) SetTableName("testqry");
@@ -164,7 +164,7 @@ void TQvoQueryDataset::OpenForFill() {
   CloseDataSet();
   DataSetOpen();
   Assert(provider_mgr_ != nullptr && provider_mgr_->RootProvider() != nullptr,
-         "Root provider is not assigned", kUnit);
+         "Root provider is not assigned", kQueryDatasetUnit);
 }
 
 void TQvoQueryDataset::DeferFillKeys() {
@@ -270,7 +270,7 @@ void TQvoQueryDataset::FillRows(TResultSetFields& fields, bool distinct) {
   TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
   TJoinRowSource* bridge = nullptr;
   if (live_) {
-    Assert(root->IsTableProvider(), "CreateLiveResult request is invalid", kUnit);
+    Assert(root->IsTableProvider(), "CreateLiveResult request is invalid", kQueryDatasetUnit);
     bridge = static_cast<TQvoNonJoinDataProvider*>(root)->Bridge();
   }
   auto* dataset_source = dynamic_cast<TDatasetRowSource*>(bridge);
@@ -479,7 +479,7 @@ void TQvoQueryDataset::FillAggregates(TResultSetFields& fields, bool grouped) {
         TQvoExprNode* copy_root = copy.CopyTree(select->AggregateExpr);
         std::vector<TQvoExprNode*> nodes;
         CollectAggregates<TQvoExprNode>(copy_root, nodes);
-        Assert(nodes.size() == results.size(), "AggFunc final evaluator is not prepared", kUnit);
+        Assert(nodes.size() == results.size(), "AggFunc final evaluator is not prepared", kQueryDatasetUnit);
         for (size_t n = 0; n < nodes.size(); ++n) {
           nodes[n]->SetKind(enConst);
           nodes[n]->SetOperator(coCONST2);
@@ -535,7 +535,7 @@ void TQvoQueryDataset::SetFieldsReadOnly(TResultSetFields& fields) {
 void TQvoQueryDataset::CreateResultList(std::vector<TRecordAddress>& list) {
   Assert(provider_mgr_ != nullptr && provider_mgr_->RootProvider() != nullptr &&
              provider_mgr_->RootProvider()->IsTableProvider(),
-         "RootProvider type is incorrect", kUnit);
+         "RootProvider type is incorrect", kQueryDatasetUnit);
   auto* root = static_cast<TQvoNonJoinDataProvider*>(provider_mgr_->RootProvider());
   list.clear();
   for (bool found = provider_mgr_->First(); found; found = provider_mgr_->Next())

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kSqlError = 9645;        // "SQL Error"
 constexpr int kTableNotFound = 10024;  // no provider for a table
 
 // Every table reference under node.

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "qvoQueryProvider";
+constexpr const char* kQueryProviderUnit = "qvoQueryProvider";
 
 std::string Hex(uint32_t value, int digits) { return Format("%0*X", digits, value); }
 
@@ -101,7 +101,7 @@ void TQvoQueryProvider::RebuildParams() {
 
 bool TQvoQueryProvider::Bind() {
   // Item 0's expressions still point at the freed items' providers.
-  Assert(!sub_queries_freed_, "Sub-query items are freed; prepare the statement again", kUnit);
+  Assert(!sub_queries_freed_, "Sub-query items are freed; prepare the statement again", kQueryProviderUnit);
   return !items_.empty() && items_.front()->Bind();
 }
 
@@ -142,12 +142,12 @@ std::string TQvoQueryProvider::GetErrorText() {
 bool TQvoQueryProvider::IsLive() const { return items_.size() == 1 && items_.front()->Live(); }
 
 TQvoQueryDataset& TQvoQueryProvider::ResultSet() {
-  Assert(!items_.empty(), "Result set is not assigned", kUnit);
+  Assert(!items_.empty(), "Result set is not assigned", kQueryProviderUnit);
   return items_.front()->ResultSet();
 }
 
 bool TQvoQueryProvider::ResolveTables(TTableList& tables, bool report) {
-  Assert(database_ != nullptr, "The database has not been assigned", kUnit);
+  Assert(database_ != nullptr, "The database has not been assigned", kQueryProviderUnit);
   TStringList disk;
   TStringList memory;
   if (database_->DataBaseName() != kMemoryDatabaseName) database_->GetTableNames(disk, false);
@@ -323,7 +323,7 @@ bool TQvoQueryProviderItem::ParseInsertStatement() {
   if (!ResolveAndLoad(e.Tables())) return false;
   TQvoInsertParser& insert = e.InsertParser();
   if (insert.InsertSelect()) {
-    Assert(nested_items_.size() == 1, "Insert select count is incorrect", kUnit);
+    Assert(nested_items_.size() == 1, "Insert select count is incorrect", kQueryProviderUnit);
     if (!insert.ValidateInsertSelect(nested_items_.front()->select_analyser_->Columns(),
                                      e.Tables().Items(0).Fields))
       return Fail(insert.GetErrorText());
@@ -413,7 +413,7 @@ void TQvoQueryProviderItem::HandleNested(int kind, TQvoParserEngine* engine, Var
       (kind_here == skUpdate && engine_->UpdateParser().HasWhere() && nested_items_.empty());
   nested_items_.push_back(&item);
   if (where_only) {
-    Assert(engine_->Tables().Count() == 1, "Parser engine table count is incorrect", kUnit);
+    Assert(engine_->Tables().Count() == 1, "Parser engine table count is incorrect", kQueryProviderUnit);
     item.AdoptEngine(true, engine_->Tables().Items(0).TableName, engine);
   } else {
     item.AdoptEngine(false, "", engine);
@@ -623,12 +623,12 @@ void TQvoQueryProviderItem::BuildResultFields() {
       field.DataProvider = root->FindJoinProvider(key);
       if (field.DataProvider == nullptr) field.DataProvider = root->FindJoinProvider(select.Table->TableName);
       Assert(field.DataProvider != nullptr,
-             "The result set field data provider could not be found", kUnit);
+             "The result set field data provider could not be found", kQueryProviderUnit);
       const TInternalFieldItem* source = field.DataProvider->GetFields().FindField(source_name);
       field.SourceFieldNo = source ? source->FieldNo : -1;
     } else {
       Assert(select.ValueNode != nullptr || select.Aggregate, "Select field expr root is not assigned",
-             kUnit);
+             kQueryProviderUnit);
       field.DataProvider = root;
       if (!select.Aggregate) {
         field.PrepareExpression(select.ValueNode);

@@ -16,9 +16,9 @@
 #include "platform/db/db_error.h"
 
 namespace {
-constexpr const char* kUnit = "qvoSQL";
+constexpr const char* kQvoQueryUnit = "qvoSQL";
 
-bool IsBlob(TFieldType type) { return type >= ftBlob && type <= ftFmtMemo; }
+bool IsBlobKind(TFieldType type) { return type >= ftBlob && type <= ftFmtMemo; }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -337,7 +337,7 @@ uint32_t TQvoQuery::ReplaceResultRows(TQvoDataSet& source, const uint8_t* curren
     identity.push_back(own.Count() - 2);
   } else {
     for (int i = 0; i < own.Count(); ++i)
-      if (!IsBlob(own.GetItem(i)->DataType())) identity.push_back(i);
+      if (!IsBlobKind(own.GetItem(i)->DataType())) identity.push_back(i);
     if (const TIndexItem* index = IndexManager().CurrentIndex()) {
       for (int k = 0; k < index->KeyFields.Count(); ++k) {
         const TKeyFieldItem& field = *index->KeyFields.GetItem(k);
@@ -368,7 +368,7 @@ uint32_t TQvoQuery::ReplaceResultRows(TQvoDataSet& source, const uint8_t* curren
   for (bool more = source.DataSetFirst(); more; more = source.DataSetNext()) {
     target.ClearRecordBuffer(nullptr);
     for (int i = 0; i < fields.Count(); ++i) {
-      if (IsBlob(fields.GetItem(i)->DataType())) {
+      if (IsBlobKind(fields.GetItem(i)->DataType())) {
         bool is_null = true;
         source.DataSetGetFieldStream(i, is_null, stream);
         target.DataSetSetFieldStream(i, is_null, is_null ? nullptr : &stream);
@@ -421,7 +421,7 @@ void TQvoQuery::CopyToBridge() {
     const int i = map[k];
     if (i < 0) continue;
     const int target = static_cast<int>(k);
-    if (IsBlob(GetInternalFields().GetItem(i)->DataType())) {
+    if (IsBlobKind(GetInternalFields().GetItem(i)->DataType())) {
       TMemoryStream stream;
       bool is_null = true;
       DataSetGetFieldStreamFromRecBuf(ActiveBuffer(), i, stream, is_null);
@@ -436,8 +436,8 @@ void TQvoQuery::CopyToBridge() {
 }
 
 void TQvoQuery::InternalDelete() {
-  Assert(live_bridge_ != nullptr, "LiveResultBridge is not assigned", kUnit);
-  Assert(live_bridge_->IsOpen(), "LiveResultBridge is not active", kUnit);
+  Assert(live_bridge_ != nullptr, "LiveResultBridge is not assigned", kQvoQueryUnit);
+  Assert(live_bridge_->IsOpen(), "LiveResultBridge is not active", kQvoQueryUnit);
   uint32_t address = 0;
   uint32_t version = 0;
   LiveKey(address, version);
@@ -447,8 +447,8 @@ void TQvoQuery::InternalDelete() {
 }
 
 void TQvoQuery::InternalPost() {
-  Assert(live_bridge_ != nullptr, "LiveResultBridge is not assigned", kUnit);
-  Assert(live_bridge_->IsOpen(), "LiveResultBridge is not active", kUnit);
+  Assert(live_bridge_ != nullptr, "LiveResultBridge is not assigned", kQvoQueryUnit);
+  Assert(live_bridge_->IsOpen(), "LiveResultBridge is not active", kQvoQueryUnit);
   const int visible = FieldCount() - 2;
   uint32_t address = 0;
   uint32_t version = 0;

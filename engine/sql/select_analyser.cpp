@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kMaxDistinctColumns = 32;
 
-bool IsAggregateNode(const TQvoExprNode* node) {
+bool IsAggregateCall(const TQvoExprNode* node) {
   return node != nullptr && node->Token().Kind == ustAggFunc;
 }
 
@@ -23,7 +23,7 @@ TQvoExprNode* FirstAggregate(TQvoExprNode* root) {
   while (!work.empty()) {
     TQvoExprNode* node = work.back();
     work.pop_back();
-    if (IsAggregateNode(node)) return node;
+    if (IsAggregateCall(node)) return node;
     for (auto it = node->Args().rbegin(); it != node->Args().rend(); ++it)
       if (*it) work.push_back(*it);
     if (node->SecondOperand()) work.push_back(node->SecondOperand());
@@ -264,7 +264,7 @@ bool TQvoSelectAnalyser::CheckHaving(TQvoExpr* having) {
   if (root == nullptr) return error_text_.empty();
 
   for (TQvoExprNode* node = root; node; node = node->Next()) {
-    if (!IsAggregateNode(node) || node->Args().empty()) continue;
+    if (!IsAggregateCall(node) || node->Args().empty()) continue;
     const std::string text = node->Token().RawText;
     TSelectFieldItem* column = columns_.FindColumn("", text);
     if (column == nullptr) continue;

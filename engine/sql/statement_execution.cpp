@@ -27,7 +27,7 @@
 #include "platform/core/format.h"
 
 namespace {
-constexpr const char* kUnit = "qvoQueryProvider";
+constexpr const char* kStatementExecutionUnit = "qvoQueryProvider";
 
 // A memory table never hands out a block number twice, and emptying it walks every number
 // it has handed out, so a result table is refilled this many times at most, then made anew.
@@ -277,7 +277,7 @@ void TQvoQueryProvider::SetLiveBridge(TQvoDatasetBridge& bridge) {
 
 void TQvoQueryProviderItem::OpenProviders() {
   TQvoBaseJoinDataProvider* root = provider_mgr_->RootProvider();
-  Assert(root != nullptr, "Root provider is not assigned", kUnit);
+  Assert(root != nullptr, "Root provider is not assigned", kStatementExecutionUnit);
   if (!root->Prepared()) root->Open();
   provider_mgr_->SetCompareStrings(CompareAnsiKeyText);
   const bool residual = !analyser_->CheckAnalysisComplete() && bound_where_ &&
@@ -287,7 +287,7 @@ void TQvoQueryProviderItem::OpenProviders() {
 }
 
 bool TQvoQueryProviderItem::CreateResultSet() {
-  Assert(result_set_ != nullptr, "Result set is not assigned", kUnit);
+  Assert(result_set_ != nullptr, "Result set is not assigned", kStatementExecutionUnit);
   TQvoQueryDataset& result = *result_set_;
   // A sub-query run again (for each outer row, when correlated) empties and refills the result
   // table it made before, as long as the table's columns and indexes come out the same.
@@ -363,13 +363,13 @@ bool TQvoQueryProviderItem::CreateResultSet() {
 }
 
 bool TQvoQueryProviderItem::CreateResultList(std::vector<TRecordAddress>& list) {
-  Assert(result_set_ != nullptr, "Result set is not assigned", kUnit);
+  Assert(result_set_ != nullptr, "Result set is not assigned", kStatementExecutionUnit);
   result_set_->SetProviderMgr(provider_mgr_.get());
   if (!planned_) PlanSelect();
   TTableWalks walks(*provider_mgr_);
   OpenProviders();
   Assert(analyser_->CheckAnalysisComplete() || provider_mgr_->RootProvider()->IsTableProvider(),
-         "CheckAnalysisComplete failed in CreateResultList", kUnit);
+         "CheckAnalysisComplete failed in CreateResultList", kStatementExecutionUnit);
   result_set_->CreateResultList(list);
   walks.End();
   return true;
@@ -412,7 +412,7 @@ bool TQvoQueryProviderItem::Execute() {
 }
 
 void TQvoQueryProviderItem::OpenTarget(const std::string& table_name) {
-  Assert(result_set_ != nullptr, "Result set is not assigned", kUnit);
+  Assert(result_set_ != nullptr, "Result set is not assigned", kStatementExecutionUnit);
   TQvoQueryDataset& target = *result_set_;
   target.CloseDataSet();
   target.SetDataBase(owner_.Database());
@@ -441,7 +441,7 @@ bool TQvoQueryProviderItem::ExecuteInsert() {
   }
   result_fields_.Clear();
   if (insert.InsertSelect()) {
-    Assert(nested_items_.size() == 1, "Insert select count is incorrect", kUnit);
+    Assert(nested_items_.size() == 1, "Insert select count is incorrect", kStatementExecutionUnit);
     TQvoQueryProviderItem& select = *nested_items_.front();
     if (!select.CreateResultSet()) return false;
     for (int i = 0; i < columns.Count(); ++i) result_fields_.Add()->FieldName = columns[i];
@@ -470,7 +470,7 @@ bool TQvoQueryProviderItem::ExecuteDelete() {
   std::vector<TRecordAddress> addresses;
   if (del.HasWhere()) {
     TQvoQueryProviderItem* where = WhereItem();
-    Assert(where != nullptr, "Delete sub-query item is missing", kUnit);
+    Assert(where != nullptr, "Delete sub-query item is missing", kStatementExecutionUnit);
     where->PlanSelect();
     where->CreateResultList(addresses);
   }
@@ -496,7 +496,7 @@ bool TQvoQueryProviderItem::ExecuteUpdate() {
   std::vector<TRecordAddress> addresses;
   if (update.HasWhere()) {
     TQvoQueryProviderItem* where = WhereItem();
-    Assert(where != nullptr, "Update sub-query item is missing", kUnit);
+    Assert(where != nullptr, "Update sub-query item is missing", kStatementExecutionUnit);
     where->PlanSelect();
     where->CreateResultList(addresses);
   }

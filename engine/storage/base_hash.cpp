@@ -9,7 +9,7 @@
 
 namespace {
 
-const char kUnit[] = "qvoCommon";
+const char kBaseHashUnit[] = "qvoCommon";
 const int kDefaultHashSize = 1000;
 const int kCollectionKeyLength = 8;
 
@@ -19,8 +19,8 @@ int DataId(const void* data) { return static_cast<int>(reinterpret_cast<intptr_t
 }  // namespace
 
 TQvoBaseHash::TQvoBaseHash(int bucket_count, int max_entries, int key_length) {
-  Assert(max_entries <= bucket_count, "Hash key max is greater than hash size", kUnit);
-  Assert(max_entries > 0 && key_length > 0, "Hash size or key length is not positive", kUnit);
+  Assert(max_entries <= bucket_count, "Hash key max is greater than hash size", kBaseHashUnit);
+  Assert(max_entries > 0 && key_length > 0, "Hash size or key length is not positive", kBaseHashUnit);
   buckets_.assign(static_cast<size_t>(bucket_count), -1);
   capacity_ = max_entries;
   key_length_ = key_length;
@@ -57,8 +57,8 @@ bool TQvoBaseHash::KeyEquals(const THashEntry& entry, const uint8_t* key, int le
 }
 
 void TQvoBaseHash::Add(const void* key, int length, void* data) {
-  Assert(top_ >= 0, "BaseHash is full", kUnit);
-  Assert(length >= 0 && length <= key_length_, "Hash key is longer than the key length", kUnit);
+  Assert(top_ >= 0, "BaseHash is full", kBaseHashUnit);
+  Assert(length >= 0 && length <= key_length_, "Hash key is longer than the key length", kBaseHashUnit);
   const int slot = free_slots_[static_cast<size_t>(top_)];
   uint8_t* stored = key_storage_.data() + static_cast<size_t>(slot) * key_length_;
   std::memcpy(stored, key, static_cast<size_t>(length));
@@ -144,7 +144,7 @@ THashCollection::~THashCollection() {
 }
 
 THashCollectionItem* THashCollection::Add(std::unique_ptr<THashCollectionItem> item) {
-  Assert(item != nullptr && item->collection_ == nullptr, "Item cannot be added", kUnit);
+  Assert(item != nullptr && item->collection_ == nullptr, "Item cannot be added", kBaseHashUnit);
   THashCollectionItem* raw = item.get();
   raw->collection_ = this;
   raw->id_ = next_id_++;

@@ -19,7 +19,7 @@
 #include "platform/core/exception.h"
 
 namespace {
-const char kUnit[] = "btree";
+const char kBtreeUnit[] = "btree";
 constexpr uint32_t kMaxDepth = 32;  // far beyond any real tree; more means a corrupt header
 constexpr size_t kRecentNodes = 32;  // node copies kept beside the path (128 KiB per tree)
 }  // namespace
@@ -65,7 +65,7 @@ void TNode::Load(uint32_t address, bool force) {
 }
 
 void TNode::Write() {
-  Assert(address_ != 0, "Node has no block address", kUnit);
+  Assert(address_ != 0, "Node has no block address", kBtreeUnit);
   const auto size = static_cast<uint32_t>(node_size_);
   const int changed = changed_to_ - changed_from_;
   if (changed > node_size_ / 2) {
@@ -188,7 +188,7 @@ void TNode::InsertEntry(int slot, const uint8_t* entry) {
   const int used = Used();
   if (used + key_size_ + kNodeHeaderSize > node_size_)
     RaiseEngineError(8581, "TNode.InsertKey", "Node is overfull");
-  Assert(slot >= 0 && slot <= Count(), "Insert position out of range", kUnit);
+  Assert(slot >= 0 && slot <= Count(), "Insert position out of range", kBtreeUnit);
   uint8_t* at = buffer_.data() + kNodeHeaderSize + slot * key_size_;
   std::memmove(at + key_size_, at, static_cast<size_t>(used - slot * key_size_));
   std::memcpy(at, entry, static_cast<size_t>(key_size_));
@@ -258,7 +258,7 @@ TBTree::~TBTree() = default;
 void TBTree::SetKeyFields(const TKeyFields& fields) { key_fields_.Assign(fields); }
 
 void TBTree::SetMaxKeySize(int key_size) {
-  Assert(key_size > kKeyHeaderSize, "MaxKeySize is 0", kUnit);
+  Assert(key_size > kKeyHeaderSize, "MaxKeySize is 0", kBtreeUnit);
   key_size_ = key_size;
   search_key_.assign(static_cast<size_t>(key_size) + 1, 0);
   second_key_.assign(static_cast<size_t>(key_size) + 1, 0);
@@ -272,8 +272,8 @@ void TBTree::SetRootRefs(uint32_t* root, uint32_t* depth) {
 }
 
 void TBTree::CheckRootRefs() const {
-  Assert(root_ != nullptr && depth_ != nullptr, "BTree root is not assigned", kUnit);
-  Assert(io_ != nullptr && key_size_ > kKeyHeaderSize, "BTree is not configured", kUnit);
+  Assert(root_ != nullptr && depth_ != nullptr, "BTree root is not assigned", kBtreeUnit);
+  Assert(io_ != nullptr && key_size_ > kKeyHeaderSize, "BTree is not configured", kBtreeUnit);
 }
 
 void TBTree::Open() {
@@ -320,7 +320,7 @@ void TBTree::ForgetCached(uint32_t address) {
 
 uint32_t TBTree::AllocateNode(const uint8_t* data) {
   const uint32_t address = io_->AllocateNewAddress(static_cast<uint32_t>(node_size_), data);
-  Assert(address != 0, "Node allocation returned no address", kUnit);
+  Assert(address != 0, "Node allocation returned no address", kBtreeUnit);
   ForgetCached(address);
   return address;
 }
@@ -941,7 +941,7 @@ void TBTree::AddKeys(std::vector<const uint8_t*>& keys) {
 void TBTree::BuildFromSortedKeys(const std::vector<const uint8_t*>& keys) {
   // As many entries as a node keeps without splitting at its next insert.
   const int capacity = (node_size_ - kNodeHeaderSize - 1) / key_size_ - 1;
-  Assert(capacity >= 2, "Index nodes too small for their keys", kUnit);
+  Assert(capacity >= 2, "Index nodes too small for their keys", kBtreeUnit);
   TNode node(io_, node_size_, key_size_);
   TNode prior(io_, node_size_, key_size_);  // the leaf before, written again for its link
   std::vector<const uint8_t*> entries = keys;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char kUnit[] = "qvoDisk";
+const char kCacheMgrUnit[] = "qvoDisk";
 
 // The 8-byte hash key of (owner, page address), each value least significant byte first.
 void MakeKey(uint32_t owner, uint32_t address, uint8_t key[8]) {
@@ -46,7 +46,7 @@ void TCacheMgr::Open(uint32_t page_count, uint32_t page_size) {
   if (!read_io_) RaiseEngineError(10065, "TCacheMgr.Open", "ReadIO", this);
   if (!write_io_) RaiseEngineError(10065, "TCacheMgr.Open", "WriteIO", this);
   Assert(page_size != 0 && (page_size & (page_size - 1)) == 0, "Page size is not a power of two",
-         kUnit);
+         kCacheMgrUnit);
   page_mask_ = ~(page_size - 1);
   chunk_shift_ = 0;
   while ((page_size >> chunk_shift_) > 64) ++chunk_shift_;
@@ -139,7 +139,7 @@ TCachePage* TCacheMgr::FindPageInHash(uint32_t page_address, uint32_t owner,
   if (page != nullptr && (page->address_ != page_address || page->owner_ != owner))
     throw EAssertionFailed("Cache hash incorrect " + std::to_string(page->address_) + " " +
                                std::to_string(page_address),
-                           kUnit);
+                           kCacheMgrUnit);
   if (page != nullptr) {
     found.index = page->Index();
     found.id = page->ID();
@@ -553,7 +553,7 @@ uint8_t* TCacheMgr::ReadCacheByRef(uint32_t table_number, uint8_t flags, uint32_
                                    uint32_t owner, uint32_t address) {
   const uint32_t page_address = PageStart(address);
   const uint32_t offset = address - page_address;
-  Assert(count <= page_size_ - offset, "ReadCacheByRef failed", kUnit);
+  Assert(count <= page_size_ - offset, "ReadCacheByRef failed", kCacheMgrUnit);
   TCachePage* page = nullptr;
   if (walking_) {
     // A walk's node pages lie among its record and blob pages: a miss in the walk reads on.
@@ -609,12 +609,12 @@ size_t TCacheMgr::CachedRuns(uint32_t table_number, uint32_t count, uint32_t own
 
 void TCacheMgr::WriteCacheByRef(uint32_t table_number, uint32_t count, uint32_t owner,
                                 uint32_t address, uint8_t flags) {
-  Assert(count == page_size_, "WriteCacheByRef - error in write size", kUnit);
+  Assert(count == page_size_, "WriteCacheByRef - error in write size", kCacheMgrUnit);
   const uint32_t page_address = PageStart(address);
   TCachePage* page = FindPage(page_address, owner);
   Assert(
       page != nullptr && page->table_number_ == table_number && page->state_ != TCacheState::Empty,
-      "WriteCacheByRef - page not found", kUnit);
+      "WriteCacheByRef - page not found", kCacheMgrUnit);
   // Only the bytes handed out were deciphered: the rest, unchanged, are deciphered now.
   DecipherWhole(page);
   Changed(page, table_number, owner, page_address, flags);
@@ -825,7 +825,7 @@ void TCacheBlockMgr::WriteBlock(const void* buffer, uint32_t table_number, uint3
                                 uint32_t owner, uint32_t address) {
   if (count == 0) return;
   const uint64_t end = uint64_t{address} + count;
-  Assert(end <= uint64_t{UINT32_MAX} + 1, "Block write beyond the address space", kUnit);
+  Assert(end <= uint64_t{UINT32_MAX} + 1, "Block write beyond the address space", kCacheMgrUnit);
   // The runs this write overlaps or touches: [first, last).
   const auto first = FindBlock(address, owner, true);
   auto last = first;

@@ -21,7 +21,7 @@
 #include "platform/core/exception.h"
 
 namespace {
-constexpr const char* kUnit = "dataset_navigation";
+constexpr const char* kDatasetNavigationUnit = "dataset_navigation";
 // Smallest read-ahead batch of a sequential step: a dataset whose window holds one record
 // still walks the index in batches instead of seeking and locking for every record.
 constexpr int kMinReadAheadCount = 128;
@@ -125,7 +125,7 @@ bool TQvoDataSet::InternalFind(int seek_type, const std::string& index_name,
     LoadCursorRecord(index, address);
     if (&index != &current) {
       current.SetSearchKeyFromRecord(record);
-      Assert(current.SeekKey(stExact) == 0, "Key found but not in current index", kUnit);
+      Assert(current.SeekKey(stExact) == 0, "Key found but not in current index", kDatasetNavigationUnit);
       SetRecBufTrailer(nullptr, current.RecNo(), GetRecBufAddr(record));
     }
     if (!read_ahead_->RecordCountValid()) {
@@ -316,7 +316,7 @@ bool TQvoDataSet::ReadAheadMove(int direction) {
 void TQvoDataSet::FillReadAhead(int count, int direction, uint32_t loaded) {
   if (!read_ahead_enabled_ || direction == 0 || count <= 1) return;
   TIndexItem* index = index_manager_->CurrentIndex();
-  Assert(index != nullptr, "Current Index item is not assigned", kUnit);
+  Assert(index != nullptr, "Current Index item is not assigned", kDatasetNavigationUnit);
   read_ahead_->Clear();
   blob_interface_->ForgetReadAhead();
   // A forward walk's records, and the index pages and blob pages among them, lie mostly in
@@ -344,7 +344,7 @@ void TQvoDataSet::FillReadAhead(int count, int direction, uint32_t loaded) {
       for (int i = 1; i < read_ahead_->Count(); ++i)
         Assert(read_ahead_->GetItem(i)->LogicalRecNo ==
                    read_ahead_->GetItem(i - 1)->LogicalRecNo + 1,
-               "Read ahead buffer recno's are out of sync", kUnit);
+               "Read ahead buffer recno's are out of sync", kDatasetNavigationUnit);
     }
   }
   const uint32_t leaf = index->Tree().LeafAddress();
@@ -720,7 +720,7 @@ void TQvoDataSet::LoadHashListOfRecords(TQvoBaseHash& hash, TPointerList* addres
   const TInternalFieldItem* field = record_mgr_->Fields().FindField(hash.FieldName());
   if (!field) {
     const std::string text = "Field not found in LoadHashListOfRecords: " + hash.FieldName();
-    Assert(false, text.c_str(), kUnit);
+    Assert(false, text.c_str(), kDatasetNavigationUnit);
   }
   // The filtered records and the index are taken under one lock, which evaluates the
   // filter again when the table changed.

@@ -23,7 +23,7 @@
 
 namespace {
 
-const char kUnit[] = "diskmgr";
+const char kDiskMgrUnit[] = "diskmgr";
 constexpr uint64_t kInUseLockOffset = 0x0FF10000;
 constexpr uint64_t kInUseLockLength = 1000;
 constexpr uint32_t kFirstMapPageNumber = 5;
@@ -279,10 +279,10 @@ void TDiskMgr::Close() {
   global_hdr_.reset();
   map_page_mgr_.reset();
   EndTransactionBookkeeping();
-  Assert(!table_lock_mgr_, "TableLockMgr is not nil", kUnit);
-  Assert(!record_lock_mgr_, "RecordLockMgr is not nil", kUnit);
-  Assert(!transaction_lock_mgr_, "TransactionLockMgr is not nil", kUnit);
-  Assert(!user_monitor_, "UserMonitor is not nil", kUnit);
+  Assert(!table_lock_mgr_, "TableLockMgr is not nil", kDiskMgrUnit);
+  Assert(!record_lock_mgr_, "RecordLockMgr is not nil", kDiskMgrUnit);
+  Assert(!transaction_lock_mgr_, "TransactionLockMgr is not nil", kDiskMgrUnit);
+  Assert(!user_monitor_, "UserMonitor is not nil", kDiskMgrUnit);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -377,7 +377,7 @@ uint32_t TDiskMgr::AllocatePages(uint32_t table, uint8_t flags, const void* data
   if (table >= 2048)
     RaiseEngineErrorFmt(8581, "TDiskMgr.AllocatePages", this, "Table number %u out of range",
                         table);
-  Assert(usage < 16 && count > 0 && data != nullptr, "Invalid page request", kUnit);
+  Assert(usage < 16 && count > 0 && data != nullptr, "Invalid page request", kDiskMgrUnit);
   TChangeScope change(*this);
   THeaderWriteScope scope(*this);
   int64_t found = map_page_mgr_->FindEmptyPages(count);
@@ -431,14 +431,14 @@ void TDiskMgr::ReleaseTablePages(uint32_t table, uint16_t usage, bool match_usag
 
 void TDiskMgr::ListAllocatedFixedBlocks(uint32_t block_size, uint32_t table,
                                         std::vector<uint32_t>& list, uint16_t usage) {
-  Assert(block_size != 0, "Invalid block size of 0 in ListAllocatedFixedBlocks", kUnit);
+  Assert(block_size != 0, "Invalid block size of 0 in ListAllocatedFixedBlocks", kDiskMgrUnit);
   list.clear();
   const bool was_locked = header_locked_ || header_write_locked_;
   if (!was_locked) LockHeaderForRead();
   try {
     const uint32_t request = GetBestPageRequestSize(block_size, page_size_);
     Assert(request >= page_size_, "Invalid request size returned from GetBestPageRequestSize",
-           kUnit);
+           kDiskMgrUnit);
     const uint32_t pages_per_request = request / page_size_;
     std::vector<uint32_t> pages;
     map_page_mgr_->ListTablePages(table, usage, pages, true);
@@ -446,7 +446,7 @@ void TDiskMgr::ListAllocatedFixedBlocks(uint32_t block_size, uint32_t table,
       const uint32_t start = pages[i];
       for (uint32_t j = 1; j < pages_per_request; ++j)
         Assert(i + j < pages.size() && pages[i + j] == start + j * page_size_,
-               "Invalid requestpage/pagelist sequence", kUnit);
+               "Invalid requestpage/pagelist sequence", kDiskMgrUnit);
       for (uint64_t offset = 0; offset + block_size <= request; offset += block_size)
         list.push_back(start + static_cast<uint32_t>(offset));
     }

@@ -75,6 +75,13 @@ class EQvoDatabaseError : public EDatabaseError {
                                       const TErrorSender* sender, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
+// The detail of the errors for a name or value of the wrong length: the name, then the least
+// and the most length.
+inline constexpr char kLengthDetail[] = "%s is not a valid value (min. length %d, max. length %d)";
+
+// The code of the errors of a statement's text or plan: "SQL Error".
+inline constexpr int32_t kSqlError = 9645;
+
 // Codes of the errors for damaged data read from a database file.
 inline constexpr int32_t kErrCorruptHeader = 8961;  // "Corrupt Header"
 inline constexpr int32_t kErrCorruptFile = 8962;    // "File corrupt - other than header"

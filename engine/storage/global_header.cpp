@@ -6,7 +6,7 @@
 #include "engine/storage/binary_le.h"
 
 namespace {
-const char kUnit[] = "globalheader";
+const char kGlobalHeaderUnit[] = "globalheader";
 }
 
 void TGlobalHdr::Initialize() {
@@ -17,7 +17,7 @@ void TGlobalHdr::Initialize() {
 }
 
 uint32_t TGlobalHdr::Item(uint32_t offset) const {
-  Assert(uint64_t{offset} + 4 <= buffer_.size(), "Global header item out of range", kUnit);
+  Assert(uint64_t{offset} + 4 <= buffer_.size(), "Global header item out of range", kGlobalHeaderUnit);
   return GetLE32(buffer_.data() + offset);
 }
 

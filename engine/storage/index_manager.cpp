@@ -9,7 +9,7 @@
 #include "platform/core/string_list.h"
 
 namespace {
-const char kUnit[] = "index_manager";
+const char kIndexManagerUnit[] = "index_manager";
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -167,12 +167,12 @@ void TIndexItem::HashKeyField(int field_no, TQvoBaseHash& hash) {
 void TIndexItem::ResetNodes() { tree_->ResetNodes(); }
 
 void TIndexItem::DeferKeys() {
-  Assert(!Unique && !Primary, "Keys of a unique index are added one by one", kUnit);
+  Assert(!Unique && !Primary, "Keys of a unique index are added one by one", kIndexManagerUnit);
   defer_keys_ = true;
 }
 
 void TIndexItem::DeferKey(const uint8_t* record, uint32_t record_address) {
-  Assert(defer_keys_, "Index keys are not deferred", kUnit);
+  Assert(defer_keys_, "Index keys are not deferred", kIndexManagerUnit);
   // Bounds the memory of a very large fill: the keys kept so far go in, later ones join them
   // by insertion.
   constexpr size_t kDeferredKeyBytes = 8u << 20;
@@ -217,7 +217,7 @@ TIndexItem* TIndexManager::Add() {
 }
 
 TIndexItem* TIndexManager::GetItem(int index) const {
-  Assert(index >= 0 && index < Count(), "List index out of bounds", kUnit);
+  Assert(index >= 0 && index < Count(), "List index out of bounds", kIndexManagerUnit);
   return items_[static_cast<size_t>(index)].get();
 }
 
@@ -273,7 +273,7 @@ void TIndexManager::Open() {
 
 void TIndexManager::LoadRoots(bool reset) {
   if (items_.empty()) return;
-  Assert(table_header_ != nullptr, "IndexManager table header = nil", kUnit);
+  Assert(table_header_ != nullptr, "IndexManager table header = nil", kIndexManagerUnit);
   if (reset) ResetAllNodes();
   for (const auto& item : items_) {
     item->Root = table_header_->IndexRoot(item->IndexSequence);
@@ -283,7 +283,7 @@ void TIndexManager::LoadRoots(bool reset) {
 
 void TIndexManager::SaveRoots() {
   if (items_.empty()) return;
-  Assert(table_header_ != nullptr, "IndexManager table header = nil", kUnit);
+  Assert(table_header_ != nullptr, "IndexManager table header = nil", kIndexManagerUnit);
   for (const auto& item : items_) {
     table_header_->SetIndexRoot(item->IndexSequence, item->Root);
     table_header_->SetIndexDepth(item->IndexSequence, static_cast<uint16_t>(item->Depth));

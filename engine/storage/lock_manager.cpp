@@ -12,7 +12,7 @@
 
 namespace {
 
-const char kUnit[] = "qvoLockMgrUnit";
+const char kLockManagerUnit[] = "qvoLockMgrUnit";
 
 // Pauses between attempts: the first, and the longest an unqueued request makes.
 constexpr uint64_t kFirstPauseMicros = 50;
@@ -63,7 +63,7 @@ int TLockCollection::GetLockKind(uint32_t object_number) const {
 }
 
 void TLockCollection::Delete(int index) {
-  Assert(index >= 0 && index < Count(), "Lock list index out of range", kUnit);
+  Assert(index >= 0 && index < Count(), "Lock list index out of range", kLockManagerUnit);
   items_.erase(items_.begin() + index);
 }
 
@@ -75,8 +75,8 @@ TBaseLockMgr::TBaseLockMgr(int file_handle, uint32_t region_size, uint64_t base_
       region_size_(region_size),
       base_address_(base_address),
       random_(random) {
-  Assert(region_size != 0, "Lock region size is 0", kUnit);
-  Assert(file_handle > 0, "File handle is not set", kUnit);
+  Assert(region_size != 0, "Lock region size is 0", kLockManagerUnit);
+  Assert(file_handle > 0, "File handle is not set", kLockManagerUnit);
 }
 
 uint64_t TBaseLockMgr::LockAddress(uint32_t n) const {
@@ -128,7 +128,7 @@ bool TBaseLockMgr::SetReadLock(uint32_t n, uint32_t size) {
   if (locks_.FindLock(n, kLockNone) >= 0) return true;
   if (file_handle_ <= 0) RaiseEngineError(8449, "TQvoFile.ReadLockQvoFile", "", this);
   if (size == 0) size = 1;
-  Assert(size <= region_size_, "Lock Request size is out of range", kUnit);
+  Assert(size <= region_size_, "Lock Request size is out of range", kLockManagerUnit);
   uint64_t address = 0;
   if (!LockWithRetries(n, LockAddress(n), region_size_, size, kLockRead, &address))
     RaiseEngineError(10249, "TBaseLockMgr.SetReadLock", read_lock_message_, this);
@@ -139,7 +139,7 @@ bool TBaseLockMgr::SetReadLock(uint32_t n, uint32_t size) {
 int TBaseLockMgr::SetWriteLock(uint32_t n, uint32_t size) {
   if (file_handle_ <= 0)
     RaiseEngineError(8450, "TQvoFile.SetWriteLock", "File handle is invalid", this);
-  Assert(size <= region_size_, "Lock size is greater than lock region", kUnit);
+  Assert(size <= region_size_, "Lock size is greater than lock region", kLockManagerUnit);
   if (locks_.FindLock(n, kLockWrite) >= 0) return kLockWrite;
   if (locks_.FindLock(n, kLockRead) >= 0) {
     UpgradeReadLockToWriteLock(n, size);
@@ -207,7 +207,7 @@ bool TWinLockMgr::LockRegion(uint64_t address, uint32_t size, int) {
 
 bool TWinLockMgr::UpgradeRegion(uint32_t n) {
   const int index = locks_.FindLock(n, kLockRead);
-  Assert(index >= 0, "No existing read lock can not be found", kUnit);
+  Assert(index >= 0, "No existing read lock can not be found", kLockManagerUnit);
   const TLockItem read = locks_.Items(index);
   const uint64_t start = LockAddress(n);
   const uint64_t end = start + region_size_;

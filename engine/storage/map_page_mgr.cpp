@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kUnit[] = "mappagemgr";
+const char kMapPageMgrUnit[] = "mappagemgr";
 constexpr uint32_t kMapHeaderSize = 20;
 constexpr uint32_t kMapIndexOffset = 0;
 constexpr uint32_t kMapNextOffset = 4;
@@ -25,7 +25,7 @@ constexpr uint32_t kMapChainHeadOffset = 8;
 TMapPageMgr::TMapPageMgr(uint32_t page_size)
     : entries_((page_size - kMapHeaderSize) / 2), page_shift_(0), page_size_(page_size) {
   Assert(page_size > kMapHeaderSize && (page_size & (page_size - 1)) == 0,
-         "Invalid map page size", kUnit);
+         "Invalid map page size", kMapPageMgrUnit);
   for (uint32_t p = page_size; p > 1; p >>= 1) ++page_shift_;
   buffer_.assign(page_size, 0);
 }
@@ -207,7 +207,7 @@ void TMapPageMgr::SetMapEntryFlags(uint16_t value, uint32_t address, uint32_t co
   const uint32_t page = address >> page_shift_;
   const uint32_t m = page / entries_;
   const uint32_t first = kMapHeaderSize + 2 * (page % entries_);
-  Assert(page % entries_ + count <= entries_, "Map run crosses a map page", kUnit);
+  Assert(page % entries_ + count <= entries_, "Map run crosses a map page", kMapPageMgrUnit);
   const bool freeing = (value & kMapEntryFree) != 0;
   const uint32_t map_pages = MapPageCount(context);
   uint32_t map_address = 0;

@@ -44,7 +44,7 @@ int CharacterCount(const std::string& text) {
   return count;
 }
 
-bool FileExists(const std::string& path) {
+bool DatabaseFileExists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
@@ -247,7 +247,7 @@ void TQvoDataBase::InternalCreateDiskInterfaces() {
 
 void TQvoDataBase::InternalOpenDiskConnections() {
   const std::string path = directory_ + database_name_;
-  if (!FileExists(path)) {
+  if (!DatabaseFileExists(path)) {
     RaiseEngineError(9988, "TQvoDataBase.InternalOpenDiskConnections", path, this);
   }
   disk_mgr_->SetPageSize(kPageSize);

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr const char* kUnit = "qvo_dataset";
+constexpr const char* kQvoDatasetUnit = "qvo_dataset";
 // Where blob reads of a record buffer report from.
 constexpr const char* kBlobReadContext = "TQvoDataSet.DataSetGetFieldDataFromRecBuf";
 
@@ -241,7 +241,7 @@ void TQvoDataSet::InternalOpenDataSet() {
     TDiskMgr* disk = records->InterfaceKind() == kInterfaceDisk ? records->DiskMgr() : nullptr;
     walk_cache_ = disk != nullptr ? &disk->File().PageCache() : nullptr;
 
-    Assert(index_manager_->Count() > 0, "No indexes exist", kUnit);
+    Assert(index_manager_->Count() > 0, "No indexes exist", kQvoDatasetUnit);
     if (index_manager_->Count() == 1 && index_manager_->GetItem(0)->IndexName == "_LogicalRecNo") {
       current_index_name_ = "_LogicalRecNo";
     } else if (!index_manager_->FindIndex(current_index_name_)) {
@@ -613,9 +613,9 @@ void TQvoDataSet::FieldDefFromInternalField(int i, TFieldDef& field_def) const {
 }
 
 void TQvoDataSet::IndexDefFromIndexItem(int i, TIndexDef& index_def) const {
-  Assert(i >= 0 && i < index_manager_->Count(), "Index item not found", kUnit);
+  Assert(i >= 0 && i < index_manager_->Count(), "Index item not found", kQvoDatasetUnit);
   const TIndexItem& index = *index_manager_->GetItem(i);
-  Assert(!index.Hidden, "Attempting to access a hidden index", kUnit);
+  Assert(!index.Hidden, "Attempting to access a hidden index", kQvoDatasetUnit);
   std::string fields, case_ins, desc;
   auto join = [](std::string& list, const std::string& name) {
     if (!list.empty()) list += ';';
@@ -796,7 +796,7 @@ void TQvoDataSet::DataSetSetFieldDataToRecBuf(int i, int length, uint8_t* buffer
     return;
   }
   if (item.IsVariable) {
-    Assert(length >= 0, "Invalid data length in set field", kUnit);
+    Assert(length >= 0, "Invalid data length in set field", kQvoDatasetUnit);
   } else if (length < 0) {
     length = item.FieldSize;
   }

@@ -25,7 +25,7 @@
 
 namespace {
 
-const char kUnit[] = "qvoDisk";
+const char kQvoFileUnit[] = "qvoDisk";
 
 // The share mode lives in one byte far beyond any 32-bit file address: every connection
 // holds it shared, an exclusive connection holds it alone.
@@ -324,7 +324,7 @@ void TQvoFile::SetBlowKeyBuf(const void* key, uint32_t length) {
 void TQvoFile::CryptPage(bool encipher, const uint8_t* source, uint32_t length,
                          uint32_t table_number, uint8_t flags, uint8_t* destination) {
   if ((flags & kPageWeak) != 0) {
-    Assert(!weak_key_.empty(), "Crypt key not set", kUnit);
+    Assert(!weak_key_.empty(), "Crypt key not set", kQvoFileUnit);
     XorScramble(source, destination, weak_key_.data(), table_number,
                 static_cast<int>(weak_key_.size()), length);
     return;
@@ -537,14 +537,14 @@ uint8_t* TQvoFile::SeekAndReadQvoFileByRef(uint32_t address, uint32_t count, uin
                                            uint32_t table_number) {
   LogTableNumber(table_number);
   if (journal_left_) RecoverHotJournal();
-  Assert(UsesPageCache(flags), "SeekAndReadQvoFileByRef failed to access cache", kUnit);
+  Assert(UsesPageCache(flags), "SeekAndReadQvoFileByRef failed to access cache", kQvoFileUnit);
   return page_cache_->ReadCacheByRef(table_number, flags, count, 0, address);
 }
 
 void TQvoFile::SeekAndWriteQvoFileByRef(uint32_t address, uint32_t, uint8_t flags,
                                         uint32_t table_number) {
   LogTableNumber(table_number);
-  Assert(UsesPageCache(flags), "SeekAndWriteQvoFileByRef accessed in error", kUnit);
+  Assert(UsesPageCache(flags), "SeekAndWriteQvoFileByRef accessed in error", kQvoFileUnit);
   page_cache_->WriteCacheByRef(table_number, page_size_, 0, address, flags);
 }
 

@@ -7,7 +7,7 @@
 #include "platform/core/exception.h"
 
 namespace {
-const char kUnit[] = "readahead";
+const char kReadAheadBufferUnit[] = "readahead";
 }
 
 void TReadAheadBuffer::Init(uint32_t record_buffer_size, uint32_t key_buffer_size,
@@ -27,8 +27,8 @@ void TReadAheadBuffer::Clear() {
 }
 
 TReadAheadBufferItem* TReadAheadBuffer::AddItem() {
-  Assert(record_buffer_size_ > 0, "RecBuf has not been initialized", kUnit);
-  Assert(key_buffer_size_ > 0, "KeyBuf has not been initialized", kUnit);
+  Assert(record_buffer_size_ > 0, "RecBuf has not been initialized", kReadAheadBufferUnit);
+  Assert(key_buffer_size_ > 0, "KeyBuf has not been initialized", kReadAheadBufferUnit);
   if (count_ == pool_.size()) {
     auto pooled = std::make_unique<TPooled>();
     pooled->Record = std::make_unique<uint8_t[]>(record_buffer_size_);
@@ -56,7 +56,7 @@ int TReadAheadBuffer::IndexOf(uint32_t record_address) const {
 }
 
 TReadAheadBufferItem* TReadAheadBuffer::GetItem(int index) const {
-  Assert(index >= 0 && index < Count(), "Read-ahead index out of range", kUnit);
+  Assert(index >= 0 && index < Count(), "Read-ahead index out of range", kReadAheadBufferUnit);
   return &pool_[static_cast<size_t>(index)]->Item;
 }
 
@@ -80,7 +80,7 @@ TReadAheadBufferItem* TReadAheadBuffer::Last() const {
 }
 
 void TReadAheadBuffer::Delete(int index) {
-  Assert(index >= 0 && index < Count(), "Read-ahead index out of range", kUnit);
+  Assert(index >= 0 && index < Count(), "Read-ahead index out of range", kReadAheadBufferUnit);
   // The deleted item goes back to the pool behind the batch, its buffers with it.
   const auto at = pool_.begin() + index;
   std::rotate(at, at + 1, pool_.begin() + static_cast<std::ptrdiff_t>(count_));

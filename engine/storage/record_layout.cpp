@@ -9,7 +9,7 @@
 #include "platform/core/string_list.h"
 
 namespace {
-const char kUnit[] = "record_layout";
+const char kRecordLayoutUnit[] = "record_layout";
 }  // namespace
 
 int DataTypeSize(int type) {
@@ -149,8 +149,8 @@ void TInternalFields::BuildFieldMap() {
   field_map_.fill(-1);
   for (int p = 0; p < Count(); ++p) {
     const int index = items_[static_cast<size_t>(p)]->FieldIndex;
-    Assert(index >= 0 && index < Count(), "Invalid field index", kUnit);
-    Assert(field_map_[static_cast<size_t>(index)] < 0, "Field indexes degenerate", kUnit);
+    Assert(index >= 0 && index < Count(), "Invalid field index", kRecordLayoutUnit);
+    Assert(field_map_[static_cast<size_t>(index)] < 0, "Field indexes degenerate", kRecordLayoutUnit);
     field_map_[static_cast<size_t>(index)] = p;
   }
   for (int& entry : field_map_)

@@ -22,7 +22,7 @@
 #include "platform/core/exception.h"
 
 namespace {
-constexpr const char* kUnit = "record_operations";
+constexpr const char* kRecordOperationsUnit = "record_operations";
 }  // namespace
 
 // Takes the lock an operation needs unless it is held; Release ends it on the normal path,
@@ -196,7 +196,7 @@ void TQvoDataSet::TakeFreeLists(const TTableHeader& header) {
 
 void TQvoDataSet::DeferIndexKeys(const std::string& name) {
   CheckOpen();
-  Assert(write_locked_, "Deferred index keys need the write lock", kUnit);
+  Assert(write_locked_, "Deferred index keys need the write lock", kRecordOperationsUnit);
   TIndexItem* index = index_manager_->FindIndex(name);
   if (!index) RaiseEngineError(9997, "TQvoDataSet.DeferIndexKeys", name, this);
   index->DeferKeys();
@@ -263,7 +263,7 @@ bool TQvoDataSet::IsOwnRecord(const uint8_t* buffer) const {
 void TQvoDataSet::AddRecord(bool new_auto_inc, bool place_cursor) {
   CheckOpen();
   CheckPrivilegePresent(table_def_->TableRights(), kPrivInsertData);
-  Assert(!record_buffer_.empty(), "Add record. RecBuf not assigned", kUnit);
+  Assert(!record_buffer_.empty(), "Add record. RecBuf not assigned", kRecordOperationsUnit);
   TLockScope lock(*this, true);
   TTableHeader* header = table_def_->TableHeader();
   uint8_t* record = RecordBuffer();
@@ -299,7 +299,7 @@ void TQvoDataSet::AddRecord(bool new_auto_inc, bool place_cursor) {
 
     WriteBlobsToInterface(false);
     const uint32_t address = record_mgr_->AddRecord(record);
-    Assert(address != 0, "Add record. RecAddr = 0", kUnit);
+    Assert(address != 0, "Add record. RecAddr = 0", kRecordOperationsUnit);
     // The numbers count as handed out from the first write on, so that a failure below
     // never lets them be given twice.
     if (auto_inc >= 0) header->SetLastAutoIncValue(static_cast<uint32_t>(counter));
@@ -490,7 +490,7 @@ void TQvoDataSet::UpdateRecord() {
 
 int TQvoDataSet::DeleteRecord(const uint8_t* compare_buffer) {
   CheckPrivilegePresent(table_def_->TableRights(), kPrivDeleteData);
-  Assert(!record_buffer_.empty(), "Delete record. RecBuf not assigned", kUnit);
+  Assert(!record_buffer_.empty(), "Delete record. RecBuf not assigned", kRecordOperationsUnit);
   TLockScope lock(*this, true);
   TTableHeader* header = table_def_->TableHeader();
   uint8_t* record = RecordBuffer();
@@ -623,7 +623,7 @@ uint32_t TQvoDataSet::SeekCurrentKey(int seek_type, uint8_t* buffer) {
   }
   if (!found) return 0;
   const uint32_t address = index.CurrentRecAddr();
-  Assert(address != 0, "Address of 0 return from successful search", kUnit);
+  Assert(address != 0, "Address of 0 return from successful search", kRecordOperationsUnit);
   const bool own = buffer == nullptr || buffer == RecordBuffer();
   buffer = ResolveBuffer(buffer);
   record_mgr_->ReadRecord(address, buffer, own);
@@ -707,7 +707,7 @@ bool TQvoDataSet::SetToRecord(uint32_t address, const uint8_t* source_buffer, bo
       uint32_t at = address;
       if (seek_type == stNearest) {
         at = index.CurrentRecAddr();
-        Assert(at != 0, "The record cannot be found - the address is invalid", kUnit);
+        Assert(at != 0, "The record cannot be found - the address is invalid", kRecordOperationsUnit);
         record_mgr_->ReadRecord(at, record, true);
       }
       record_state_ = 1;

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kMaxSecurityNameLength = 30;
-constexpr const char* kLengthDetail = "%s is not a valid value (min. length %d, max. length %d)";
 
 // The field-number list of a rights row: FieldsShort, or FieldsLong when that is null.
 std::vector<std::string> RowFieldNumbers(TQvoTable& rights) {

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr const char* kLengthDetail = "%s is not a valid value (min. length %d, max. length %d)";
 constexpr TIndexOptions kUniqueCaseIns = ixUnique | ixCaseInsensitive;  // 10
 constexpr TIndexOptions kCaseIns = ixCaseInsensitive;                    // 8
 
@@ -88,7 +87,7 @@ const TSysTable* FindSysTable(const std::string& name) {
   return nullptr;
 }
 
-bool FileExists(const std::string& path) {
+bool RegularFileExists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
@@ -687,8 +686,8 @@ void TQvoDataBase::CopyDatabase(const std::string& dest_file_name, bool overwrit
   static const char kContext[] = "TQvoDataBase.CopyDatabase";
   const std::string source = directory_ + database_name_;
   if (source == dest_file_name) RaiseEngineError(9344, kContext, source, this);
-  if (!FileExists(source)) RaiseEngineError(9988, kContext, source, this);
-  if (!overwrite && FileExists(dest_file_name)) RaiseEngineError(9344, kContext, dest_file_name, this);
+  if (!RegularFileExists(source)) RaiseEngineError(9988, kContext, source, this);
+  if (!overwrite && RegularFileExists(dest_file_name)) RaiseEngineError(9344, kContext, dest_file_name, this);
   if (connected_ && exclusive_ && disk_mgr_) {
     disk_mgr_->CopyDatabaseFile(dest_file_name);
   } else {
@@ -699,7 +698,7 @@ void TQvoDataBase::CopyDatabase(const std::string& dest_file_name, bool overwrit
                                error);
     if (error) RaiseEngineError(9344, kContext, source + "." + error.message(), this);
   }
-  if (!FileExists(dest_file_name)) RaiseEngineError(9344, kContext, source, this);
+  if (!RegularFileExists(dest_file_name)) RaiseEngineError(9344, kContext, source, this);
 }
 
 int TQvoDataBase::RebuildTable(const std::string& table_name, const std::string& source_file_name,

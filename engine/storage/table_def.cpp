@@ -17,7 +17,7 @@
 
 namespace {
 
-const char kUnit[] = "table_def";
+const char kTableDefUnit[] = "table_def";
 
 using Props = TPublishedProperties<TTableDef>;
 using FieldProps = TPublishedProperties<TInternalFieldItem>;
@@ -333,7 +333,7 @@ TKeyCompareFunc SortOrderCollation(TSortOrder order) {
 std::string TableAltName(const std::string& table_name, TEncryptionLevel level,
                          const std::string& weak_key) {
   if (level == encNone || table_name.empty()) return table_name;
-  Assert(!weak_key.empty(), "Table name key is empty", kUnit);
+  Assert(!weak_key.empty(), "Table name key is empty", kTableDefUnit);
   std::string scrambled(table_name.size(), '\0');
   XorScramble(reinterpret_cast<const uint8_t*>(table_name.data()),
               reinterpret_cast<uint8_t*>(scrambled.data()),

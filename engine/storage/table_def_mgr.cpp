@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kUnit[] = "table_def_mgr";
+const char kTableDefMgrUnit[] = "table_def_mgr";
 
 constexpr uint32_t kMapBlockSize = 8192;
 
@@ -51,7 +51,7 @@ int TBaseTableDefMgr::IndexOfName(const std::string& name) const {
 }
 
 TTableDef* TBaseTableDefMgr::GetItem(int index) const {
-  Assert(index >= 0 && index < Count(), "List index out of bounds", kUnit);
+  Assert(index >= 0 && index < Count(), "List index out of bounds", kTableDefMgrUnit);
   return defs_[static_cast<size_t>(index)].get();
 }
 
@@ -64,7 +64,7 @@ TTableDef* TBaseTableDefMgr::ManagedByID(int table_id, const char* context) cons
 TTableDef* TBaseTableDefMgr::AddManagedDef(const std::string& name, TTableDef& source,
                                            const char* context) {
   if (IndexOfName(name) >= 0) RaiseEngineError(8580, context, name, this);
-  Assert(header_mgr_ != nullptr, "Table header manager is not set up", kUnit);
+  Assert(header_mgr_ != nullptr, "Table header manager is not set up", kTableDefMgrUnit);
   auto def = std::make_unique<TTableDef>();
   def->Assign(source);
   def->SetTableName(name);

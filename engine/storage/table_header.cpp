@@ -17,7 +17,7 @@
 
 namespace {
 
-const char kUnit[] = "tableheader";
+const char kTableHeaderUnit[] = "tableheader";
 const char kOffsetText[] = "Table header: The offset value is out of range";
 constexpr uint32_t kMinHeaderSize = kThFirstIndex;
 constexpr uint32_t kMaxHeaderSize = 256;
@@ -33,7 +33,7 @@ TBaseIOInterface* TTableHeader::IO() const { return owner_->IOInterface(); }
 
 void TTableHeader::CheckOffset(uint32_t offset, uint32_t width, const char* context,
                                bool with_text) const {
-  Assert(!buffer_.empty(), "Table header buf is not allocated", kUnit);
+  Assert(!buffer_.empty(), "Table header buf is not allocated", kTableHeaderUnit);
   if (uint64_t{offset} + width > buffer_.size())
     RaiseEngineError(8581, context, with_text ? kOffsetText : "", this);
 }
@@ -133,12 +133,12 @@ void TTableHeaderMgr::Open(TBaseIOInterface* io) {
 }
 
 void TTableHeaderMgr::InternalReadMap() {
-  Assert(io_ != nullptr, "InternalReadMap: IOInterface = nil", kUnit);
+  Assert(io_ != nullptr, "InternalReadMap: IOInterface = nil", kTableHeaderUnit);
   io_->ReadBlock(map_address_, kTableMapSize, map_.data());
 }
 
 void TTableHeaderMgr::InternalWriteMap() {
-  Assert(io_ != nullptr, "InternalWriteMap: IOInterface = nil", kUnit);
+  Assert(io_ != nullptr, "InternalWriteMap: IOInterface = nil", kTableHeaderUnit);
   io_->WriteBlock(map_address_, kTableMapSize, map_.data());
 }
 
@@ -208,7 +208,7 @@ uint32_t TTableHeaderMgr::AddTable(int index_count) {
   const uint32_t size = static_cast<uint32_t>(TableHeaderSize(index_count));
   const std::vector<uint8_t> zero(size, 0);
   const uint32_t address = io_->AllocateNewAddress(size, zero.data());
-  Assert(address != 0, "HeaderMgr. AddTable allocate = 0", kUnit);
+  Assert(address != 0, "HeaderMgr. AddTable allocate = 0", kTableHeaderUnit);
   const uint32_t table_id = AddTableHeaderToMap(address);
   TTableHeader header(this, size);
   header.SetAddress(address);

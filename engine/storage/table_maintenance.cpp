@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr const char* kLengthDetail = "%s is not a valid value (min. length %d, max. length %d)";
 constexpr int kMaxKeyEntrySize = 500;
 
 // A field or index as both kinds of definition describe it.

@@ -24,14 +24,14 @@
 
 namespace {
 
-const char kUnit[] = "qvoLockMgrUnit";
+const char kUserMonitorUnit[] = "qvoLockMgrUnit";
 constexpr int64_t kSlotSize = 4096;
 constexpr int64_t kMaxLockFileSize = 0x400000;
 constexpr uint64_t kMonitorLockByte = 0;
 constexpr uint64_t kParentLockByte = 8192;
 constexpr int kOpenAttempts = 50;  // starts over when the lock file was replaced meanwhile
 
-bool FileExists(const std::string& path) {
+bool PathExists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
 }
@@ -59,7 +59,7 @@ void TDBUserMonitor::SetLockRetries(int retries, uint32_t interval_ms) {
 // ---- locks ----
 
 void TDBUserMonitor::LockWithRetries(int fd, uint64_t offset, const char* context) {
-  Assert(fd > 0, "File handle is not set", kUnit);
+  Assert(fd > 0, "File handle is not set", kUserMonitorUnit);
   if (TryLockBytes(fd, offset, 1)) return;
   for (int i = 0; i < lock_retries_; ++i) {
     SleepMilliseconds(lock_retry_interval_);
@@ -73,7 +73,7 @@ void TDBUserMonitor::InternalSetLock() {
 }
 
 void TDBUserMonitor::ReleaseMonitorLock() {
-  Assert(handle_ > 0, "File handle is not set", kUnit);
+  Assert(handle_ > 0, "File handle is not set", kUserMonitorUnit);
   UnlockBytes(handle_, kMonitorLockByte, 1);
 }
 
@@ -122,14 +122,14 @@ void TDBUserMonitor::OpenLockFile() {
   InternalSetParentLock();
   int fd = -1;
   try {
-    if (!FileExists(lock_file_name_)) CreateLockFile();
+    if (!PathExists(lock_file_name_)) CreateLockFile();
     fd = open(lock_file_name_.c_str(), O_RDWR | O_CLOEXEC);
   } catch (...) {
     ReleaseParentLock();
     throw;
   }
   ReleaseParentLock();
-  Assert(fd > 0, "The lock file could not be opened", kUnit);
+  Assert(fd > 0, "The lock file could not be opened", kUserMonitorUnit);
   handle_ = fd;
   if (LockFileSize() >= kMaxLockFileSize) {
     Abandon();
@@ -139,11 +139,11 @@ void TDBUserMonitor::OpenLockFile() {
 
 void TDBUserMonitor::CreateLockFile() {
   const int fd = open(lock_file_name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  Assert(fd >= 0, "Lock File could not be created", kUnit);
+  Assert(fd >= 0, "Lock File could not be created", kUserMonitorUnit);
   const std::vector<char> zeros(kSlotSize, 0);
   const bool written = WriteFullyAt(fd, zeros.data(), zeros.size(), 0);
   close(fd);
-  Assert(written, "Unable to complete lock file creation", kUnit);
+  Assert(written, "Unable to complete lock file creation", kUserMonitorUnit);
 }
 
 void TDBUserMonitor::Register() {
@@ -231,7 +231,7 @@ void TDBUserMonitor::FillSlotBuffer(const std::string& text) {
 
 void TDBUserMonitor::WriteEntryAt(int64_t offset) {
   FillSlotBuffer(entry_);
-  Assert(WriteFullyAt(handle_, slot_buffer_.data(), kSlotSize, offset), "Assertion failure", kUnit);
+  Assert(WriteFullyAt(handle_, slot_buffer_.data(), kSlotSize, offset), "Assertion failure", kUserMonitorUnit);
 }
 
 int64_t TDBUserMonitor::AppendEntry() {
@@ -246,7 +246,7 @@ int64_t TDBUserMonitor::AppendEntry() {
 
 void TDBUserMonitor::ClearSlot(int64_t offset) {
   FillSlotBuffer(std::string());
-  Assert(WriteFullyAt(handle_, slot_buffer_.data(), kSlotSize, offset), "Assertion failure", kUnit);
+  Assert(WriteFullyAt(handle_, slot_buffer_.data(), kSlotSize, offset), "Assertion failure", kUserMonitorUnit);
 }
 
 void TDBUserMonitor::ClearOwnEntry() {

@@ -9,7 +9,7 @@ namespace {
 // Settings come from user files; beyond this size no layout makes sense, and keeping them
 // within it keeps every sum of them inside an int.
 constexpr int kSettingLimit = 1000000;
-int Sane(int Value) { return std::clamp(Value, -kSettingLimit, kSettingLimit); }
+int SaneSetting(int Value) { return std::clamp(Value, -kSettingLimit, kSettingLimit); }
 
 }  // namespace
 
@@ -20,13 +20,13 @@ TNoteBookGeometry TNoteBookGeometry::From(const TCoverData& Cover,
   TNoteBookGeometry g;
   g.Width = Width;
   g.Height = Height;
-  g.VSpace = Sane(Cover.VSpace);
-  g.HSpace = Sane(Cover.HSpace);
-  g.PagesVSpace = Sane(PagesTabs.PagesVSpace);
-  g.PagesHSpace = Sane(PagesTabs.PagesHSpace);
-  g.PagesSpace = Sane(PagesTabs.PagesSpace);
-  g.TabsWidth = Sane(PagesTabs.TabsWidth);
-  g.TabsVisible = Sane(PagesTabs.TabsVisible);
+  g.VSpace = SaneSetting(Cover.VSpace);
+  g.HSpace = SaneSetting(Cover.HSpace);
+  g.PagesVSpace = SaneSetting(PagesTabs.PagesVSpace);
+  g.PagesHSpace = SaneSetting(PagesTabs.PagesHSpace);
+  g.PagesSpace = SaneSetting(PagesTabs.PagesSpace);
+  g.TabsWidth = SaneSetting(PagesTabs.TabsWidth);
+  g.TabsVisible = SaneSetting(PagesTabs.TabsVisible);
   g.PageCount = PageCount;
   g.FirstTab = FirstTab;
   g.TabHeight = TabHeight;
@@ -108,7 +108,7 @@ TCoverData SaneSettings(const TCoverData& Cover) {
   for (int* v : {&c.VSpace, &c.HSpace, &c.ShadowWidth, &c.ShadowIntensity, &c.BorderWidth,
                  &c.BorderIntensity, &c.FoldingWidth, &c.FoldingIntensity, &c.FoldingSpace,
                  &c.RingWidth, &c.RingBSpace, &c.RingSpace, &c.RingPerRow, &c.BarWidth, &c.BarSpace})
-    *v = Sane(*v);
+    *v = SaneSetting(*v);
   return c;
 }
 
@@ -116,7 +116,7 @@ TPagesTabsData SaneSettings(const TPagesTabsData& PagesTabs) {
   TPagesTabsData t = PagesTabs;
   for (int* v : {&t.PagesVSpace, &t.PagesHSpace, &t.PagesSpace, &t.TabsWidth, &t.TabsFontSize,
                  &t.TabsVisible, &t.ShadowWidth, &t.ShadowIntensity})
-    *v = Sane(*v);
+    *v = SaneSetting(*v);
   return t;
 }
 

@@ -12,18 +12,16 @@ namespace {
 constexpr const char* kFontTableError = "Can't read font table from input file";
 constexpr const char* kColorTableError = "Can't read color table from input file";
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The value of the control word "\" + word in a colour entry; -1 when the entry has none.
 int ColorComponent(const std::string& entry, const std::string& word) {
   const std::string control = "\\" + word;
   for (size_t at = entry.find(control); at != std::string::npos; at = entry.find(control, at + 1)) {
     size_t i = at + control.size();
-    if (i < entry.size() && IsLetter(entry[i])) continue;  // a longer word
+    if (i < entry.size() && IsRtfLetter(entry[i])) continue;  // a longer word
     int value = 0;
     const size_t first = i;
-    while (i < entry.size() && IsDigit(entry[i]) && value <= 255)
+    while (i < entry.size() && IsRtfDigit(entry[i]) && value <= 255)
       value = value * 10 + (entry[i++] - '0');
     if (i == first || value > 255) throw EBadRtfFormat(kColorTableError);
     return value;
@@ -100,7 +98,7 @@ void TVqBaseRTFReport::ReadFontTable() {
     const size_t at = font.find("fcharset");
     if (at == std::string::npos) continue;
     size_t end = at + 8;
-    while (end < font.size() && IsDigit(font[end])) ++end;
+    while (end < font.size() && IsRtfDigit(font[end])) ++end;
     if (end == at + 8) throw EBadRtfFormat(kFontTableError);
     font_list_.Put(line, font.substr(0, at + 8) + std::to_string(charset) + font.substr(end));
   }

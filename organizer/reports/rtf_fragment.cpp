@@ -15,8 +15,6 @@ constexpr size_t kTokenWindow = 100;  // bytes a token may span
 constexpr const char* kCellParagraphDefaults =
     "\\ql \\li0\\ri0\\widctlpar\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0 \\cgrid";
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -32,7 +30,7 @@ int32_t TextToInt32(const std::string& text) {
   int64_t value = 0;
   bool ok = i < text.size();
   for (; ok && i < text.size(); ++i) {
-    ok = IsDigit(text[i]) && value <= INT32_MAX;
+    ok = IsRtfDigit(text[i]) && value <= INT32_MAX;
     value = value * 10 + (text[i] - '0');
   }
   if (negative) value = -value;
@@ -45,7 +43,7 @@ int32_t TextToInt32(const std::string& text) {
 bool ReadNumber16(const std::string& text, size_t& i, uint16_t& number) {
   const size_t start = i;
   uint32_t value = 0;
-  while (i < text.size() && IsDigit(text[i])) {
+  while (i < text.size() && IsRtfDigit(text[i])) {
     value = value * 10 + static_cast<uint32_t>(text[i++] - '0');
     if (value > 0xFFFF) return false;
   }
@@ -65,7 +63,7 @@ size_t FindNumberedWord(const std::string& text, const char* word, size_t from =
   const size_t length = std::strlen(word);
   for (size_t at = text.find(word, from); at != std::string::npos;
        at = text.find(word, at + 1)) {
-    if (at + length < text.size() && IsDigit(text[at + length])) return at;
+    if (at + length < text.size() && IsRtfDigit(text[at + length])) return at;
   }
   return std::string::npos;
 }
@@ -75,7 +73,7 @@ std::string WithoutNextStyle(std::string text) {
   for (size_t at = FindNumberedWord(text, "\\snext"); at != std::string::npos;
        at = FindNumberedWord(text, "\\snext", at)) {
     size_t end = at + 6;
-    while (end < text.size() && IsDigit(text[end])) ++end;
+    while (end < text.size() && IsRtfDigit(text[end])) ++end;
     text.erase(at, end - at);
   }
   return text;
@@ -87,7 +85,7 @@ template <typename Map>
 size_t RenumberAt(std::string& text, size_t at, size_t word_length, Map map) {
   const size_t first = at + word_length;
   size_t end = first;
-  while (end < text.size() && IsDigit(text[end])) ++end;
+  while (end < text.size() && IsRtfDigit(text[end])) ++end;
   const std::string digits = text.substr(first, end - first);
   const std::string mapped = std::to_string(map(TextToInt32(digits)));
   text.replace(first, end - first, mapped);
@@ -140,7 +138,7 @@ namespace {
 
 // "{\f<digits><text>}" split into its number and text.
 bool ParseFont(const std::string& entry, uint16_t& number, std::string& text) {
-  if (entry.size() <= 5 || entry.compare(0, 3, "{\\f") != 0 || !IsDigit(entry[3]) ||
+  if (entry.size() <= 5 || entry.compare(0, 3, "{\\f") != 0 || !IsRtfDigit(entry[3]) ||
       entry.back() != '}')
     return false;
   size_t i = 3;
@@ -340,13 +338,13 @@ TVqStream::TTokenKind TVqStream::ReadToken() {
   }
   if (pos_ + 1 >= size) return tkEnd;
   const char next = input_[pos_ + 1];
-  if (IsLetter(next)) {
+  if (IsRtfLetter(next)) {
     size_t i = pos_ + 1;
-    while (i < window_end && IsLetter(input_[i])) ++i;
+    while (i < window_end && IsRtfLetter(input_[i])) ++i;
     word_ = input_.substr(pos_, i - pos_);
     const size_t param_start = i;
     if (i < window_end && input_[i] == '-') ++i;
-    while (i < window_end && IsDigit(input_[i])) ++i;
+    while (i < window_end && IsRtfDigit(input_[i])) ++i;
     param_ = input_.substr(param_start, i - param_start);
     if (i < window_end && input_[i] == ' ') {
       delimiter_ = " ";
@@ -504,7 +502,7 @@ bool TVqStream::HandleWord() {
         // \binN: its payload of N bytes is dropped with it.
         int64_t count = 0;
         for (const char c : param_)
-          if (IsDigit(c) && count <= static_cast<int64_t>(input_.size()))
+          if (IsRtfDigit(c) && count <= static_cast<int64_t>(input_.size()))
             count = count * 10 + (c - '0');
         if (!param_.empty() && param_[0] == '-') count = 0;
         pos_ += static_cast<size_t>(std::min<int64_t>(count, input_.size() - pos_));

@@ -10,6 +10,11 @@
 #include <cstddef>
 #include <string_view>
 
+// The letters of control words and the digits of their parameters: ASCII only, whatever
+// the code page (takes a char or an unsigned byte).
+inline bool IsRtfLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool IsRtfDigit(int c) { return c >= '0' && c <= '9'; }
+
 // True when an odd run of backslashes stands right before data[pos].
 bool RtfEscapedAt(std::string_view data, size_t pos);
 

@@ -11,11 +11,7 @@
 
 namespace {
 
-std::string U(const std::string& tag_text) { return Windows1252ToUtf8(tag_text); }
-
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
+std::string TagUtf8(const std::string& tag_text) { return Windows1252ToUtf8(tag_text); }
 
 bool IsValueKind(int kind) {
   return kind == tkVariable || (kind >= tkNumber && kind <= tkDate) || kind == tkField ||
@@ -121,14 +117,14 @@ void TVqRTF::WriteValueRow(int kind, const std::string& value, const TVqFormatSp
   content.Markup = markup;
   content.Format = spec;
   if (kind == tkString) {
-    content.ValueText = U(value.substr(1, value.size() - 2));
+    content.ValueText = TagUtf8(value.substr(1, value.size() - 2));
   } else if (kind == tkField || kind == tkDotField) {
     const size_t separator = value.find(kind == tkField ? ':' : '.');
-    std::string alias = U(value.substr(0, separator));
+    std::string alias = TagUtf8(value.substr(0, separator));
     content.Alias = alias.size() == 1 ? alias : UpperCase(alias);
-    content.ValueText = U(value.substr(separator + 1));
+    content.ValueText = TagUtf8(value.substr(separator + 1));
   } else {
-    content.ValueText = U(value);
+    content.ValueText = TagUtf8(value);
   }
   WriteRowContent(kind, content);
 }
@@ -148,7 +144,7 @@ void TVqRTF::WriteFunctionTag(const std::string& TagText, const std::string& Mar
   }
   if (!FormatAccepts(id, Spec))
     throw EIllegalFunctionUse(std::string("Format function ") + FormatName(Spec.FormatId) +
-                              " doesn't conform to it's expression: " + U(TagText));
+                              " doesn't conform to it's expression: " + TagUtf8(TagText));
   WriteCompiledCall(TagText, args, id, true, false, Markup, Spec);
 }
 
@@ -156,7 +152,7 @@ void TVqRTF::WriteCompiledCall(const std::string& call, const TStringList& args,
                        bool condition, const std::string& markup, const TVqFormatSpec& spec) {
   TVqRowContent header;
   header.SourceTag = tag_.Source;
-  header.ValueText = U(call);
+  header.ValueText = TagUtf8(call);
   header.Markup = markup;
   header.Format = spec;
   header.IsValue = 0;
@@ -173,7 +169,7 @@ void TVqRTF::WriteCallRows(const std::string& call, const TStringList& args, int
     TVqFormatSpec spec;
     const int kind = ClassifyTag(text, spec);
     if (spec.FormatId != fmtNOFORMAT)
-      throw EIllegalFunctionUse("Illegal function use: expression " + U(argument) +
+      throw EIllegalFunctionUse("Illegal function use: expression " + TagUtf8(argument) +
                                 " has format function " + FormatName(spec.FormatId) +
                                 ", which is not allowed within another expression");
     if (IsValueKind(kind)) {
@@ -182,12 +178,12 @@ void TVqRTF::WriteCallRows(const std::string& call, const TStringList& args, int
       TStringList inner;
       int inner_id = 0;
       if (!ParseFunctionCall(text, inner, inner_id))
-        throw EIllegalFunctionUse("Function not found: " + U(argument));
+        throw EIllegalFunctionUse("Function not found: " + TagUtf8(argument));
       WriteCallRows(text, inner, inner_id);
     } else if (kind == tkExpression) {
-      throw Exception("Capability not supported: " + U(argument));
+      throw Exception("Capability not supported: " + TagUtf8(argument));
     } else {
-      throw EIllegalFunctionUse("Cannot use " + U(argument) + " as argument for another expression");
+      throw EIllegalFunctionUse("Cannot use " + TagUtf8(argument) + " as argument for another expression");
     }
   }
   WriteCall(id, args.Count());
@@ -204,11 +200,11 @@ bool TVqRTF::TagParts(std::vector<std::string>& parts) const {
 }
 
 void TVqRTF::ParseScanCommand(int Kind) {
-  const std::string tag = U(tag_.Text);
+  const std::string tag = TagUtf8(tag_.Text);
   std::vector<std::string> parts;
   if (!TagParts(parts) || parts.empty()) {
     if (Kind == tkScan || parts.empty()) throw EIllegalScanUse("Illegal using of \"scan\" keyword: " + tag);
-    throw EIllegalScanUse("Cannot process expression " + U(parts.back()) + " in scan command " +
+    throw EIllegalScanUse("Cannot process expression " + TagUtf8(parts.back()) + " in scan command " +
                           tag);
   }
   std::string tail;
@@ -256,17 +252,17 @@ void TVqRTF::ParseScanCommand(int Kind) {
 }
 
 void TVqRTF::ParseScan(const std::vector<std::string>& parts, const std::string& line_markup) {
-  const std::string tag = U(tag_.Text);
+  const std::string tag = TagUtf8(tag_.Text);
   const std::string& command = parts.front();
   if (command.empty() || command.back() != ')')
-    throw EIllegalScanUse("Illegal using of \"scan\" keyword: " + U(command));
+    throw EIllegalScanUse("Illegal using of \"scan\" keyword: " + TagUtf8(command));
   const size_t open = command.find('(');
   const std::string alias = Trim(command.substr(open + 1, command.size() - open - 2));
   TDataSet* dataset = nullptr;
   if (!alias.empty()) {
     const int index = AliasIndex(alias);
     if (index < 0 || index >= static_cast<int>(datasets_.size()))
-      throw EIllegalScanUse("Scan Alias not found: " + U(alias));
+      throw EIllegalScanUse("Scan Alias not found: " + TagUtf8(alias));
     dataset = datasets_[static_cast<size_t>(index)];
   }
   bool page = false;
@@ -279,7 +275,7 @@ void TVqRTF::ParseScan(const std::vector<std::string>& parts, const std::string&
       page = true;
     } else if (option == "noeof") {
       no_eof = true;
-    } else if (option.size() > 7 && StartsWith(option, "while(") && option.back() == ')') {
+    } else if (option.size() > 7 && option.starts_with("while(") && option.back() == ')') {
       if (!condition.empty())
         throw EIllegalScanUse("More than one \"while\" function is not allowed in command " + tag);
       condition = parts[i];
@@ -308,24 +304,24 @@ void TVqRTF::WriteCondition(const std::string& condition) {
   TStringList args;
   int id = 0;
   if (!ParseFunctionCall(condition, args, id))
-    throw EIllegalFunctionUse("Function not found: " + U(condition));
+    throw EIllegalFunctionUse("Function not found: " + TagUtf8(condition));
   WriteCompiledCall(condition, args, id, false, true, std::string(), TVqFormatSpec());
 }
 
 void TVqRTF::WriteExtraCalls(const std::vector<std::string>& parts, size_t first) {
-  const std::string tag = U(tag_.Text);
+  const std::string tag = TagUtf8(tag_.Text);
   for (size_t i = first; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     std::string call = part;
     TVqFormatSpec spec;
     if (ClassifyTag(call, spec) != tkCall)
-      throw EIllegalScanUse("Cannot process expression " + U(part) + " in scan command " + tag);
+      throw EIllegalScanUse("Cannot process expression " + TagUtf8(part) + " in scan command " + tag);
     if (spec.FormatId != fmtNOFORMAT)
-      throw EIllegalScanUse("Format function " + U(part) + " not allowed in scan command " + tag);
+      throw EIllegalScanUse("Format function " + TagUtf8(part) + " not allowed in scan command " + tag);
     TStringList args;
     int id = 0;
     if (!ParseFunctionCall(call, args, id))
-      throw EIllegalFunctionUse("Function not found: " + U(part));
+      throw EIllegalFunctionUse("Function not found: " + TagUtf8(part));
 
     // The argument at index must be of one of the kinds the test accepts.
     const auto check = [&](int index, bool (*accepts)(int), const char* expected) {
@@ -334,12 +330,12 @@ void TVqRTF::WriteExtraCalls(const std::vector<std::string>& parts, size_t first
       TVqFormatSpec argument_spec;
       const int kind = ClassifyTag(text, argument_spec);
       if (argument_spec.FormatId != fmtNOFORMAT)
-        throw EIllegalFunctionUse("Illegal function use: " + U(argument) +
+        throw EIllegalFunctionUse("Illegal function use: " + TagUtf8(argument) +
                                   " - format function not allowed in scan command in expression " +
-                                  U(part));
+                                  TagUtf8(part));
       if (!accepts(kind))
-        throw EIllegalFunctionUse("Illegal function use: " + U(argument) + " - " + expected +
-                                  " in expression " + U(part));
+        throw EIllegalFunctionUse("Illegal function use: " + TagUtf8(argument) + " - " + expected +
+                                  " in expression " + TagUtf8(part));
     };
     const auto variable = [](int kind) { return kind == tkVariable; };
     const auto first_argument = [](int kind) {
@@ -353,22 +349,22 @@ void TVqRTF::WriteExtraCalls(const std::vector<std::string>& parts, size_t first
       check(1, variable, "report variable expected as second argument");
       if (args.Count() > 2 && UpperCase(Trim(args[2])) != "NORESET")
         throw EIllegalFunctionUse(
-            "Illegal function use: " + U(Trim(args[2])) +
+            "Illegal function use: " + TagUtf8(Trim(args[2])) +
             " - symbol \")\" or keyword \"NORESET\" expected as third argument in expression " +
-            U(part));
+            TagUtf8(part));
     }
     WriteCompiledCall(call, args, id, false, false, std::string(), TVqFormatSpec());
   }
 }
 
 void TVqRTF::ParseIf() {
-  const std::string tag = U(tag_.Text);
+  const std::string tag = TagUtf8(tag_.Text);
   std::vector<std::string> parts;
   if (!TagParts(parts) || parts.size() != 1)
     throw EIllegalIFUse("Illegal using of \"if\" command: " + tag);
   const std::string& part = parts.front();
   if (part.empty() || part.back() != ')')
-    throw EIllegalIFUse("Illegal using of \"if\" keyword: " + U(part));
+    throw EIllegalIFUse("Illegal using of \"if\" keyword: " + TagUtf8(part));
   std::string tail;
   CommandLineTail(tail);
   TStringList args;
@@ -381,7 +377,7 @@ void TVqRTF::ParseIf() {
 }
 
 void TVqRTF::ParseElse() {
-  const std::string tag = U(tag_.Text);
+  const std::string tag = TagUtf8(tag_.Text);
   std::vector<std::string> parts;
   if (!TagParts(parts) || parts.size() != 1)
     throw EIllegalIFUse("Illegal using of \"Else\" command: " + tag);
@@ -400,7 +396,7 @@ void TVqRTF::ParseElse() {
 }
 
 void TVqRTF::ParseEndIf() {
-  const std::string tag = U(tag_.Text);
+  const std::string tag = TagUtf8(tag_.Text);
   std::vector<std::string> parts;
   if (!TagParts(parts) || parts.size() != 1)
     throw EIllegalIFUse("Illegal using of \"endif\" command: " + tag);

@@ -12,30 +12,26 @@
 
 namespace {
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-bool IsLetter(uint8_t c) {
+bool IsAsciiDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsNameLetter(uint8_t c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 192 || c == '_';
 }
-bool IsNameChar(uint8_t c) { return IsLetter(c) || IsDigit(c) || c == ' '; }
+bool IsNameChar(uint8_t c) { return IsNameLetter(c) || IsAsciiDigit(c) || c == ' '; }
 
 uint8_t At(const std::string& text, size_t i) {
   return i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
 // The command a tag text begins with (upper-cased), in the order the commands are tried.
 int CommandKind(const std::string& upper) {
   const size_t close = upper.find(')');
-  if (StartsWith(upper, "SCAN(") && close != std::string::npos && close >= 5) return tkScan;
-  if (StartsWith(upper, "SCANENTRY")) return tkScanEntry;
-  if (StartsWith(upper, "SCANFOOTER")) return tkScanFooter;
-  if (StartsWith(upper, "ENDSCAN")) return tkEndScan;
-  if (StartsWith(upper, "IF(") && close != std::string::npos && close >= 4) return tkIf;
-  if (StartsWith(upper, "ENDIF")) return tkEndIf;
-  if (StartsWith(upper, "ELSE")) return tkElse;
+  if (upper.starts_with("SCAN(") && close != std::string::npos && close >= 5) return tkScan;
+  if (upper.starts_with("SCANENTRY")) return tkScanEntry;
+  if (upper.starts_with("SCANFOOTER")) return tkScanFooter;
+  if (upper.starts_with("ENDSCAN")) return tkEndScan;
+  if (upper.starts_with("IF(") && close != std::string::npos && close >= 4) return tkIf;
+  if (upper.starts_with("ENDIF")) return tkEndIf;
+  if (upper.starts_with("ELSE")) return tkElse;
   return tkNoTag;
 }
 
@@ -75,7 +71,7 @@ bool ReadOperator(const std::string& text, TElement previous, TParsedElement& el
                   size_t& length) {
   static const char* const kTwoCharacter[] = {"&&", "||", "<=", ">=", "<>", "!="};
   for (const char* op : kTwoCharacter) {
-    if (!StartsWith(text, op)) continue;
+    if (!text.starts_with(op)) continue;
     element.text = op;
     element.kind = op[0] == '&' || op[0] == '|' ? TElement::Logical : TElement::Comparison;
     length = 2;
@@ -123,12 +119,12 @@ int TVqRTF::ClassifyValue(const std::string& Text, std::string& Value, std::stri
   // {yyyy-mm-dd}
   if (n >= 12 && Text[0] == '{' && Text[11] == '}' && Text[5] == '-' && Text[8] == '-') {
     bool digits = true;
-    for (size_t i : {1, 2, 3, 4, 6, 7, 9, 10}) digits = digits && IsDigit(At(Text, i));
+    for (size_t i : {1, 2, 3, 4, 6, 7, 9, 10}) digits = digits && IsAsciiDigit(At(Text, i));
     if (digits) return take(12, tkDate);
   }
 
   const std::string upper = UpperCase(Text.substr(0, 5));
-  if (StartsWith(upper, "TRUE")) {
+  if (upper.starts_with("TRUE")) {
     take(4, tkBoolean);
     Value = "TRUE";
     return tkBoolean;
@@ -142,21 +138,21 @@ int TVqRTF::ClassifyValue(const std::string& Text, std::string& Value, std::stri
   const uint8_t first = At(Text, 0);
   const char separator = FormatSettings().DecimalSeparator;
   if (first == static_cast<uint8_t>(separator) || first == '+' || first == '-' ||
-      IsDigit(first)) {
+      IsAsciiDigit(first)) {
     size_t i = first == '+' || first == '-' ? 1 : 0;
     bool separator_seen = false;
     for (; i < n; ++i) {
-      if (IsDigit(At(Text, i))) continue;
+      if (IsAsciiDigit(At(Text, i))) continue;
       if (Text[i] != separator || separator_seen) break;
       separator_seen = true;
     }
     const uint8_t after_e = At(Text, i + 1);
     if ((At(Text, i) == 'E' || At(Text, i) == 'e') &&
-        (after_e == '+' || after_e == '-' || IsDigit(after_e))) {
+        (after_e == '+' || after_e == '-' || IsAsciiDigit(after_e))) {
       i += 2;
-      while (IsDigit(At(Text, i))) ++i;
+      while (IsAsciiDigit(At(Text, i))) ++i;
     }
-    if (i > 0 && IsDigit(At(Text, i - 1))) return take(i, tkNumber);
+    if (i > 0 && IsAsciiDigit(At(Text, i - 1))) return take(i, tkNumber);
   }
 
   if (IsQuoteOpen(first) && n > 1) {
@@ -164,7 +160,7 @@ int TVqRTF::ClassifyValue(const std::string& Text, std::string& Value, std::stri
       if (IsQuoteClose(first, At(Text, i))) return take(i + 1, tkString);
   }
 
-  if (IsLetter(first)) {
+  if (IsNameLetter(first)) {
     size_t i = 1;
     while (i < n && IsNameChar(At(Text, i))) ++i;
     if (Text[i - 1] == ' ') return tkNoTag;
@@ -190,7 +186,7 @@ int TVqRTF::ClassifyValue(const std::string& Text, std::string& Value, std::stri
       size_t end = i + 1;
       if (At(Text, end) == '(') {
         size_t k = end + 1;
-        while (IsDigit(At(Text, k))) ++k;
+        while (IsAsciiDigit(At(Text, k))) ++k;
         if (k > end + 1 && At(Text, k) == ')') end = k + 1;
       } else {
         while (end < n && IsNameChar(At(Text, end))) ++end;

@@ -18,8 +18,6 @@ namespace {
 constexpr uint8_t kEnd = 26;  // what the scanner reads beyond the template
 constexpr int kMaxTagLength = 10000;
 
-bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 uint8_t Lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
 
 // The bytes that a tag's typed text is made of; everything else in a tag is markup.
@@ -40,11 +38,11 @@ size_t SkipRtfCharacters(const std::string& text, size_t i, size_t end, int coun
       ++i;
     } else if (at(i + 1) == '\'') {
       i += 4;
-    } else if (IsLetter(at(i + 1))) {
+    } else if (IsRtfLetter(at(i + 1))) {
       ++i;
-      while (IsLetter(at(i))) ++i;
+      while (IsRtfLetter(at(i))) ++i;
       if (at(i) == '-') ++i;
-      while (IsDigit(at(i))) ++i;
+      while (IsRtfDigit(at(i))) ++i;
       if (at(i) == ' ') ++i;
     } else {
       i += 2;
@@ -54,7 +52,7 @@ size_t SkipRtfCharacters(const std::string& text, size_t i, size_t end, int coun
 }
 
 int HexValue(uint8_t c) {
-  if (IsDigit(c)) return c - '0';
+  if (IsRtfDigit(c)) return c - '0';
   c = Lower(c);
   return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
@@ -80,7 +78,7 @@ constexpr QuoteSequence kQuoteClosings[] = {
 };
 
 // The quote words after which one space belongs to the sequence.
-bool IsQuoteWord(const char* text) { return text[0] == '\\' && IsLetter(text[1]); }
+bool IsQuoteWord(const char* text) { return text[0] == '\\' && IsRtfLetter(text[1]); }
 
 constexpr const char* kStopWords[] = {"trowd", "row", "cell", "page", "sect", "line", "par"};
 
@@ -153,7 +151,7 @@ bool TVqBaseRTFReport::WordFollows(int from, const char* word) const {
   int i = 0;
   for (; word[i] != '\0'; ++i)
     if (Lower(Peek(from + i)) != static_cast<uint8_t>(word[i])) return false;
-  return !IsLetter(Peek(from + i));
+  return !IsRtfLetter(Peek(from + i));
 }
 
 bool TVqBaseRTFReport::StopWord() const {
@@ -189,7 +187,7 @@ int TVqBaseRTFReport::MatchSequence(const char* sequence) const {
     if (Lower(Peek(i)) != static_cast<uint8_t>(sequence[i])) return 0;
   if (sequence[0] == '\\') {
     if (!EvenRunBefore()) return 0;
-    if (IsQuoteWord(sequence) && IsLetter(Peek(length))) return 0;
+    if (IsQuoteWord(sequence) && IsRtfLetter(Peek(length))) return 0;
   }
   return length;
 }
@@ -332,7 +330,7 @@ void TVqBaseRTFReport::SplitTag(const std::string& RawTag, std::string& Text,
   const auto at = [&](size_t i) { return static_cast<uint8_t>(tag[i]); };
   const auto word_at = [&](size_t i, const char* word) {
     const size_t length = std::strlen(word);
-    return tag.compare(i, length, word) == 0 && !IsLetter(at(i + length));
+    return tag.compare(i, length, word) == 0 && !IsRtfLetter(at(i + length));
   };
   std::string typed;
   int stand_in = 1;  // characters after \uN that stand in for it (\ucN)
@@ -364,7 +362,7 @@ void TVqBaseRTFReport::SplitTag(const std::string& RawTag, std::string& Text,
       typed += static_cast<char>(tag[i + 1] == 'l' ? 0x93 : 0x94);
       i += 10;
       if (at(i) == ' ') ++i;
-    } else if (next == 'u' && (IsDigit(at(i + 2)) || (at(i + 2) == '-' && IsDigit(at(i + 3))))) {
+    } else if (next == 'u' && (IsRtfDigit(at(i + 2)) || (at(i + 2) == '-' && IsRtfDigit(at(i + 3))))) {
       // \uN is a typed character, followed by its stand-in for readers without Unicode (as
       // many characters as the last \ucN says, one by default). A character the code page
       // has is typed with the stand-in passed over; otherwise the stand-in is what was typed.
@@ -373,7 +371,7 @@ void TVqBaseRTFReport::SplitTag(const std::string& RawTag, std::string& Text,
       const bool minus = at(i) == '-';
       if (minus) ++i;
       int32_t value = 0;
-      for (; IsDigit(at(i)); ++i) value = std::min(value * 10 + (at(i) - '0'), 1000000);
+      for (; IsRtfDigit(at(i)); ++i) value = std::min(value * 10 + (at(i) - '0'), 1000000);
       if (at(i) == ' ' && i < RawTag.size()) ++i;
       const char32_t code = static_cast<uint16_t>(minus ? -value : value);
       const int byte = Windows1252Byte(code);
@@ -389,7 +387,7 @@ void TVqBaseRTFReport::SplitTag(const std::string& RawTag, std::string& Text,
       ++i;
       while (i < tag.size() && at(i) != ' ' && at(i) != '\\' && at(i) != '{' && at(i) != '}')
         Markup += tag[i++];
-      if (tag.compare(word, 2, "uc") == 0 && i > word + 2 && IsDigit(at(word + 2)))
+      if (tag.compare(word, 2, "uc") == 0 && i > word + 2 && IsRtfDigit(at(word + 2)))
         stand_in = std::atoi(tag.c_str() + word + 2);
       if (i < tag.size() && at(i) == ' ' && i < RawTag.size()) {
         Markup += ' ';
@@ -452,7 +450,7 @@ void TVqBaseRTFReport::CommandLineTail(std::string& Tail) {
       next_look = 2 * buffer.size();
     }
     buffer += static_cast<char>(c);
-    if (c == '\\' && ControlWord("par") && !IsDigit(Peek(4))) {
+    if (c == '\\' && ControlWord("par") && !IsRtfDigit(Peek(4))) {
       at_par = true;
       break;
     }

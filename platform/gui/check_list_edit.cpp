@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kObjectRole = Qt::UserRole;
+constexpr int kCheckObjectRole = Qt::UserRole;
 
 }  // namespace
 
@@ -45,7 +45,7 @@ int TCheckListEdit::AddItem(const std::string& text, int32_t object) {
   auto* item = new QListWidgetItem(QString::fromStdString(text));
   // Ticks are the control's own business (see eventFilter), not the view's.
   item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  item->setData(kObjectRole, object);
+  item->setData(kCheckObjectRole, object);
   item->setData(Qt::CheckStateRole, Qt::Unchecked);
   list_->addItem(item);
   return list_->count() - 1;
@@ -63,7 +63,7 @@ std::string TCheckListEdit::ItemText(int index) const {
 
 int32_t TCheckListEdit::ItemObject(int index) const {
   Assert(index >= 0 && index < Count(), "Check list index out of range", "check_list_edit");
-  return list_->item(index)->data(kObjectRole).toInt();
+  return list_->item(index)->data(kCheckObjectRole).toInt();
 }
 
 bool TCheckListEdit::Checked(int index) const {

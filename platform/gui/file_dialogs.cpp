@@ -10,7 +10,7 @@
 
 namespace {
 
-TFileDialogHandler& Handler() {
+TFileDialogHandler& FileDialogHandler() {
   static TFileDialogHandler handler;
   return handler;
 }
@@ -18,7 +18,7 @@ TFileDialogHandler& Handler() {
 }  // namespace
 
 TFileDialogHandler SetFileDialogHandler(TFileDialogHandler handler) {
-  return std::exchange(Handler(), std::move(handler));
+  return std::exchange(FileDialogHandler(), std::move(handler));
 }
 
 std::string QtFileFilter(const std::string& filter) {
@@ -49,7 +49,7 @@ bool HasFileExtension(const std::string& file_name, const std::string& ext) {
 }
 
 bool RunFileDialog(const TFileDialogOptions& options, std::string& file_name, QWidget* parent) {
-  if (Handler()) return Handler()(options, file_name);
+  if (FileDialogHandler()) return FileDialogHandler()(options, file_name);
 
   QFileDialog dialog(parent, QString::fromStdString(options.Title),
                      QString::fromStdString(options.InitialDir),

@@ -60,11 +60,6 @@ const char* const kPageHelp[] = {
     "is configured first via the \"Configure\" button.",
 };
 
-TdbMod& Module() {
-  Assert(dbMod != nullptr, "The data module does not exist", "alarm_editor");
-  return *dbMod;
-}
-
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
 
@@ -442,7 +437,7 @@ void TfrmAlarm::LoadFromRow(TDataSet& row) {
 }
 
 void TfrmAlarm::SaveToAlarmTemp() {
-  TTableUse temp(Module().tblAlarmTemp);
+  TTableUse temp(DataModule().tblAlarmTemp);
   EditUserRow(*temp);
   TDataSet& t = *temp;
   const QTime time = tmAlarm->time();
@@ -456,12 +451,12 @@ void TfrmAlarm::SaveToAlarmTemp() {
 }
 
 void TfrmAlarm::LoadLastUsed() {
-  TTableUse mru(Module().tblAlarmsMRU);
+  TTableUse mru(DataModule().tblAlarmsMRU);
   if (mru.Find("ResourceID", Variant(Globals.ResourceID))) ReadLastUsedValues(*mru);
 }
 
 void TfrmAlarm::SaveLastUsed() {
-  TTableUse mru(Module().tblAlarmsMRU);
+  TTableUse mru(DataModule().tblAlarmsMRU);
   EditUserRow(*mru);
   WriteLastUsedValues(*mru, false);
   mru->Post();
@@ -582,13 +577,13 @@ void TfrmAlarm::keyPressEvent(QKeyEvent* event) {
 }
 
 void LoadAlarmEditorFromTemp(TfrmAlarm& editor) {
-  TTableUse temp(Module().tblAlarmTemp);
+  TTableUse temp(DataModule().tblAlarmTemp);
   if (temp.Find("ResourceID", Variant(Globals.ResourceID))) editor.LoadFromRow(*temp);
 }
 
 void LoadAlarmEditorFromAlarm(TfrmAlarm& editor, int alarm_id) {
   {
-    TTableUse alarms(Module().tblAlarms);
+    TTableUse alarms(DataModule().tblAlarms);
     if (alarms.Find("ID", Variant(alarm_id))) editor.LoadFromRow(*alarms);
   }
   editor.SaveToAlarmTemp();

@@ -32,11 +32,6 @@ constexpr int kSnoozeColumn = 6;
 constexpr int kWhenRole = Qt::UserRole;  // the fire time behind column 1's text
 const char* const kSection = "ViewAlarms";
 
-TdbMod& Module() {
-  Assert(dbMod != nullptr, "The data module does not exist", "alarm_list");
-  return *dbMod;
-}
-
 std::string WhenText(TDateTime when) { return FormatDateTime("ddddd", when) + " " + FormatDateTime("t", when); }
 
 // Deletes the row with that ID of table when there is one.
@@ -249,7 +244,7 @@ void TfrmAlarms::btnDeleteQuickReminderClick() {
   if (!item || item->text(kQuickColumn) == "-1") return;
   if (MessageDlg("Delete this Quick Reminder?", TMsgDlgType::mtConfirmation, mbOK | mbCancel, this) != mrOk)
     return;
-  DeleteRow(Module().tblQuickReminder, item->text(kQuickColumn).toInt());
+  DeleteRow(DataModule().tblQuickReminder, item->text(kQuickColumn).toInt());
   LoadAlarmList();
   MessageDlg("Quick Reminder has been deleted", TMsgDlgType::mtInformation, mbOK, this);
 }
@@ -259,7 +254,7 @@ void TfrmAlarms::btnDeleteSnoozedClick() {
   if (!item || item->text(kSnoozeColumn) == "-1") return;
   if (MessageDlg("Delete this snoozed alarm?", TMsgDlgType::mtConfirmation, mbOK | mbCancel, this) != mrOk)
     return;
-  DeleteRow(Module().tblAlarmSnooze, item->text(kSnoozeColumn).toInt());
+  DeleteRow(DataModule().tblAlarmSnooze, item->text(kSnoozeColumn).toInt());
   LoadAlarmList();
   MessageDlg("Snoozed alarm has been deleted", TMsgDlgType::mtInformation, mbOK, this);
 }

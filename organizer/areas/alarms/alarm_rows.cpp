@@ -14,11 +14,6 @@
 
 namespace {
 
-TdbMod& Module() {
-  Assert(dbMod != nullptr, "The data module does not exist", "alarm_rows");
-  return *dbMod;
-}
-
 void ForEachUserRow(TQvoTable& table, const std::function<void(const TReminderRow&)>& each) {
   TIndexRange rows(table, "ByResource", {Variant(Globals.ResourceID)});
   TField& id = table.FieldByName("ID");
@@ -53,7 +48,7 @@ void OccurrenceDates(const TFireRange& range, const TAlarmOffsets& offsets,
 
 TAlarmOffsets UserAlarmOffsets() {
   TAlarmOffsets offsets;
-  TIndexRange alarms(Module().tblAlarms_Alarms, "ByResource", {Variant(Globals.ResourceID)});
+  TIndexRange alarms(DataModule().tblAlarms_Alarms, "ByResource", {Variant(Globals.ResourceID)});
   TField& count = alarms->FieldByName("ActivationCountOffset");
   TField& period = alarms->FieldByName("ActivationPeriodOffset");
   for (; !alarms->Eof(); alarms->Next()) offsets.emplace(count.AsInteger(), period.AsInteger());
@@ -81,7 +76,7 @@ void ForEachAlarmRow(int entity_type, const std::function<void(const TAlarmRow&)
                      const std::optional<TFireRange>& range) {
   const TAlarmQuery q = AlarmRowsQuery(entity_type, range);
   if (q.SQL.Empty()) return;
-  TQvoQuery& query = Module().qryAlarms;
+  TQvoQuery& query = DataModule().qryAlarms;
   query.Close();
   query.SetSQL(q.SQL.Text());
   if (q.Low) query.ParamByName("parm1").SetAsDateTime(*q.Low);
@@ -120,11 +115,11 @@ void ForEachAlarmRow(int entity_type, const std::function<void(const TAlarmRow&)
 }
 
 void ForEachSnoozeRow(const std::function<void(const TReminderRow&)>& each) {
-  ForEachUserRow(Module().tblAlarms_AlarmSnooze, each);
+  ForEachUserRow(DataModule().tblAlarms_AlarmSnooze, each);
 }
 
 void ForEachQuickReminderRow(const std::function<void(const TReminderRow&)>& each) {
-  ForEachUserRow(Module().tblAlarms_QuickReminder, each);
+  ForEachUserRow(DataModule().tblAlarms_QuickReminder, each);
 }
 
 void EditUserRow(TDataSet& table) {

@@ -23,11 +23,6 @@
 
 namespace {
 
-TdbMod& Module() {
-  Assert(dbMod != nullptr, "The data module does not exist", "email_config");
-  return *dbMod;
-}
-
 QLineEdit* Edit(QWidget* parent, const char* name, int length) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
@@ -116,7 +111,7 @@ void TfrmEmailSettings::FormShow() { CentreOverOwner(*this, parentWidget()); }
 void TfrmEmailSettings::btnOKClick() {
   const TSmtpSettings typed = Typed();
   {
-    TTableUse mru(Module().tblAlarmsMRU);
+    TTableUse mru(DataModule().tblAlarmsMRU);
     EditUserRow(*mru);
     TDataSet& t = *mru;
     t.FieldByName("EmailPort").SetAsInteger(typed.Port);

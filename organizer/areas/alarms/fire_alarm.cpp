@@ -16,11 +16,6 @@
 
 namespace {
 
-TdbMod& Module() {
-  Assert(dbMod != nullptr, "The data module does not exist", "fire_alarm");
-  return *dbMod;
-}
-
 TAlarmActions DefaultActions() {
   TAlarmActions actions;
   actions.ShowBalloon = [](const std::string& title, const std::string& text, int timeout) {
@@ -46,7 +41,7 @@ void FireReminder(TDataSet& table, int id, bool is_snooze) {
 }
 
 void AddInternalMessage(const std::string& title, const std::string& notes) {
-  TTableUse messages(Module().tblAlarms_Messages);
+  TTableUse messages(DataModule().tblAlarms_Messages);
   const TDateTime now = AlarmNow();
   messages->Append();
   messages->FieldByName("ResourceIDFrom").SetAsInteger(Globals.ResourceID);
@@ -70,7 +65,7 @@ struct TAlarmSettings {
 };
 
 bool ReadAlarm(int id, TAlarmSettings& a) {
-  TTableUse alarms(Module().tblAlarms_Alarms);
+  TTableUse alarms(DataModule().tblAlarms_Alarms);
   if (!alarms.Find("ID", Variant(id))) return false;
   auto flag = [&](const char* name) { return alarms->FieldByName(name).AsBoolean(); };
   auto text = [&](const char* name) { return alarms->FieldByName(name).AsString(); };
@@ -92,8 +87,8 @@ TAlarmActions& AlarmActions() {
 
 void FireAlarm(int id, bool is_quick_reminder, bool is_snooze) {
   if (Globals.ShuttingDown) return;
-  if (is_snooze) return FireReminder(Module().tblAlarms_AlarmSnooze, id, true);
-  if (is_quick_reminder) return FireReminder(Module().tblAlarms_QuickReminder, id, false);
+  if (is_snooze) return FireReminder(DataModule().tblAlarms_AlarmSnooze, id, true);
+  if (is_quick_reminder) return FireReminder(DataModule().tblAlarms_QuickReminder, id, false);
 
   TAlarmSettings a;
   if (!ReadAlarm(id, a)) return;
@@ -125,6 +120,6 @@ bool StartAlarmProgram(const std::string& application, const std::string& parame
 }
 
 void DeleteSnoozedAlarm(int snooze_id) {
-  TTableUse snoozes(Module().tblAlarmSnooze);
+  TTableUse snoozes(DataModule().tblAlarmSnooze);
   if (snoozes.Find("ID", Variant(snooze_id))) snoozes->Delete();
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-int AlarmIDOf(TDataSet& master) {
+int MasterAlarmID(TDataSet& master) {
   const TField& field = master.FieldByName("AlarmID");
   return field.IsNull() ? -1 : field.AsInteger();
 }
@@ -98,7 +98,7 @@ void DeleteSingleItem(const TItemRows& Rows, int MasterID) {
     TTableUse master(*Rows.Master);
     if (master.Find("ID", Variant(MasterID)) &&
         master->FieldByName("ResourceID").AsInteger() == Globals.ResourceID)
-      alarm_id = AlarmIDOf(*master);
+      alarm_id = MasterAlarmID(*master);
   }
   if (alarm_id != -1) DeleteAlarm(alarm_id);
   TQvoQuery& master = *Rows.DeleteMasterQuery;

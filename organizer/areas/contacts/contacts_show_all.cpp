@@ -31,7 +31,7 @@
 TfrmContactsShowAll* frmContactsShowAll = nullptr;
 
 namespace {
-const char kSection[] = "ContactShowAll";
+const char kShowAllSection[] = "ContactShowAll";
 }
 
 TfrmContactsShowAll::TfrmContactsShowAll(QWidget* parent) : QDialog(parent) {
@@ -127,9 +127,9 @@ TfrmContactsShowAll::TfrmContactsShowAll(QWidget* parent) : QDialog(parent) {
 void TfrmContactsShowAll::FormCreate() { SortMode = Globals.ContactsSortOrder; }
 
 void TfrmContactsShowAll::FormShow() {
-  RestoreWindowPlace(*this, kSection);
+  RestoreWindowPlace(*this, kShowAllSection);
   const TIniFile ini(Globals.SettingsFile);
-  rbContacts2->SetColumnWidth(ini.ReadInteger(UserSectionName(kSection), "ColWidth", rbContacts2->ColumnWidth()));
+  rbContacts2->SetColumnWidth(ini.ReadInteger(UserSectionName(kShowAllSection), "ColWidth", rbContacts2->ColumnWidth()));
   DisplaySortOrder();
   btnSelectAndClose->setEnabled(false);
 }
@@ -140,8 +140,8 @@ void TfrmContactsShowAll::showEvent(QShowEvent* event) {
 }
 
 void TfrmContactsShowAll::FormCloseQuery() {
-  SaveWindowPlace(*this, kSection);
-  TIniFile(Globals.SettingsFile).WriteInteger(UserSectionName(kSection), "ColWidth", rbContacts2->ColumnWidth());
+  SaveWindowPlace(*this, kShowAllSection);
+  TIniFile(Globals.SettingsFile).WriteInteger(UserSectionName(kShowAllSection), "ColWidth", rbContacts2->ColumnWidth());
 }
 
 void TfrmContactsShowAll::done(int result) {

@@ -34,7 +34,7 @@
 
 namespace {
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+QString QText(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -137,17 +137,17 @@ TExpenseValues TfrmExpenses::Values() const {
 
 void TfrmExpenses::SetValues(const TExpenseValues& values) {
   cmbDate->setDate(ToQDate(values.Date));
-  txtDescription->setText(Text(values.Description));
-  cmbVendor->setEditText(Text(values.Vendor));
+  txtDescription->setText(QText(values.Description));
+  cmbVendor->setEditText(QText(values.Vendor));
   floatAmount->setValue(values.Amount);
-  txtReference->setText(Text(values.Reference));
-  memNotes->setPlainText(Text(values.Notes));
+  txtReference->setText(QText(values.Reference));
+  memNotes->setPlainText(QText(values.Notes));
 }
 
 void TfrmExpenses::SetVendors(const std::vector<std::string>& vendors) {
   const QString typed = cmbVendor->currentText();
   QStringList items;
-  for (const std::string& vendor : vendors) items << Text(vendor);
+  for (const std::string& vendor : vendors) items << QText(vendor);
   items.sort(Qt::CaseInsensitive);
   cmbVendor->clear();
   cmbVendor->addItems(items);

@@ -39,11 +39,6 @@ namespace {
 
 enum TIntervalTag { kDailyTag = 0, kWeeklyTag = 1, kMonthlyTag = 2, kYearlyTag = 3, kNoneTag = 4 };
 
-TdbMod& Module() {
-  Assert(dbMod != nullptr, "The data module does not exist", "recur");
-  return *dbMod;
-}
-
 QSpinBox* Spin(QWidget* parent, const char* name, int maximum) {
   auto* spin = new QSpinBox(parent);
   spin->setObjectName(name);
@@ -477,7 +472,7 @@ void TfrmRecur::ResetRecurrence(TDateTime date) {
 
 void TfrmRecur::SaveToTemp() {
   DeleteTempRecurrence();
-  TTableUse temp(Module().tblRepeatingTemp);
+  TTableUse temp(DataModule().tblRepeatingTemp);
   temp->Append();
   temp->FieldByName("ResourceID").SetAsInteger(Globals.ResourceID);
   WriteRecurrenceFields(Rule(), *temp);
@@ -485,7 +480,7 @@ void TfrmRecur::SaveToTemp() {
 }
 
 void TfrmRecur::LoadFromTemp() {
-  TTableUse temp(Module().tblRepeatingTemp);
+  TTableUse temp(DataModule().tblRepeatingTemp);
   if (temp.Find("ResourceID", Variant(Globals.ResourceID)))
     SetRule(ReadRecurrenceFields(*temp));
 }

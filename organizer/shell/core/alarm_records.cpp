@@ -9,27 +9,22 @@
 
 namespace {
 
-TdbMod& Module() {
-  Assert(dbMod != nullptr, "The data module does not exist", "alarm_records");
-  return *dbMod;
-}
-
 bool FindUserRow(TTableUse& table) { return table.Find("ResourceID", Variant(Globals.ResourceID)); }
 
 }  // namespace
 
 bool AlarmTempExists() {
-  TTableUse temp(Module().tblAlarmTemp);
+  TTableUse temp(DataModule().tblAlarmTemp);
   return FindUserRow(temp);
 }
 
 void DeleteAlarmTemp() {
-  TTableUse temp(Module().tblAlarmTemp);
+  TTableUse temp(DataModule().tblAlarmTemp);
   if (FindUserRow(temp)) temp->Delete();
 }
 
 bool AlarmTempHasAction() {
-  TTableUse temp(Module().tblAlarmTemp);
+  TTableUse temp(DataModule().tblAlarmTemp);
   if (!FindUserRow(temp)) return false;
   for (const char* action : {"TypeMessageEnabled", "TypeKestrumEnabled", "TypeSoundEnabled",
                              "TypeProgramEnabled", "TypeEmailEnabled"})
@@ -38,9 +33,9 @@ bool AlarmTempHasAction() {
 }
 
 int AddAlarmFromTemp(int entity_type) {
-  TTableUse temp(Module().tblAlarmTemp);
+  TTableUse temp(DataModule().tblAlarmTemp);
   if (!FindUserRow(temp)) return -1;
-  TTableUse alarms(Module().tblAlarms);
+  TTableUse alarms(DataModule().tblAlarms);
   alarms->Append();
   alarms->FieldByName("ResourceID").SetAsInteger(Globals.ResourceID);
   alarms->FieldByName("EntityTypeID").SetAsInteger(entity_type);
@@ -50,9 +45,9 @@ int AddAlarmFromTemp(int entity_type) {
 }
 
 void UpdateAlarmFromTemp(int alarm_id) {
-  TTableUse temp(Module().tblAlarmTemp);
+  TTableUse temp(DataModule().tblAlarmTemp);
   if (!FindUserRow(temp)) return;
-  TTableUse alarms(Module().tblAlarms);
+  TTableUse alarms(DataModule().tblAlarms);
   if (!alarms.Find("ID", Variant(alarm_id))) return;
   alarms->Edit();
   CopyColumns(*temp, *alarms, AlarmActionFields());
@@ -60,6 +55,6 @@ void UpdateAlarmFromTemp(int alarm_id) {
 }
 
 void DeleteAlarm(int alarm_id) {
-  TTableUse alarms(Module().tblAlarms);
+  TTableUse alarms(DataModule().tblAlarms);
   if (alarms.Find("ID", Variant(alarm_id))) alarms->Delete();
 }

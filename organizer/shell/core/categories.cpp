@@ -23,11 +23,6 @@ namespace {
 
 constexpr size_t kMaxRememberedTicks = 1000;
 
-TdbMod& Module() {
-  Assert(dbMod != nullptr, "The data module does not exist", "categories");
-  return *dbMod;
-}
-
 TCategoryEditor& Editor() {
   static TCategoryEditor editor;
   return editor;
@@ -77,7 +72,7 @@ void SetParams(TQvoQuery& query, std::initializer_list<int> values) {
 
 std::vector<TCategory> UserCategories() {
   std::vector<TCategory> categories;
-  TTableUse rows(Module().tblCategories);
+  TTableUse rows(DataModule().tblCategories);
   for (rows->First(); !rows->Eof(); rows->Next()) {
     if (rows->FieldByName("ResourceID").AsInteger() != Globals.ResourceID) continue;
     categories.push_back(
@@ -87,7 +82,7 @@ std::vector<TCategory> UserCategories() {
 }
 
 int AddCategory(const std::string& name) {
-  TTableUse rows(Module().tblCategories);
+  TTableUse rows(DataModule().tblCategories);
   rows->Append();
   rows->FieldByName("ResourceID").SetAsInteger(Globals.ResourceID);
   rows->FieldByName("CategoryName").SetAsString(name);
@@ -106,7 +101,7 @@ bool FindUserCategory(TTableUse& rows, int id) {
 }  // namespace
 
 void RenameCategory(int id, const std::string& name) {
-  TTableUse rows(Module().tblCategories);
+  TTableUse rows(DataModule().tblCategories);
   if (!FindUserCategory(rows, id)) return;
   rows->Edit();
   rows->FieldByName("CategoryName").SetAsString(name);
@@ -115,10 +110,10 @@ void RenameCategory(int id, const std::string& name) {
 
 void DeleteCategory(int id) {
   {
-    TTableUse rows(Module().tblCategories);
+    TTableUse rows(DataModule().tblCategories);
     if (FindUserCategory(rows, id)) rows->Delete();
   }
-  TQvoQuery& links = Module().qryDeleteCategories;
+  TQvoQuery& links = DataModule().qryDeleteCategories;
   SetParams(links, {Globals.ResourceID, id});
   links.ExecSQL();
 }
@@ -215,7 +210,7 @@ void SaveRecordCategories(int entity_type, int entity_id, bool replace_existing)
   if (replace_existing) DeleteRecordCategories(entity_type, entity_id);
   const TCheckListEdit* chooser = Globals.CategoryEdit;
   if (!chooser) return;
-  TTableUse links(Module().tblCategoriesLookup);
+  TTableUse links(DataModule().tblCategoriesLookup);
   for (int i = 0; i < chooser->Count(); ++i) {
     if (!chooser->Checked(i)) continue;
     links->Append();
@@ -230,7 +225,7 @@ void SaveRecordCategories(int entity_type, int entity_id, bool replace_existing)
 void LoadRecordCategories(int entity_type, int entity_id) {
   TCheckListEdit* chooser = Globals.CategoryEdit;
   if (!chooser) return;
-  TQvoQuery& query = Module().qryGetCategoriesForRecord;
+  TQvoQuery& query = DataModule().qryGetCategoriesForRecord;
   query.Close();
   SetParams(query, {entity_type, Globals.ResourceID, entity_id});
   TTableUse rows(query);
@@ -239,13 +234,13 @@ void LoadRecordCategories(int entity_type, int entity_id) {
 }
 
 void DeleteRecordCategories(int entity_type, int entity_id) {
-  TQvoQuery& query = Module().qryDeleteCategories2;
+  TQvoQuery& query = DataModule().qryDeleteCategories2;
   SetParams(query, {entity_type, Globals.ResourceID, entity_id});
   query.ExecSQL();
 }
 
 void CopyRecordCategories(int entity_type, int entity_id, int new_entity_id) {
-  TTableUse links(Module().tblCategoriesLookup);
+  TTableUse links(DataModule().tblCategoriesLookup);
   // The links to copy are read first, so that the copies are never copied again.
   std::vector<int> categories;
   for (links->First(); !links->Eof(); links->Next())
@@ -277,7 +272,7 @@ void LoadFilterCategories(TDataSet& filter_table) {
 }
 
 void OpenCategoryFilterQuery(int entity_type, const std::string& list) {
-  TQvoQuery& query = Module().qryGeneric;
+  TQvoQuery& query = DataModule().qryGeneric;
   query.Close();
   const std::vector<int> ids = CategoryIDsOf(list);
   // Only integers of our own formatting reach the statement's text.
@@ -291,6 +286,6 @@ void OpenCategoryFilterQuery(int entity_type, const std::string& list) {
 }
 
 bool CategoryFilterContains(int entity_id) {
-  TQvoQuery& query = Module().qryGeneric;
+  TQvoQuery& query = DataModule().qryGeneric;
   return query.Active() && query.Locate("EntityID", Variant(entity_id), 0);
 }

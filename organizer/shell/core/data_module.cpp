@@ -7,6 +7,11 @@
 
 TdbMod* dbMod = nullptr;
 
+TdbMod& DataModule() {
+  Assert(dbMod != nullptr, "The data module does not exist", "data_module");
+  return *dbMod;
+}
+
 namespace {
 
 struct TParamSpec {

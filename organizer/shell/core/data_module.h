@@ -122,3 +122,6 @@ class TdbMod {
 
 // The one data module; created by the start-up and kept until the program ends. Not owned.
 extern TdbMod* dbMod;
+
+// The data module, which must exist by the time this is called (asserted).
+TdbMod& DataModule();

@@ -16,17 +16,12 @@
 
 namespace {
 
-TdbMod& Module() {
-  Assert(dbMod != nullptr, "The data module does not exist", "db_stuff");
-  return *dbMod;
-}
-
 Variant User() { return Variant(Globals.ResourceID); }
 
 // The users table, positioned on the row of resource_id when found.
 class TUserRow {
  public:
-  explicit TUserRow(int resource_id) : table_(Module().tblKestrumUsers) {
+  explicit TUserRow(int resource_id) : table_(DataModule().tblKestrumUsers) {
     found_ = table_.Find("ResourceID", Variant(resource_id));
   }
   bool Found() const { return found_; }
@@ -51,7 +46,7 @@ void AddDistinct(TDataSet& table, const char* field, TStringList& list) {
 }  // namespace
 
 void FillUserList(TStringList& list) {
-  TTableUse users(Module().tblKestrumUsers);
+  TTableUse users(DataModule().tblKestrumUsers);
   for (users->First(); !users->Eof(); users->Next()) {
     const int id = users->FieldByName("ResourceID").AsInteger();
     if (id < 0 || !users->FieldByName("ShowToUser").AsBoolean()) continue;
@@ -72,8 +67,8 @@ int UserListID(const TStringList& list, int index) {
 }
 
 void FillCompanyVendorList(TStringList& list) {
-  AddDistinct(Module().tblContacts, "CompanyName", list);
-  AddDistinct(Module().tblExpenseMaster, "Vendor", list);
+  AddDistinct(DataModule().tblContacts, "CompanyName", list);
+  AddDistinct(DataModule().tblExpenseMaster, "Vendor", list);
 }
 
 void GetUserNames(int resource_id, std::string& last_name, std::string& first_name) {
@@ -86,19 +81,19 @@ void GetUserNames(int resource_id, std::string& last_name, std::string& first_na
 }
 
 bool TempRecurrenceRepeating() {
-  TTableUse temp(Module().tblRepeatingTemp);
+  TTableUse temp(DataModule().tblRepeatingTemp);
   return temp.Find("ResourceID", User()) && temp->FieldByName("Repeating").AsBoolean();
 }
 
 void DeleteTempRecurrence() {
-  TTableUse temp(Module().tblRepeatingTemp);
+  TTableUse temp(DataModule().tblRepeatingTemp);
   if (temp.Find("ResourceID", User())) temp->Delete();
 }
 
 void CopyRecurrenceToTemp(TDataSet& master, const std::string& key_field, int key_value) {
   TTableUse row(master);
   if (!row.Find(key_field, Variant(key_value))) return;
-  TTableUse temp(Module().tblRepeatingTemp);
+  TTableUse temp(DataModule().tblRepeatingTemp);
   temp->Append();
   temp->FieldByName("ResourceID").SetAsInteger(Globals.ResourceID);
   CopyColumns(master, *temp, RecurrenceFields());
@@ -106,7 +101,7 @@ void CopyRecurrenceToTemp(TDataSet& master, const std::string& key_field, int ke
 }
 
 void CopyRecurrenceFromTemp(TDataSet& master, const std::string& key_field, int key_value) {
-  TTableUse temp(Module().tblRepeatingTemp);
+  TTableUse temp(DataModule().tblRepeatingTemp);
   if (!temp.Find("ResourceID", User())) return;
   TTableUse row(master);
   if (!row.Find(key_field, Variant(key_value))) return;
@@ -130,7 +125,7 @@ void DuplicateRecord(TDataSet& table, const std::string& key_field, const Varian
   new_key = table.FieldByName(key_field).Value();
 }
 
-void CloseDatabase() { Module().dbMain.Close(); }
+void CloseDatabase() { DataModule().dbMain.Close(); }
 
 bool IsFilterActive(TDataSet& filter_table) {
   TTableUse filter(filter_table);
@@ -150,13 +145,13 @@ bool CheckUserPassword(const std::string& typed) {
 }
 
 bool SameLoginName(const std::string& a, const std::string& b) {
-  const TKeyCompareFunc compare = SortOrderCollation(Module().dbMain.DefaultSortOrder());
+  const TKeyCompareFunc compare = SortOrderCollation(DataModule().dbMain.DefaultSortOrder());
   return compare(a.data(), b.data(), static_cast<int>(a.size()), static_cast<int>(b.size()),
                  /*case_insensitive=*/true, /*partial=*/false) == 0;
 }
 
 int ResourceIDOfLogin(const std::string& login_name) {
-  TTableUse users(Module().tblKestrumUsers);
+  TTableUse users(DataModule().tblKestrumUsers);
   if (users.Find("LoginName", Variant(login_name))) return users->FieldByName("ResourceID").AsInteger();
   for (users->First(); !users->Eof(); users->Next())
     if (SameLoginName(users->FieldByName("LoginName").AsString(), login_name))
@@ -189,7 +184,7 @@ bool IsUserActive(int resource_id) {
 }
 
 bool EmailSettingsComplete() {
-  TTableUse settings(Module().tblAlarmsMRU);
+  TTableUse settings(DataModule().tblAlarmsMRU);
   return settings.Find("ResourceID", User()) &&
          !settings->FieldByName("EmailHost").AsString().empty() &&
          !settings->FieldByName("EmailFromName").AsString().empty() &&

@@ -9,11 +9,6 @@
 
 namespace {
 
-TdbMod& Module() {
-  Assert(dbMod != nullptr, "The data module does not exist", "quick_texts");
-  return *dbMod;
-}
-
 void AppendEntry(TDataSet& table, const TQuickTextEntry& entry) {
   table.Append();
   table.FieldByName("ResourceID").SetAsInteger(Globals.ResourceID);
@@ -26,7 +21,7 @@ void AppendEntry(TDataSet& table, const TQuickTextEntry& entry) {
 
 std::vector<TQuickTextEntry> LoadQuickTexts() {
   std::vector<TQuickTextEntry> entries;
-  TTableUse rows(Module().tblQuickText);
+  TTableUse rows(DataModule().tblQuickText);
   for (rows->First(); !rows->Eof(); rows->Next()) {
     if (rows->FieldByName("ResourceID").AsInteger() != Globals.ResourceID) continue;
     entries.push_back(
@@ -36,11 +31,11 @@ std::vector<TQuickTextEntry> LoadQuickTexts() {
 }
 
 void SaveQuickTexts(const std::vector<TQuickTextEntry>& entries) {
-  TQvoDataBase& database = Module().dbMain;
+  TQvoDataBase& database = DataModule().dbMain;
   const bool own_transaction = !database.InTransaction();
   if (own_transaction) database.StartTransaction();
   try {
-    TTableUse rows(Module().tblQuickText);
+    TTableUse rows(DataModule().tblQuickText);
     rows->First();
     while (!rows->Eof()) {
       // After Delete the following row is current.
@@ -58,7 +53,7 @@ void SaveQuickTexts(const std::vector<TQuickTextEntry>& entries) {
 }
 
 void AddQuickText(const std::string& text) {
-  TTableUse rows(Module().tblQuickText);
+  TTableUse rows(DataModule().tblQuickText);
   AppendEntry(*rows, {false, text});
 }
 

@@ -21,7 +21,7 @@ std::string Upper(std::string text) {
   return text;
 }
 
-std::string Lower(std::string text) {
+std::string AsciiLower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
@@ -117,7 +117,7 @@ std::vector<TAutoloadEntry> AutoloadList(const TIniFile& ini,
   for (size_t p = 0; p < plugins.size(); ++p)
     if (!taken[p]) others.push_back({plugins[p], false});
   std::stable_sort(others.begin(), others.end(), [](const TAutoloadEntry& a, const TAutoloadEntry& b) {
-    return Lower(a.Plugin.Name) < Lower(b.Plugin.Name);
+    return AsciiLower(a.Plugin.Name) < AsciiLower(b.Plugin.Name);
   });
   listed.insert(listed.end(), others.begin(), others.end());
   for (TAutoloadEntry& e : listed) e.Autoload = ini.ReadBool(section, e.Plugin.FileName, false);
@@ -192,7 +192,7 @@ void SaveTabLook(TIniFile& ini, const TTabLook& shown, const TTabLook& chosen) {
 }
 
 std::string ProperCase(const std::string& text) {
-  std::string s = Lower(text);
+  std::string s = AsciiLower(text);
   if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
   return s;
 }

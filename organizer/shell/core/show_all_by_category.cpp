@@ -49,7 +49,7 @@ struct TArea {
 
 std::string Text(TDataSet& row, const char* field) { return FieldDisplayText(row.FieldByName(field)); }
 
-const TArea kAreas[] = {
+const TArea kShowAllAreas[] = {
     {etContact, " Con", TImageIndex::Contacts,
      {"select ID, FirstName, LastName, CompanyName, Job_Position from ", "contacts where ",
       "ResourceID = %d"},
@@ -153,7 +153,7 @@ std::vector<TShowAllRow> LoadShowAllRows(const std::string& list) {
   const TLinkedItems linked = LinkedItems(std::set<int>(ids.begin(), ids.end()));
   std::vector<TShowAllRow> rows;
   if (linked.empty()) return rows;
-  for (const TArea& area : kAreas) AddAreaRows(area, linked, rows);
+  for (const TArea& area : kShowAllAreas) AddAreaRows(area, linked, rows);
   return rows;
 }
 

@@ -12,7 +12,7 @@
 namespace {
 constexpr int kMaxToolEntry = 999;
 
-std::string Lower(std::string s) {
+std::string LowerAscii(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -38,11 +38,11 @@ std::vector<TToolEntry> ReadToolEntries(const TIniFile& ini) {
 }
 
 void SaveToolEntries(TIniFile& ini, const std::vector<TToolEntry>& entries) {
-  const std::string prefix = Lower(UserSectionName("ToolEntry"));
+  const std::string prefix = LowerAscii(UserSectionName("ToolEntry"));
   TStringList sections;
   ini.ReadSections(sections);
   for (int i = 0; i < sections.Count(); ++i)
-    if (Lower(sections[i]).rfind(prefix, 0) == 0) ini.EraseSection(sections[i]);
+    if (LowerAscii(sections[i]).rfind(prefix, 0) == 0) ini.EraseSection(sections[i]);
   for (size_t i = 0; i < entries.size() && i <= kMaxToolEntry; ++i) {
     const std::string section = UserSectionName(Format("ToolEntry%d", static_cast<int>(i)));
     const TToolEntry& e = entries[i];

@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char kScheme[] = "pbkdf2-sha256";
 constexpr int kIterations = 100000;
-constexpr int kSaltBytes = 16;
+constexpr int kPasswordSaltBytes = 16;
 constexpr int kDigestBytes = 32;
 // Stored iteration counts beyond this are refused rather than computed.
 constexpr int kMaxIterations = 10000000;
@@ -35,7 +35,7 @@ bool SameBytes(const QByteArray& a, const QByteArray& b) {
 }  // namespace
 
 std::string HashUserPassword(const std::string& password) {
-  QByteArray salt(kSaltBytes, '\0');
+  QByteArray salt(kPasswordSaltBytes, '\0');
   QRandomGenerator::system()->generate(salt.begin(), salt.end());
   const QByteArray digest = Derive(password, salt, kIterations);
   return std::string(kScheme) + "$" + std::to_string(kIterations) + "$" +

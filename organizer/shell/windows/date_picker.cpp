@@ -19,13 +19,13 @@
 
 namespace {
 
-QDate ToQDate(TDateTime d) {
+QDate PickerQDate(TDateTime d) {
   int y, m, day;
   DecodeDate(d, y, m, day);
   return QDate(y, m, day);
 }
 
-TDateTime FromQDate(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
+TDateTime PickerDay(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
 
 QIcon YearArrow(bool left) {
   QPixmap pixmap(16, 16);
@@ -154,7 +154,7 @@ void TfrmDatePicker::FormShow() {
 void TfrmDatePicker::ShowYear() { pnlTop->setText(QString::number(calendar1->Year())); }
 
 void TfrmDatePicker::Choose(TDateTime Date) {
-  if (target_) target_->setDate(ToQDate(Date));
+  if (target_) target_->setDate(PickerQDate(Date));
   accept();
 }
 
@@ -216,7 +216,7 @@ void TfrmDatePicker::btnNextYearClick() {
 
 void ShowDatePickerDialog(QDateTimeEdit& Picker) {
   TfrmDatePicker dialog(Globals.MainWindowHandle ? Globals.MainWindowHandle : Picker.window(), &Picker);
-  dialog.StartDate = FromQDate(Picker.date());
+  dialog.StartDate = PickerDay(Picker.date());
   dialog.exec();
 }
 

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kDesignedWidth = 200;  // the window's size without its picture
-constexpr int kDesignedHeight = 236;
+constexpr int kShutDesignedWidth = 200;  // the window's size without its picture
+constexpr int kShutDesignedHeight = 236;
 
 // The "Topmost" picture: a pin, green and upright when the window stays on top, grey and
 // lying down when not.
@@ -123,7 +123,7 @@ TfrmShut::TfrmShut(TNowFunction Now) : QWidget(nullptr, Qt::Window | Qt::Framele
   // The framed picture gives the window its size; without it the window keeps its design.
   const QImage picture = LoadFramedPicture("SHUT");
   if (!picture.isNull()) imgMain->setPixmap(QPixmap::fromImage(picture));
-  const QSize size = picture.isNull() ? QSize(kDesignedWidth, kDesignedHeight) : picture.size();
+  const QSize size = picture.isNull() ? QSize(kShutDesignedWidth, kShutDesignedHeight) : picture.size();
   imgMain->setGeometry(QRect(QPoint(0, 0), size));
   setFixedSize(size);
   const int w = size.width(), h = size.height();

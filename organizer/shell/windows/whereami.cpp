@@ -8,7 +8,7 @@
 
 namespace {
 
-const TSharedListDesign kDesign = {
+const TSharedListDesign kWhereDesign = {
     "frmWhereAmI", "Where Am I", "WhereAmI", {"Name", "Message", "Expires"}, {150, 220, 110},
     "Create a new entry", "Edit", "Edit selected entry", "Delete selected entry"};
 
@@ -16,7 +16,7 @@ QPointer<TSharedListWindow> frmWhereAmI;
 
 }  // namespace
 
-TfrmWhereAmI::TfrmWhereAmI(QWidget* parent) : TSharedListWindow(kDesign, parent) {}
+TfrmWhereAmI::TfrmWhereAmI(QWidget* parent) : TSharedListWindow(kWhereDesign, parent) {}
 
 void TfrmWhereAmI::LoadRows() { rows_ = LoadBoard(NowValue()); }
 
