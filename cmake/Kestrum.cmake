@@ -20,11 +20,11 @@ function(kestrum_library name)
   endif()
   kestrum_library_pch_targets()
   target_precompile_headers(${name} REUSE_FROM kestrum_library_pch_${kind})
-  # The library's files are compiled eight to a unit: most of a file's compile time went into
+  # The library's files are compiled sixteen to a unit: most of a file's compile time went into
   # the headers it shares with its neighbours. A file's file-local names (anonymous namespace,
   # static) must therefore differ from those of every other file of its library.
   set_target_properties(${name} PROPERTIES
-    UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+    UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 16)
 endfunction()
 
 # The precompiled headers the libraries share, one set per kind (kestrum_library_pch_plain,
