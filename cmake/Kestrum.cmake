@@ -62,9 +62,21 @@ endfunction()
 # What every test unit of a kind (plain, qt) is compiled with. Test code is compiled without
 # optimisation (the libraries under test keep theirs): most of a test unit's compile time goes
 # into optimising the expanded assertions, which run once.
+#
+# In a sanitized build the test units leave out the undefined-behaviour checks made at every
+# pointer use (null, alignment, dynamic type, object size, pointer overflow, non-null
+# attributes): in test code, which is mostly assertions and calls, they were a third of a
+# unit's compile time. The arithmetic, shift, bounds and conversion checks stay, the libraries
+# under test keep every check, and the address sanitizer covers the test code whole (a null
+# pointer used there still ends the test with its report). An inline function of a library
+# header that a test calls too may come from the test's unit, with those checks left out.
 function(kestrum_test_compile_setup target kind)
   kestrum_warnings(${target})
   target_compile_options(${target} PRIVATE -O0)
+  if(KESTRUM_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr,null,alignment,object-size
+      -fno-sanitize=pointer-overflow,nonnull-attribute,returns-nonnull-attribute)
+  endif()
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
   if(kind STREQUAL "qt")
     target_link_libraries(${target} PRIVATE Qt6::Widgets)
