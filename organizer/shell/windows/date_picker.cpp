@@ -16,16 +16,9 @@
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/show_date_picker.h"
 #include "platform/gui/dialog_basics.h"
+#include "platform/gui/qt_dates.h"
 
 namespace {
-
-QDate PickerQDate(TDateTime d) {
-  int y, m, day;
-  DecodeDate(d, y, m, day);
-  return QDate(y, m, day);
-}
-
-TDateTime PickerDay(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
 
 QIcon YearArrow(bool left) {
   QPixmap pixmap(16, 16);
@@ -154,7 +147,7 @@ void TfrmDatePicker::FormShow() {
 void TfrmDatePicker::ShowYear() { pnlTop->setText(QString::number(calendar1->Year())); }
 
 void TfrmDatePicker::Choose(TDateTime Date) {
-  if (target_) target_->setDate(PickerQDate(Date));
+  if (target_) target_->setDate(ToQDate(Date));
   accept();
 }
 
@@ -216,7 +209,7 @@ void TfrmDatePicker::btnNextYearClick() {
 
 void ShowDatePickerDialog(QDateTimeEdit& Picker) {
   TfrmDatePicker dialog(Globals.MainWindowHandle ? Globals.MainWindowHandle : Picker.window(), &Picker);
-  dialog.StartDate = PickerDay(Picker.date());
+  dialog.StartDate = FromQDate(Picker.date());
   dialog.exec();
 }
 
