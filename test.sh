@@ -46,5 +46,5 @@ if [ $# -eq 0 ]; then
   cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -Og" \
     -DKESTRUM_SANITIZE=OFF -DKESTRUM_TESTS=ON >/dev/null
   cmake --build "$plain" -j "$jobs" --target platform_core_tests
-  ctest --test-dir "$plain" --output-on-failure --no-tests=error -R '^HeapPolicyTest\.'
+  ctest --test-dir "$plain" --output-on-failure --no-tests=error -R '^HeapPolicyTest$'
 fi

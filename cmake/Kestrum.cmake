@@ -119,8 +119,8 @@ endfunction()
 # own (target_* calls on <name>), and linked with the folder's other tests into one GoogleTest program per folder:
 # <folder>_tests, and <folder>_qt_tests for the QT ones, which run inside a QApplication on the
 # offscreen platform. The programs are made once the folder's CMakeLists.txt is read (see
-# kestrum_test_programs); every test still runs on its own through ctest, named
-# <Suite>.<Test>, or with --gtest_filter.
+# kestrum_test_programs); ctest runs each suite as a test named <Suite>, a single test runs
+# with the program's --gtest_filter.
 function(kestrum_test name)
   if(NOT KESTRUM_TESTS)
     return()
@@ -198,11 +198,19 @@ function(kestrum_test_programs)
     # position-independent (-fPIC), as Qt requires of the code that calls it.
     target_link_options(${program} PRIVATE -no-pie)
     target_link_libraries(${program} PRIVATE ${units} ${objects} ${main} GTest::gtest GTest::gmock)
-    gtest_discover_tests(${program}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
-      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # One ctest test per GoogleTest suite, listed when ctest runs (see KestrumTestSuites.cmake):
+    # each test as a process of its own spent more time starting the sanitized program (and,
+    # for widget tests, Qt with its fonts) than most tests take.
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${program}_suites_include.cmake)
+    file(GENERATE OUTPUT ${script} CONTENT
+"set(program [==[$<TARGET_FILE:${program}>]==])
+set(folder [==[${CMAKE_CURRENT_SOURCE_DIR}]==])
+set(list_file [==[${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake]==])
+set(env [==[QT_QPA_PLATFORM=offscreen]==])
+set(cmake [==[${CMAKE_COMMAND}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/KestrumTestSuites.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   endforeach()
 endfunction()
 

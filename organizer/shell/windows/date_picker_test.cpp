@@ -114,7 +114,7 @@ TEST_F(DatePickerFixture, TheWholeCalendarWithItsSixthRowOfDaysIsInsideTheWindow
       << calendar.bottom() << " below " << picker->rect().bottom();
 }
 
-TEST(ShowDatePickerTest, AreasReachTheDialogThroughTheSeam) {
+TEST(DatePickerSeamTest, AreasReachTheDialogThroughTheSeam) {
   QDateEdit field;
   field.setDate(QDate(2004, 2, 29));
   const TDatePickerHandler previous = SetDatePickerHandler(nullptr);
