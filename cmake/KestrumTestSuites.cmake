@@ -10,7 +10,7 @@
 #
 # The suites are listed with --gtest_list_tests when the program is newer than the kept list.
 # A program that cannot list its tests becomes one failing test of its own name, so that the
-# run reports it instead of leaving its tests out unseen.
+# run reports it instead of leaving its tests out unseen, and is listed again at the next run.
 
 if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}")
   get_filename_component(program_name "${program}" NAME)
@@ -23,6 +23,9 @@ if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}")
     TIMEOUT 120)
   set(commands "")
   if(NOT listing_result EQUAL 0)
+    # Not kept: the next run lists the suites again.
+    file(REMOVE "${list_file}")
+    set(list_file "${list_file}.failed")
     string(APPEND commands
       "add_test([==[${program_name}]==] [==[${program}]==] --gtest_list_tests)\n"
       "set_tests_properties([==[${program_name}]==] PROPERTIES WORKING_DIRECTORY"
