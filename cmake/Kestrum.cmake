@@ -112,86 +112,49 @@ function(kestrum_test_pch_targets)
   endforeach()
 endfunction()
 
-# How many test files of a folder go into one translation unit.
-set(KESTRUM_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unit")
-
-# kestrum_test(<name> [ALONE | FILE_BY_FILE] SOURCES <files...> LIBS <targets...> [QT])
-# The tests of one unit, linked with the folder's other tests into one GoogleTest program per
-# folder: <folder>_tests, and <folder>_qt_tests for the QT ones, which run inside a QApplication
-# on the offscreen platform. The programs are made once the folder's CMakeLists.txt is read (see
+# kestrum_test(<name> [FILE_BY_FILE] SOURCES <files...> LIBS <targets...> [QT])
+# The tests of one unit. They are compiled as one translation unit (FILE_BY_FILE: file by file,
+# for units whose files declare file-local names of the same name) into the object library
+# <name>, which the folder's fragments may give definitions, libraries and dependencies of its
+# own (target_* calls on <name>), and linked with the folder's other tests into one GoogleTest program per folder:
+# <folder>_tests, and <folder>_qt_tests for the QT ones, which run inside a QApplication on the
+# offscreen platform. The programs are made once the folder's CMakeLists.txt is read (see
 # kestrum_test_programs); ctest runs each suite as a test named <Suite>, a single test runs
 # with the program's --gtest_filter.
-#
-# The test files of a folder's units are compiled together, eight to a translation unit (see
-# kestrum_test_folder_units), so a test file's file-local names must differ from those of the
-# folder's other test files. ALONE makes the unit an object library <name> of its own, compiled
-# as one translation unit, for units that the folder's fragments give definitions or
-# dependencies of their own (target_* calls on <name>); FILE_BY_FILE does the same with each
-# file compiled alone, for units whose files declare file-local names of the same name.
 function(kestrum_test name)
   if(NOT KESTRUM_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "QT;ALONE;FILE_BY_FILE" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;FILE_BY_FILE" "" "SOURCES;LIBS" ${ARGN})
   kestrum_test_pch_targets()
   if(ARG_QT)
     set(kind qt)
   else()
     set(kind plain)
   endif()
-  if(ARG_ALONE OR ARG_FILE_BY_FILE)
-    kestrum_test_object_library(${name} ${kind} 0 ${ARG_SOURCES})
-    set_property(DIRECTORY APPEND PROPERTY KESTRUM_TEST_UNITS_${kind} ${name})
-    if(ARG_FILE_BY_FILE)
-      set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
-    endif()
-  else()
-    kestrum_test_folder_units(target ${kind})
-    target_sources(${target} PRIVATE ${ARG_SOURCES})
-    set(name ${target})
-  endif()
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  kestrum_test_compile_setup(${name} ${kind})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_precompile_headers(${name} REUSE_FROM kestrum_test_pch_${kind})
+  # The unit's test files are compiled as one: each file alone instantiated and compiled again
+  # the same GoogleTest, Qt and library templates, two thirds of the unit's compile time.
+  # The compiler takes the files as headers of the unit's one file then, and warns of every
+  # fixture in an anonymous namespace that a test's class derives from.
+  if(NOT ARG_FILE_BY_FILE)
+    set_target_properties(${name} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 0)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+  # The moc's file of a unit is empty but for units that declare Qt objects: it needs no
+  # precompiled headers loaded.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+  set_property(DIRECTORY APPEND PROPERTY KESTRUM_TEST_UNITS_${kind} ${name})
   get_property(deferred DIRECTORY PROPERTY KESTRUM_TEST_PROGRAMS_DEFERRED)
   if(NOT deferred)
     set_property(DIRECTORY PROPERTY KESTRUM_TEST_PROGRAMS_DEFERRED ON)
     cmake_language(DEFER CALL kestrum_test_programs)
   endif()
-endfunction()
-
-# An object library of test files of a kind, compiled as translation units of <batch> files
-# (0: all in one). A unit of its own compiled again the same GoogleTest, Qt and library
-# templates and loaded the precompiled headers again: together, eight small units take about
-# two thirds of the time they take one by one. The compiler takes the files as headers of the
-# unit's one file, and warns of every fixture in an anonymous namespace that a test's class
-# derives from.
-function(kestrum_test_object_library target kind batch)
-  add_library(${target} OBJECT ${ARGN})
-  kestrum_test_compile_setup(${target} ${kind})
-  target_precompile_headers(${target} REUSE_FROM kestrum_test_pch_${kind})
-  set_target_properties(${target} PROPERTIES
-    UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${batch})
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  # The moc's file of a unit is empty but for units that declare Qt objects: it needs no
-  # precompiled headers loaded.
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
-    PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
-endfunction()
-
-# The folder's object library of the units of a kind that are not ALONE (<stem>_test_units,
-# <stem>_qt_test_units), made at its first use; its name goes to <out>.
-function(kestrum_test_folder_units out kind)
-  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  string(REPLACE "/" "_" stem "${folder}")
-  if(kind STREQUAL "qt")
-    set(target ${stem}_qt_test_units)
-  else()
-    set(target ${stem}_test_units)
-  endif()
-  if(NOT TARGET ${target})
-    kestrum_test_object_library(${target} ${kind} ${KESTRUM_TEST_UNITY_BATCH})
-    set_property(DIRECTORY APPEND PROPERTY KESTRUM_TEST_UNITS_${kind} ${target})
-  endif()
-  set(${out} ${target} PARENT_SCOPE)
 endfunction()
 
 # The folder's test programs, from the units its kestrum_test calls collected; called once at

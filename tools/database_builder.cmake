@@ -31,7 +31,7 @@ add_custom_target(kestrum_data ALL
   VERBATIM)
 add_dependencies(kestrum_data kestrum_builder)
 
-kestrum_test(database_builder_test ALONE
+kestrum_test(database_builder_test
   SOURCES database_builder_test.cpp
   LIBS kestrum_database_builder kestrum_reporting
   QT)

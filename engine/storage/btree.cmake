@@ -8,7 +8,7 @@ target_sources(solvane_storage PRIVATE
   record_layout.cpp
   record_mgr.cpp)
 
-kestrum_test(solvane_btree_test ALONE
+kestrum_test(solvane_btree_test
   SOURCES
     btree_test.cpp
     key_entry_test.cpp

@@ -24,7 +24,7 @@ kestrum_test(tab_notebook_test
   LIBS kestrum_controls
   QT)
 
-kestrum_test(alpha_tabs_test ALONE
+kestrum_test(alpha_tabs_test
   SOURCES alpha_tabs_test.cpp
   LIBS kestrum_controls
   QT)

@@ -18,7 +18,7 @@ kestrum_test(reports_engine_test
   LIBS kestrum_reports solvane_sql)
 
 # Reports over the organizer's data module: its report queries on an organizer database.
-kestrum_test(reports_organizer_test ALONE
+kestrum_test(reports_organizer_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/report_organizer_test.cpp
   LIBS kestrum_reports kestrum_shell_core
   QT)

@@ -11,7 +11,7 @@ if(KESTRUM_XCB_INCLUDE AND KESTRUM_XCB_LIBRARY)
   target_link_libraries(kestrum_platform_gui PRIVATE ${KESTRUM_XCB_LIBRARY})
 endif()
 
-kestrum_test(platform_gui_clock_hotkey_test ALONE
+kestrum_test(platform_gui_clock_hotkey_test
   SOURCES analog_clock_test.cpp hot_key_manager_test.cpp
   LIBS kestrum_platform_gui Qt6::Test
   QT)

@@ -13,7 +13,7 @@ kestrum_test(backups_test
   LIBS kestrum_shell_core solvane_storage PkgConfig::LIBZIP
   QT)
 
-kestrum_test(zip_writer_test ALONE
+kestrum_test(zip_writer_test
   SOURCES zip_writer_test.cpp
   LIBS kestrum_shell_core PkgConfig::LIBZIP
   QT)

@@ -4,7 +4,7 @@ target_sources(kestrum_shell_core PRIVATE
   globals.cpp
   shared_routines.cpp)
 
-kestrum_test(shell_core_globals_test ALONE
+kestrum_test(shell_core_globals_test
   SOURCES account_settings_test.cpp globals_test.cpp shared_routines_test.cpp
   LIBS kestrum_shell_core
   QT)

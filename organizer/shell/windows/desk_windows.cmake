@@ -7,7 +7,7 @@ target_sources(kestrum_shell_windows PRIVATE
   shut.cpp shut.h)
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
-kestrum_test(desk_windows_test ALONE
+kestrum_test(desk_windows_test
   SOURCES desk_windows_test.cpp
   LIBS kestrum_shell_windows kestrum_area_alarms Qt6::Test
   QT)

@@ -10,12 +10,15 @@ target_sources(kestrum_shell_windows PRIVATE
 target_link_libraries(kestrum_shell_windows PUBLIC kestrum_platform_mail kestrum_area_contacts)
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
-kestrum_test(floater_test ALONE
+kestrum_test(floater_test
   SOURCES floater_test.cpp floater_rules_test.cpp
   LIBS kestrum_shell_windows Qt6::Test
   QT)
 
 kestrum_test(floater_host_test
   SOURCES floater_host_test.cpp
-  LIBS kestrum_shell_windows solvane_storage Qt6::Test
+  LIBS kestrum_shell_windows Qt6::Test
   QT)
+if(TARGET floater_host_test)
+  target_link_libraries(floater_host_test PRIVATE solvane_storage)
+endif()

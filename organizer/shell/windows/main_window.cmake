@@ -9,7 +9,7 @@ target_sources(kestrum_shell_windows PRIVATE
   window_frame.cpp window_frame.h)
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
-kestrum_test(main_window_test ALONE
+kestrum_test(main_window_test
   SOURCES main_window_test.cpp date_picker_test.cpp
   LIBS kestrum_shell_windows Qt6::Test
   QT)

@@ -6,7 +6,7 @@ target_sources(kestrum_shell_windows PRIVATE
 target_link_libraries(kestrum_shell_windows PUBLIC ${CMAKE_DL_LIBS})
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
-kestrum_test(plugin_host_test ALONE
+kestrum_test(plugin_host_test
   SOURCES lib_mgr_test.cpp plugin_host_test.cpp plugin_host_window_test.cpp
   LIBS kestrum_shell_windows Qt6::Test
   QT)

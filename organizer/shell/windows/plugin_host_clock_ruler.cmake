@@ -1,6 +1,6 @@
 # The big clock and the screen ruler plug-ins as the organizer loads them: the libraries the
 # build puts into <build>/Plugins, started by the plug-in host in pages of the notebook.
-kestrum_test(plugin_host_clock_ruler_test ALONE
+kestrum_test(plugin_host_clock_ruler_test
   SOURCES plugin_host_clock_ruler_test.cpp
   LIBS kestrum_shell_windows Qt6::Test
   QT)

@@ -1,6 +1,6 @@
 # The five-in-a-row plug-in as the organizer loads it: the library the build puts into
 # <build>/Plugins, started by the plug-in host in a page of the notebook.
-kestrum_test(plugin_host_gomoku_test ALONE
+kestrum_test(plugin_host_gomoku_test
   SOURCES plugin_host_gomoku_test.cpp
   LIBS kestrum_shell_windows Qt6::Test
   QT)

@@ -1,6 +1,6 @@
 # The text editor plug-in as the organizer loads it: the library the build puts into
 # <build>/Plugins, started by the plug-in host in a page of the notebook, beside the game.
-kestrum_test(plugin_host_notewick_test ALONE
+kestrum_test(plugin_host_notewick_test
   SOURCES plugin_host_notewick_test.cpp
   LIBS kestrum_shell_windows Qt6::Test
   QT)

@@ -3,7 +3,7 @@ target_sources(kestrum_shell_windows PRIVATE
   settings.cpp settings.h)
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
-kestrum_test(settings_dialog_test ALONE
+kestrum_test(settings_dialog_test
   SOURCES settings_test.cpp
   LIBS kestrum_shell_windows Qt6::Test
   QT)
