@@ -12,8 +12,15 @@
 # A program that cannot list its tests becomes one failing test of its own name, so that the
 # run reports it instead of leaving its tests out unseen, and is listed again at the next run.
 
+# Appends to <commands> the ctest test <name> running the program with <argument>.
+macro(kestrum_suite_test name argument)
+  string(APPEND commands
+    "add_test([==[${name}]==] [==[${program}]==] [==[${argument}]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY"
+    " [==[${folder}]==] ENVIRONMENT [==[${env}]==])\n")
+endmacro()
+
 if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}")
-  get_filename_component(program_name "${program}" NAME)
   execute_process(
     COMMAND "${cmake}" -E env ${env} "${program}" --gtest_list_tests
     WORKING_DIRECTORY "${folder}"
@@ -26,21 +33,15 @@ if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}")
     # Not kept: the next run lists the suites again.
     file(REMOVE "${list_file}")
     set(list_file "${list_file}.failed")
-    string(APPEND commands
-      "add_test([==[${program_name}]==] [==[${program}]==] --gtest_list_tests)\n"
-      "set_tests_properties([==[${program_name}]==] PROPERTIES WORKING_DIRECTORY"
-      " [==[${folder}]==] ENVIRONMENT [==[${env}]==])\n")
+    get_filename_component(program_name "${program}" NAME)
+    kestrum_suite_test("${program_name}" --gtest_list_tests)
   else()
     # A suite's line is its name and a dot, maybe followed by a comment (typed suites); its
     # tests' lines start with spaces. Other lines (what a main prints first) are neither.
     string(REPLACE "\n" ";" lines "${listing}")
     foreach(line IN LISTS lines)
       if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.( .*)?$")
-        set(suite "${CMAKE_MATCH_1}")
-        string(APPEND commands
-          "add_test([==[${suite}]==] [==[${program}]==] [==[--gtest_filter=${suite}.*]==])\n"
-          "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY"
-          " [==[${folder}]==] ENVIRONMENT [==[${env}]==])\n")
+        kestrum_suite_test("${CMAKE_MATCH_1}" "--gtest_filter=${CMAKE_MATCH_1}.*")
       endif()
     endforeach()
   endif()
