@@ -105,8 +105,11 @@ double ProcessorMilliseconds() {
 }
 
 // Drops the file's pages from the operating system's cache (they are all clean: nothing of
-// the file is open for writing meanwhile).
+// the file is open for writing meanwhile). Everything the system still has to write goes out
+// first, so that a cold run does not share the disk with the writing out of what the runs
+// before it left (the destructive routines' copies of the file, 676 MB each at full size).
 void DropFromSystemCache(const std::string& file) {
+  sync();
   const int fd = open(file.c_str(), O_RDONLY);
   if (fd < 0) return;
   fdatasync(fd);
