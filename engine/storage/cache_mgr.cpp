@@ -349,10 +349,11 @@ TCacheMgr::TMissRead TCacheMgr::MissRead(uint32_t page_address, uint32_t owner, 
 
 TCachePage* TCacheMgr::LoadWalkRun(uint32_t page_address, uint32_t table_number, uint32_t owner,
                                    uint8_t flags) {
-  if (!pages_read_io_ || in_transaction_ || (flags & run_refused_flags_) != 0) return nullptr;
+  if (!pages_read_io_ || (flags & run_refused_flags_) != 0) return nullptr;
   // The run ends before the first page the cache holds with content (whatever its table):
-  // a cached page is never replaced by what the file holds. It stays well inside the cache,
-  // so that its pages are not replaced by each other before they are used.
+  // a cached page is never replaced by what the file holds, nor a page a transaction changed.
+  // It stays well inside the cache, so that its pages are not replaced by each other before
+  // they are used.
   const uint32_t longest = std::min(kWalkRunPages, std::max<uint32_t>(1, capacity_ / 4));
   uint32_t count = 1;
   while (count < longest && page_address <= UINT32_MAX - count * page_size_) {
@@ -366,6 +367,13 @@ TCachePage* TCacheMgr::LoadWalkRun(uint32_t page_address, uint32_t table_number,
   for (uint32_t i = 0; i < count; ++i) {
     TCachePage* page = FindPage(page_address + i * page_size_, owner);  // none, or Empty
     if (page == nullptr) page = GetNextEmptyPage(page_address + i * page_size_, false);
+    // Inside a transaction most pages may be changed ones, which stay: the few a run may
+    // replace can come round again. A page already taken for the run ends it there, so that
+    // no two of its pages are read into one buffer.
+    if (std::find(pages, pages + i, page) != pages + i) {
+      count = i;
+      break;
+    }
     // Off the list of Empty pages (or the walk's) at once, so that the next one taken is
     // another page; its content counts once the read succeeded.
     SetState(page, TCacheState::Clean, WalksPage(flags));
@@ -373,6 +381,10 @@ TCachePage* TCacheMgr::LoadWalkRun(uint32_t page_address, uint32_t table_number,
     page->deciphered_ = all_chunks_;
     pages[i] = page;
     buffers[i] = page->Buffer();
+  }
+  if (count == 1) {
+    Forget(pages[0]);
+    return nullptr;
   }
   uint32_t read = 0;
   try {
@@ -554,14 +566,14 @@ uint8_t* TCacheMgr::ReadCacheByRef(uint32_t table_number, uint8_t flags, uint32_
   const uint32_t page_address = PageStart(address);
   const uint32_t offset = address - page_address;
   Assert(count <= page_size_ - offset, "ReadCacheByRef failed", kCacheMgrUnit);
+  // A walk's node pages lie among its record and blob pages: a miss in the walk reads on; so
+  // does a miss right after a page used again (a delete reading each row's memo before it
+  // frees its blocks, row after row).
   TCachePage* page = nullptr;
-  if (walking_) {
-    // A walk's node pages lie among its record and blob pages: a miss in the walk reads on.
-    const TCachePage* held = FindPage(page_address, owner);
-    if ((held == nullptr || held->state_ == TCacheState::Empty) &&
-        MissRead(page_address, owner, true) == TMissRead::Walk)
-      page = LoadWalkRun(page_address, table_number, owner, flags);
-  }
+  const TCachePage* held = FindPage(page_address, owner);
+  if ((held == nullptr || held->state_ == TCacheState::Empty) &&
+      MissRead(page_address, owner, walking_) == TMissRead::Walk)
+    page = LoadWalkRun(page_address, table_number, owner, flags);
   if (page == nullptr) page = LoadPage(page_address, table_number, owner, flags, true);
   Decipher(page, offset, count);
   Touch(page);

@@ -784,7 +784,7 @@ TEST_F(CacheMgrTest, AddressOrderWalkReadsTheNextPagesInOneGo) {
       {"runs of a quarter of a small cache", 100, 20, 1, false, {}, 1, 1, 7, 35},
       {"a run stops before a page the cache holds", 100, 64, 1, false, {20}, 2, 2, 3, 9 + 16 + 16},
       {"runs end at the end of the disk", 30, 64, 1, false, {}, 1, 1, 2, 16 + 3},
-      {"no runs inside a transaction", 100, 64, 1, true, {}, 1, 32, 0, 0},
+      {"runs inside a transaction too", 100, 64, 1, true, {}, 1, 1, 2, 32},
       {"no runs of pages read whole only", 100, 64, 3, false, {}, 0, 32, 0, 0},
   };
   for (const TCase& c : cases) {
@@ -804,6 +804,33 @@ TEST_F(CacheMgrTest, AddressOrderWalkReadsTheNextPagesInOneGo) {
     EXPECT_EQ(disk.pages_in_runs, c.pages_in_runs);
     if (c.in_transaction) cache.Rollback();
     EXPECT_LE(cache.Count(), static_cast<int>(c.capacity));
+  }
+}
+
+// Inside a transaction the pages it changed stay in the cache, so a run may find only a few
+// pages it can replace, which come round again while it takes them: a run never reads two
+// of its pages into one page of the cache. Here the changes hold all but a few pages of the
+// cache while rows are read page after page through the pages behind them.
+TEST(CacheMgrRunsTest, RunInsideATransactionFullOfChangesReadsEachPageIntoItsOwnBuffer) {
+  for (const uint32_t changed : {14u, 16u, 17u, 18u, 19u}) {
+    SCOPED_TRACE(std::to_string(changed) + " pages changed in a cache of 20");
+    TRunsDisk runs(100, 20);
+    runs.cache.StartTransaction();
+    const std::vector<uint8_t> data(kPage, 0x5A);
+    for (uint32_t page = 60; page < 60 + changed; ++page)
+      runs.cache.WriteCache(data.data(), 1, kPage, 0, page * kPage, 1);
+    for (uint32_t page = 10; page <= 41; ++page)
+      for (uint32_t row = 0; row < 3; ++row)
+        ASSERT_TRUE(runs.Read(page * kPage + row * 95, 95)) << "page " << page << ", row " << row;
+    for (uint32_t page = 10; page <= 41; ++page)
+      ASSERT_TRUE(runs.Read(page * kPage + 300, 95)) << "page " << page << " read again";
+    // The changes are still the transaction's.
+    std::vector<uint8_t> out(kPage);
+    for (uint32_t page = 60; page < 60 + changed; ++page) {
+      runs.cache.ReadCache(out.data(), 1, kPage, 0, page * kPage, 1);
+      ASSERT_EQ(out, data) << "changed page " << page;
+    }
+    runs.cache.Rollback();
   }
 }
 
@@ -828,7 +855,7 @@ TEST_F(CacheMgrTest, PageAFewPagesAfterOneUsedAgainIsReadWithoutItsNeighbours) {
 // and node pages between them. Once the walk shows (a page up to 16 pages before the miss
 // missed lately and was used again), a miss on any of them reads on from there in one go,
 // up to 16 pages, over the pages between too; a run stops before a page the cache holds and
-// at the end of the disk, and there is none inside a transaction. A walk's node pages, read
+// at the end of the disk, inside a transaction as outside. A walk's node pages, read
 // a few at a time ahead of the rows between them, read on after the node read before. Other
 // reads read on only from right after a page used again, and a walk's reads out of address
 // order read no page they were not asked for.
@@ -875,7 +902,9 @@ TEST(CacheMgrWalkTest, WalkReadsReadOnOverThePagesBetweenTheRows) {
        {10, 26, 42}, {}, true, false, 0, 1, 2, 32, 0},
       {"not walking: node pages read ahead of their rows read alone", false, 100, {10, 26, 42},
        {}, true, false, 0, 3, 0, 0, 0},
-      {"no runs inside a transaction", true, 100, rows, {}, false, true, 1, 13, 0, 0},
+      {"inside a transaction too", true, 100, rows, {}, false, true, 1, 1, 3, 48},
+      {"not walking: pages read in place read on from right after a page used again", false,
+       100, {10, 11, 12, 13, 14, 15}, {}, true, false, 0, 1, 1, 16},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
