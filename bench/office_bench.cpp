@@ -104,15 +104,14 @@ double ProcessorMilliseconds() {
   return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// Drops the file's pages from the operating system's cache (they are all clean: nothing of
-// the file is open for writing meanwhile). Everything the system still has to write goes out
-// first, so that a cold run does not share the disk with the writing out of what the runs
+// Drops the file's pages from the operating system's cache. Everything the system still has
+// to write goes out first (the file's pages too, so that all of them are clean and can be
+// dropped), so that a cold run does not share the disk with the writing out of what the runs
 // before it left (the destructive routines' copies of the file, 676 MB each at full size).
 void DropFromSystemCache(const std::string& file) {
   sync();
   const int fd = open(file.c_str(), O_RDONLY);
   if (fd < 0) return;
-  fdatasync(fd);
   posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
   close(fd);
 }
