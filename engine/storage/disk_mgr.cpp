@@ -195,6 +195,7 @@ void TDiskMgr::Open() {
       manager->SetRetryInterval(interval);
       manager->SetReadLockMessage(read_text);
       manager->SetWriteLockMessage(write_text);
+      manager->SetQueueCount(user_monitor_->QueueCount());
       return manager;
     };
     table_lock_mgr_ = make_lock_mgr(0x2000, 0x800000, lock_retry_maximum_, lock_retry_interval_,

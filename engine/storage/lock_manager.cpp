@@ -5,6 +5,7 @@
 #include "engine/storage/lock_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -91,6 +92,26 @@ bool TBaseLockMgr::JoinQueue(uint64_t) { return false; }
 void TBaseLockMgr::LeaveQueue(uint64_t) {}
 bool TBaseLockMgr::OthersQueued(uint64_t) { return false; }
 
+bool TBaseLockMgr::Enqueue(uint64_t address) {
+  if (queue_count_ == nullptr) return JoinQueue(address);
+  std::atomic_ref<uint32_t> count(*queue_count_);
+  count.fetch_add(1);
+  if (JoinQueue(address)) return true;
+  count.fetch_sub(1);
+  return false;
+}
+
+void TBaseLockMgr::Dequeue(uint64_t address) {
+  LeaveQueue(address);
+  if (queue_count_ != nullptr) std::atomic_ref<uint32_t>(*queue_count_).fetch_sub(1);
+}
+
+bool TBaseLockMgr::AnyoneElseQueued(uint64_t address) {
+  if (queue_count_ != nullptr && std::atomic_ref<uint32_t>(*queue_count_).load() == 0)
+    return false;
+  return OthersQueued(address);
+}
+
 bool TBaseLockMgr::LockWithRetries(uint32_t n, uint64_t start, uint32_t spread, uint32_t size,
                                    int kind, uint64_t* locked) {
   if (retry_maximum_ <= 0) return false;
@@ -105,22 +126,22 @@ bool TBaseLockMgr::LockWithRetries(uint32_t n, uint64_t start, uint32_t spread, 
   bool queued = false;
   for (;;) {
     const uint64_t waited = clock_.NowMicros() - begin;
-    const bool behind_queue = polite && !queued && waited < budget / 2 && OthersQueued(queue);
+    const bool behind_queue = polite && !queued && waited < budget / 2 && AnyoneElseQueued(queue);
     if (!behind_queue) {
       uint64_t address = start;
       if (spread > size) address += random_.Below(spread - size + 1);
       if (LockRegion(address, size, kind)) {
-        if (queued) LeaveQueue(queue);
+        if (queued) Dequeue(queue);
         *locked = address;
         return true;
       }
     }
     if (waited >= budget) break;
-    if (!queued && waited >= queue_after) queued = JoinQueue(queue);
+    if (!queued && waited >= queue_after) queued = Enqueue(queue);
     clock_.Pause(std::min(queued ? kQueuedPauseMicros : pause, budget - waited));
     pause = std::min({pause * 2, kLongestPauseMicros, uint64_t{retry_interval_} * 1000});
   }
-  if (queued) LeaveQueue(queue);
+  if (queued) Dequeue(queue);
   return false;
 }
 

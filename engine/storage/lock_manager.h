@@ -18,6 +18,13 @@
 // connection holds until it has queued itself (at most for half its budget), so the
 // requests that have waited longest get the object when it is next free. A connection
 // holding locks never waits behind the queue, so queueing closes no circle of waits.
+//
+// Looking at a queue byte costs a system call, and nobody is queued almost always. So the
+// connections of a database also count their queued requests in memory they share (the
+// user monitor's, user_monitor.h): a request joins the count before it takes the queue byte
+// and leaves it after giving the byte back, and a request that reads a count of none does
+// not look at the byte. A program that dies queued leaves the count too high, which only
+// makes the others look at the bytes again, as without a count.
 #pragma once
 
 #include <cstdint>
@@ -105,6 +112,10 @@ class TBaseLockMgr : public TErrorSender {
   // count as the connection's.
   void SetGroup(const TLockGroup* group) { group_ = group; }
   void SetClock(TLockClock clock) { clock_ = std::move(clock); }
+  // The count of queued requests every connection of the database shares (see the file
+  // comment; not owned, it must outlive the manager's use); null: none, and every polite
+  // request looks at the queue byte.
+  void SetQueueCount(uint32_t* count) { queue_count_ = count; }
   // Custom messages of error 10249 for failed read and write requests.
   void SetReadLockMessage(const std::string& text) { read_lock_message_ = text; }
   void SetWriteLockMessage(const std::string& text) { write_lock_message_ = text; }
@@ -153,6 +164,11 @@ class TBaseLockMgr : public TErrorSender {
   // failed.
   bool LockWithRetries(uint32_t n, uint64_t start, uint32_t spread, uint32_t size, int kind,
                        uint64_t* locked);
+  // Joins and leaves object n's queue (queue byte address), counted when there is a count;
+  // whether a connection other than this one is queued there.
+  bool Enqueue(uint64_t address);
+  void Dequeue(uint64_t address);
+  bool AnyoneElseQueued(uint64_t address);
 
   int file_handle_;                // lock file descriptor, not owned
   TLockCollection locks_;          // held ranges, oldest first
@@ -164,6 +180,7 @@ class TBaseLockMgr : public TErrorSender {
   std::string read_lock_message_;
   RandomSource& random_;  // not owned
   const TLockGroup* group_ = nullptr;  // not owned; null: this manager alone
+  uint32_t* queue_count_ = nullptr;    // not owned, shared with other programs; null: none
   TLockClock clock_ = TLockClock::System();
 };
 

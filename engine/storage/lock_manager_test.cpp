@@ -25,6 +25,7 @@ class TCountingLockMgr : public TWinLockMgr {
  public:
   using TWinLockMgr::TWinLockMgr;
   int attempts = 0;
+  int probes = 0;  // looks at a queue byte
   std::vector<uint32_t> upgraded;
 
  protected:
@@ -35,6 +36,10 @@ class TCountingLockMgr : public TWinLockMgr {
   bool UpgradeRegion(uint32_t n) override {
     upgraded.push_back(n);
     return TWinLockMgr::UpgradeRegion(n);
+  }
+  bool OthersQueued(uint64_t address) override {
+    ++probes;
+    return TWinLockMgr::OthersQueued(address);
   }
 };
 
@@ -333,6 +338,65 @@ TEST_F(LockManagerTest, RequestWithoutLocksLetsAQueuedOneGoFirst) {
   EXPECT_EQ(mgr->SetWriteLock(4, 0), kLockWrite) << "holding table 3, it does not wait";
   EXPECT_EQ(clock.now, 0u);
   EXPECT_EQ(mgr->attempts, 1);
+  close(other);
+}
+
+// With a count of queued requests shared between connections, a request joins the count
+// while it is queued and leaves it afterwards.
+TEST_F(LockManagerTest, QueuedRequestIsCountedWhileQueued) {
+  auto holder = HolderOf(3, true);
+  auto mgr = TableManager(fd_);  // a budget of 5 x 1 ms: it queues after a quarter
+  uint32_t count = 0;
+  mgr->SetQueueCount(&count);
+  TFakeLockClock clock;
+  std::vector<std::pair<uint64_t, uint32_t>> seen;  // (time, count)
+  clock.on_pause = [&](uint64_t now) { seen.push_back({now, count}); };
+  mgr->SetClock(clock.Clock());
+  EXPECT_THROW(mgr->SetWriteLock(3, 0), EQvoDatabaseError);
+  ASSERT_FALSE(seen.empty());
+  for (const auto& [now, queued] : seen) EXPECT_EQ(queued, now >= 1250 ? 1u : 0u) << now;
+  EXPECT_EQ(count, 0u) << "left the count with the queue";
+  holder->Send('g');
+  holder->Wait();
+  EXPECT_EQ(mgr->SetWriteLock(3, 0), kLockWrite);
+  EXPECT_EQ(count, 0u) << "a request that never queued never counts";
+}
+
+// A request of a connection holding no lock looks at the queue byte only when the shared
+// count says someone is queued: a count of none costs no look (a queue byte held by
+// something that did not count is then not seen), and a count left too high by a program
+// that died queued costs a look but no wait.
+TEST_F(LockManagerTest, QueueByteIsLookedAtOnlyWhenTheCountSaysSomeoneIsQueued) {
+  struct TCase {
+    uint32_t count;
+    bool queue_byte_held;
+    bool looks;
+    bool waits;
+  };
+  const TCase cases[] = {
+      {0, false, false, false},
+      {0, true, false, false},
+      {1, false, true, false},
+      {1, true, true, true},
+  };
+  const int other = open(path_.c_str(), O_RDWR);
+  uint32_t table = 10;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "count " << c.count << ", byte " << c.queue_byte_held);
+    auto mgr = TableManager(fd_);
+    uint32_t count = c.count;
+    mgr->SetQueueCount(&count);
+    TFakeLockClock clock;
+    mgr->SetClock(clock.Clock());
+    if (c.queue_byte_held)
+      ASSERT_TRUE(TryLockBytes(other, mgr->QueueAddress(table), 1, TByteLockKind::Shared));
+    EXPECT_EQ(mgr->SetWriteLock(table, 0), kLockWrite);
+    EXPECT_EQ(mgr->probes > 0, c.looks);
+    EXPECT_EQ(clock.now > 0, c.waits) << clock.now;
+    EXPECT_EQ(mgr->attempts, 1);
+    if (c.queue_byte_held) UnlockBytes(other, mgr->QueueAddress(table), 1);
+    ++table;
+  }
   close(other);
 }
 

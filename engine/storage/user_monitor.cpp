@@ -11,6 +11,7 @@
 #include "engine/storage/user_monitor.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,7 +111,10 @@ void TDBUserMonitor::Open(const std::string& user_name, const std::string& compu
       Abandon();
       throw;
     }
-    if (same_file) return;
+    if (same_file) {
+      MapSharedPage();
+      return;
+    }
     // The last user of that file deleted it meanwhile: register in the current one.
     Abandon();
     if (attempt >= kOpenAttempts)
@@ -185,7 +189,16 @@ bool TDBUserMonitor::HeldFileIsAtPath() {
          held.st_dev == current.st_dev && held.st_ino == current.st_ino;
 }
 
+void TDBUserMonitor::MapSharedPage() {
+  // A page beyond the file's end could not be read through the mapping.
+  if (LockFileSize() < kSlotSize) return;
+  void* page = mmap(nullptr, kSlotSize, PROT_READ | PROT_WRITE, MAP_SHARED, handle_, 0);
+  if (page != MAP_FAILED) shared_page_ = page;
+}
+
 void TDBUserMonitor::Abandon() {
+  if (shared_page_ != nullptr) munmap(shared_page_, kSlotSize);
+  shared_page_ = nullptr;
   if (handle_ > 0) {
     if (presence_byte_ != 0) UnlockBytes(handle_, presence_byte_, 1);
     close(handle_);

@@ -1,7 +1,9 @@
 // The user monitor: registration of a connection in the lock file beside the database.
 //
 // Lock file layout (all offsets in bytes):
-//   0 .. 4095          zero bytes, written when the file is created
+//   0 .. 4095          zero bytes, written when the file is created; bytes 0 .. 3 hold the
+//                      count of lock requests queued right now (lock_manager.h), which every
+//                      connection keeps in a shared mapping of this page
 //   4096 x s           slot s (s >= 1): "computer,user" as comma text, a zero byte, zeros;
 //                      a slot whose first byte is zero is free. The file stays below 4 MiB.
 // Lock space of the same file (ranges may lie beyond its end):
@@ -46,6 +48,10 @@ class TDBUserMonitor : public TErrorSender {
   int Handle() const { return handle_; }
   const std::string& Entry() const { return entry_; }
   const std::string& LockFileName() const { return lock_file_name_; }
+  // The count of queued lock requests in the lock file's first page, mapped into memory
+  // shared with every other connection while open; null when closed or the page could not
+  // be mapped.
+  uint32_t* QueueCount() const { return static_cast<uint32_t*>(shared_page_); }
   // Lock address of the presence byte held; 0 when none.
   uint64_t PresenceByte() const { return presence_byte_; }
 
@@ -74,7 +80,9 @@ class TDBUserMonitor : public TErrorSender {
   bool StillAtPath();
   // Whether the open file is the one at the lock file's path (no lock taken).
   bool HeldFileIsAtPath();
-  // Drops the descriptor and presence byte without touching the file.
+  // Maps the lock file's first page, when the file holds it whole.
+  void MapSharedPage();
+  // Drops the descriptor, presence byte and mapping without touching the file.
   void Abandon();
   int64_t FindOwnEntry();
   int64_t FindEmptySlot();
@@ -92,6 +100,7 @@ class TDBUserMonitor : public TErrorSender {
   std::string lock_file_name_;
   int handle_ = 0;                 // lock file descriptor, owned; 0 when closed
   uint64_t presence_byte_ = 0;     // lock address held, 0 when none
+  void* shared_page_ = nullptr;    // the lock file's first page, mapped; null when not
   std::vector<char> slot_buffer_;  // one slot plus a terminating zero
   int parent_handle_;              // database file descriptor, not owned
   std::string lock_failure_message_ = "A lock could not be obtained on the lock file";

@@ -88,6 +88,34 @@ TEST_F(UserMonitorTest, FirstOpenerCreatesTheFileAndSlotOne) {
   EXPECT_FALSE(monitor.IsOpen());
 }
 
+// The count of queued lock requests is the lock file's first four bytes, in memory that
+// every connection shares: what one program counts, another reads at once.
+TEST_F(UserMonitorTest, ProgramsShareTheQueueCountInTheLockFilesFirstPage) {
+  TConnection connection(data_path_, lock_path_);
+  connection.monitor->Open("anna", "desk1");
+  uint32_t* count = connection.monitor->QueueCount();
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(*count, 0u);
+  TChildProcess child([&](TChildChannel& channel) {
+    TConnection other(data_path_, lock_path_);
+    other.monitor->Open("ben", "desk2");
+    if (other.monitor->QueueCount() == nullptr) return 1;
+    *other.monitor->QueueCount() += 3;
+    channel.Send('c');
+    channel.Receive();
+    return 0;
+  });
+  ASSERT_EQ(child.Receive(), 'c');
+  EXPECT_EQ(*count, 3u);
+  const std::vector<char> bytes = LockFileBytes();
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(bytes[0], 3);
+  child.Send('g');
+  EXPECT_EQ(child.Wait(), 0);
+  connection.monitor->Close();
+  EXPECT_EQ(connection.monitor->QueueCount(), nullptr);
+}
+
 TEST_F(UserMonitorTest, EntriesWithBlanksAreQuotedAndMatchedWithoutCase) {
   TConnection first(data_path_, lock_path_);
   first.monitor->Open("Alice Smith", "PC 1");
