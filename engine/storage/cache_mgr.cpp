@@ -328,6 +328,7 @@ TCacheMgr::TMissRead TCacheMgr::MissRead(uint32_t page_address, uint32_t owner, 
   // only cost a system call and places in the cache. The page itself, read again lately,
   // comes in.
   if (mapped_test_ && mapped_test_(page_address, page_size_)) return read;
+  if (looking_up_) return TMissRead::Whole;
   // A walk's page that missed lately (a walk read again) reads on all the same.
   const uint32_t reach = walking_ ? kWalkRunPages : kNeighbourPages;
   const TMissRead settled = walking_ ? TMissRead::Walk : TMissRead::Whole;

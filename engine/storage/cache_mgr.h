@@ -224,6 +224,13 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   // to the rules of any other read. Set through TWalkReadScope.
   void SetWalking(bool walking) { walking_ = walking; }
   bool Walking() const { return walking_; }
+  // While set, the reads are a look-up's: one row found by its key. A miss of part of a page
+  // the file's mapping does not serve reads the page whole and keeps it, where another read
+  // would take the bytes alone: a row looked up is often edited next, which reads its page
+  // again whole, and rows looked up one by one come back to pages read before. Set through
+  // TLookUpReadScope.
+  void SetLookingUp(bool looking_up) { looking_up_ = looking_up; }
+  bool LookingUp() const { return looking_up_; }
   // Creates page_count empty pages of page_size bytes. Raises 10065 when a routine is
   // missing. REQUIRES: page_size is a power of two.
   void Open(uint32_t page_count, uint32_t page_size);
@@ -528,6 +535,7 @@ class TCacheMgr : public THashCollection, public TErrorSender {
   TRecentMiss& RecentMiss(uint32_t page_address);
   uint32_t miss_counter_ = 0;
   bool walking_ = false;  // the reads are a walk's (SetWalking)
+  bool looking_up_ = false;  // the reads are a look-up's (SetLookingUp)
 };
 
 // The same few pages are found over and over (a node read, changed and written, a record and
@@ -548,26 +556,29 @@ inline TCachePage* TCacheMgr::FindPage(uint32_t page_address, uint32_t owner) co
   return FindPageInHash(page_address, owner, found);
 }
 
-// Marks the page cache's reads as a walk's for its lifetime (TCacheMgr::SetWalking), and
-// gives the cache its earlier mark back at its end. Without a cache (tables in memory) it
-// does nothing.
-class TWalkReadScope {
+// Marks the page cache's reads as a walk's (TWalkReadScope) or a look-up's
+// (TLookUpReadScope) for its lifetime, and gives the cache its earlier mark back at its end.
+// Without a cache (tables in memory) it does nothing.
+template <bool (TCacheMgr::*Marked)() const, void (TCacheMgr::*Mark)(bool)>
+class TReadKindScope {
  public:
-  explicit TWalkReadScope(TCacheMgr* cache) : cache_(cache) {
+  explicit TReadKindScope(TCacheMgr* cache) : cache_(cache) {
     if (cache_ == nullptr) return;
-    was_walking_ = cache_->Walking();
-    cache_->SetWalking(true);
+    was_marked_ = (cache_->*Marked)();
+    (cache_->*Mark)(true);
   }
-  ~TWalkReadScope() {
-    if (cache_ != nullptr) cache_->SetWalking(was_walking_);
+  ~TReadKindScope() {
+    if (cache_ != nullptr) (cache_->*Mark)(was_marked_);
   }
-  TWalkReadScope(const TWalkReadScope&) = delete;
-  TWalkReadScope& operator=(const TWalkReadScope&) = delete;
+  TReadKindScope(const TReadKindScope&) = delete;
+  TReadKindScope& operator=(const TReadKindScope&) = delete;
 
  private:
   TCacheMgr* cache_;
-  bool was_walking_ = false;
+  bool was_marked_ = false;
 };
+using TWalkReadScope = TReadKindScope<&TCacheMgr::Walking, &TCacheMgr::SetWalking>;
+using TLookUpReadScope = TReadKindScope<&TCacheMgr::LookingUp, &TCacheMgr::SetLookingUp>;
 
 // Raw block I/O routines: buffer, byte count, file address.
 using TBlockReadIO = std::function<void(uint8_t* buffer, uint32_t count, uint32_t address)>;

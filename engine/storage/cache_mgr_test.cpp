@@ -701,11 +701,13 @@ TEST(CacheMgrOpenTest, MissingRoutinesRaise10065) {
 // Random reads, writes, commits and rollbacks against a plain model of the disk and of the
 // running transaction's changes.
 // Short reads of missing pages: read straight from the disk, or the page read whole and
-// kept, as the pages read lately suggest; whatever the way, the bytes are the disk's.
+// kept, as the pages read lately suggest or as a look-up's reads are; whatever the way, the
+// bytes are the disk's.
 TEST_F(CacheMgrTest, ShortReadsOfMissingPagesKeepOnlyPagesThatAreUsedAgain) {
   struct TRead {
     uint32_t page, offset, count;
     uint8_t flags;
+    bool look_up = false;  // inside a TLookUpReadScope
   };
   struct TCase {
     const char* name;
@@ -728,6 +730,10 @@ TEST_F(CacheMgrTest, ShortReadsOfMissingPagesKeepOnlyPagesThatAreUsedAgain) {
       {"a page that is read whole only (flags) goes through the cache", {{41, 8, 16, 3}}, 0, 1,
        {41}},
       {"a run over two pages reads each part", {{50, 4000, 200, 1}}, 2, 0, {}},
+      {"a look-up reads the page whole and keeps it", {{7, 100, 95, 1, true}}, 0, 1, {7}},
+      {"after a look-up other reads are short again",
+       {{7, 100, 95, 1, true}, {7, 300, 95, 1}, {30, 0, 95, 1}}, 1, 1, {7}},
+      {"a look-up over two pages reads both whole", {{50, 4000, 200, 1, true}}, 0, 2, {50, 51}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -738,9 +744,12 @@ TEST_F(CacheMgrTest, ShortReadsOfMissingPagesKeepOnlyPagesThatAreUsedAgain) {
     for (const TRead& read : c.reads) {
       std::vector<uint8_t> out(read.count);
       const uint32_t address = read.page * kPage + read.offset;
+      TLookUpReadScope look_up(read.look_up ? &cache : nullptr);
+      EXPECT_EQ(cache.LookingUp(), read.look_up);
       cache.ReadCache(out.data(), 1, read.count, 0, address, read.flags);
       ASSERT_TRUE(std::equal(out.begin(), out.end(), disk.bytes.begin() + address));
     }
+    EXPECT_FALSE(cache.LookingUp()) << "the scope gives the earlier mark back";
     EXPECT_EQ(disk.direct_reads, c.direct_reads);
     EXPECT_EQ(disk.page_reads, c.page_reads);
     // What the cache holds is read without the disk.

@@ -122,7 +122,10 @@ bool TQvoDataSet::InternalFind(int seek_type, const std::string& index_name,
   }
   const uint32_t address = found ? index.CurrentRecAddr() : 0;
   if (address != 0) {
-    LoadCursorRecord(index, address);
+    {
+      TLookUpReadScope look_up(seek_type == stExact ? FilePageCache() : nullptr);
+      LoadCursorRecord(index, address);
+    }
     if (&index != &current) {
       current.SetSearchKeyFromRecord(record);
       Assert(current.SeekKey(stExact) == 0, "Key found but not in current index", kDatasetNavigationUnit);
@@ -322,7 +325,7 @@ void TQvoDataSet::FillReadAhead(int count, int direction, uint32_t loaded) {
   // A forward walk's records, and the index pages and blob pages among them, lie mostly in
   // address order: they are read in runs. Not a range's: its rows mostly lie apart (a day of
   // a date index), and runs would read pages it never uses.
-  TWalkReadScope walk(direction == 2 && sequential_step_ && !range_active_ ? WalkReadCache()
+  TWalkReadScope walk(direction == 2 && sequential_step_ && !range_active_ ? FilePageCache()
                                                                            : nullptr);
   if (direction == 2 && sequential_step_)
     index->FillReadAheadOnward(count, *read_ahead_);

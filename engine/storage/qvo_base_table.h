@@ -185,7 +185,7 @@ class TQvoBaseTable : public TQvoDataSet, public TFilterSource {
   // read outside a range reads the blob pages on in runs, as the walk's records do; null for
   // any other read.
   TCacheMgr* BlobWalkReadCache(const uint8_t* record) const {
-    return WalksTo(record) && !RangeActive() ? WalkReadCache() : nullptr;
+    return WalksTo(record) && !RangeActive() ? FilePageCache() : nullptr;
   }
 
  protected:

@@ -239,7 +239,7 @@ void TQvoDataSet::InternalOpenDataSet() {
     default_blob_size_ = def.DefaultBlobSize();
     TBaseIOInterface* records = def.RecordIO();
     TDiskMgr* disk = records->InterfaceKind() == kInterfaceDisk ? records->DiskMgr() : nullptr;
-    walk_cache_ = disk != nullptr ? &disk->File().PageCache() : nullptr;
+    file_page_cache_ = disk != nullptr ? &disk->File().PageCache() : nullptr;
 
     Assert(index_manager_->Count() > 0, "No indexes exist", kQvoDatasetUnit);
     if (index_manager_->Count() == 1 && index_manager_->GetItem(0)->IndexName == "_LogicalRecNo") {
@@ -303,7 +303,7 @@ void TQvoDataSet::CloseCursorBuffers() {
   }
   range_active_ = false;
   is_open_ = false;
-  walk_cache_ = nullptr;
+  file_page_cache_ = nullptr;
   record_state_ = 0;
   table_stamp_ = 0;
   created_by_.clear();

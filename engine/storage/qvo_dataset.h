@@ -222,9 +222,9 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   bool ReadAheadEnabled() const { return read_ahead_enabled_; }
   int ReadAheadDirection() const { return read_ahead_direction_; }
   TTableDef& TableDef() const { return *table_def_; }
-  // The page cache the table's pages go through, for marking a walk's reads
-  // (TWalkReadScope); null for a table in memory or a closed one.
-  TCacheMgr* WalkReadCache() const { return walk_cache_; }
+  // The page cache the table's pages go through, for marking a walk's or a look-up's reads
+  // (TWalkReadScope, TLookUpReadScope); null for a table in memory or a closed one.
+  TCacheMgr* FilePageCache() const { return file_page_cache_; }
 
   // ---- field values. Raw forms refuse blob fields (8581) and lengths beyond the longest
   // value the field holds (8581 "Field data length is out of range", buffer unchanged);
@@ -658,7 +658,7 @@ class TQvoDataSet : public TDataSet, public TErrorSender, public TQvoDataBaseCli
   int blob_batch_rows_ = 0;
   std::vector<uint32_t> blob_ahead_;
   uint32_t blob_ahead_counter_ = 0;
-  TCacheMgr* walk_cache_ = nullptr;  // the page cache of the table's file while open; not owned
+  TCacheMgr* file_page_cache_ = nullptr;  // the page cache of the table's file while open; not owned
   bool read_ahead_enabled_ = false;
   int read_ahead_direction_ = 0;  // 0 none, 1 backward, 2 forward, 3 both ways
   std::vector<uint8_t> record_buffer_;            // the dataset's own record buffer

@@ -39,14 +39,18 @@ class DiskTableTest : public ::testing::Test, public tables_test::TDiskContacts 
       AddContact(table, Variant("L" + std::to_string(n)), Variant("F"), Variant("C"), n);
     table.First();
   }
+  // Connects other_db and opens other on it: a connection of its own, as another program's.
+  void OpenOnItsOwnConnection(TQvoDataBase& other_db, TQvoTable& other) {
+    Connect(other_db);
+    Attach(other_db, other);
+    other.Open();
+  }
   // Runs body in a child process with its own connection and open table.
   int InChild(const std::function<int(TQvoTable&, TChildChannel&)>& body) {
     TChildProcess child([&](TChildChannel& channel) {
       TQvoDataBase other_db;
-      Connect(other_db);
       TQvoTable other;
-      Attach(other_db, other);
-      other.Open();
+      OpenOnItsOwnConnection(other_db, other);
       return body(other, channel);
     });
     return child.Wait();
@@ -166,6 +170,18 @@ std::string WalkMemo(int n, const std::string& mark = "m") {
   return mark + std::to_string(n) + std::string(200, static_cast<char>('a' + n % 26));
 }
 
+// The file's mapping admits nothing while it lives (reads go to the file); and the scattered
+// reads are no longer forced to pread after it.
+struct TNoMapping {
+  TNoMapping() { TMappedFile::SetProcessResidentBudget(0); }
+  ~TNoMapping() {
+    TMappedFile::SetProcessResidentBudget(TMappedFile::kDefaultProcessResidentBudget);
+    SetScatteredReadFallback(false);
+  }
+  TNoMapping(const TNoMapping&) = delete;
+  TNoMapping& operator=(const TNoMapping&) = delete;
+};
+
 void AddRowsWithMemos(TQvoDataBase& db, TQvoTable& table, int last) {
   db.StartTransaction();
   for (int n = 9; n <= last; ++n) {
@@ -187,12 +203,7 @@ TEST_F(DiskTableTest, WalkReadsTheTablesPagesInRuns) {
   // The file is small and read over and over, so its mapping would soon serve every read,
   // and the cache takes no page in for the reads the mapping serves. Runs are for reads
   // from the file: here the mapping admits nothing.
-  struct TNoMapping {
-    TNoMapping() { TMappedFile::SetProcessResidentBudget(0); }
-    ~TNoMapping() {
-      TMappedFile::SetProcessResidentBudget(TMappedFile::kDefaultProcessResidentBudget);
-    }
-  } no_mapping;
+  TNoMapping no_mapping;
   constexpr int kRows = 3000;
   AddRowsWithMemos(db, table, kRows);
   TCacheMgr& cache = db.DiskMgr()->File().PageCache();
@@ -282,6 +293,39 @@ TEST_F(DiskTableTest, WalkReadsTheTablesPagesInRuns) {
   }
 }
 
+// A row found by its key has its record's page read whole and kept: editing the row reads the
+// record again from the cache, where a look-up reading the record's bytes alone left the edit
+// to read the page from the file. The edits are saved and the rows keep their memos.
+TEST_F(DiskTableTest, RowFoundByItsKeyIsEditedWithoutReadingItsPageAgain) {
+  TNoMapping no_mapping;
+  constexpr int kRows = 3000;
+  AddRowsWithMemos(db, table, kRows);
+  TQvoDataBase editor_db;
+  TQvoTable editor;
+  OpenOnItsOwnConnection(editor_db, editor);
+  editor.SetIndexName("PK");
+  TCacheMgr& cache = editor_db.DiskMgr()->File().PageCache();
+  TField& born = editor.FieldByName("Born");
+  const std::vector<int> ids = {100, 1500, 2900, 17};
+  for (int id : ids) {
+    SCOPED_TRACE("row " + std::to_string(id));
+    ASSERT_TRUE(editor.FindKey({Variant(id)}));
+    const uint64_t misses = cache.Misses();
+    editor.Edit();
+    EXPECT_EQ(cache.Misses(), misses) << "the edit reads the record from the cache";
+    born.SetAsDateTime(40000 + id);
+    editor.Post();
+    EXPECT_EQ(editor.FieldByName("Int").AsInteger(), id);
+  }
+  ASSERT_TRUE(editor.FindKey({Variant(101)}));
+  EXPECT_EQ(editor.FieldByName("Notes").AsString(), WalkMemo(101));
+  table.SetIndexName("PK");
+  for (int id : ids) {
+    ASSERT_TRUE(table.FindKey({Variant(id)}));
+    EXPECT_EQ(table.FieldByName("Born").AsDateTime(), 40000 + id) << "row " << id;
+  }
+}
+
 // A walk through a table of more pages than a walk's share of the page cache reads each row
 // and memo right, on a connection of its own, and leaves the cache holding about that share
 // (its record, memo and node pages), not the table: a cache adds pages as they are read, and
@@ -291,10 +335,8 @@ TEST_F(DiskTableTest, WalkThroughALargeTableKeepsToItsShareOfThePageCache) {
   constexpr int kRows = 9000;
   AddRowsWithMemos(db, table, kRows);
   TQvoDataBase reader_db;
-  Connect(reader_db);
   TQvoTable reader;
-  Attach(reader_db, reader);
-  reader.Open();
+  OpenOnItsOwnConnection(reader_db, reader);
   TCacheMgr& cache = reader_db.DiskMgr()->File().PageCache();
   const int64_t file_pages = reader_db.DiskMgr()->File().FileSize() / cache.PageSize();
   ASSERT_GT(file_pages, 2 * int64_t{TCacheMgr::kWalkKeptPages}) << "a table larger than a share";
@@ -357,18 +399,6 @@ TEST_F(DiskTableTest, WalkSeesAnotherProgramsChangeBetweenTwoRuns) {
   EXPECT_EQ(rows, kRows);
   EXPECT_TRUE(right) << "every row as the other program left it";
 }
-
-// The file's mapping admits nothing while it lives (reads go to the file); and the scattered
-// reads are no longer forced to pread after it.
-struct TNoMapping {
-  TNoMapping() { TMappedFile::SetProcessResidentBudget(0); }
-  ~TNoMapping() {
-    TMappedFile::SetProcessResidentBudget(TMappedFile::kDefaultProcessResidentBudget);
-    SetScatteredReadFallback(false);
-  }
-  TNoMapping(const TNoMapping&) = delete;
-  TNoMapping& operator=(const TNoMapping&) = delete;
-};
 
 // Names in an order far from the rows' (and their IDs', which are their numbers).
 std::string ScatteredName(int n) {
