@@ -108,6 +108,15 @@ TDateTime DateTimeThroughNative(TFieldType type, TDateTime value) {
     const int32_t msecs = static_cast<int32_t>(std::round(value * kMSecsPerDay));
     return msecs == static_cast<int32_t>(kMSecsPerDay) ? 0 : msecs / kMSecsPerDay;
   }
+  // A date-time from 30 December 1899 to the year 10113 comes back as its day and its time
+  // rounded to the millisecond: its stamp's milliseconds since day 1 fit a double exactly, so
+  // the way through them gives the day and the time back as they went in.
+  if (type == ftDateTime && value >= 0 && value < 3e6) {
+    double days = 0;
+    double msecs = 0;
+    SplitDateTime(value, days, msecs);
+    return days + msecs / kMSecsPerDay;
+  }
   uint8_t native[8] = {};
   DateTimeToNativeData(type, value, native);
   return NativeDataToDateTime(type, native);

@@ -233,8 +233,8 @@ TEST(TimeStampTest, DateTimesSplitIntoDaysAndMilliseconds) {
 }
 
 // A date, time or date-time field shows a stored date-time as its native data carries it:
-// the shortcut for whole days and times of day gives the same bits as the way through the
-// native data, and refuses what that refuses.
+// the shortcuts for whole days, times of day and date-times of the years people use give the
+// same bits as the way through the native data, and refuse what that refuses.
 TEST(TimeStampTest, DateTimeThroughNativeIsTheNativeRoundTrip) {
   auto through_native = [](TFieldType type, double value) {
     uint8_t native[8] = {};
@@ -250,15 +250,20 @@ TEST(TimeStampTest, DateTimeThroughNativeIsTheNativeRoundTrip) {
   std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 46000.0, 46000.25, first, first + 0.5,
                                 1e8, 1e8 + 1, -0.5, -1.25, 0.25, 0.5, 1.0 / 3.0, 0.99999999999,
                                 0.9999999, 1.0 - 1e-17, 5e-324, 1.5 / 86400000.0,
-                                0.5 / 86400000.0, 2147483647.0 - TTimeStamp::kDateDelta};
+                                0.5 / 86400000.0, 2147483647.0 - TTimeStamp::kDateDelta,
+                                3e6, 3e6 - 1e-9, 2999999.9999999995, 2958465.99999999};
   std::mt19937_64 random(44);
   for (int k = 0; k < 20000; ++k) {
     const double fraction = std::uniform_real_distribution<double>(0, 1)(random);
     const double day = static_cast<double>(static_cast<int>(random() % 200000) - 100000);
+    const double far_day = static_cast<double>(random() % 3000000);
     values.push_back(fraction);
     values.push_back(static_cast<double>(static_cast<int>(fraction * 96)) / 96.0);
     values.push_back(day);
     values.push_back(day + fraction);
+    if (k % 4 != 0) continue;
+    values.push_back(far_day + fraction);
+    values.push_back(far_day + 1 - 1.0 / 172800000.0);  // half a millisecond before midnight
   }
   for (TFieldType type : {ftDate, ftTime, ftDateTime}) {
     for (double value : values) {
