@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "organizer/reports/report_variable.h"
 #include "organizer/reports/rtf_report.h"
@@ -263,6 +265,33 @@ struct TOccurrenceKey {
   }
 };
 
+// Puts keys whose indexes ascend into operator<'s order: a stable sort by date, then start,
+// a byte at a time from the lowest byte of start up to the highest of date (a radix sort),
+// keeps the indexes' order among equal dates and starts. A byte that is the same in every key
+// (the high bytes of the days of a few years, the low ones of whole days) takes no pass. The
+// list's tens of thousands of occurrences sort in a few passes over them rather than in a
+// comparison sort's seventeen levels.
+void SortOccurrenceKeys(std::vector<TOccurrenceKey>& keys) {
+  constexpr int kPlaces = 16;  // start's eight bytes, then date's
+  auto byte_at = [](const TOccurrenceKey& key, int place) {
+    const uint64_t value = place < 8 ? key.start : key.date;
+    return static_cast<uint8_t>(value >> (8 * (place % 8)));
+  };
+  std::vector<std::array<uint32_t, 256>> counts(kPlaces);
+  for (std::array<uint32_t, 256>& count : counts) count.fill(0);
+  for (const TOccurrenceKey& key : keys)
+    for (int place = 0; place < kPlaces; ++place) ++counts[static_cast<size_t>(place)][byte_at(key, place)];
+  std::vector<TOccurrenceKey> sorted(keys.size());
+  for (int place = 0; place < kPlaces; ++place) {
+    std::array<uint32_t, 256>& count = counts[static_cast<size_t>(place)];
+    if (keys.empty() || count[byte_at(keys.front(), place)] == keys.size()) continue;
+    uint32_t next = 0;
+    for (uint32_t& slot : count) next += std::exchange(slot, next);
+    for (const TOccurrenceKey& key : keys) sorted[count[byte_at(key, place)]++] = key;
+    keys.swap(sorted);
+  }
+}
+
 // The occurrences' statement when the report query is the calendar's as declared (its select
 // list, its own order line and its columns); empty when it is not, as after a report run
 // replaced its order line.
@@ -338,7 +367,7 @@ bool LoadCalendarRows(TQvoQuery& report_query, const TReportingFilter& filter,
       occurrences.push_back(std::move(occurrence));
     }
   }
-  std::sort(order.begin(), order.end());
+  SortOccurrenceKeys(order);
   std::vector<TReportingRow> found(occurrences.size());
   // The rows of a day follow each other: its text is made once for them.
   std::string date_text;
