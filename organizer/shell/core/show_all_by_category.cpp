@@ -1,6 +1,7 @@
 // The records of chosen categories across the areas.
 #include "organizer/shell/core/show_all_by_category.h"
 
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -120,6 +121,9 @@ void AddAreaRows(const TArea& area, const TLinkedItems& linked, std::vector<TSho
   std::unique_ptr<TTableUse> master;
   if (area.Master) master = std::make_unique<TTableUse>(dbMod->*area.Master);
   TTableUse result(query);
+  // The master table is looked up once for each listed row of its area: under one lock.
+  std::optional<TTableReadLock> master_read;
+  if (master) master_read.emplace(dbMod->*area.Master);
   TField& id = result->FieldByName("ID");
   for (result->First(); !result->Eof(); result->Next()) {
     if (id.IsNull() || linked.count({area.Entity, id.AsInteger()}) == 0) continue;

@@ -44,3 +44,13 @@ TIndexRange::~TIndexRange() {
     // As closing: a failure here must not hide the original error.
   }
 }
+
+TTableReadLock::TTableReadLock(TQvoTable& table) : table_(table) { table_.BeginNestedRead(); }
+
+TTableReadLock::~TTableReadLock() {
+  try {
+    table_.EndNestedRead();
+  } catch (...) {
+    // The lock is given back either way; a failure here must not hide the original error.
+  }
+}

@@ -79,6 +79,22 @@ class TIndexRange {
   std::string saved_index_;
 };
 
+// TTableReadLock: one read lock on an open table for the length of a scope that reads it many
+// times in a row (a look-up for each row of a list), where each read would otherwise take the
+// table's lock and give it back, two calls to the system apiece. The reads inside see one
+// state of the table; other programs' writes to it wait for the end of the scope. A lock the
+// table holds already (a transaction's) stays as it is. REQUIRES: the table is open.
+class TTableReadLock {
+ public:
+  explicit TTableReadLock(TQvoTable& table);
+  ~TTableReadLock();
+  TTableReadLock(const TTableReadLock&) = delete;
+  TTableReadLock& operator=(const TTableReadLock&) = delete;
+
+ private:
+  TQvoTable& table_;
+};
+
 // Deletes the rows of the current range of rows that match accepts.
 template <typename Match>
 void DeleteRangeRowsMatching(TIndexRange& rows, Match match) {
