@@ -233,6 +233,8 @@ std::vector<TRoutine> Routines(int letter, const std::string& categories) {
          std::vector<std::string> columns;
          LoadReportingRows(ReportingArea(etAppointment), columns);
        }},
+      // The window opening on the list: its rows made into the view's items and sorted.
+      {"reporting window of the calendar", [] { TfrmReporting window(etAppointment, -1); }},
       {"messages list", [] { LoadMessageList(office::OfficeNow()); }},
       {"tasks lists", [] { ActiveTaskItems(); CompletedTaskItems(); }},
       {"delete-all, calendar",

@@ -210,12 +210,13 @@ void TfrmReporting::SortList() {
   QTreeWidgetItem* current = lvPreview->currentItem();
   const QList<QTreeWidgetItem*> selected = lvPreview->selectedItems();
   // Each row's text of the column is read once, not at every comparison of a long list.
+  // The rows are taken out all at once: one at a time, each took the view's bookkeeping of a
+  // removed row (a fifth of opening a list of 90,000 rows).
+  const QList<QTreeWidgetItem*> taken = lvPreview->invisibleRootItem()->takeChildren();
   std::vector<std::pair<TReportingSortKey, QTreeWidgetItem*>> rows;
-  rows.reserve(static_cast<size_t>(lvPreview->topLevelItemCount()));
-  while (lvPreview->topLevelItemCount() > 0) {
-    QTreeWidgetItem* item = lvPreview->takeTopLevelItem(0);
+  rows.reserve(static_cast<size_t>(taken.size()));
+  for (QTreeWidgetItem* item : taken)
     rows.emplace_back(ReportingSortKeyOf(kind, item->text(Sort.Column).toStdString()), item);
-  }
   std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
     return Sort.Directed(CompareReportingKeys(kind, a.first, b.first)) < 0;
   });
