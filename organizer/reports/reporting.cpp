@@ -209,10 +209,10 @@ void TfrmReporting::SortList() {
   const int kind = ReportingSortKind(lvPreview->headerItem()->text(Sort.Column).toStdString());
   QTreeWidgetItem* current = lvPreview->currentItem();
   const QList<QTreeWidgetItem*> selected = lvPreview->selectedItems();
-  // Each row's text of the column is read once, not at every comparison of a long list.
   // The rows are taken out all at once: one at a time, each took the view's bookkeeping of a
   // removed row (a fifth of opening a list of 90,000 rows).
   const QList<QTreeWidgetItem*> taken = lvPreview->invisibleRootItem()->takeChildren();
+  // Each row's text of the column is read once, not at every comparison of a long list.
   std::vector<std::pair<TReportingSortKey, QTreeWidgetItem*>> rows;
   rows.reserve(static_cast<size_t>(taken.size()));
   for (QTreeWidgetItem* item : taken)

@@ -280,7 +280,8 @@ void SortOccurrenceKeys(std::vector<TOccurrenceKey>& keys) {
   std::vector<std::array<uint32_t, 256>> counts(kPlaces);
   for (std::array<uint32_t, 256>& count : counts) count.fill(0);
   for (const TOccurrenceKey& key : keys)
-    for (int place = 0; place < kPlaces; ++place) ++counts[static_cast<size_t>(place)][byte_at(key, place)];
+    for (int place = 0; place < kPlaces; ++place)
+      ++counts[static_cast<size_t>(place)][byte_at(key, place)];
   std::vector<TOccurrenceKey> sorted(keys.size());
   for (int place = 0; place < kPlaces; ++place) {
     std::array<uint32_t, 256>& count = counts[static_cast<size_t>(place)];

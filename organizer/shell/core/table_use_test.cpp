@@ -57,7 +57,7 @@ TEST(TableReadLockTest, AnotherProgramsWriteWaitsForTheScopeAndGoesThroughAfterI
       EXPECT_EQ(master.FieldByName("Description").AsString(), "Dentist");
       EXPECT_TRUE(master.ReadLocked());
     }
-    EXPECT_NE(EngineErrorOf(add_theirs), 0);
+    EXPECT_EQ(EngineErrorOf(add_theirs), 10249);
     theirs.Cancel();
   }
   EXPECT_FALSE(master.Active());
