@@ -164,9 +164,13 @@ TfrmReporting::TfrmReporting(int entity, int record_id, QWidget* parent)
     btnShowReport->setEnabled(false);
     mnuShowReport->setEnabled(false);
   }
-  LoadRecords();
+  LoadRecords();  // sorted as Sort stands before the settings are read
+  const TListSort sorted = Sort;
   ReadColumnSettings();
-  SortList();
+  // Sorting the list again the same way would leave every row where it is: it is sorted again
+  // only when the settings keep another order (a column out of range sorts as the first).
+  if (Sort.Column < 0 || Sort.Column >= lvPreview->columnCount()) Sort.Column = 0;
+  if (Sort.Column != sorted.Column || Sort.Reverse != sorted.Reverse) SortList();
   if (RecordID != -1) {
     for (int i = 0; i < lvPreview->topLevelItemCount(); ++i) {
       QTreeWidgetItem* item = lvPreview->topLevelItem(i);

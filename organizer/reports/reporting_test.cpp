@@ -222,6 +222,30 @@ TEST_F(ReportingWindowTest, HeaderClicksSortTheListAndTheSortIsKept) {
   TfrmReporting again(1, -1);
   EXPECT_EQ(Column(again.lvPreview, 3).front(), "Lunch with Ada");
   EXPECT_EQ(again.lvPreview->columnWidth(3), 180);
+  EXPECT_FALSE(again.lvPreview->headerItem()->icon(3).isNull());
+  EXPECT_TRUE(again.lvPreview->headerItem()->icon(0).isNull());
+}
+
+// A kept sort column the list does not have (a list of another shape saved it) sorts the list
+// by its first column, ascending or descending as kept.
+TEST_F(ReportingWindowTest, AKeptSortColumnTheListDoesNotHaveSortsByTheFirst) {
+  AddAppointments();
+  AddAppointment("Review", {Day(2025, 11, 15)});
+  for (const bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse ? "descending" : "ascending");
+    {
+      TIniFile ini(Globals.SettingsFile);
+      ini.WriteInteger(UserSectionName("ReportingColumns1"), "SortColumn", 99);
+      ini.WriteBool(UserSectionName("ReportingColumns1"), "ReverseSort", reverse);
+    }
+    TfrmReporting window(1, -1);
+    EXPECT_EQ(window.Sort.Column, 0);
+    std::vector<std::string> dates = {"15/11/2025", "02/03/2026", "03/03/2026", "05/03/2026",
+                                      "09/03/2026"};
+    if (reverse) std::reverse(dates.begin(), dates.end());
+    EXPECT_EQ(Column(window.lvPreview, 0), dates);
+    EXPECT_FALSE(window.lvPreview->headerItem()->icon(0).isNull());
+  }
 }
 
 TEST_F(ReportingWindowTest, ListShowsDatesInTheShortDateFormAndSortsThemAsDates) {
