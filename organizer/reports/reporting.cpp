@@ -70,6 +70,12 @@ const QWidget* PlacementOwner() {
   return Globals.MainWindowHandle;
 }
 
+// A sort column the list does not have (one kept for a list of another shape) sorts as the
+// first.
+void KeepSortColumnIn(TListSort& sort, const QTreeWidget& list) {
+  if (sort.Column < 0 || sort.Column >= list.columnCount()) sort.Column = 0;
+}
+
 }  // namespace
 
 TfrmReporting::TfrmReporting(int entity, int record_id, QWidget* parent)
@@ -168,8 +174,8 @@ TfrmReporting::TfrmReporting(int entity, int record_id, QWidget* parent)
   const TListSort sorted = Sort;
   ReadColumnSettings();
   // Sorting the list again the same way would leave every row where it is: it is sorted again
-  // only when the settings keep another order (a column out of range sorts as the first).
-  if (Sort.Column < 0 || Sort.Column >= lvPreview->columnCount()) Sort.Column = 0;
+  // only when the settings keep another order.
+  KeepSortColumnIn(Sort, *lvPreview);
   if (Sort.Column != sorted.Column || Sort.Reverse != sorted.Reverse) SortList();
   if (RecordID != -1) {
     for (int i = 0; i < lvPreview->topLevelItemCount(); ++i) {
@@ -209,7 +215,7 @@ void TfrmReporting::LoadRecords() {
 
 void TfrmReporting::SortList() {
   const int columns = lvPreview->columnCount();
-  if (Sort.Column < 0 || Sort.Column >= columns) Sort.Column = 0;
+  KeepSortColumnIn(Sort, *lvPreview);
   const int kind = ReportingSortKind(lvPreview->headerItem()->text(Sort.Column).toStdString());
   QTreeWidgetItem* current = lvPreview->currentItem();
   const QList<QTreeWidgetItem*> selected = lvPreview->selectedItems();
