@@ -233,8 +233,13 @@ std::vector<TRoutine> Routines(int letter, const std::string& categories) {
          std::vector<std::string> columns;
          LoadReportingRows(ReportingArea(etAppointment), columns);
        }},
-      // The window opening on the list: its rows made into the view's items and sorted.
-      {"reporting window of the calendar", [] { TfrmReporting window(etAppointment, -1); }},
+      // The window opening on the list, sorted, and shown: laid out and painted once.
+      {"reporting window of the calendar",
+       [] {
+         TfrmReporting window(etAppointment, -1);
+         window.show();
+         QApplication::processEvents();
+       }},
       {"messages list", [] { LoadMessageList(office::OfficeNow()); }},
       {"tasks lists", [] { ActiveTaskItems(); CompletedTaskItems(); }},
       {"delete-all, calendar",

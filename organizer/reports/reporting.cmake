@@ -5,6 +5,7 @@ target_sources(kestrum_reporting PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/reporting_logic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reporting_areas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reporting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reporting_list_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reporting_sort.cpp
   ${CMAKE_CURRENT_LIST_DIR}/showreport_help.cpp)
 target_link_libraries(kestrum_reporting PUBLIC kestrum_reports kestrum_shell_core

@@ -12,7 +12,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -22,6 +23,7 @@
 
 #include "organizer/areas/contacts/contacts_show_all.h"
 #include "organizer/reports/reporting_areas.h"
+#include "organizer/reports/reporting_list_model.h"
 #include "organizer/reports/reporting_sort.h"
 #include "organizer/reports/rtf_report.h"
 #include "organizer/reports/showreport_help.h"
@@ -56,13 +58,6 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
   return button;
 }
 
-int RowRecordID(const QTreeWidgetItem* item) {
-  const int last = item->columnCount() - 1;
-  bool ok = false;
-  const int id = item->text(last).trimmed().toInt(&ok);
-  return ok ? id : -1;
-}
-
 // The window the reporting centres over: the all-contacts window while it is open.
 const QWidget* PlacementOwner() {
   for (QWidget* widget : QApplication::topLevelWidgets())
@@ -72,7 +67,7 @@ const QWidget* PlacementOwner() {
 
 // A sort column the list does not have (one kept for a list of another shape) sorts as the
 // first.
-void KeepSortColumnIn(TListSort& sort, const QTreeWidget& list) {
+void KeepSortColumnIn(TListSort& sort, const TReportingListModel& list) {
   if (sort.Column < 0 || sort.Column >= list.columnCount()) sort.Column = 0;
 }
 
@@ -104,8 +99,10 @@ TfrmReporting::TfrmReporting(int entity, int record_id, QWidget* parent)
   top->addWidget(btnShowReport);
   layout->addLayout(top);
 
-  lvPreview = new QTreeWidget(this);
+  lvPreview = new QTreeView(this);
   lvPreview->setObjectName("lvPreview");
+  Records = new TReportingListModel(lvPreview);
+  lvPreview->setModel(Records);
   SetUpReportList(*lvPreview, QAbstractItemView::ExtendedSelection);
   lvPreview->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(lvPreview, 1);
@@ -175,17 +172,14 @@ TfrmReporting::TfrmReporting(int entity, int record_id, QWidget* parent)
   ReadColumnSettings();
   // Sorting the list again the same way would leave every row where it is: it is sorted again
   // only when the settings keep another order.
-  KeepSortColumnIn(Sort, *lvPreview);
+  KeepSortColumnIn(Sort, *Records);
   if (Sort.Column != sorted.Column || Sort.Reverse != sorted.Reverse) SortList();
-  if (RecordID != -1) {
-    for (int i = 0; i < lvPreview->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = lvPreview->topLevelItem(i);
-      if (RowRecordID(item) != RecordID) continue;
-      item->setSelected(true);
-      lvPreview->setCurrentItem(item);
-      lvPreview->scrollToItem(item);
-      break;
-    }
+  const int row = RecordID == -1 ? -1 : Records->RowOf(RecordID);
+  if (row != -1) {
+    const QModelIndex index = Records->index(row, 0);
+    lvPreview->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    lvPreview->scrollTo(index);
   }
 }
 
@@ -193,53 +187,23 @@ TfrmReporting::~TfrmReporting() = default;
 
 void TfrmReporting::LoadRecords() {
   TSqlWaitCursor wait;
-  lvPreview->clear();
   std::vector<std::string> columns;
-  const std::vector<TReportingRow> rows = LoadReportingRows(Area, columns);
-  if (lvPreview->columnCount() != static_cast<int>(columns.size()) ||
-      lvPreview->headerItem()->text(0).isEmpty()) {
-    QStringList captions;
-    for (const std::string& c : columns) captions << QString::fromStdString(c);
-    lvPreview->setHeaderLabels(captions);
-  }
-  QList<QTreeWidgetItem*> items;
-  for (const TReportingRow& row : rows) {
-    auto* item = new QTreeWidgetItem;
-    for (size_t i = 0; i < row.Texts.size(); ++i)
-      item->setText(static_cast<int>(i), QString::fromStdString(row.Texts[i]));
-    items << item;
-  }
-  lvPreview->addTopLevelItems(items);
+  std::vector<TReportingRow> rows = LoadReportingRows(Area, columns);
+  // The list's rows are replaced; its columns keep their widths when they stay the same.
+  std::vector<int> widths;
+  if (static_cast<int>(columns.size()) == Records->columnCount())
+    for (int i = 0; i < Records->columnCount(); ++i) widths.push_back(lvPreview->columnWidth(i));
+  Records->SetRows(std::move(columns), std::move(rows));
+  for (size_t i = 0; i < widths.size(); ++i) lvPreview->setColumnWidth(static_cast<int>(i), widths[i]);
   SortList();
 }
 
 void TfrmReporting::SortList() {
-  const int columns = lvPreview->columnCount();
-  KeepSortColumnIn(Sort, *lvPreview);
-  const int kind = ReportingSortKind(lvPreview->headerItem()->text(Sort.Column).toStdString());
-  QTreeWidgetItem* current = lvPreview->currentItem();
-  const QList<QTreeWidgetItem*> selected = lvPreview->selectedItems();
-  // The rows are taken out all at once: one at a time, each took the view's bookkeeping of a
-  // removed row (a fifth of opening a list of 90,000 rows).
-  const QList<QTreeWidgetItem*> taken = lvPreview->invisibleRootItem()->takeChildren();
-  // Each row's text of the column is read once, not at every comparison of a long list.
-  std::vector<std::pair<TReportingSortKey, QTreeWidgetItem*>> rows;
-  rows.reserve(static_cast<size_t>(taken.size()));
-  for (QTreeWidgetItem* item : taken)
-    rows.emplace_back(ReportingSortKeyOf(kind, item->text(Sort.Column).toStdString()), item);
-  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-    return Sort.Directed(CompareReportingKeys(kind, a.first, b.first)) < 0;
-  });
-  QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<qsizetype>(rows.size()));
-  for (const auto& row : rows) items << row.second;
-  lvPreview->addTopLevelItems(items);
-  // Taking the rows out lost their selection: the same rows are selected again.
-  if (current != nullptr) lvPreview->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-  for (QTreeWidgetItem* item : selected) item->setSelected(true);
-  for (int i = 0; i < columns; ++i) {
+  KeepSortColumnIn(Sort, *Records);
+  Records->SortRows(Sort);  // the selected rows stay selected as they move
+  for (int i = 0; i < Records->columnCount(); ++i) {
     const int image = Sort.HeaderImage(i);
-    lvPreview->headerItem()->setIcon(i, image < 0 ? QIcon() : ImageList1().Icon(image));
+    Records->SetHeaderIcon(i, image < 0 ? QIcon() : ImageList1().Icon(image));
   }
 }
 
@@ -271,7 +235,8 @@ void TfrmReporting::btnSortingClick() {
 
 std::set<int> TfrmReporting::SelectedRecordIDs() const {
   std::set<int> ids;
-  for (const QTreeWidgetItem* item : lvPreview->selectedItems()) ids.insert(RowRecordID(item));
+  for (const QModelIndex& index : lvPreview->selectionModel()->selectedRows())
+    ids.insert(Records->Row(index.row()).RecordID());
   return ids;
 }
 
@@ -311,7 +276,7 @@ void TfrmReporting::popupReportingPopup() {
 void TfrmReporting::ReadColumnSettings() {
   const TIniFile ini(Globals.SettingsFile);
   const std::string section = UserSectionName(ReportingColumnsSection(Entity));
-  for (int i = 0; i < lvPreview->columnCount(); ++i)
+  for (int i = 0; i < Records->columnCount(); ++i)
     lvPreview->setColumnWidth(i, ini.ReadInteger(section, "Column" + std::to_string(i), kColumnWidth));
   Sort.Column = ini.ReadInteger(section, "SortColumn", 0);
   Sort.Reverse = ini.ReadBool(section, "ReverseSort", false);
@@ -325,7 +290,7 @@ void TfrmReporting::WriteSettings() {
   ini.WriteInteger(place, "Width", width());
   ini.WriteInteger(place, "Height", height());
   const std::string section = UserSectionName(ReportingColumnsSection(Entity));
-  for (int i = 0; i < lvPreview->columnCount(); ++i)
+  for (int i = 0; i < Records->columnCount(); ++i)
     ini.WriteInteger(section, "Column" + std::to_string(i), lvPreview->columnWidth(i));
   ini.WriteInteger(section, "SortColumn", Sort.Column);
   ini.WriteBool(section, "ReverseSort", Sort.Reverse);

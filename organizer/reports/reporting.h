@@ -22,7 +22,8 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
+class TReportingListModel;
 
 class TfrmReporting : public QDialog {
  public:
@@ -62,7 +63,8 @@ class TfrmReporting : public QDialog {
   TReportingReport Report;  // rtf1 and rtfFunctions
 
   // Children, owned by the window through Qt's parent chain.
-  QTreeWidget* lvPreview;
+  QTreeView* lvPreview;
+  TReportingListModel* Records;  // lvPreview's rows
   QComboBox* cmbReports;
   QLabel* lblNoTemplates;  // in place of cmbReports when the area's folder holds no template
   QPushButton* btnSelectAll;

@@ -14,7 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "organizer/areas/planner/planner_filter.h"
 #include "organizer/areas/tasks/tasks_test_support.h"
 #include "organizer/reports/merge_test_util.h"
+#include "organizer/reports/reporting_list_model.h"
 #include "organizer/reports/reporting_sort.h"
 #include "organizer/reports/rtf_report.h"
 #include "organizer/reports/showreport_help.h"
@@ -62,16 +64,37 @@ class ReportingWindowTest : public tasks_test::TasksDatabaseTest {
     std::filesystem::create_directories(folder);
     std::ofstream(folder + name + ".rtf", std::ios::binary) << kHeader << Tags(body) << "}";
   }
-  static std::vector<std::string> Column(const QTreeWidget* list, int column) {
+  // The texts of a column as the list shows them, top to bottom.
+  static std::vector<std::string> Column(const TfrmReporting& window, int column) {
+    const QAbstractItemModel& list = *window.lvPreview->model();
     std::vector<std::string> texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-      texts.push_back(list->topLevelItem(i)->text(column).toStdString());
+    for (int i = 0; i < list.rowCount(); ++i)
+      texts.push_back(list.index(i, column).data().toString().toStdString());
     return texts;
   }
-  static QTreeWidgetItem* Row(const QTreeWidget* list, const std::string& text, int column) {
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-      if (list->topLevelItem(i)->text(column).toStdString() == text) return list->topLevelItem(i);
-    return nullptr;
+  static int Rows(const TfrmReporting& window) { return window.lvPreview->model()->rowCount(); }
+  static QString Caption(const TfrmReporting& window, int column) {
+    return window.lvPreview->model()->headerData(column, Qt::Horizontal).toString();
+  }
+  static bool HeaderPicture(const TfrmReporting& window, int column) {
+    return !window.lvPreview->model()->headerData(column, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull();
+  }
+  // Selects, as a ctrl-click would, the first row whose column shows text.
+  static void SelectRow(const TfrmReporting& window, const std::string& text, int column) {
+    const std::vector<std::string> texts = Column(window, column);
+    const auto at = std::find(texts.begin(), texts.end(), text);
+    ASSERT_NE(at, texts.end()) << text;
+    window.lvPreview->selectionModel()->select(
+        window.lvPreview->model()->index(static_cast<int>(at - texts.begin()), 0),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  // The texts of column in the selected rows, top to bottom.
+  static std::vector<std::string> Selected(const TfrmReporting& window, int column) {
+    std::vector<std::string> texts;
+    QModelIndexList rows = window.lvPreview->selectionModel()->selectedRows(column);
+    std::sort(rows.begin(), rows.end());
+    for (const QModelIndex& row : rows) texts.push_back(row.data().toString().toStdString());
+    return texts;
   }
   // Three appointments: Dentist twice, Board meeting and Lunch.
   void AddAppointments() {
@@ -100,14 +123,13 @@ TEST_F(ReportingWindowTest, PrintsTheChosenRowsOfAnAreaTemplateIntoAnRtfDocument
   EXPECT_EQ(window.windowTitle(), "Kestrum Reporting");
   EXPECT_EQ(window.cmbReports->count(), 2);
   EXPECT_EQ(window.cmbReports->currentText(), "Agenda");
-  EXPECT_EQ(window.lvPreview->headerItem()->text(0), "EventDate");
-  EXPECT_EQ(window.lvPreview->topLevelItemCount(), 4);
+  EXPECT_EQ(Caption(window, 0), "EventDate");
+  EXPECT_EQ(Rows(window), 4);
   // The record of the print action is chosen.
-  ASSERT_EQ(window.lvPreview->selectedItems().size(), 1);
-  EXPECT_EQ(window.lvPreview->selectedItems()[0]->text(3), "Lunch with Ada");
+  EXPECT_EQ(Selected(window, 3), std::vector<std::string>{"Lunch with Ada"});
 
   // Also the board meeting: printed in the query's order.
-  Row(window.lvPreview, "Board meeting", 3)->setSelected(true);
+  SelectRow(window, "Board meeting", 3);
   window.btnShowReport->click();
   EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
   const std::string out = Globals.ReportsDir + "Calendar/Agenda.doc";
@@ -151,7 +173,7 @@ TEST_F(ReportingWindowTest, EngineFailureIsShownAndTheWindowStays) {
   WriteTemplate(1, "Broken", "#SCAN(CA)##CA:Description#\\par ");
   TfrmReporting window(1, -1);
   window.show();
-  EXPECT_TRUE(window.lvPreview->selectedItems().empty());
+  EXPECT_TRUE(Selected(window, 0).empty());
   window.btnSelectAll->click();
   window.btnShowReport->click();
   ASSERT_EQ(messages.texts.size(), 1u);
@@ -176,7 +198,7 @@ TEST_F(ReportingWindowTest, AnAreaWithoutTemplatesSaysSoAndShowReportIsOff) {
     EXPECT_FALSE(window.btnShowReport->isEnabled());
     EXPECT_FALSE(window.mnuShowReport->isEnabled());
     // The records are listed all the same.
-    EXPECT_EQ(window.lvPreview->topLevelItemCount(), 4);
+    EXPECT_EQ(Rows(window), 4);
     if (folder_exists) TShotFolder().Shoot(window, "reporting_no_templates");
     window.btnSelectAll->click();
     window.btnShowReportClick();
@@ -196,21 +218,34 @@ TEST_F(ReportingWindowTest, HeaderClicksSortTheListAndTheSortIsKept) {
     TfrmReporting window(1, -1);
     window.show();
     // RecordID sorts as numbers.
-    const int id_column = window.lvPreview->columnCount() - 1;
+    const int id_column = window.lvPreview->model()->columnCount() - 1;
     window.lvPreviewColumnClick(id_column);
-    std::vector<std::string> ids = Column(window.lvPreview, id_column);
+    std::vector<std::string> ids = Column(window, id_column);
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end(), [](const std::string& a, const std::string& b) {
       return std::stoi(a) < std::stoi(b);
     }));
-    EXPECT_FALSE(window.lvPreview->headerItem()->icon(id_column).isNull());
-    EXPECT_TRUE(window.lvPreview->headerItem()->icon(0).isNull());
+    EXPECT_TRUE(HeaderPicture(window, id_column));
+    EXPECT_FALSE(HeaderPicture(window, 0));
+    // The chosen rows stay chosen as the sort moves them, the current one too.
+    SelectRow(window, "Lunch with Ada", 3);
+    SelectRow(window, "Board meeting", 3);
+    const auto current = [&window] {
+      return window.lvPreview->currentIndex().siblingAtColumn(3).data().toString().toStdString();
+    };
+    window.lvPreview->selectionModel()->setCurrentIndex(
+        window.lvPreview->selectionModel()->selectedRows(0).back(), QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(current(), "Board meeting");
     window.lvPreviewColumnClick(3);
-    EXPECT_EQ(Column(window.lvPreview, 3),
+    EXPECT_EQ(Column(window, 3),
               (std::vector<std::string>{"Board meeting", "Dentist", "Dentist", "Lunch with Ada"}));
+    EXPECT_EQ(current(), "Board meeting");
     window.lvPreviewColumnClick(3);  // again: reversed
     EXPECT_TRUE(window.Sort.Reverse);
-    EXPECT_EQ(Column(window.lvPreview, 3),
+    EXPECT_EQ(Column(window, 3),
               (std::vector<std::string>{"Lunch with Ada", "Dentist", "Dentist", "Board meeting"}));
+    EXPECT_EQ(Selected(window, 3), (std::vector<std::string>{"Lunch with Ada", "Board meeting"}));
+    EXPECT_EQ(current(), "Board meeting");
+    EXPECT_EQ(window.SelectedRecordIDs().size(), 2u);
     window.lvPreview->setColumnWidth(3, 180);
     window.btnClose->click();
   }
@@ -220,10 +255,10 @@ TEST_F(ReportingWindowTest, HeaderClicksSortTheListAndTheSortIsKept) {
   EXPECT_EQ(ini.ReadInteger(UserSectionName("ReportingColumns1"), "Column3", 0), 180);
   EXPECT_TRUE(ini.ValueExists(UserSectionName("Reporting"), "Width"));
   TfrmReporting again(1, -1);
-  EXPECT_EQ(Column(again.lvPreview, 3).front(), "Lunch with Ada");
+  EXPECT_EQ(Column(again, 3).front(), "Lunch with Ada");
   EXPECT_EQ(again.lvPreview->columnWidth(3), 180);
-  EXPECT_FALSE(again.lvPreview->headerItem()->icon(3).isNull());
-  EXPECT_TRUE(again.lvPreview->headerItem()->icon(0).isNull());
+  EXPECT_TRUE(HeaderPicture(again, 3));
+  EXPECT_FALSE(HeaderPicture(again, 0));
 }
 
 // A kept sort column the list does not have (a list of another shape saved it) sorts the list
@@ -243,8 +278,8 @@ TEST_F(ReportingWindowTest, AKeptSortColumnTheListDoesNotHaveSortsByTheFirst) {
     std::vector<std::string> dates = {"15/11/2025", "02/03/2026", "03/03/2026", "05/03/2026",
                                       "09/03/2026"};
     if (reverse) std::reverse(dates.begin(), dates.end());
-    EXPECT_EQ(Column(window.lvPreview, 0), dates);
-    EXPECT_FALSE(window.lvPreview->headerItem()->icon(0).isNull());
+    EXPECT_EQ(Column(window, 0), dates);
+    EXPECT_TRUE(HeaderPicture(window, 0));
   }
 }
 
@@ -253,21 +288,20 @@ TEST_F(ReportingWindowTest, ListShowsDatesInTheShortDateFormAndSortsThemAsDates)
   const int review = AddAppointment("Review", {Day(2025, 11, 15)});
   TfrmReporting window(1, DetailOn(review, Day(2025, 11, 15)));
   window.show();
-  ASSERT_EQ(window.lvPreview->headerItem()->text(0), "EventDate");
-  EXPECT_EQ(Column(window.lvPreview, 0),
+  ASSERT_EQ(Caption(window, 0), "EventDate");
+  EXPECT_EQ(Column(window, 0),
             (std::vector<std::string>{"15/11/2025", "02/03/2026", "03/03/2026", "05/03/2026", "09/03/2026"}));
-  EXPECT_EQ(Column(window.lvPreview, 1),
+  EXPECT_EQ(Column(window, 1),
             (std::vector<std::string>{"09:00:00", "09:00:00", "14:30:00", "12:00:00", "09:00:00"}));
   // The date column sorts by date, the other way round on a second click.
   window.lvPreviewColumnClick(0);
-  EXPECT_EQ(Column(window.lvPreview, 0),
+  EXPECT_EQ(Column(window, 0),
             (std::vector<std::string>{"09/03/2026", "05/03/2026", "03/03/2026", "02/03/2026", "15/11/2025"}));
   window.lvPreviewColumnClick(1);
-  EXPECT_EQ(Column(window.lvPreview, 1),
+  EXPECT_EQ(Column(window, 1),
             (std::vector<std::string>{"09:00:00", "09:00:00", "09:00:00", "12:00:00", "14:30:00"}));
   // The preselected record is found by its id, whatever the texts.
-  ASSERT_EQ(window.lvPreview->selectedItems().size(), 1);
-  EXPECT_EQ(window.lvPreview->selectedItems()[0]->text(3), "Review");
+  EXPECT_EQ(Selected(window, 3), std::vector<std::string>{"Review"});
 }
 
 TEST_F(ReportingWindowTest, FilterSetFromTheWindowIsUndoneWhenItCloses) {
@@ -277,7 +311,7 @@ TEST_F(ReportingWindowTest, FilterSetFromTheWindowIsUndoneWhenItCloses) {
   {
     TfrmReporting window(1, -1);
     window.show();
-    EXPECT_EQ(window.lvPreview->topLevelItemCount(), 4);
+    EXPECT_EQ(Rows(window), 4);
     OnNextModal([&window, work](QWidget* modal) {
       auto* filter = dynamic_cast<TfrmEventFilter*>(modal);
       ASSERT_NE(filter, nullptr);
@@ -290,7 +324,7 @@ TEST_F(ReportingWindowTest, FilterSetFromTheWindowIsUndoneWhenItCloses) {
       filter->accept();
     });
     window.btnFilter->click();
-    EXPECT_EQ(Column(window.lvPreview, 3), std::vector<std::string>{"Board meeting"});
+    EXPECT_EQ(Column(window, 3), std::vector<std::string>{"Board meeting"});
     window.close();
   }
   // The user had no filter row: none is left.
@@ -303,7 +337,7 @@ TEST_F(ReportingWindowTest, ExpensesOpenTheirFilterOverTheWindow) {
   TfrmReporting window(6, -1);
   window.show();
   EXPECT_TRUE(window.btnFilter->isEnabled());
-  EXPECT_EQ(window.lvPreview->headerItem()->text(0), "Description");
+  EXPECT_EQ(Caption(window, 0), "Description");
   bool opened = false;
   OnNextModal([&window, &opened](QWidget* modal) {
     auto* filter = dynamic_cast<TfrmExpenseFilter*>(modal);
@@ -368,8 +402,8 @@ TEST_F(ReportingWindowTest, PrintActionOpensTheWindowForItsArea) {
     auto* window = dynamic_cast<TfrmReporting*>(modal);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(ReportingWindow(), window);
-    rows = window->lvPreview->topLevelItemCount();
-    caption = window->lvPreview->headerItem()->text(0);
+    rows = Rows(*window);
+    caption = Caption(*window, 0);
     window->btnClose->click();
   });
   CommandTargets.ShowReporting(2, -1);
@@ -392,7 +426,7 @@ TEST_F(ReportingWindowTest, PictureOfTheReportingWindowWithRealData) {
   const QImage picture = shots.Shoot(window, "reporting_window");
   EXPECT_EQ(picture.width(), window.width());
   EXPECT_EQ(window.size(), QSize(761, 502));
-  EXPECT_EQ(window.lvPreview->selectedItems().size(), 1);
+  EXPECT_EQ(Selected(window, 0).size(), 1u);
 
   TfrmReportingSortOrder sort(1, &window);
   sort.show();

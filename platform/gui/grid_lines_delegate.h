@@ -7,7 +7,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
+#include <QTreeView>
 
 class TGridLinesDelegate : public QStyledItemDelegate {
  public:
@@ -26,7 +26,7 @@ class TGridLinesDelegate : public QStyledItemDelegate {
 // Makes list a read-only report-style list with grid lines: flat rows of equal height chosen
 // whole, with mode, and headers that are clicked (to sort) but not moved; the last column
 // keeps its width.
-inline void SetUpReportList(QTreeWidget& list, QAbstractItemView::SelectionMode mode) {
+inline void SetUpReportList(QTreeView& list, QAbstractItemView::SelectionMode mode) {
   list.setRootIsDecorated(false);
   list.setUniformRowHeights(true);
   list.setItemsExpandable(false);

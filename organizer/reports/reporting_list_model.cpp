@@ -1,0 +1,86 @@
+// The reporting window's record list as a model.
+#include "organizer/reports/reporting_list_model.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+void TReportingListModel::SetRows(std::vector<std::string> Columns, std::vector<TReportingRow> Rows) {
+  beginResetModel();
+  if (Columns != columns_) icons_.assign(Columns.size(), QIcon());
+  columns_ = std::move(Columns);
+  rows_ = std::move(Rows);
+  endResetModel();
+}
+
+void TReportingListModel::SortRows(const TListSort& Sort) {
+  if (Sort.Column < 0 || Sort.Column >= columnCount() || rows_.size() < 2) return;
+  const int kind = ReportingSortKind(Caption(Sort.Column));
+  // Each row's text of the column is read once, not at every comparison of a long list.
+  std::vector<TReportingSortKey> keys;
+  keys.reserve(rows_.size());
+  const auto column = static_cast<size_t>(Sort.Column);
+  for (const TReportingRow& row : rows_)
+    keys.push_back(ReportingSortKeyOf(kind, column < row.Texts.size() ? row.Texts[column] : std::string()));
+  // order[i]: the row that comes i-th.
+  std::vector<int> order(rows_.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return Sort.Directed(CompareReportingKeys(kind, keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)])) < 0;
+  });
+  bool moved = false;
+  for (size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != static_cast<int>(i);
+  if (!moved) return;
+
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  std::vector<TReportingRow> sorted;
+  sorted.reserve(rows_.size());
+  std::vector<int> place(rows_.size());  // place[old row]: its row now
+  for (size_t i = 0; i < order.size(); ++i) {
+    sorted.push_back(std::move(rows_[static_cast<size_t>(order[i])]));
+    place[static_cast<size_t>(order[i])] = static_cast<int>(i);
+  }
+  rows_ = std::move(sorted);
+  const QModelIndexList from = persistentIndexList();
+  QModelIndexList to;
+  to.reserve(from.size());
+  for (const QModelIndex& index : from)
+    to << (index.isValid() ? createIndex(place[static_cast<size_t>(index.row())], index.column()) : QModelIndex());
+  changePersistentIndexList(from, to);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TReportingListModel::SetHeaderIcon(int Column, const QIcon& Icon) {
+  if (Column < 0 || Column >= columnCount()) return;
+  icons_[static_cast<size_t>(Column)] = Icon;
+  emit headerDataChanged(Qt::Horizontal, Column, Column);
+}
+
+int TReportingListModel::RowOf(int RecordID) const {
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i].RecordID() == RecordID) return static_cast<int>(i);
+  return -1;
+}
+
+int TReportingListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int TReportingListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant TReportingListModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  const std::vector<std::string>& texts = rows_[static_cast<size_t>(index.row())].Texts;
+  const auto column = static_cast<size_t>(index.column());
+  return column < texts.size() ? QString::fromStdString(texts[column]) : QString();
+}
+
+QVariant TReportingListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+  if (role == Qt::DisplayRole) return QString::fromStdString(Caption(section));
+  if (role == Qt::DecorationRole && !icons_[static_cast<size_t>(section)].isNull())
+    return icons_[static_cast<size_t>(section)];
+  return {};
+}
