@@ -189,12 +189,7 @@ void TfrmReporting::LoadRecords() {
   TSqlWaitCursor wait;
   std::vector<std::string> columns;
   std::vector<TReportingRow> rows = LoadReportingRows(Area, columns);
-  // The list's rows are replaced; its columns keep their widths when they stay the same.
-  std::vector<int> widths;
-  if (static_cast<int>(columns.size()) == Records->columnCount())
-    for (int i = 0; i < Records->columnCount(); ++i) widths.push_back(lvPreview->columnWidth(i));
-  Records->SetRows(std::move(columns), std::move(rows));
-  for (size_t i = 0; i < widths.size(); ++i) lvPreview->setColumnWidth(static_cast<int>(i), widths[i]);
+  Records->SetRows(std::move(columns), std::move(rows));  // the columns keep their widths
   SortList();
 }
 

@@ -323,8 +323,10 @@ TEST_F(ReportingWindowTest, FilterSetFromTheWindowIsUndoneWhenItCloses) {
       SaveEventFilter(true, std::to_string(work));  // as the category chooser would tick it
       filter->accept();
     });
+    window.lvPreview->setColumnWidth(3, 170);
     window.btnFilter->click();
     EXPECT_EQ(Column(window, 3), std::vector<std::string>{"Board meeting"});
+    EXPECT_EQ(window.lvPreview->columnWidth(3), 170);  // the columns keep their widths
     window.close();
   }
   // The user had no filter row: none is left.
