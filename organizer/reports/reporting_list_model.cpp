@@ -21,7 +21,7 @@ void TReportingListModel::SortRows(const TListSort& Sort) {
   keys.reserve(rows_.size());
   const auto column = static_cast<size_t>(Sort.Column);
   for (const TReportingRow& row : rows_)
-    keys.push_back(ReportingSortKeyOf(kind, column < row.Texts.size() ? row.Texts[column] : std::string()));
+    keys.push_back(ReportingSortKeyOf(kind, column < row.Count() ? row.Text(column) : std::string()));
   // order[i]: the row that comes i-th.
   std::vector<int> order(rows_.size());
   std::iota(order.begin(), order.end(), 0);
@@ -72,9 +72,9 @@ int TReportingListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TReportingListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
-  const std::vector<std::string>& texts = rows_[static_cast<size_t>(index.row())].Texts;
+  const TReportingRow& row = rows_[static_cast<size_t>(index.row())];
   const auto column = static_cast<size_t>(index.column());
-  return column < texts.size() ? QString::fromStdString(texts[column]) : QString();
+  return column < row.Count() ? QString::fromStdString(row.Text(column)) : QString();
 }
 
 QVariant TReportingListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -197,7 +197,21 @@ bool ReportingRecordPasses(int Entity, const TReportingFilter& Filter, TDataSet&
   }
 }
 
-int TReportingRow::RecordID() const { return Texts.empty() ? -1 : IntegerOf(Texts.back()); }
+const std::string& TReportingRow::Text(size_t Column) const {
+  const size_t shared = Shared ? Shared->size() : 0;
+  if (Column < SharedAt) return Own.at(Column);
+  if (Column < SharedAt + shared) return (*Shared)[Column - SharedAt];
+  return Own.at(Column - shared);
+}
+
+std::vector<std::string> TReportingRow::Texts() const {
+  std::vector<std::string> texts;
+  texts.reserve(Count());
+  for (size_t i = 0; i < Count(); ++i) texts.push_back(Text(i));
+  return texts;
+}
+
+int TReportingRow::RecordID() const { return Count() == 0 ? -1 : IntegerOf(Text(Count() - 1)); }
 
 namespace {
 
@@ -239,7 +253,9 @@ uint64_t OrderCode(bool present, TDateTime value) {
 // What the list shows of an appointment in the row of each of its occurrences: the texts of
 // StartTime .. MasterID, and its start time's place in the order.
 struct TAppointment {
-  std::array<std::string, 6> texts;
+  // StartTime, Duration, Description, Notes, IsFromOutlook, MasterID: shared by the rows of
+  // the appointment's occurrences.
+  std::shared_ptr<std::vector<std::string>> texts;
   uint64_t start = 0;
 };
 
@@ -328,7 +344,9 @@ std::unordered_map<int, TAppointment> UserAppointments() {
   TField& id = fields[5];
   for (query.First(); !query.Eof(); query.Next()) {
     TAppointment& appointment = appointments[id.AsInteger()];
-    for (int i = 0; i < 6; ++i) appointment.texts[static_cast<size_t>(i)] = FieldDisplayText(fields[i]);
+    appointment.texts = std::make_shared<std::vector<std::string>>();
+    appointment.texts->reserve(6);
+    for (int i = 0; i < 6; ++i) appointment.texts->push_back(FieldDisplayText(fields[i]));
     const bool has_start = !fields[0].IsNull();
     appointment.start = OrderCode(has_start, has_start ? fields[0].AsDateTime() : 0);
   }
@@ -378,11 +396,12 @@ bool LoadCalendarRows(TQvoQuery& report_query, const TReportingFilter& filter,
     if (previous == nullptr || o.has_date != previous->has_date || o.date != previous->date)
       date_text = o.has_date ? DateFieldDisplayText(date_type, o.date) : std::string();
     previous = &o;
-    std::vector<std::string>& texts = found[i].Texts;
-    texts.reserve(kCalendarColumns.size());
-    texts.push_back(date_text);
-    texts.insert(texts.end(), o.appointment->texts.begin(), o.appointment->texts.end());
-    texts.push_back(std::move(o.record_text));
+    TReportingRow& row = found[i];
+    row.Own.reserve(2);
+    row.Own.push_back(date_text);
+    row.Own.push_back(std::move(o.record_text));
+    row.Shared = o.appointment->texts;
+    row.SharedAt = 1;
   }
   rows = std::move(found);
   columns.assign(kCalendarColumns.begin(), kCalendarColumns.end());
@@ -420,8 +439,8 @@ std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
   for (query.First(); !query.Eof(); query.Next()) {
     if (!ReportingRecordPasses(Area.Entity, filter, query)) continue;
     TReportingRow row;
-    row.Texts.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) row.Texts.push_back(texts.Text(query.Fields()[i]));
+    row.Own.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) row.Own.push_back(texts.Text(query.Fields()[i]));
     rows.push_back(std::move(row));
   }
   return rows;

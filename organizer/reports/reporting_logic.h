@@ -77,9 +77,19 @@ std::string NoReportTemplatesText(const std::string& Folder);
 bool ReportingRecordPasses(int Entity, const TReportingFilter& Filter, TDataSet& Record);
 
 // One row of the record list: the display texts of the query's fields in field order (dates in
-// the organizer's short date form, FieldDisplayText).
+// the organizer's short date form, FieldDisplayText). The rows of one record's occurrences (a
+// repeating appointment's days) share the record's own texts rather than each holding a copy:
+// a row's texts are Own, with the shared ones (if any) put in before Own[SharedAt].
 struct TReportingRow {
-  std::vector<std::string> Texts;
+  std::vector<std::string> Own;
+  std::shared_ptr<const std::vector<std::string>> Shared;
+  size_t SharedAt = 0;
+
+  size_t Count() const { return Own.size() + (Shared ? Shared->size() : 0); }
+  // The text of Column; REQUIRES: Column < Count().
+  const std::string& Text(size_t Column) const;
+  // Every text, in column order.
+  std::vector<std::string> Texts() const;
   // The last column read as an integer; -1 when it is none.
   int RecordID() const;
 };

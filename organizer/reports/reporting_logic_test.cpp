@@ -47,7 +47,7 @@ class ReportingLogicTest : public tasks_test::TasksDatabaseTest {
   }
   std::vector<std::string> Column(const std::vector<TReportingRow>& rows, size_t column) {
     std::vector<std::string> texts;
-    for (const TReportingRow& row : rows) texts.push_back(row.Texts.at(column));
+    for (const TReportingRow& row : rows) texts.push_back(row.Text(column));
     return texts;
   }
   TIniFile Ini() { return TIniFile(Globals.SettingsFile); }
@@ -75,7 +75,7 @@ class ReportingLogicTest : public tasks_test::TasksDatabaseTest {
     std::vector<std::string> columns;
     const std::vector<TReportingRow> rows = LoadReportingRows(ReportingArea(entity), columns);
     std::vector<std::vector<std::string>> texts{columns};
-    for (const TReportingRow& row : rows) texts.push_back(row.Texts);
+    for (const TReportingRow& row : rows) texts.push_back(row.Texts());
     return texts;
   }
 };
@@ -242,9 +242,9 @@ TEST_F(ReportingLogicTest, RecordListShowsDatesInTheShortDateFormAndSortsThemAsD
   EXPECT_EQ(Column(rows, 1), (std::vector<std::string>{"09:00:00", "12:00:00", "14:30:00"}));
   EXPECT_EQ(Column(rows, 2), (std::vector<std::string>{"60", "60", "60"}));
   // By date, not by text: 15 November 2025 comes before 2 March 2026.
-  EXPECT_LT(CompareReportingTexts("EventDate", rows[0].Texts[0], rows[1].Texts[0]), 0);
-  EXPECT_LT(CompareReportingTexts("EventDate", rows[1].Texts[0], rows[2].Texts[0]), 0);
-  EXPECT_GT(CompareReportingTexts("StartTime", rows[2].Texts[1], rows[1].Texts[1]), 0);
+  EXPECT_LT(CompareReportingTexts("EventDate", rows[0].Text(0), rows[1].Text(0)), 0);
+  EXPECT_LT(CompareReportingTexts("EventDate", rows[1].Text(0), rows[2].Text(0)), 0);
+  EXPECT_GT(CompareReportingTexts("StartTime", rows[2].Text(1), rows[1].Text(1)), 0);
 }
 
 // The record list keeps the texts of the dates and times it made for the rows after; every
@@ -264,8 +264,8 @@ TEST_F(ReportingLogicTest, RecordListTextsAreEachFieldsDisplayTextOverRepeatedVa
   ASSERT_EQ(rows.size(), expected.size());
   std::set<std::string> start_times;
   for (size_t r = 0; r < rows.size(); ++r) {
-    EXPECT_EQ(rows[r].Texts, expected[r]) << "row " << r;
-    start_times.insert(rows[r].Texts.at(1));
+    EXPECT_EQ(rows[r].Texts(), expected[r]) << "row " << r;
+    start_times.insert(rows[r].Text(1));
   }
   EXPECT_EQ(start_times, (std::set<std::string>{"00:00:00", "09:00:00", "23:59:59",
                                                 "02/03/2026 07:15:00"}));
