@@ -28,7 +28,6 @@
 #include "organizer/areas/planner/planner_filter.h"
 #include "organizer/areas/tasks/tasks_test_support.h"
 #include "organizer/reports/merge_test_util.h"
-#include "organizer/reports/reporting_list_model.h"
 #include "organizer/reports/reporting_sort.h"
 #include "organizer/reports/rtf_report.h"
 #include "organizer/reports/showreport_help.h"
