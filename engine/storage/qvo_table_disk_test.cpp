@@ -45,6 +45,10 @@ class DiskTableTest : public ::testing::Test, public tables_test::TDiskContacts 
     Attach(other_db, other);
     other.Open();
   }
+  // Fills the table with rows 9 to kEditedRows with memos and opens editor on a connection of
+  // its own, by the primary key; returns the editor's page cache.
+  static constexpr int kEditedRows = 3000;
+  TCacheMgr& OpenEditorOnRowsWithMemos(TQvoDataBase& editor_db, TQvoTable& editor);
   // Runs body in a child process with its own connection and open table.
   int InChild(const std::function<int(TQvoTable&, TChildChannel&)>& body) {
     TChildProcess child([&](TChildChannel& channel) {
@@ -193,6 +197,13 @@ void AddRowsWithMemos(TQvoDataBase& db, TQvoTable& table, int last) {
   db.Commit();
 }
 
+TCacheMgr& DiskTableTest::OpenEditorOnRowsWithMemos(TQvoDataBase& editor_db, TQvoTable& editor) {
+  AddRowsWithMemos(db, table, kEditedRows);
+  OpenOnItsOwnConnection(editor_db, editor);
+  editor.SetIndexName("PK");
+  return editor_db.DiskMgr()->File().PageCache();
+}
+
 // A walk through the table (next after next) reads its record, node and memo pages in runs
 // of pages, and its memo reads read runs of their own where the records' runs have not
 // brought their pages (a small cache, or memos rewritten longer after the rows, whose chains
@@ -298,13 +309,9 @@ TEST_F(DiskTableTest, WalkReadsTheTablesPagesInRuns) {
 // to read the page from the file. The edits are saved and the rows keep their memos.
 TEST_F(DiskTableTest, RowFoundByItsKeyIsEditedWithoutReadingItsPageAgain) {
   TNoMapping no_mapping;
-  constexpr int kRows = 3000;
-  AddRowsWithMemos(db, table, kRows);
   TQvoDataBase editor_db;
   TQvoTable editor;
-  OpenOnItsOwnConnection(editor_db, editor);
-  editor.SetIndexName("PK");
-  TCacheMgr& cache = editor_db.DiskMgr()->File().PageCache();
+  TCacheMgr& cache = OpenEditorOnRowsWithMemos(editor_db, editor);
   TField& born = editor.FieldByName("Born");
   const std::vector<int> ids = {100, 1500, 2900, 17};
   for (int id : ids) {
@@ -323,6 +330,38 @@ TEST_F(DiskTableTest, RowFoundByItsKeyIsEditedWithoutReadingItsPageAgain) {
   for (int id : ids) {
     ASSERT_TRUE(table.FindKey({Variant(id)}));
     EXPECT_EQ(table.FieldByName("Born").AsDateTime(), 40000 + id) << "row " << id;
+  }
+}
+
+// Editing the memo of a row found by its key reads the old memo's page alone: the record's
+// page just before it, read for the look-up and again for the edit, is no sign of a walk
+// reading on, so the pages after the memo's are not read with it. Every row keeps its memo.
+TEST_F(DiskTableTest, MemoOfARowFoundByItsKeyIsRewrittenWithoutReadingOn) {
+  TNoMapping no_mapping;
+  TQvoDataBase editor_db;
+  TQvoTable editor;
+  TCacheMgr& cache = OpenEditorOnRowsWithMemos(editor_db, editor);
+  auto held_pages = [&cache] {
+    int held = 0;
+    for (int i = 0; i < cache.Count(); ++i) held += cache.Page(i)->State() != TCacheState::Empty;
+    return held;
+  };
+  const std::vector<int> ids = {100, 1500, 2900, 17, 2201};
+  for (int id : ids) {
+    SCOPED_TRACE("row " + std::to_string(id));
+    ASSERT_TRUE(editor.FindKey({Variant(id)}));
+    editor.Edit();
+    const int before = held_pages();
+    editor.FieldByName("Notes").SetAsString(WalkMemo(id, "e"));
+    editor.Post();
+    EXPECT_LE(held_pages(), before + 2) << "the memo's page and at most a page of the table's own";
+  }
+  table.SetIndexName("PK");
+  for (int id = 9; id <= kEditedRows; ++id) {
+    const bool edited = std::find(ids.begin(), ids.end(), id) != ids.end();
+    ASSERT_TRUE(table.FindKey({Variant(id)}));
+    ASSERT_EQ(table.FieldByName("Notes").AsString(), WalkMemo(id, edited ? "e" : "m"))
+        << "row " << id;
   }
 }
 

@@ -577,6 +577,12 @@ void TQvoDataSet::WriteBlobsToInterface(bool deleting) {
     const uint32_t size = static_cast<uint32_t>(blob->Data.Size());
     blob->Data.SetPosition(0);
     if (has_old && address != 0 && size > 0) {
+      // An old value of at most a page is read as a look-up's pages, not as the start of a
+      // run: the row's record, read twice for the edit, often lies on the page just before
+      // it, which would otherwise look like a walk reading on.
+      TCacheMgr* cache = FilePageCache();
+      TLookUpReadScope look_up(cache != nullptr && old_length <= cache->PageSize() ? cache
+                                                                                   : nullptr);
       address = blob_interface_->UpdateBlob(address, old_length, blob->Data);
       length = size;
     } else if (has_old && address != 0) {
