@@ -136,19 +136,19 @@ void TRollbackJournal::Begin(uint32_t page_size, int64_t old_length) {
           0x9E3779B97F4A7C15ull >>
       32);
   records_ = 0;
-  image_.assign(kJournalHeaderSize, 0);
+  if (record_size_ != RecordSize()) {
+    record_buffers_.clear();
+    record_size_ = RecordSize();
+  }
 }
 
 void TRollbackJournal::AddPage(uint32_t address, const uint8_t* old_bytes) {
-  // Appended, not resized and filled: the image grows by a page per record, and its room
-  // stays from one commit to the next.
-  const size_t at = image_.size();
-  uint8_t word[4];
-  PutLE32(word, address);
-  image_.insert(image_.end(), word, word + 4);
-  image_.insert(image_.end(), old_bytes, old_bytes + page_size_);
-  PutLE32(word, RecordChecksum(image_.data() + at, page_size_, nonce_));
-  image_.insert(image_.end(), word, word + 4);
+  if (records_ == record_buffers_.size())
+    record_buffers_.push_back(TPageBufferPool::Shared().Take(record_size_));
+  uint8_t* record = record_buffers_[records_].get();
+  PutLE32(record, address);
+  std::memcpy(record + 4, old_bytes, page_size_);
+  PutLE32(record + 4 + page_size_, RecordChecksum(record, page_size_, nonce_));
   ++records_;
 }
 
@@ -160,7 +160,7 @@ bool TRollbackJournal::FlushFolder() const {
 
 void TRollbackJournal::Write(int database_fd) {
   const char* context = "TRollbackJournal.Write";
-  FillHeader(image_.data(), records_);
+  FillHeader(header_, records_);
   // The journal file stays open from one commit to the next. A closing program may have
   // deleted it meanwhile (never while this one holds the journal lock): a journal written
   // into a file that is no longer there would protect nothing, so it is opened anew then.
@@ -182,9 +182,8 @@ void TRollbackJournal::Write(int database_fd) {
   // writer's faults and observer. The order within it does not matter: nothing of the file
   // changes before the call has returned, and a journal cut short is never played back.
   parts_.clear();
-  parts_.push_back({image_.data(), kJournalHeaderSize});
-  for (uint32_t i = 0; i < records_; ++i)
-    parts_.push_back({image_.data() + kJournalHeaderSize + size_t{i} * RecordSize(), RecordSize()});
+  parts_.push_back({header_, kJournalHeaderSize});
+  for (uint32_t i = 0; i < records_; ++i) parts_.push_back({record_buffers_[i].get(), RecordSize()});
   const bool written = writer_.WritePartsAt(fd_, parts_.data(), parts_.size(), 0) &&
                        (!flush_ || (writer_.Flush(fd_) && (!created || FlushFolder())));
   if (!written) {
@@ -201,8 +200,8 @@ bool TRollbackJournal::Invalidate() {
     if (fd.Get() < 0) return errno == ENOENT;
     return Invalidate(fd.Get(), FileSizeOf(fd.Get()), flush_);
   }
-  // This connection's own journal, the file still open: its length is the image written.
-  return Invalidate(fd_, static_cast<int64_t>(image_.size()), flush_);
+  // This connection's own journal, the file still open: its length is what was written.
+  return Invalidate(fd_, kJournalHeaderSize + int64_t{records_} * RecordSize(), flush_);
 }
 
 bool TRollbackJournal::Invalidate(int fd, int64_t length, bool flush) {
@@ -233,10 +232,10 @@ void TRollbackJournal::Close() {
   fd_ = -1;
 }
 
-bool TRollbackJournal::Apply(int database_fd, const uint8_t* records, uint32_t count,
-                             int64_t old_length, bool flush) {
+bool TRollbackJournal::Apply(int database_fd, const TPageBufferPool::TBuffer* records,
+                             uint32_t count, int64_t old_length, bool flush) {
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* record = records + size_t{i} * RecordSize();
+    const uint8_t* record = records[i].get();
     if (!writer_.WriteAt(database_fd, record + 4, page_size_, GetLE32(record))) return false;
   }
   const int64_t size = FileSizeOf(database_fd);
@@ -246,7 +245,7 @@ bool TRollbackJournal::Apply(int database_fd, const uint8_t* records, uint32_t c
 }
 
 bool TRollbackJournal::Restore(int database_fd) {
-  return Apply(database_fd, image_.data() + kJournalHeaderSize, records_, old_length_, flush_);
+  return Apply(database_fd, record_buffers_.data(), records_, old_length_, flush_);
 }
 
 bool TRollbackJournal::ReadRecord(int fd, uint32_t index, const TJournalPlayback& found,

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "engine/storage/file_writer.h"
+#include "engine/storage/page_buffer_pool.h"
 
 inline constexpr char kJournalMagic[8] = {'S', 'o', 'l', 'v', 'J', 'r', 'n', 'l'};
 inline constexpr uint32_t kJournalHeaderSize = 64;
@@ -136,10 +137,10 @@ class TRollbackJournal {
   // the commit of found and nonce.
   bool ReadRecord(int fd, uint32_t index, const TJournalPlayback& found, uint32_t nonce,
                   std::vector<uint8_t>& record) const;
-  // Writes back the pages of the records in bytes (count of them) and cuts the file to
-  // old_length, flushing when flush. False, with errno, on failure.
-  bool Apply(int database_fd, const uint8_t* records, uint32_t count, int64_t old_length,
-             bool flush);
+  // Writes back the pages of the first count records and cuts the file to old_length,
+  // flushing when flush. False, with errno, on failure.
+  bool Apply(int database_fd, const TPageBufferPool::TBuffer* records, uint32_t count,
+             int64_t old_length, bool flush);
   // Ends the journal in fd, a file length bytes long.
   bool Invalidate(int fd, int64_t length, bool flush);
   // Flushes the journal's folder, so that the journal file itself is found after a stop.
@@ -153,8 +154,14 @@ class TRollbackJournal {
   int64_t old_length_ = 0;
   uint32_t nonce_ = 0;
   uint64_t commits_ = 0;  // commits begun, a part of each nonce
-  std::vector<uint8_t> image_;  // header and records of the running commit
-  std::vector<iovec> parts_;    // the header and each record of image_, written together
+  uint8_t header_[kJournalHeaderSize] = {};  // of the running commit, filled by Write
+  // The running commit's records, the first records_ of these, each in a buffer of its own
+  // of record_size_ bytes. The buffers stay from one commit to the next; they come from
+  // blocks advised for large pages, so that a commit of thousands of pages takes its memory
+  // a block at a time rather than a page fault at a time.
+  std::vector<TPageBufferPool::TBuffer> record_buffers_;
+  uint32_t record_size_ = 0;
+  std::vector<iovec> parts_;  // the header and each record, written together
   uint32_t records_ = 0;
   int fd_ = -1;  // the journal file, kept open from the first Write on
 };

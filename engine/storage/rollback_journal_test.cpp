@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -265,6 +266,58 @@ TEST_F(JournalTest, JournalDeletedBetweenCommitsIsWrittenUnderItsNameAgain) {
     ASSERT_TRUE(journal.Invalidate());
     EXPECT_FALSE(JournalThere());
   }
+  close(fd);
+}
+
+// A connection keeps its journal from one commit to the next. A commit of fewer pages than the
+// one before, and commits in pages of another size (smaller, then back to the larger), write
+// and put back their own pages only: the file's old length, and the pages the commit kept,
+// whole.
+TEST_F(JournalTest, JournalKeptForTheNextCommitHoldsThatCommitOnly) {
+  TRollbackJournal journal(writer_);
+  journal.SetDatabaseFile(db_path_);
+  journal.SetFlush(false);
+  const int fd = open(db_path_.c_str(), O_RDWR);
+  journal.Begin(kPage, static_cast<int64_t>(before_.size()));
+  for (uint32_t page : kChanged) journal.AddPage(page * kPage, before_.data() + page * kPage);
+  journal.Write(fd);
+  ASSERT_TRUE(journal.Invalidate());
+
+  const Bytes old_page(kPage, 0x33);
+  journal.Begin(kPage, static_cast<int64_t>(before_.size()));
+  journal.AddPage(3 * kPage, old_page.data());
+  journal.Write(fd);
+  Bytes expected(crashed_.begin(), crashed_.begin() + static_cast<ptrdiff_t>(before_.size()));
+  std::copy(old_page.begin(), old_page.end(), expected.begin() + 3 * kPage);
+  const TJournalPlayback played = PlayBack(ReadAll(JournalFileNameFor(db_path_)));
+  EXPECT_EQ(1u, played.Restored);
+  EXPECT_EQ(expected, ReadAll(db_path_)) << "played back by another program";
+  WriteAll(db_path_, crashed_);
+  ASSERT_TRUE(journal.Restore(fd));
+  EXPECT_EQ(expected, ReadAll(db_path_)) << "put back by the committing connection";
+  ASSERT_TRUE(journal.Invalidate());
+
+  constexpr uint32_t kHalf = kPage / 2;
+  Bytes halves(before_.size());
+  for (size_t i = 0; i < halves.size(); ++i) halves[i] = static_cast<uint8_t>(i / kHalf);
+  journal.Begin(kHalf, static_cast<int64_t>(before_.size()));
+  for (uint32_t half : {1u, 6u, 15u}) journal.AddPage(half * kHalf, halves.data() + half * kHalf);
+  journal.Write(fd);
+  WriteAll(db_path_, crashed_);
+  ASSERT_TRUE(journal.Restore(fd));
+  expected.assign(crashed_.begin(), crashed_.begin() + static_cast<ptrdiff_t>(before_.size()));
+  for (uint32_t half : {1u, 6u, 15u})
+    std::fill_n(expected.begin() + half * kHalf, kHalf, static_cast<uint8_t>(half));
+  EXPECT_EQ(expected, ReadAll(db_path_)) << "pages of half the size";
+  ASSERT_TRUE(journal.Invalidate());
+
+  journal.Begin(kPage, static_cast<int64_t>(before_.size()));
+  for (uint32_t page : kChanged) journal.AddPage(page * kPage, before_.data() + page * kPage);
+  journal.Write(fd);
+  WriteAll(db_path_, crashed_);
+  ASSERT_TRUE(journal.Restore(fd));
+  EXPECT_EQ(before_, ReadAll(db_path_)) << "whole pages again";
+  ASSERT_TRUE(journal.Invalidate());
   close(fd);
 }
 
