@@ -268,9 +268,13 @@ TCachePage* TCacheMgr::LoadPage(uint32_t page_address, uint32_t table_number, ui
       if (!kept) {
         read_io_(page->Buffer(), table_number, flags, page_address, owner);
         page->deciphered_ = all_chunks_;
-      } else if (!kept_read_io_(page->enciphered_, deciphered_from, table_number, flags,
-                                page_address)) {
-        page->deciphered_ = 0;  // deciphered as it is read
+      } else {
+        // From the page buffers' blocks, as the page's own buffer: a cache filling with
+        // thousands of enciphered pages takes no heap block and no fresh 4 KB page for each.
+        if (!page->enciphered_) page->enciphered_ = TPageBufferPool::Shared().Take(page_size_);
+        if (!kept_read_io_(page->enciphered_.get(), deciphered_from, table_number, flags,
+                           page_address))
+          page->deciphered_ = 0;  // deciphered as it is read
       }
     } catch (...) {
       Forget(page);
@@ -299,7 +303,7 @@ void TCacheMgr::DecipherChunks(TCachePage* page, uint32_t offset, uint32_t count
     const uint64_t from_start = missing >> start;
     const auto length =
         static_cast<uint32_t>(~from_start == 0 ? 64 - start : __builtin_ctzll(~from_start));
-    decipher_io_(page->enciphered_.data(), page->Buffer(), start << chunk_shift_,
+    decipher_io_(page->enciphered_.get(), page->Buffer(), start << chunk_shift_,
                  length << chunk_shift_, page->table_number_, page->flags_,
                  page->deciphered_ == 0);
     const uint64_t run = (length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1) << start;

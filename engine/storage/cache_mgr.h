@@ -85,7 +85,7 @@ using TPageWriteIO = std::function<void(const uint8_t* buffer, uint32_t table_nu
 // Reads an enciphered page's bytes as the file holds them into enciphered (a page's size),
 // deciphering nothing. With compare set, enciphered holds what the page was read as before:
 // returns true when the file holds just that still (the bytes deciphered from it hold).
-using TKeptPageReadIO = std::function<bool(std::vector<uint8_t>& enciphered, bool compare,
+using TKeptPageReadIO = std::function<bool(uint8_t* enciphered, bool compare,
                                            uint32_t table_number, uint8_t flags,
                                            uint32_t address)>;
 // Deciphers the count bytes at offset of a page whose bytes as the file holds them are
@@ -124,7 +124,7 @@ class TCachePage : public THashCollectionItem {
   TPageBufferPool::TBuffer buffer_;
   // The page as the file held it when buffer_ was deciphered from it (TCacheMgr::SetKeptReadIO);
   // enciphered_valid_ says whether buffer_ still holds just that.
-  std::vector<uint8_t> enciphered_;
+  TPageBufferPool::TBuffer enciphered_;  // a page, once the page is read so; else null
   bool enciphered_valid_ = false;
   // The chunks of buffer_ that hold their content (bit k: chunk k, TCacheMgr::chunk_shift_):
   // every one but while a page read through the kept routine waits for its bytes to be asked.

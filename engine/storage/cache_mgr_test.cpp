@@ -53,14 +53,12 @@ struct TFakeDisk {
   // page's bytes kept as the disk holds them, "deciphered" by copying them as they are read.
   void AttachKept(TCacheMgr& cache) {
     cache.SetKeptReadIO(
-        [this](std::vector<uint8_t>& kept, bool compare, uint32_t table, uint8_t,
-               uint32_t address) {
+        [this](uint8_t* kept, bool compare, uint32_t table, uint8_t, uint32_t address) {
           ++page_reads;
           read_tables.push_back(table);
           Ensure(uint64_t{address} + kPage);
-          const bool same = compare && kept.size() == kPage &&
-                            std::memcmp(kept.data(), bytes.data() + address, kPage) == 0;
-          kept.assign(bytes.begin() + address, bytes.begin() + address + kPage);
+          const bool same = compare && std::memcmp(kept, bytes.data() + address, kPage) == 0;
+          std::memcpy(kept, bytes.data() + address, kPage);
           return same;
         },
         [](const uint8_t* kept, uint8_t* buffer, uint32_t offset, uint32_t count, uint32_t,
@@ -1789,14 +1787,11 @@ struct TCipherDisk {
       std::memcpy(buffer, bytes.data() + address, page_size);
     });
     cache.SetKeptReadIO(
-        [this](std::vector<uint8_t>& enciphered, bool compare, uint32_t, uint8_t,
-               uint32_t address) {
+        [this](uint8_t* enciphered, bool compare, uint32_t, uint8_t, uint32_t address) {
           ++pages_read;
-          const auto page = bytes.begin() + address;
-          if (compare && std::equal(enciphered.begin(), enciphered.end(), page) &&
-              enciphered.size() == page_size)
-            return true;
-          enciphered.assign(page, page + page_size);
+          const uint8_t* page = bytes.data() + address;
+          if (compare && std::memcmp(enciphered, page, page_size) == 0) return true;
+          std::memcpy(enciphered, page, page_size);
           return false;
         },
         [this](const uint8_t* enciphered, uint8_t* buffer, uint32_t offset, uint32_t count,

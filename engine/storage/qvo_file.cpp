@@ -153,8 +153,9 @@ int TQvoFile::OpenHandle(const std::string& file_name, int open_flags) {
   page_cache_->SetReadIO([this](uint8_t* buffer, uint32_t table, uint8_t flags, uint32_t address,
                                 uint32_t) { InternalReadPage(buffer, table, flags, address); });
   page_cache_->SetKeptReadIO(
-      [this](std::vector<uint8_t>& enciphered, bool compare, uint32_t, uint8_t,
-             uint32_t address) { return InternalReadKeptPage(enciphered, compare, address); },
+      [this](uint8_t* enciphered, bool compare, uint32_t, uint8_t, uint32_t address) {
+        return InternalReadKeptPage(enciphered, compare, address);
+      },
       [this](const uint8_t* enciphered, uint8_t* buffer, uint32_t offset, uint32_t count,
              uint32_t table, uint8_t flags, bool first) {
         DecipherPagePart(enciphered, buffer, offset, count, table, flags, first);
@@ -422,14 +423,14 @@ void TQvoFile::InternalReadPage(uint8_t* buffer, uint32_t table_number, uint8_t 
   if (enciphered) CryptPage(false, target, page_size_, table_number, flags, buffer);
 }
 
-bool TQvoFile::InternalReadKeptPage(std::vector<uint8_t>& enciphered, bool compare,
-                                    uint32_t address) {
-  if (mapped_.ReadAt(scratch_page_.data(), page_size_, address) != page_size_)
+bool TQvoFile::InternalReadKeptPage(uint8_t* enciphered, bool compare, uint32_t address) {
+  // Nothing to compare with: straight into the page's own buffer.
+  uint8_t* into = compare ? scratch_page_.data() : enciphered;
+  if (mapped_.ReadAt(into, page_size_, address) != page_size_)
     RaiseReadFailure("TQvoFile.InternalReadKeptPage", this);
-  if (compare && enciphered.size() == page_size_ &&
-      std::memcmp(enciphered.data(), scratch_page_.data(), page_size_) == 0)
-    return true;
-  enciphered.assign(scratch_page_.begin(), scratch_page_.end());
+  if (!compare) return false;
+  if (std::memcmp(enciphered, scratch_page_.data(), page_size_) == 0) return true;
+  std::memcpy(enciphered, scratch_page_.data(), page_size_);
   return false;
 }
 

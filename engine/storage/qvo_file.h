@@ -149,7 +149,7 @@ class TQvoFile : public TErrorSender {
   // The page cache's read of a strongly enciphered page (TKeptPageReadIO): its bytes as the
   // file holds them into enciphered, deciphering nothing; with compare, true when they are
   // those enciphered held already.
-  bool InternalReadKeptPage(std::vector<uint8_t>& enciphered, bool compare, uint32_t address);
+  bool InternalReadKeptPage(uint8_t* enciphered, bool compare, uint32_t address);
   // Deciphers the count bytes at offset of such a page into buffer (TDecipherIO); first: the
   // page's first bytes deciphered since it was read (counted in PagesDeciphered).
   void DecipherPagePart(const uint8_t* enciphered, uint8_t* buffer, uint32_t offset,
