@@ -183,7 +183,8 @@ void TRollbackJournal::Write(int database_fd) {
   // changes before the call has returned, and a journal cut short is never played back.
   parts_.clear();
   parts_.push_back({header_, kJournalHeaderSize});
-  for (uint32_t i = 0; i < records_; ++i) parts_.push_back({record_buffers_[i].get(), RecordSize()});
+  for (uint32_t i = 0; i < records_; ++i)
+    parts_.push_back({record_buffers_[i].get(), RecordSize()});
   const bool written = writer_.WritePartsAt(fd_, parts_.data(), parts_.size(), 0) &&
                        (!flush_ || (writer_.Flush(fd_) && (!created || FlushFolder())));
   if (!written) {
