@@ -204,13 +204,6 @@ const std::string& TReportingRow::Text(size_t Column) const {
   return Own.at(Column - shared);
 }
 
-std::vector<std::string> TReportingRow::Texts() const {
-  std::vector<std::string> texts;
-  texts.reserve(Count());
-  for (size_t i = 0; i < Count(); ++i) texts.push_back(Text(i));
-  return texts;
-}
-
 int TReportingRow::RecordID() const { return Count() == 0 ? -1 : IntegerOf(Text(Count() - 1)); }
 
 namespace {

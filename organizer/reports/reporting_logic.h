@@ -88,8 +88,6 @@ struct TReportingRow {
   size_t Count() const { return Own.size() + (Shared ? Shared->size() : 0); }
   // The text of Column; REQUIRES: Column < Count().
   const std::string& Text(size_t Column) const;
-  // Every text, in column order.
-  std::vector<std::string> Texts() const;
   // The last column read as an integer; -1 when it is none.
   int RecordID() const;
 };

@@ -45,6 +45,12 @@ class ReportingLogicTest : public tasks_test::TasksDatabaseTest {
     std::filesystem::create_directories(folder);
     std::ofstream(folder + name + ".rtf", std::ios::binary) << kHeader << Tags(body) << "}";
   }
+  // Every text of row, in column order.
+  static std::vector<std::string> Texts(const TReportingRow& row) {
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < row.Count(); ++i) texts.push_back(row.Text(i));
+    return texts;
+  }
   std::vector<std::string> Column(const std::vector<TReportingRow>& rows, size_t column) {
     std::vector<std::string> texts;
     for (const TReportingRow& row : rows) texts.push_back(row.Text(column));
@@ -75,7 +81,7 @@ class ReportingLogicTest : public tasks_test::TasksDatabaseTest {
     std::vector<std::string> columns;
     const std::vector<TReportingRow> rows = LoadReportingRows(ReportingArea(entity), columns);
     std::vector<std::vector<std::string>> texts{columns};
-    for (const TReportingRow& row : rows) texts.push_back(row.Texts());
+    for (const TReportingRow& row : rows) texts.push_back(Texts(row));
     return texts;
   }
 };
@@ -264,7 +270,7 @@ TEST_F(ReportingLogicTest, RecordListTextsAreEachFieldsDisplayTextOverRepeatedVa
   ASSERT_EQ(rows.size(), expected.size());
   std::set<std::string> start_times;
   for (size_t r = 0; r < rows.size(); ++r) {
-    EXPECT_EQ(rows[r].Texts(), expected[r]) << "row " << r;
+    EXPECT_EQ(Texts(rows[r]), expected[r]) << "row " << r;
     start_times.insert(rows[r].Text(1));
   }
   EXPECT_EQ(start_times, (std::set<std::string>{"00:00:00", "09:00:00", "23:59:59",
