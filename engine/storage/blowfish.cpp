@@ -142,35 +142,50 @@ KESTRUM_WIDE_INLINE void XorF(const TBlowfishState& s, const TWideHalf& x, TWide
   XorHalves(half, sum);
 }
 
-// Deciphers up to 64 bytes as DecipherBytes does; bytes outside mask are neither read nor
-// written. The register of byte k begins at registers[k], so plane k of the left half (byte
-// 3 - k of the big-endian word) is the 64 bytes from registers + 3 - k, of the right half
-// those from registers + 7 - k.
-KESTRUM_WIDE_INLINE void DecipherGroup(const TBlowfishState& s, const uint8_t* registers,
-                                       uint8_t* out, __mmask64 mask) {
-  TWideHalf left, right;
-  for (int k = 0; k < 4; ++k) {
-    left.plane[k] = _mm512_maskz_loadu_epi8(mask, registers + 3 - k);
-    right.plane[k] = _mm512_maskz_loadu_epi8(mask, registers + 7 - k);
+// Deciphers n groups of up to 64 bytes each as DecipherBytes does, group g from
+// registers + 64 * g; bytes outside a group's mask are neither read nor written. The register
+// of byte k begins at registers[k], so plane k of the left half (byte 3 - k of the big-endian
+// word) is the 64 bytes from registers + 3 - k, of the right half those from
+// registers + 7 - k. The groups' rounds are interleaved: each round's look-ups wait on the
+// round before, and a second group gives the unit work while they do.
+template <int n>
+KESTRUM_WIDE_INLINE void DecipherGroups(const TBlowfishState& s, const uint8_t* registers,
+                                        uint8_t* out, const __mmask64 (&mask)[n]) {
+  TWideHalf left[n], right[n];
+  for (int g = 0; g < n; ++g) {
+    for (int k = 0; k < 4; ++k) {
+      left[g].plane[k] = _mm512_maskz_loadu_epi8(mask[g], registers + 64 * g + 3 - k);
+      right[g].plane[k] = _mm512_maskz_loadu_epi8(mask[g], registers + 64 * g + 7 - k);
+    }
   }
   for (int i = 0; i < 16; i += 2) {
-    XorP(left, s.PBytes[i]);
-    XorF(s, left, right);
-    XorP(right, s.PBytes[i + 1]);
-    XorF(s, right, left);
+    for (int g = 0; g < n; ++g) XorP(left[g], s.PBytes[i]);
+    for (int g = 0; g < n; ++g) XorF(s, left[g], right[g]);
+    for (int g = 0; g < n; ++g) XorP(right[g], s.PBytes[i + 1]);
+    for (int g = 0; g < n; ++g) XorF(s, right[g], left[g]);
   }
   // The block's first byte is the top byte of its left half after the swap: right ^ P[17].
-  const __m512i keystream =
-      _mm512_xor_si512(right.plane[3], _mm512_set1_epi8(static_cast<char>(s.PBytes[17][3])));
-  _mm512_mask_storeu_epi8(
-      out, mask, _mm512_xor_si512(keystream, _mm512_maskz_loadu_epi8(mask, registers + 8)));
+  const __m512i last = _mm512_set1_epi8(static_cast<char>(s.PBytes[17][3]));
+  for (int g = 0; g < n; ++g) {
+    const __m512i keystream = _mm512_xor_si512(right[g].plane[3], last);
+    _mm512_mask_storeu_epi8(
+        out + 64 * g, mask[g],
+        _mm512_xor_si512(keystream, _mm512_maskz_loadu_epi8(mask[g], registers + 64 * g + 8)));
+  }
 }
 
 KESTRUM_WIDE_TARGET void DecipherBytesWide(const TBlowfishState& s, const uint8_t* registers,
                                            uint8_t* out, size_t count) {
+  constexpr __mmask64 kAll = ~__mmask64{0};
   size_t i = 0;
-  for (; i + 64 <= count; i += 64) DecipherGroup(s, registers + i, out + i, ~__mmask64{0});
-  if (i < count) DecipherGroup(s, registers + i, out + i, (__mmask64{1} << (count - i)) - 1);
+  for (; i + 128 <= count; i += 128) DecipherGroups<2>(s, registers + i, out + i, {kAll, kAll});
+  if (i + 64 < count) {
+    DecipherGroups<2>(s, registers + i, out + i, {kAll, (__mmask64{1} << (count - i - 64)) - 1});
+  } else if (i + 64 == count) {
+    DecipherGroups<1>(s, registers + i, out + i, {kAll});
+  } else if (i < count) {
+    DecipherGroups<1>(s, registers + i, out + i, {(__mmask64{1} << (count - i)) - 1});
+  }
 }
 
 #endif

@@ -147,8 +147,8 @@ TEST(BlowfishCfb, RoundTripsFromTheSameVector) {
   EXPECT_EQ(page, whole) << "seed " << seed;
 }
 
-// Deciphering takes the bytes several at a time (8 side by side, or 64 on the wide vector
-// unit): pieces of any length, in and out in place or not, continue the register as byte
+// Deciphering takes the bytes several at a time (8 side by side, or 64 or 128 on the wide
+// vector unit): pieces of any length, in and out in place or not, continue the register as byte
 // after byte does, and leave it holding the last eight ciphertext bytes.
 TEST_P(BlowfishCfbLanes, DecipheringInPiecesOfAnyLengthContinuesTheRegister) {
   RandomSource random(11);
@@ -159,7 +159,7 @@ TEST_P(BlowfishCfbLanes, DecipheringInPiecesOfAnyLengthContinuesTheRegister) {
   BlowfishCfbEncrypt(*state, page.data(), cipher.data(), page.size());
   for (const std::vector<size_t> pieces :
        {std::vector<size_t>{1, 7, 8, 9, 15, 16, 17, 999}, {4096}, {4095, 1}, {3, 5, 8},
-        {11, 12, 13, 63, 64, 65, 128, 200}}) {
+        {11, 12, 13, 63, 64, 65, 128, 200}, {127, 129, 191, 192, 193, 256, 257}}) {
     BlowfishResetIV(*state);
     std::vector<uint8_t> plain(page.size());
     size_t at = 0;
