@@ -14,6 +14,7 @@ target_link_libraries(kestrum_reporting PUBLIC kestrum_reports kestrum_shell_cor
 
 kestrum_test(reporting_logic_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/reporting_logic_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/reporting_list_model_test.cpp
   LIBS kestrum_reporting
   QT)
 

@@ -16,18 +16,35 @@ void TReportingListModel::SetRows(std::vector<std::string> Columns, std::vector<
 void TReportingListModel::SortRows(const TListSort& Sort) {
   if (Sort.Column < 0 || Sort.Column >= columnCount() || rows_.size() < 2) return;
   const int kind = ReportingSortKind(Caption(Sort.Column));
-  // Each row's text of the column is read once, not at every comparison of a long list.
+  // Each row's text of the column is read once, not at every comparison of a long list; a
+  // text like the row's before (the day of a run of a day's rows) takes that row's key.
+  static const std::string kNoText;
   std::vector<TReportingSortKey> keys;
   keys.reserve(rows_.size());
   const auto column = static_cast<size_t>(Sort.Column);
-  for (const TReportingRow& row : rows_)
-    keys.push_back(ReportingSortKeyOf(kind, column < row.Count() ? row.Text(column) : std::string()));
+  const std::string* previous = nullptr;
+  for (const TReportingRow& row : rows_) {
+    const std::string& text = column < row.Count() ? row.Text(column) : kNoText;
+    if (previous != nullptr && *previous == text)
+      keys.push_back(keys.back());
+    else
+      keys.push_back(ReportingSortKeyOf(kind, text));
+    previous = &text;
+  }
   // order[i]: the row that comes i-th.
   std::vector<int> order(rows_.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return Sort.Directed(CompareReportingKeys(kind, keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)])) < 0;
-  });
+  const auto before = [&](int a, int b) {
+    const TReportingSortKey& key_a = keys[static_cast<size_t>(a)];
+    return Sort.Directed(CompareReportingKeys(kind, key_a, keys[static_cast<size_t>(b)])) < 0;
+  };
+  // Rows already in the order (as the list is read in its first sort) stay as they are. A
+  // date that could not be read compares equal to every other, so that rows in order next to
+  // their neighbours need not be in order as a whole: such a list is sorted anyway.
+  const bool comparable = std::all_of(keys.begin(), keys.end(),
+                                      [](const TReportingSortKey& key) { return key.Read; });
+  if (!comparable || !std::is_sorted(order.begin(), order.end(), before))
+    std::stable_sort(order.begin(), order.end(), before);
   bool moved = false;
   for (size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != static_cast<int>(i);
   if (!moved) return;
