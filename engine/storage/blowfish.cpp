@@ -174,18 +174,21 @@ KESTRUM_WIDE_INLINE void DecipherGroups(const TBlowfishState& s, const uint8_t* 
   }
 }
 
+// The mask of a group's first n bytes (1 <= n <= 64).
+KESTRUM_WIDE_INLINE __mmask64 FirstBytes(size_t n) {
+  return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
+}
+
 KESTRUM_WIDE_TARGET void DecipherBytesWide(const TBlowfishState& s, const uint8_t* registers,
                                            uint8_t* out, size_t count) {
-  constexpr __mmask64 kAll = ~__mmask64{0};
   size_t i = 0;
-  for (; i + 128 <= count; i += 128) DecipherGroups<2>(s, registers + i, out + i, {kAll, kAll});
-  if (i + 64 < count) {
-    DecipherGroups<2>(s, registers + i, out + i, {kAll, (__mmask64{1} << (count - i - 64)) - 1});
-  } else if (i + 64 == count) {
-    DecipherGroups<1>(s, registers + i, out + i, {kAll});
-  } else if (i < count) {
-    DecipherGroups<1>(s, registers + i, out + i, {(__mmask64{1} << (count - i)) - 1});
-  }
+  for (; i + 128 <= count; i += 128)
+    DecipherGroups<2>(s, registers + i, out + i, {FirstBytes(64), FirstBytes(64)});
+  const size_t rest = count - i;
+  if (rest > 64)
+    DecipherGroups<2>(s, registers + i, out + i, {FirstBytes(64), FirstBytes(rest - 64)});
+  else if (rest > 0)
+    DecipherGroups<1>(s, registers + i, out + i, {FirstBytes(rest)});
 }
 
 #endif

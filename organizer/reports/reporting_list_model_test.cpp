@@ -27,6 +27,13 @@ std::vector<TReportingRow> Rows(const std::vector<std::string>& texts) {
   return rows;
 }
 
+// The model's texts of column, row after row.
+std::vector<std::string> ColumnOf(const TReportingListModel& model, size_t column) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < model.rowCount(); ++i) texts.push_back(model.Row(i).Text(column));
+  return texts;
+}
+
 // Runs of rows with one text (a day's occurrences share their date's text) sort as rows of
 // texts all their own: by what the column's caption says the texts are, rows that compare
 // equal in the order they had, and rows already in order as they were.
@@ -49,7 +56,7 @@ TEST(ReportingListModel, RowsSortByTheirColumnsValuesThoseEqualKeepingTheirOrder
     model.SetRows({"EventDate", "Row"}, Rows(c.texts));
     model.SortRows(TListSort(0, c.reverse));
     std::vector<int> order;
-    for (int i = 0; i < model.rowCount(); ++i) order.push_back(std::stoi(model.Row(i).Text(1)));
+    for (const std::string& place : ColumnOf(model, 1)) order.push_back(std::stoi(place));
     EXPECT_EQ(c.order, order);
   }
 }
@@ -59,9 +66,7 @@ TEST(ReportingListModel, RunsOfOneNumberSortAsNumbers) {
   TReportingListModel model;
   model.SetRows({"RecordID", "Row"}, Rows({"10", "10", "9", "9", "100", "9"}));
   model.SortRows(TListSort(0, false));
-  std::vector<std::string> ids;
-  for (int i = 0; i < model.rowCount(); ++i) ids.push_back(model.Row(i).Text(0));
-  EXPECT_EQ((std::vector<std::string>{"9", "9", "9", "10", "10", "100"}), ids);
+  EXPECT_EQ((std::vector<std::string>{"9", "9", "9", "10", "10", "100"}), ColumnOf(model, 0));
 }
 
 }  // namespace
