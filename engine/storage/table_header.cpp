@@ -31,41 +31,13 @@ TTableHeader::TTableHeader(TTableHeaderMgr* owner, uint32_t header_size)
 
 TBaseIOInterface* TTableHeader::IO() const { return owner_->IOInterface(); }
 
-void TTableHeader::CheckOffset(uint32_t offset, uint32_t width, const char* context,
-                               bool with_text) const {
+void TTableHeader::RaiseBadOffset(const char* context, bool with_text) const {
   Assert(!buffer_.empty(), "Table header buf is not allocated", kTableHeaderUnit);
-  if (uint64_t{offset} + width > buffer_.size())
-    RaiseEngineError(8581, context, with_text ? kOffsetText : "", this);
+  RaiseEngineError(8581, context, with_text ? kOffsetText : "", this);
 }
 
-uint32_t TTableHeader::InternalGetHdrItemDWord(uint32_t offset) const {
-  CheckOffset(offset, 4, "TTableHeader.InternalGetHdrItemDWord", false);
-  return GetLE32(buffer_.data() + offset);
-}
-
-uint16_t TTableHeader::InternalGetHdrItemWord(uint32_t offset) const {
-  CheckOffset(offset, 2, "TTableHeader.InternalGetHdrItemWord", false);
-  return GetLE16(buffer_.data() + offset);
-}
-
-void TTableHeader::InternalSetHdrItemDWord(uint32_t offset, uint32_t value) {
-  CheckOffset(offset, 4, "TTableHeader.InternalSetHdrItemDWord", true);
-  if (GetLE32(buffer_.data() + offset) == value) return;
-  PutLE32(buffer_.data() + offset, value);
-  dirty_ = true;
-}
-
-void TTableHeader::InternalSetHdrItemWord(uint32_t offset, uint16_t value) {
-  CheckOffset(offset, 2, "TTableHeader.InternalSetHdrItemWord", true);
-  if (GetLE16(buffer_.data() + offset) == value) return;
-  PutLE16(buffer_.data() + offset, value);
-  dirty_ = true;
-}
-
-uint32_t TTableHeader::InternalGetIndexOffset(int index) const {
-  if (index < 0 || static_cast<uint32_t>(index) >= IndexCount())
-    RaiseEngineError(8581, "TTableHeader.InternalGetIndexOffset", kOffsetText, this);
-  return kThFirstIndex + 6 * static_cast<uint32_t>(index);
+void TTableHeader::RaiseBadIndex() const {
+  RaiseEngineError(8581, "TTableHeader.InternalGetIndexOffset", kOffsetText, this);
 }
 
 void TTableHeader::ReadHeader() {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/binary_le.h"
 #include "engine/storage/engine_errors.h"
 
 class TBaseIOInterface;
@@ -47,14 +48,35 @@ class TTableHeader : public TErrorSender {
   // A zeroed buffer of header_size bytes.
   TTableHeader(TTableHeaderMgr* owner, uint32_t header_size);
 
-  // Items by byte offset. Raise 8581 for an item reaching past the header size.
-  uint32_t InternalGetHdrItemDWord(uint32_t offset) const;
-  uint16_t InternalGetHdrItemWord(uint32_t offset) const;
+  // Items by byte offset. Raise 8581 for an item reaching past the header size. Every row
+  // written reads and stores several of them (counters, chain heads, each index's root), so
+  // they are inline and only a failed check leaves the caller.
+  uint32_t InternalGetHdrItemDWord(uint32_t offset) const {
+    if (!Fits(offset, 4)) RaiseBadOffset("TTableHeader.InternalGetHdrItemDWord", false);
+    return GetLE32(buffer_.data() + offset);
+  }
+  uint16_t InternalGetHdrItemWord(uint32_t offset) const {
+    if (!Fits(offset, 2)) RaiseBadOffset("TTableHeader.InternalGetHdrItemWord", false);
+    return GetLE16(buffer_.data() + offset);
+  }
   // Store the value and mark the header dirty only when it differs.
-  void InternalSetHdrItemDWord(uint32_t offset, uint32_t value);
-  void InternalSetHdrItemWord(uint32_t offset, uint16_t value);
+  void InternalSetHdrItemDWord(uint32_t offset, uint32_t value) {
+    if (!Fits(offset, 4)) RaiseBadOffset("TTableHeader.InternalSetHdrItemDWord", true);
+    if (GetLE32(buffer_.data() + offset) == value) return;
+    PutLE32(buffer_.data() + offset, value);
+    dirty_ = true;
+  }
+  void InternalSetHdrItemWord(uint32_t offset, uint16_t value) {
+    if (!Fits(offset, 2)) RaiseBadOffset("TTableHeader.InternalSetHdrItemWord", true);
+    if (GetLE16(buffer_.data() + offset) == value) return;
+    PutLE16(buffer_.data() + offset, value);
+    dirty_ = true;
+  }
   // 48 + 6i; raises 8581 unless 0 <= i < index count.
-  uint32_t InternalGetIndexOffset(int index) const;
+  uint32_t InternalGetIndexOffset(int index) const {
+    if (index < 0 || static_cast<uint32_t>(index) >= IndexCount()) RaiseBadIndex();
+    return kThFirstIndex + 6 * static_cast<uint32_t>(index);
+  }
 
   uint32_t TableID() const { return InternalGetHdrItemDWord(kThTableID); }
   void SetTableID(uint32_t id) { InternalSetHdrItemDWord(kThTableID, id); }
@@ -134,8 +156,15 @@ class TTableHeader : public TErrorSender {
   std::string ClassName() const override { return "TTableHeader"; }
 
  private:
-  // Raises 8581 (context, message) unless width bytes at offset lie in the header.
-  void CheckOffset(uint32_t offset, uint32_t width, const char* context, bool with_text) const;
+  // Whether width bytes at offset lie in the header (never in an empty buffer).
+  bool Fits(uint32_t offset, uint32_t width) const {
+    return uint64_t{offset} + width <= buffer_.size();
+  }
+  // An item that does not fit: the failed assertion of a missing buffer, else 8581 (context,
+  // with the offset message when with_text).
+  [[noreturn]] void RaiseBadOffset(const char* context, bool with_text) const;
+  // 8581 for an index number outside the header's count.
+  [[noreturn]] void RaiseBadIndex() const;
   TBaseIOInterface* IO() const;
 
   std::vector<uint8_t> buffer_;  // the header's bytes, owned
