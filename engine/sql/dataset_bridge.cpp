@@ -10,6 +10,7 @@
 
 #include "engine/sql/expr_types.h"
 #include "engine/sql/filter_optimizer.h"
+#include "engine/storage/cache_mgr.h"
 #include "engine/storage/common_routines.h"
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/engine_lists.h"
@@ -346,6 +347,12 @@ size_t TDatasetRowSource::SeekAhead(const std::string& field, const std::vector<
     prefixes.push_back(std::move(prefix));
   }
   if (prefixes.empty()) return 0;
+  // After a batch that found every page held, nothing read since came from outside the page
+  // cache: the look-ups run where the pages are held, and asking again would only walk the
+  // index a second time for each of them. A read from outside (the look-ups or the walk
+  // reaching pages not held) has the next batch ask again.
+  TCacheMgr* cache = bridge_.FilePageCache();
+  if (cache != nullptr && all_held_ && cache->Misses() == misses_when_all_held_) return 0;
   size_t not_held = 0;
   std::vector<uint32_t> records;
   UnderFilterRead([&] {
@@ -360,6 +367,8 @@ size_t TDatasetRowSource::SeekAhead(const std::string& field, const std::vector<
     }
   });
   pages_sought_ahead_ += static_cast<int64_t>(not_held);
+  all_held_ = cache != nullptr && not_held == 0;
+  if (all_held_) misses_when_all_held_ = cache->Misses();
   return not_held;
 }
 
@@ -495,6 +504,7 @@ void TDatasetRowSource::Close() {
   loaded_ = 0;
   sought_ = false;
   walk_locked_ = false;  // closing releases the table's lock
+  all_held_ = false;
   if (bridge_.IsOpen()) bridge_.CloseDataSet();
 }
 

@@ -94,7 +94,8 @@ class TDatasetRowSource : public TJoinRowSource {
   // The index blocks the look-ups will read, level by level, then the records their first
   // leaves list (TIndexDataInterface::AskPrefixRangesAhead, TQvoDataSet::AskRecordsAhead),
   // under the walk's lock, else one taken for it. Values that cannot be looked up are left
-  // out; a failure of the advice is left to the look-ups.
+  // out; a failure of the advice is left to the look-ups. After a batch that found every page
+  // held, none is asked for (0) until the file's page cache misses again.
   size_t SeekAhead(const std::string& field, const std::vector<Variant>& values,
                    const std::vector<TSeekBound>& bounds) override;
   // From the records read ahead of the walk (LoadReadAhead) while they serve, else from the
@@ -187,6 +188,10 @@ class TDatasetRowSource : public TJoinRowSource {
   int kept_loads_ = 0;
   int64_t sought_addresses_ = 0;           // see SoughtAddresses
   int64_t pages_sought_ahead_ = 0;         // see PagesSoughtAhead
+  // The last SeekAhead found every page held, when the file's page cache had missed
+  // misses_when_all_held_ times: until it misses again, the batches' pages are taken as held.
+  bool all_held_ = false;
+  uint64_t misses_when_all_held_ = 0;
   std::string opened_index_;                // the index the bridge opened on
   bool relist_ = false;                     // addresses_ are read again at their first use
   // Records read ahead of a walk that holds its own lock, together (their part page misses

@@ -1165,6 +1165,34 @@ TEST_F(SoughtAhead, LookUpsAfterTheAdviceFindWhatIsStoredThenAlsoAfterAnotherPro
   details->Close();
 }
 
+// A batch that found every page held has the next ones ask for nothing until the file's page
+// cache misses again: values whose pages are not held are then not asked for (a source that
+// has not found everything held asks for them), and are once another table's read missed.
+TEST_F(SoughtAhead, AfterEveryPageHeldAsksAgainOnlyOnceTheCacheMissed) {
+  std::unique_ptr<TJoinRowSource> source = Tables()("b", false);
+  auto* details = static_cast<TDatasetRowSource*>(source.get());
+  Reopen();
+  details->Open();
+  auto look_up = [](TDatasetRowSource& rows, int value) {
+    std::vector<TRecordAddress> addresses;
+    ASSERT_TRUE(rows.Seek("x", Variant(value), {}, addresses));
+    for (TRecordAddress address : addresses) ASSERT_TRUE(rows.LoadSeekRecord(address));
+  };
+  look_up(*details, 4);
+  // Masters at the far end of the index and of each round of details: not read yet.
+  const std::vector<Variant> far = {Variant(239), Variant(238), Variant(236)};
+  ASSERT_GT(details->SeekAhead("x", far, {}), 0u) << "the far masters' pages are not held";
+  EXPECT_EQ(details->SeekAhead("x", {Variant(4)}, {}), 0u) << "read just now";
+  EXPECT_EQ(details->SeekAhead("x", far, {}), 0u) << "no miss since every page was held";
+  std::unique_ptr<TJoinRowSource> master_source = Tables()("a", false);
+  auto* masters = static_cast<TDatasetRowSource*>(master_source.get());
+  masters->Open();
+  look_up(*masters, 200);
+  EXPECT_GT(details->SeekAhead("x", far, {}), 0u) << "the masters' table was read from the file";
+  masters->Close();
+  details->Close();
+}
+
 // The outer side of a look-up join tells the values of a batch once: the records a walk read
 // ahead together from the current one on, or those its filter kept; nothing where neither
 // serves, or after a change of the table.
