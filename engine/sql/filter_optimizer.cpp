@@ -307,13 +307,16 @@ void TIndexDataInterface::SearchPrefixRange(const std::vector<Variant>& prefix,
   const int end_fields = SetPrefixSearchKey(prefix, to, true, end_modes);
   const uint8_t* search_key = tree_->SearchKey();
   const std::vector<uint8_t> end_key(search_key, search_key + GetKeyWord(search_key + kKeyLengthOffset));
+  // Decoded once: the walk meets every entry with it.
+  TOptimizedSearchKey end;
+  tree_->DecodeKey(end_key.data(), end_modes, end);
   const bool end_exclusive = to.Set && !to.Inclusive;
   if (!SeekPrefixBound(prefix, from, false)) return;
   // A bounded field's absent value meets no comparison.
   const bool present_only = (low.Set || high.Set) && bounded_field;
   for (uint32_t recno = tree_->GetRecNo();; ++recno) {
     const uint8_t* entry = tree_->GetCurrentKeyBuf();
-    const int order = tree_->CompareKeys(end_key.data(), end_modes, entry, nullptr, end_fields);
+    const int order = tree_->CompareDecodedKey(end, entry, end_fields);
     if (order < 0 || (order == 0 && end_exclusive)) break;
     if (!present_only || KeyFieldPresent(entry, ranged))
       list.Add(RecordAddressToItem(tree_->GetCurrentRecAddr()),

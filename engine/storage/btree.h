@@ -216,6 +216,14 @@ class TBTree {
   // first. The mode lists apply to s and (when given) e.
   int CompareKeys(const uint8_t* s, const TModeList& s_modes, const uint8_t* e,
                   const TModeList* e_modes, int n = 0) const;
+  // The same for many entries e with one key s, decoded once into decoded (which s must
+  // outlive) by DecodeKey.
+  void DecodeKey(const uint8_t* s, const TModeList& s_modes, TOptimizedSearchKey& decoded) const {
+    DecodeKeyForCompare(key_fields_, key_size_, s, s_modes, decoded);
+  }
+  int CompareDecodedKey(const TOptimizedSearchKey& decoded, const uint8_t* e, int n = 0) const {
+    return ::CompareDecodedKey(decoded, key_fields_, key_size_, e, n, nullptr, collation_);
+  }
   // Compares key with the cursor entry under modes.
   int CompareCurrentKey(const TModeList& modes, const uint8_t* key) const;
 

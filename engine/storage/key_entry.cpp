@@ -437,10 +437,15 @@ int TOptimizedSearchKey::ComparePlainFields(int key_size, const uint8_t* entry, 
 int CompareKeys(const TKeyFields& fields, int key_size, const uint8_t* s, const uint8_t* e,
                 int n, const TModeList& s_modes, const TModeList* e_modes,
                 TKeyCompareFunc collation) {
-  if (GetKeyWord(s + kKeyLengthOffset) > key_size) KeySizeError("TBTree.CompareKeys");
   TOptimizedSearchKey decoded;
+  DecodeKeyForCompare(fields, key_size, s, s_modes, decoded);
+  return CompareDecodedKey(decoded, fields, key_size, e, n, e_modes, collation);
+}
+
+void DecodeKeyForCompare(const TKeyFields& fields, int key_size, const uint8_t* s,
+                         const TModeList& s_modes, TOptimizedSearchKey& decoded) {
+  if (GetKeyWord(s + kKeyLengthOffset) > key_size) KeySizeError("TBTree.CompareKeys");
   decoded.BuildFromKey(fields, s, s_modes);
-  return decoded.Compare(fields, key_size, e, n, collation, e_modes, true);
 }
 
 namespace {
