@@ -134,9 +134,37 @@ uint32_t THashCollectionItem::KeySecond() const {
   return key_[4] | (key_[5] << 8) | (key_[6] << 16) | (static_cast<uint32_t>(key_[7]) << 24);
 }
 
-THashCollection::THashCollection()
-    : hash_(std::make_unique<TQvoBaseHash>(kDefaultHashSize, kDefaultHashSize,
-                                           kCollectionKeyLength)) {}
+namespace {
+
+// The collection's hash of its 8-byte keys. Its keys are mostly page addresses, multiples of
+// the page size with an owner of 0: the byte-rotating hash of TQvoBaseHash gives such keys at
+// most 4,096 distinct buckets (the low byte of every address is 0, and the next bytes'
+// rotations overlap), so a cache of a large file's pages met chains of some 40 entries at
+// every look-up. A key of 8 bytes is mixed as a whole instead (every bit of it reaching every
+// bit of the hash), so that its buckets are spread as if at random.
+class TCollectionKeyHash : public TQvoBaseHash {
+ public:
+  using TQvoBaseHash::TQvoBaseHash;
+  uint32_t HashKey(const uint8_t* key, int length) const override {
+    if (length != kCollectionKeyLength) return TQvoBaseHash::HashKey(key, length);
+    uint64_t value;
+    std::memcpy(&value, key, sizeof value);
+    value ^= value >> 33;
+    value *= 0xFF51AFD7ED558CCDull;
+    value ^= value >> 33;
+    value *= 0xC4CEB9FE1A85EC53ull;
+    value ^= value >> 33;
+    return static_cast<uint32_t>(value);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TQvoBaseHash> THashCollection::MakeHash(int size) {
+  return std::make_unique<TCollectionKeyHash>(size, size, kCollectionKeyLength);
+}
+
+THashCollection::THashCollection() : hash_(MakeHash(kDefaultHashSize)) {}
 
 THashCollection::~THashCollection() {
   hash_.reset();
@@ -222,7 +250,7 @@ void THashCollection::Rehash() {
   });
   int size = Count() >= 500 ? 2 * Count() : kDefaultHashSize;
   if (size <= live_pairs) size = 2 * live_pairs;
-  auto rebuilt = std::make_unique<TQvoBaseHash>(size, size, kCollectionKeyLength);
+  std::unique_ptr<TQvoBaseHash> rebuilt = MakeHash(size);
   hash_->ForEachEntry([&](const uint8_t* key, void* data) {
     if (FindItemID(DataId(data)) != nullptr) rebuilt->Add(key, kCollectionKeyLength, data);
   });

@@ -203,6 +203,9 @@ class THashCollection {
   const TQvoBaseHash& Hash() const { return *hash_; }
 
  private:
+  // An empty hash of size buckets and entries over the collection's keys, which it spreads
+  // by their 8 bytes together (see base_hash.cpp).
+  static std::unique_ptr<TQvoBaseHash> MakeHash(int size);
   std::unique_ptr<TQvoBaseHash> hash_;                        // owned
   std::vector<std::unique_ptr<THashCollectionItem>> items_;   // owned, in collection order
   // The item of each ID from first_id_ on (null once deleted); IDs below it belong to items

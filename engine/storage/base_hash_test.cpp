@@ -237,6 +237,29 @@ TEST(THashCollection, GrowsWhenFull) {
     ASSERT_EQ(static_cast<int>(i), pages.FindItem(KeyOf(0, i * 4096, key))->ID());
 }
 
+// The keys of a page cache (an owner of 0 and addresses a page apart) spread over the
+// buckets: a large file's pages do not share a few thousand chains.
+TEST(THashCollection, PageKeysSpreadOverTheBuckets) {
+  THashCollection pages;
+  constexpr uint32_t kPages = 20000;
+  for (uint32_t i = 0; i < kPages; ++i) {
+    TPage* page = pages.Add<TPage>();
+    page->SetKey(0, i * 4096);
+    pages.AddToHash(page->GetKey(), page->ID());
+  }
+  pages.Rehash();
+  const TQvoBaseHash& hash = pages.Hash();
+  ASSERT_EQ(2 * static_cast<int>(kPages), hash.BucketCount());
+  std::vector<bool> used(static_cast<size_t>(hash.BucketCount()));
+  uint8_t key[8];
+  for (uint32_t i = 0; i < kPages; ++i)
+    used[hash.HashKey(KeyOf(0, i * 4096, key), 8) % used.size()] = true;
+  // Keys thrown at random would fill about 15,700 of the 40,000 buckets.
+  EXPECT_GT(std::count(used.begin(), used.end(), true), 12000);
+  for (uint32_t i = 0; i < kPages; i += 997)
+    ASSERT_EQ(static_cast<int>(i), pages.FindItem(KeyOf(0, i * 4096, key))->ID());
+}
+
 // Random adds, re-keys, removals, deletes and rehashes against a list of (key, id) pairs.
 TEST(THashCollection, MatchesAModelUnderRandomOperations) {
   const uint64_t seed = 0x5eed2026;
