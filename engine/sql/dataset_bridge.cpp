@@ -352,7 +352,7 @@ size_t TDatasetRowSource::SeekAhead(const std::string& field, const std::vector<
   // index a second time for each of them. A read from outside (the look-ups or the walk
   // reaching pages not held) has the next batch ask again.
   TCacheMgr* cache = bridge_.FilePageCache();
-  if (cache != nullptr && all_held_ && cache->Misses() == misses_when_all_held_) return 0;
+  if (cache != nullptr && misses_when_all_held_ == cache->Misses()) return 0;
   size_t not_held = 0;
   std::vector<uint32_t> records;
   UnderFilterRead([&] {
@@ -367,8 +367,8 @@ size_t TDatasetRowSource::SeekAhead(const std::string& field, const std::vector<
     }
   });
   pages_sought_ahead_ += static_cast<int64_t>(not_held);
-  all_held_ = cache != nullptr && not_held == 0;
-  if (all_held_) misses_when_all_held_ = cache->Misses();
+  misses_when_all_held_.reset();
+  if (cache != nullptr && not_held == 0) misses_when_all_held_ = cache->Misses();
   return not_held;
 }
 
@@ -504,7 +504,7 @@ void TDatasetRowSource::Close() {
   loaded_ = 0;
   sought_ = false;
   walk_locked_ = false;  // closing releases the table's lock
-  all_held_ = false;
+  misses_when_all_held_.reset();
   if (bridge_.IsOpen()) bridge_.CloseDataSet();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -188,10 +189,9 @@ class TDatasetRowSource : public TJoinRowSource {
   int kept_loads_ = 0;
   int64_t sought_addresses_ = 0;           // see SoughtAddresses
   int64_t pages_sought_ahead_ = 0;         // see PagesSoughtAhead
-  // The last SeekAhead found every page held, when the file's page cache had missed
-  // misses_when_all_held_ times: until it misses again, the batches' pages are taken as held.
-  bool all_held_ = false;
-  uint64_t misses_when_all_held_ = 0;
+  // When the last SeekAhead found every page held: the file's page cache's misses then. Until
+  // it misses again, the batches' pages are taken as held.
+  std::optional<uint64_t> misses_when_all_held_;
   std::string opened_index_;                // the index the bridge opened on
   bool relist_ = false;                     // addresses_ are read again at their first use
   // Records read ahead of a walk that holds its own lock, together (their part page misses

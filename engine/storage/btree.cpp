@@ -421,13 +421,10 @@ size_t TBTree::AskRangesAhead(const std::vector<TAheadRange>& ranges,
   auto compare = [&](const std::vector<uint8_t>& key, const TModeList& modes, TDecoded& decoded,
                      const uint8_t* entry, int n) {
     if (!decoded.built) {
-      // A bound longer than the tree's keys: the comparison reports it.
-      if (GetKeyWord(key.data() + kKeyLengthOffset) > key_size_)
-        return CompareKeys(key.data(), modes, entry, nullptr, n);
-      decoded.key.BuildFromKey(key_fields_, key.data(), modes);
+      DecodeKey(key.data(), modes, decoded.key);  // a bound longer than the keys raises
       decoded.built = true;
     }
-    return decoded.key.Compare(key_fields_, key_size_, entry, n, collation_, nullptr, true);
+    return CompareDecodedKey(decoded.key, entry, n);
   };
   // The slots of the entries the range's first key sorts after (at or after when exclusive).
   auto lower_bound = [&](size_t i) {

@@ -222,7 +222,7 @@ class TBTree {
     DecodeKeyForCompare(key_fields_, key_size_, s, s_modes, decoded);
   }
   int CompareDecodedKey(const TOptimizedSearchKey& decoded, const uint8_t* e, int n = 0) const {
-    return ::CompareDecodedKey(decoded, key_fields_, key_size_, e, n, nullptr, collation_);
+    return decoded.Compare(key_fields_, key_size_, e, n, collation_, nullptr, true);
   }
   // Compares key with the cursor entry under modes.
   int CompareCurrentKey(const TModeList& modes, const uint8_t* key) const;

@@ -439,7 +439,7 @@ int CompareKeys(const TKeyFields& fields, int key_size, const uint8_t* s, const 
                 TKeyCompareFunc collation) {
   TOptimizedSearchKey decoded;
   DecodeKeyForCompare(fields, key_size, s, s_modes, decoded);
-  return CompareDecodedKey(decoded, fields, key_size, e, n, e_modes, collation);
+  return decoded.Compare(fields, key_size, e, n, collation, e_modes, true);
 }
 
 void DecodeKeyForCompare(const TKeyFields& fields, int key_size, const uint8_t* s,

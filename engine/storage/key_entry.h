@@ -221,16 +221,12 @@ class TKeyEntryOrder {
 int CompareKeys(const TKeyFields& fields, int key_size, const uint8_t* s, const uint8_t* e,
                 int n, const TModeList& s_modes, const TModeList* e_modes,
                 TKeyCompareFunc collation);
-// Key s decoded once for comparing many entries with it (CompareDecodedKey gives what
-// CompareKeys gives for each); s must outlive decoded, whose texts are read where they stand.
-// The same error as CompareKeys for a key longer than key_size.
+// Key s decoded once for comparing many entries with it; s must outlive decoded, whose texts
+// are read where they stand.
+// The same error as CompareKeys for a key longer than key_size. CompareKeys' result for an
+// entry is then decoded.Compare(..., full_comparison = true).
 void DecodeKeyForCompare(const TKeyFields& fields, int key_size, const uint8_t* s,
                          const TModeList& s_modes, TOptimizedSearchKey& decoded);
-inline int CompareDecodedKey(const TOptimizedSearchKey& decoded, const TKeyFields& fields,
-                             int key_size, const uint8_t* e, int n, const TModeList* e_modes,
-                             TKeyCompareFunc collation) {
-  return decoded.Compare(fields, key_size, e, n, collation, e_modes, true);
-}
 
 // Offset (from the entry's start) and length of key field i's value in a present entry;
 // false when the field is absent. Walks the values before it by their stored lengths.
