@@ -80,7 +80,11 @@ bool IsAnniversaryTable(TDataSet& master) {
 void DescribeRecurrence(TDataSet& master, int record_id, std::string& text) {
   text = "None";
   TTableUse row(master);
-  if (!row.Find("ID", Variant(record_id))) return;
+  if (row.Find("ID", Variant(record_id))) DescribeCurrentRecurrence(master, text);
+}
+
+void DescribeCurrentRecurrence(TDataSet& master, std::string& text) {
+  text = "None";
   std::string rule, end, start;
   if (IsAnniversaryTable(master)) {
     rule = "Yearly";

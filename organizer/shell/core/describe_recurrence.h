@@ -10,3 +10,6 @@ class TDataSet;
 // ExpenseMaster, PlannerMaster or AnniversaryMaster; anniversaries always repeat yearly).
 // "None" when the row is missing or does not repeat.
 void DescribeRecurrence(TDataSet& master, int record_id, std::string& text);
+
+// Describes the rule of the row master stands on, as DescribeRecurrence does.
+void DescribeCurrentRecurrence(TDataSet& master, std::string& text);

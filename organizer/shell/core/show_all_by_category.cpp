@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "organizer/shell/core/category_ids.h"
@@ -110,6 +111,22 @@ const TArea kShowAllAreas[] = {
      }},
 };
 
+// The rules of the user's master rows of entity that are linked, by ID: the user's rows read
+// one after the other through the user's index, whose pages the area's statement has just
+// read, rather than each looked up by its ID in the table's primary index, whose entries of
+// the user lie among every other user's.
+std::unordered_map<int, std::string> LinkedRules(TQvoTable& master, TEntityType entity,
+                                                 const TLinkedItems& linked) {
+  std::unordered_map<int, std::string> rules;
+  TIndexRange rows(master, "ByResource", {Variant(Globals.ResourceID)});
+  TField& id = rows->FieldByName("ID");
+  for (; !rows->Eof(); rows->Next()) {
+    if (id.IsNull() || linked.count({entity, id.AsInteger()}) == 0) continue;
+    DescribeCurrentRecurrence(*rows, rules[id.AsInteger()]);
+  }
+  return rules;
+}
+
 void AddAreaRows(const TArea& area, const TLinkedItems& linked, std::vector<TShowAllRow>& rows) {
   TQvoQuery& query = dbMod->qryShowAllByCategory;
   TStringList lines;
@@ -121,9 +138,13 @@ void AddAreaRows(const TArea& area, const TLinkedItems& linked, std::vector<TSho
   std::unique_ptr<TTableUse> master;
   if (area.Master) master = std::make_unique<TTableUse>(dbMod->*area.Master);
   TTableUse result(query);
-  // The master table is looked up once for each listed row of its area: under one lock.
+  // The master table's rules are read under one lock.
   std::optional<TTableReadLock> master_read;
-  if (master) master_read.emplace(dbMod->*area.Master);
+  std::unordered_map<int, std::string> rules;
+  if (master) {
+    master_read.emplace(dbMod->*area.Master);
+    rules = LinkedRules(dbMod->*area.Master, area.Entity, linked);
+  }
   TField& id = result->FieldByName("ID");
   for (result->First(); !result->Eof(); result->Next()) {
     if (id.IsNull() || linked.count({area.Entity, id.AsInteger()}) == 0) continue;
@@ -131,10 +152,13 @@ void AddAreaRows(const TArea& area, const TLinkedItems& linked, std::vector<TSho
     shown.Type = area.Type;
     shown.ImageIndex = area.ImageIndex;
     area.Fill(*result, shown);
-    if (master)
-      DescribeRecurrence(**master, id.AsInteger(), shown.Repeating);
-    else
+    if (!master) {
       shown.Repeating = " -";
+    } else if (const auto rule = rules.find(id.AsInteger()); rule != rules.end()) {
+      shown.Repeating = std::move(rule->second);
+    } else {
+      DescribeRecurrence(**master, id.AsInteger(), shown.Repeating);
+    }
     rows.push_back(std::move(shown));
   }
 }

@@ -57,6 +57,22 @@ class ShowAllByCategoryTest : public ::testing::Test {
                                    {"Duration", Variant(30)}, {"Description", Variant("Dentist")},
                                    {"Repeating", Variant(false)}}),
          2);
+    // A repeating appointment of the user; between the two, the other user's repeating one
+    // (whose ID is not linked for the user).
+    AddRow(m.tblEventMaster, {{"ResourceID", Variant(kOther)}, {"EventDate", Day(2026, 3, 3)},
+                              {"Description", Variant("Not mine")}, {"Repeating", Variant(true)},
+                              {"RepeatTypeDaily", Variant(true)},
+                              {"RepeatTypeDailyEvery", Variant(1)}});
+    Link(etAppointment, kUser,
+         AddRow(m.tblEventMaster, {{"ResourceID", u}, {"EventDate", Day(2026, 3, 2)},
+                                   {"StartTime", Variant::FromDateTime(EncodeTime(8, 0, 0, 0))},
+                                   {"Duration", Variant(15)}, {"Description", Variant("Standup")},
+                                   {"Repeating", Variant(true)}, {"RepeatTypeWeekly", Variant(true)},
+                                   {"RepeatTypeWeeklyEvery", Variant(1)},
+                                   {"RepeatTypeWeeklyDay2", Variant(true)},
+                                   {"RepeatDurationFrom", Day(2026, 3, 2)},
+                                   {"RepeatDurationNoEnd", Variant(true)}}),
+         1);
     Link(etExpense, kUser,
          AddRow(m.tblExpenseMaster, {{"ResourceID", u}, {"ExpenseDate", Day(2026, 3, 1)},
                                      {"Description", Variant("Rent")}, {"Reference", Variant("R1")},
@@ -108,6 +124,7 @@ class ShowAllByCategoryTest : public ::testing::Test {
 
 TEST_F(ShowAllByCategoryTest, TheUsersItemsOfTheChosenCategoriesAreaByAreaEachOnce) {
   const std::string from = FormatDateTime("c", EncodeDate(1990, 3, 6));
+  const std::string monday = FormatDateTime("c", EncodeDate(2026, 3, 2));
   EXPECT_EQ(Load("1,2"),
             (std::vector<Row>{
                 {" Con", "75", "", "Ada Byron", "Company - Engines, Job Position - ", " -"},
@@ -116,6 +133,8 @@ TEST_F(ShowAllByCategoryTest, TheUsersItemsOfTheChosenCategoriesAreaByAreaEachOn
                 {" Ann", "77", "06/03/1990", "Birthday", "",
                  "Yearly ( From: " + from + " To: No end date )"},
                 {" Cal", "37", "02/03/2026", "Dentist", "Start Time - 09:00:00, Duration - 30", "None"},
+                {" Cal", "37", "02/03/2026", "Standup", "Start Time - 08:00:00, Duration - 15",
+                 "Weekly - every 1 weeks on Monday  ( From: " + monday + " To: No end date )"},
                 {" Exp", "79", "01/03/2026", "Rent", "Reference - R1, Vendor - Landlord", "None"},
                 {" Pla", "72", "04/03/2026", "Trip", "End Date - 05/03/2026", "None"},
                 {" Tas", "76", "01/03/2026", "Taxes", "Due date - 20/03/2026, Priority - 1", " -"},
@@ -149,11 +168,11 @@ TEST_F(ShowAllByCategoryTest, SortsByAreaDateAndTextsInEitherDirectionWithUndate
     return texts;
   };
   SortListRows(rows, TListSort(0, false), &CompareShowAllRows);
-  EXPECT_EQ(column(0), (std::vector<std::string>{" Ann", " Cal", " Con", " Con", " Con", " Exp",
-                                                 " Pla", " Tas"}));
+  EXPECT_EQ(column(0), (std::vector<std::string>{" Ann", " Cal", " Cal", " Con", " Con", " Con",
+                                                 " Exp", " Pla", " Tas"}));
   SortListRows(rows, TListSort(2, true), &CompareShowAllRows);
-  EXPECT_EQ(column(2), (std::vector<std::string>{"Trip", "Taxes", "Rent", "Dentist", "Dee Fox",
-                                                 "Bob Stone", "Birthday", "Ada Byron"}));
+  EXPECT_EQ(column(2), (std::vector<std::string>{"Trip", "Taxes", "Standup", "Rent", "Dentist",
+                                                 "Dee Fox", "Bob Stone", "Birthday", "Ada Byron"}));
 
   struct Case {
     const char* a;
@@ -176,8 +195,9 @@ TEST_F(ShowAllByCategoryTest, SortsByAreaDateAndTextsInEitherDirectionWithUndate
   }
   TShowAllRow lower, upper;
   SortListRows(rows, TListSort(1, true), &CompareShowAllRows);
-  EXPECT_EQ(column(1), (std::vector<std::string>{"04/03/2026", "02/03/2026", "01/03/2026",
-                                                 "01/03/2026", "06/03/1990", "", "", ""}));
+  EXPECT_EQ(column(1), (std::vector<std::string>{"04/03/2026", "02/03/2026", "02/03/2026",
+                                                 "01/03/2026", "01/03/2026", "06/03/1990", "", "",
+                                                 ""}));
 
   lower.Other = "apple";
   upper.Other = "Banana";
