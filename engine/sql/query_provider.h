@@ -6,6 +6,7 @@
 // set, INSERT, DELETE and UPDATE change their table, schema statements change the schema.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,22 @@ class TQueryExprNodeDataProvider : public TExprSubQueryProvider {
   size_t row_ = 0;
 };
 
+// A row of a SELECT walked without its result table (TQvoQuery::WalkRows): the columns of
+// the row the walk stands on, each read from its table's record as it stands.
+class TSelectRow {
+ public:
+  explicit TSelectRow(TResultSetFields& fields) : fields_(fields) {}
+  int Count() const { return fields_.Count(); }
+  // The column's type, as the result table would hold it. REQUIRES: 0 <= column < Count().
+  TFieldType DataType(int column) const { return fields_.GetItem(column)->DataType(); }
+  // The column's value: Null for a null, and for the row an outer join found missing.
+  // REQUIRES: 0 <= column < Count().
+  void Value(int column, Variant& value) const;
+
+ private:
+  TResultSetFields& fields_;
+};
+
 // One statement of a provider: item 0 or a sub-query.
 class TQvoQueryProviderItem {
  public:
@@ -63,6 +80,11 @@ class TQvoQueryProviderItem {
   bool Bind();
   // Runs the SELECT into ResultSet.
   bool CreateResultSet();
+  // Runs the SELECT and hands row each row CreateResultSet would store, in its order, without
+  // storing any; row ends the walk by returning false. False, with no row walked, for a
+  // statement whose rows come only through the result table: ORDER BY, GROUP BY, HAVING,
+  // DISTINCT, an aggregate, or a column that is not a table's column as it stands.
+  bool WalkSelect(const std::function<bool(const TSelectRow&)>& row);
   // Runs INSERT, DELETE, UPDATE or a schema statement.
   bool Execute();
   // Points bridge at the live result's table and maps its fields to result columns.
@@ -229,6 +251,9 @@ class TQvoQueryProvider {
   int RowsAffected();
   // Runs item 0 as a SELECT, then frees the sub-query items (also when the run fails).
   bool ExecuteSelect();
+  // Walks item 0's rows (TQvoQueryProviderItem::WalkSelect); false for a statement with
+  // sub-queries too.
+  bool WalkSelect(const std::function<bool(const TSelectRow&)>& row);
   // The last ExecuteSelect freed sub-query items: the statement runs again only after a new
   // Prepare (Bind refuses it with EAssertionFailed).
   bool SubQueriesFreed() const { return sub_queries_freed_; }

@@ -258,6 +258,42 @@ void TQvoQuery::InternalOpen() {
   InternalDisconnect();
 }
 
+bool TQvoQuery::WalkRows(const std::function<bool(const TSelectRow&)>& row) {
+  if (Active()) Close();
+  if (DataBase() == nullptr) RaiseEngineError(10112, "TQvoQuery.WalkRows", "", this);
+  if (!DataBase()->Connected()) DataBase()->Open();
+  if (open_again_ && provider_->Database() == DataBase() && provider_->StillPrepared()) {
+    if (!BindStatement()) RaiseEngineError(9645, "TQvoQuery", provider_->GetErrorText(), this);
+    prepared_ = true;
+  } else {
+    Prepare();
+  }
+  open_again_ = false;
+  if (provider_->StatementKind() != skSelect)
+    RaiseEngineError(9645, "TQvoQuery.WalkRows",
+                     "SQL statement cannot be opened (execute by ExecSQL)", this);
+  // As an open: no transaction of its own.
+  persistent_database_ = false;
+  InternalConnect();
+  bool walked = false;
+  try {
+    walked = provider_->WalkSelect(row);
+    succeeded_ = true;
+  } catch (...) {
+    succeeded_ = false;
+    InternalDisconnect();
+    provider_->ReleaseTables();
+    Unprepare();
+    throw;
+  }
+  InternalDisconnect();
+  provider_->ReleaseTables();
+  Unprepare();
+  // The parse serves the next run after a walk, as after an open.
+  open_again_ = walked;
+  return walked;
+}
+
 void TQvoQuery::InternalClose() {
   // The parse may serve the next open; the tables are free meanwhile.
   provider_->ReleaseTables();

@@ -8,6 +8,7 @@
 // shows its new rows, staying on the current row.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,14 @@ class TQvoQuery : public TQvoBaseTable {
   // "Circular datalinks are not allowed" for a source linked to this query.
   void SetDataSource(TDataSource* source);
   TQvoQueryProvider& Provider() { return *provider_; }
+
+  // Runs the SELECT and hands row each row of its result, in the order an open would give
+  // them, without storing any; row ends the walk by returning false. The query stays closed.
+  // row runs while the statement's tables are read under their locks: it must not write to
+  // them. False, with no row walked, for a statement whose rows come only through a result
+  // table (ORDER BY, GROUP BY, HAVING, DISTINCT, aggregates, sub-queries, a column that is not
+  // a table's column as it stands): the caller opens the query then. Raises as Open does.
+  bool WalkRows(const std::function<bool(const TSelectRow&)>& row);
 
   // Runs a statement that returns no rows. 10112 without database; 10122 for a schema
   // statement inside a transaction; 9645 with the provider's messages when it fails.

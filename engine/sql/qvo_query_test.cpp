@@ -15,6 +15,7 @@
 #include "engine/storage/engine_errors.h"
 #include "engine/storage/qvo_database.h"
 #include "engine/storage/storage_test_util.h"
+#include "platform/core/format.h"
 
 namespace {
 
@@ -527,6 +528,123 @@ TEST_F(QvoQueryTest, FilterTextOnTheResultWorksWithoutSetUp) {
   EXPECT_EQ(ShownRows(query), (std::vector<std::string>{"1,20", "2,30"}));
   query.SetFiltered(false);
   EXPECT_EQ(ShownRows(query).size(), 3u);
+}
+
+// A walk gives the rows an open stores, in their order, each column's value as the opened
+// query's field gives it back (nulls, an outer join's missing rows, dates, times, memos).
+TEST_F(QvoQueryTest, WalkedRowsAreTheOpenedRowsInTheirOrder) {
+  disk.Exec({"CREATE TABLE u (ID AUTOINC, t_id INTEGER, day DATE, at TIMESTAMP, clock TIME, "
+             "amount FLOAT, memo BLOB(1,1), PRIMARY KEY (ID))",
+             "INSERT INTO u (t_id, day, at, clock, amount, memo) VALUES (2, '2026-03-02', "
+             "'2026-03-02 09:30:15', '09:30:15', 12.5, 'first note')",
+             "INSERT INTO u (t_id, day, at, amount) VALUES (1, '1999-12-31', '2000-01-01', -3)",
+             "INSERT INTO u (t_id) VALUES (2)",
+             "INSERT INTO u (t_id, memo) VALUES (9, 'no t row')",
+             // A moment between two milliseconds, which a field gives back rounded.
+             "UPDATE u SET at = at + 0.0000000013 WHERE amount = 12.5"});
+  auto opened = [&](TQvoQuery& q) {
+    std::vector<std::vector<Variant>> rows;
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+      rows.emplace_back();
+      for (int i = 0; i < q.Fields().Count(); ++i) rows.back().push_back(q.Fields()[i].Value());
+    }
+    q.Close();
+    return rows;
+  };
+  auto walked = [&](TQvoQuery& q) {
+    std::vector<std::vector<Variant>> rows;
+    EXPECT_TRUE(q.WalkRows([&](const TSelectRow& row) {
+      rows.emplace_back(static_cast<size_t>(row.Count()));
+      for (int i = 0; i < row.Count(); ++i) row.Value(i, rows.back()[static_cast<size_t>(i)]);
+      return true;
+    }));
+    return rows;
+  };
+  // Each value as its column's type reads it, a null as "null".
+  auto texts = [](const std::vector<std::vector<Variant>>& rows) {
+    std::vector<std::string> shown;
+    for (const std::vector<Variant>& row : rows) {
+      std::string line;
+      for (const Variant& value : row) {
+        const TVarType type = value.VarType();
+        if (value.IsNull())
+          line += "null";
+        else if (type == TVarType::varDate || type == TVarType::varDouble)
+          line += Format("%.17g", value.AsDouble());  // every bit of a moment or a number
+        else
+          line += VarToStr(value);
+        line += "|";
+      }
+      shown.push_back(line);
+    }
+    return shown;
+  };
+  for (const char* sql :
+       {"select * from t", "select s, x from t where d = 1", "select * from u",
+        "select u.day, t.ID, u.ID, u.at, u.clock, u.amount, u.memo from t, u "
+        "where u.t_id = t.ID and t.d = :d",
+        "select t.s, u.day, u.memo from t left join u on u.t_id = t.ID"}) {
+    TQvoQuery q;
+    q.SetDataBase(&disk.db);
+    q.SetSQL(sql);
+    if (q.ParamCount() > 0) q.ParamByName("d").SetAsInteger(1);
+    const std::vector<std::string> expected = texts(opened(q));
+    EXPECT_FALSE(expected.empty()) << sql;
+    EXPECT_EQ(texts(walked(q)), expected) << sql;
+    EXPECT_FALSE(q.Active());
+    // Walked again on the same parse, and with another parameter value.
+    EXPECT_EQ(texts(walked(q)), expected) << sql;
+    if (q.ParamCount() > 0) {
+      q.ParamByName("d").SetAsInteger(2);
+      EXPECT_EQ(texts(walked(q)), texts(opened(q))) << sql;
+    }
+  }
+}
+
+TEST_F(QvoQueryTest, WalkRefusesStatementsWhoseRowsComeThroughTheResultTable) {
+  for (const char* sql : {"select * from t order by x", "select distinct d from t",
+                          "select d, count(*) from t group by d", "select count(*) from t",
+                          "select x + 1 from t", "select d from t group by d having d > 1",
+                          "select * from t where x in (select x from t where d = 2)"}) {
+    query.SetSQL(sql);
+    int rows = 0;
+    EXPECT_FALSE(query.WalkRows([&](const TSelectRow&) { return ++rows > 0; })) << sql;
+    EXPECT_EQ(rows, 0) << sql;
+    EXPECT_FALSE(query.Active());
+    EXPECT_FALSE(Rows(sql).empty()) << sql << ": opened as before";
+  }
+  query.SetSQL("delete from t");
+  EXPECT_THROW(query.WalkRows([](const TSelectRow&) { return true; }), EQvoDatabaseError);
+}
+
+TEST_F(QvoQueryTest, WalkEndsWhereItsRowSaysOrAtMaxRecordsAndLeavesTheTableFree) {
+  query.SetSQL("select x from t");
+  std::vector<int> seen;
+  auto walk = [&](int stop_after) {
+    seen.clear();
+    return query.WalkRows([&](const TSelectRow& row) {
+      Variant value;
+      row.Value(0, value);
+      seen.push_back(value.AsInteger());
+      return static_cast<int>(seen.size()) < stop_after;
+    });
+  };
+  EXPECT_TRUE(walk(2));
+  EXPECT_EQ(seen, (std::vector<int>{10, 20}));
+  query.SetMaxRecords(2);
+  EXPECT_TRUE(walk(99));
+  EXPECT_EQ(seen, (std::vector<int>{10, 20}));
+  query.SetMaxRecords(0);
+  EXPECT_TRUE(walk(99));
+  EXPECT_EQ(seen, (std::vector<int>{10, 20, 30}));
+  // The walk holds no table in use afterwards.
+  TQvoQuery change;
+  change.SetDataBase(&disk.db);
+  change.SetSQL("ALTER TABLE t ADD n INTEGER");
+  EXPECT_NO_THROW(change.ExecSQL());
+  EXPECT_TRUE(walk(99));
+  EXPECT_EQ(seen.size(), 3u);
 }
 
 TEST_F(QvoQueryTest, JoinAndAggregateResultsAreNeverLive) {

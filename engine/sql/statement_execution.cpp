@@ -25,6 +25,7 @@
 #include "engine/storage/table_maintenance.h"
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
+#include "platform/db/time_stamp.h"
 
 namespace {
 constexpr const char* kStatementExecutionUnit = "qvoQueryProvider";
@@ -253,6 +254,14 @@ bool TQvoQueryProvider::ExecuteSelect() {
   return ok;
 }
 
+bool TQvoQueryProvider::WalkSelect(const std::function<bool(const TSelectRow&)>& row) {
+  if (items_.size() != 1) return false;
+  TQvoQueryProviderItem& item = *items_.front();
+  item.SetRequestLive(false);
+  TTableDefCacheScope cache(*database_);
+  return item.WalkSelect(row);
+}
+
 bool TQvoQueryProvider::Execute() {
   if (items_.empty()) return false;
   TTableDefCacheScope cache(*database_);
@@ -359,6 +368,41 @@ bool TQvoQueryProviderItem::CreateResultSet() {
     result_shape_.clear();
     throw;
   }
+  return true;
+}
+
+void TSelectRow::Value(int column, Variant& value) const {
+  const TResultSetField& field = *fields_.GetItem(column);
+  field.DataProvider->GetFieldValue(field.SourceFieldNo, value);
+  // A moment as a field of the result table gives it back: through its stored form.
+  const TFieldType type = field.DataType();
+  if ((type == ftDate || type == ftTime || type == ftDateTime) && !value.IsNull())
+    value = Variant::FromDateTime(DateTimeThroughNative(type, value.AsDateTime()));
+}
+
+bool TQvoQueryProviderItem::WalkSelect(const std::function<bool(const TSelectRow&)>& row) {
+  Assert(result_set_ != nullptr, "Result set is not assigned", kStatementExecutionUnit);
+  if (engine_->StatementKind() != skSelect || !engine_->OrderByItems().empty() ||
+      !engine_->GroupByItems().empty() || engine_->HavingParser().Root() != nullptr ||
+      engine_->SelectParser().Distinct() || select_analyser_->Columns().HasAggregate())
+    return false;
+  TQvoQueryDataset& result = *result_set_;
+  result.SetProviderMgr(provider_mgr_.get());
+  if (!planned_) PlanSelect();
+  TTableWalks walks(*provider_mgr_, parent_ == nullptr ? owner_.Database() : nullptr);
+  OpenProviders();
+  BuildResultFields();
+  for (int i = 0; i < result_fields_.Count(); ++i) {
+    TResultSetField& field = *result_fields_.GetItem(i);
+    if (field.IsAggregate() || field.Evaluator().HasRoot() || field.DataProvider == nullptr)
+      return false;
+  }
+  // The rows are those an open stores in its result table, up to the same number.
+  const int most = owner_.MaxRecords();
+  int walked = 0;
+  const TSelectRow view(result_fields_);
+  result.WalkRows([&] { return row(view) && !(most > 0 && ++walked >= most); });
+  walks.End();
   return true;
 }
 

@@ -358,26 +358,30 @@ bool LoadCalendarRows(TQvoQuery& report_query, const TReportingFilter& filter,
   std::vector<TOccurrenceKey> order;
   TFieldType date_type = ftDateTime;
   {
+    // The occurrences are walked as the statement finds them, without a result table: the
+    // columns are the detail's date and the two IDs, each read as the table holds it.
     TQvoQuery query;
     PrepareUserStatement(query, occurrences_sql);
-    TTableUse use(query);
-    occurrences.reserve(static_cast<size_t>(std::max(query.RecordCount(), 0)));
-    order.reserve(occurrences.capacity());
-    TField& date = query.Fields()[0];
-    TField& master = query.Fields()[1];
-    TField& record = query.Fields()[2];
-    date_type = date.DataType();
-    for (query.First(); !query.Eof(); query.Next()) {
-      const int master_id = master.AsInteger();
-      if (!MasterRecordPasses(filter, master_id)) continue;
+    bool complete = true;
+    Variant date, master, record;
+    const bool walked = query.WalkRows([&](const TSelectRow& row) {
+      date_type = row.DataType(0);
+      row.Value(1, master);
+      const int master_id = master.IsNull() ? 0 : master.AsInteger();
+      if (!MasterRecordPasses(filter, master_id)) return true;
       const auto appointment = appointments.find(master_id);
-      if (appointment == appointments.end()) return false;
-      TOccurrence occurrence{&appointment->second, 0, !date.IsNull(), FieldDisplayText(record)};
+      if (appointment == appointments.end()) return complete = false;
+      row.Value(0, date);
+      row.Value(2, record);
+      TOccurrence occurrence{&appointment->second, 0, !date.IsNull(),
+                             record.IsNull() ? std::string() : std::to_string(record.AsInteger())};
       if (occurrence.has_date) occurrence.date = date.AsDateTime();
       order.push_back({OrderCode(occurrence.has_date, occurrence.date), appointment->second.start,
                        static_cast<uint32_t>(occurrences.size())});
       occurrences.push_back(std::move(occurrence));
-    }
+      return true;
+    });
+    if (!walked || !complete) return false;
   }
   SortOccurrenceKeys(order);
   std::vector<TReportingRow> found(occurrences.size());
