@@ -208,24 +208,29 @@ void TQvoQuery::DropTable(const std::string& name) {
 
 bool TQvoQuery::GetCanModify() { return Active() && provider_->IsLive(); }
 
-void TQvoQuery::InternalOpen() {
-  SetMemory(true);
-  if (DataBase() == nullptr) RaiseEngineError(10112, "TQvoQuery.InternalOpen", "", this);
+bool TQvoQuery::BindSelect(const char* context) {
+  if (DataBase() == nullptr) RaiseEngineError(10112, context, "", this);
   if (!DataBase()->Connected()) DataBase()->Open();
-  // Every open plans again with the current parameter values; the statement is parsed again
-  // only when the last parse (of the last open, or of SetSQL's parameter check) no longer
+  // Every run plans again with the current parameter values; the statement is parsed again
+  // only when the last parse (of the last run, or of SetSQL's parameter check) no longer
   // holds.
-  if (open_again_ && provider_->Database() == DataBase() && provider_->StillPrepared()) {
+  const bool again =
+      open_again_ && provider_->Database() == DataBase() && provider_->StillPrepared();
+  if (again) {
     if (!BindStatement()) RaiseEngineError(9645, "TQvoQuery", provider_->GetErrorText(), this);
     prepared_ = true;
-    provider_->NewResultName();
   } else {
     Prepare();
   }
   open_again_ = false;
   if (provider_->StatementKind() != skSelect)
-    RaiseEngineError(9645, "TQvoQuery.InternalOpen",
-                     "SQL statement cannot be opened (execute by ExecSQL)", this);
+    RaiseEngineError(9645, context, "SQL statement cannot be opened (execute by ExecSQL)", this);
+  return again;
+}
+
+void TQvoQuery::InternalOpen() {
+  SetMemory(true);
+  if (BindSelect("TQvoQuery.InternalOpen")) provider_->NewResultName();
   // A SELECT writes only its in-memory result table: it runs without a transaction of its
   // own, since a transaction lock would make other programs' queries wait for this one.
   persistent_database_ = false;
@@ -260,18 +265,7 @@ void TQvoQuery::InternalOpen() {
 
 bool TQvoQuery::WalkRows(const std::function<bool(const TSelectRow&)>& row) {
   if (Active()) Close();
-  if (DataBase() == nullptr) RaiseEngineError(10112, "TQvoQuery.WalkRows", "", this);
-  if (!DataBase()->Connected()) DataBase()->Open();
-  if (open_again_ && provider_->Database() == DataBase() && provider_->StillPrepared()) {
-    if (!BindStatement()) RaiseEngineError(9645, "TQvoQuery", provider_->GetErrorText(), this);
-    prepared_ = true;
-  } else {
-    Prepare();
-  }
-  open_again_ = false;
-  if (provider_->StatementKind() != skSelect)
-    RaiseEngineError(9645, "TQvoQuery.WalkRows",
-                     "SQL statement cannot be opened (execute by ExecSQL)", this);
+  (void)BindSelect("TQvoQuery.WalkRows");
   // As an open: no transaction of its own.
   persistent_database_ = false;
   InternalConnect();

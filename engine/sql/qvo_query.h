@@ -94,6 +94,10 @@ class TQvoQuery : public TQvoBaseTable {
   // the provider.
   bool BindStatement();
   void Unprepare();
+  // Parses the statement, or binds the parse the last run left when it still holds (see
+  // StillPrepared): true then. Raises 10112 without a database, 9645 when the statement
+  // fails or is no SELECT.
+  bool BindSelect(const char* context);
   // Runs the open query's statement again (binding the current parameter values, preparing
   // it again when its sub-queries went with the last run) and puts the new rows in place of
   // the old ones in the result table, which stays open. The cursor stays on the row that
