@@ -52,7 +52,8 @@ class TQueryExprNodeDataProvider : public TExprSubQueryProvider {
 // the row the walk stands on, each read from its table's record as it stands.
 class TSelectRow {
  public:
-  explicit TSelectRow(TResultSetFields& fields) : fields_(fields) {}
+  // REQUIRES: every field a table's column as it stands (a provider, no expression).
+  explicit TSelectRow(TResultSetFields& fields);
   int Count() const { return fields_.Count(); }
   // The column's type, as the result table would hold it. REQUIRES: 0 <= column < Count().
   TFieldType DataType(int column) const { return fields_.GetItem(column)->DataType(); }
@@ -61,7 +62,13 @@ class TSelectRow {
   void Value(int column, Variant& value) const;
 
  private:
+  // A column of fixed size (a number, date or time) read from its table's loaded record.
+  struct TInPlace {
+    TQvoNonJoinDataProvider* Table = nullptr;  // not owned; nullptr: read through the provider
+    TFieldPlace Place;
+  };
   TResultSetFields& fields_;
+  std::vector<TInPlace> in_place_;
 };
 
 // One statement of a provider: item 0 or a sub-query.

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "engine/sql/filter_mgr.h"
+#include "engine/sql/in_place_condition.h"
 #include "engine/sql/query_provider.h"
 #include "engine/storage/binary_le.h"
 #include "engine/storage/db_logger.h"
@@ -371,12 +372,51 @@ bool TQvoQueryProviderItem::CreateResultSet() {
   return true;
 }
 
+namespace {
+bool IsMomentType(TFieldType type) {
+  return type == ftDate || type == ftTime || type == ftDateTime;
+}
+}  // namespace
+
+TSelectRow::TSelectRow(TResultSetFields& fields)
+    : fields_(fields), in_place_(static_cast<size_t>(fields.Count())) {
+  for (int i = 0; i < fields.Count(); ++i) {
+    const TResultSetField& field = *fields.GetItem(i);
+    if (!field.DataProvider->IsTableProvider()) continue;
+    auto* table = static_cast<TQvoNonJoinDataProvider*>(field.DataProvider);
+    TInPlace& in_place = in_place_[static_cast<size_t>(i)];
+    // The place of a readable number, date or time column, as the result table would type it.
+    if (table->FieldPlace(field.SourceFieldNo, in_place.Place) &&
+        in_place.Place.DataType == field.DataType())
+      in_place.Table = table;
+  }
+}
+
 void TSelectRow::Value(int column, Variant& value) const {
   const TResultSetField& field = *fields_.GetItem(column);
-  field.DataProvider->GetFieldValue(field.SourceFieldNo, value);
-  // A moment as a field of the result table gives it back: through its stored form.
   const TFieldType type = field.DataType();
-  if ((type == ftDate || type == ftTime || type == ftDateTime) && !value.IsNull())
+  const TInPlace& in_place = in_place_[static_cast<size_t>(column)];
+  const uint8_t* image = nullptr;
+  if (in_place.Table != nullptr) {
+    if (in_place.Table->NullRow() || !in_place.Table->AtRow()) {
+      value = Variant::Null();
+      return;
+    }
+    image = in_place.Table->LoadedRecordImage();
+  }
+  if (image == nullptr) {
+    field.DataProvider->GetFieldValue(field.SourceFieldNo, value);
+  } else if (image[in_place.Place.NullFlagOffset] == kNullFlagNull) {
+    value = Variant::Null();
+  } else if (IsStoredIntegerType(type)) {
+    value = Variant(static_cast<int>(StoredInteger(type, image + in_place.Place.DataOffset)));
+  } else {
+    double number;
+    std::memcpy(&number, image + in_place.Place.DataOffset, sizeof number);
+    value = IsMomentType(type) ? Variant::FromDateTime(number) : Variant(number);
+  }
+  // A moment as a field of the result table gives it back: through its stored form.
+  if (IsMomentType(type) && !value.IsNull())
     value = Variant::FromDateTime(DateTimeThroughNative(type, value.AsDateTime()));
 }
 
