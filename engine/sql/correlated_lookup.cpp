@@ -184,15 +184,10 @@ class TBuildColumn {
 
   void Read(Variant& value) {
     const uint8_t* image = Image();
-    if (image == nullptr) {
+    if (image == nullptr)
       provider_.GetFieldValue(field_no_, value);
-    } else if (image[place_.NullFlagOffset] == kNullFlagNull) {
-      value = Variant::Null();
-    } else if (IsStoredIntegerType(place_.DataType)) {
-      value = Variant(static_cast<int>(StoredInteger(place_.DataType, image + place_.DataOffset)));
-    } else {
-      value = Variant(StoredDouble(image + place_.DataOffset));
-    }
+    else
+      StoredValue(image, place_, value);
   }
 
   // Appends the row's key part: false with nothing appended when the value is missing

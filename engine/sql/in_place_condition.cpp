@@ -60,6 +60,23 @@ int64_t StoredInteger(TFieldType type, const uint8_t* data) {
   }
 }
 
+void StoredValue(const uint8_t* image, const TFieldPlace& place, Variant& value) {
+  if (image[place.NullFlagOffset] == kNullFlagNull) {
+    value = Variant::Null();
+    return;
+  }
+  const uint8_t* data = image + place.DataOffset;
+  const TFieldType type = place.DataType;
+  if (IsStoredIntegerType(type)) {
+    value = Variant(static_cast<int>(StoredInteger(type, data)));
+    return;
+  }
+  double number;
+  std::memcpy(&number, data, sizeof number);
+  const bool moment = type == ftDate || type == ftTime || type == ftDateTime;
+  value = moment ? Variant::FromDateTime(number) : Variant(number);
+}
+
 void TInPlaceCondition::Prepare(TQvoExprDataProvider& provider, const TQvoExprNode* root,
                                 bool sql_rules) {
   provider_ = &provider;

@@ -15,6 +15,9 @@
 bool IsStoredIntegerType(TFieldType type);
 // The whole number stored at data for a field of such a type, as its value reads it.
 int64_t StoredInteger(TFieldType type, const uint8_t* data);
+// The value of the field at place in record image as the dataset gives it: Null, a whole or
+// floating-point number, or a date-time as stored.
+void StoredValue(const uint8_t* image, const TFieldPlace& place, Variant& value);
 
 class TInPlaceCondition {
  public:

@@ -372,12 +372,6 @@ bool TQvoQueryProviderItem::CreateResultSet() {
   return true;
 }
 
-namespace {
-bool IsMomentType(TFieldType type) {
-  return type == ftDate || type == ftTime || type == ftDateTime;
-}
-}  // namespace
-
 TSelectRow::TSelectRow(TResultSetFields& fields)
     : fields_(fields), in_place_(static_cast<size_t>(fields.Count())) {
   for (int i = 0; i < fields.Count(); ++i) {
@@ -404,19 +398,12 @@ void TSelectRow::Value(int column, Variant& value) const {
     }
     image = in_place.Table->LoadedRecordImage();
   }
-  if (image == nullptr) {
+  if (image == nullptr)
     field.DataProvider->GetFieldValue(field.SourceFieldNo, value);
-  } else if (image[in_place.Place.NullFlagOffset] == kNullFlagNull) {
-    value = Variant::Null();
-  } else if (IsStoredIntegerType(type)) {
-    value = Variant(static_cast<int>(StoredInteger(type, image + in_place.Place.DataOffset)));
-  } else {
-    double number;
-    std::memcpy(&number, image + in_place.Place.DataOffset, sizeof number);
-    value = IsMomentType(type) ? Variant::FromDateTime(number) : Variant(number);
-  }
+  else
+    StoredValue(image, in_place.Place, value);
   // A moment as a field of the result table gives it back: through its stored form.
-  if (IsMomentType(type) && !value.IsNull())
+  if ((type == ftDate || type == ftTime || type == ftDateTime) && !value.IsNull())
     value = Variant::FromDateTime(DateTimeThroughNative(type, value.AsDateTime()));
 }
 
