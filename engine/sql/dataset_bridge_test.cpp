@@ -1169,11 +1169,6 @@ TEST_F(SoughtAhead, LookUpsAfterTheAdviceFindWhatIsStoredThenAlsoAfterAnotherPro
 // cache misses again: values whose pages are not held are then not asked for (a source that
 // has not found everything held asks for them), and are once another table's read missed.
 TEST_F(SoughtAhead, AfterEveryPageHeldAsksAgainOnlyOnceTheCacheMissed) {
-  // Masters whose details were added last, a thousand of them: their records and index
-  // entries lie many pages after those of the masters added first.
-  db.StartTransaction();
-  for (int i = 0; i < 1000; ++i) AddDetail(5001 + i / 100, i);
-  db.Commit();
   std::unique_ptr<TJoinRowSource> source = Tables()("b", false);
   auto* details = static_cast<TDatasetRowSource*>(source.get());
   Reopen();
@@ -1184,8 +1179,8 @@ TEST_F(SoughtAhead, AfterEveryPageHeldAsksAgainOnlyOnceTheCacheMissed) {
     for (TRecordAddress address : addresses) ASSERT_TRUE(rows.LoadSeekRecord(address));
   };
   look_up(*details, 4);
-  // Masters at the far end of the index and of the table: not read yet.
-  const std::vector<Variant> far = {Variant(5010), Variant(5009), Variant(5007)};
+  // Masters at the far end of the index and of each round of details: not read yet.
+  const std::vector<Variant> far = {Variant(239), Variant(238), Variant(236)};
   ASSERT_GT(details->SeekAhead("x", far, {}), 0u) << "the far masters' pages are not held";
   EXPECT_EQ(details->SeekAhead("x", {Variant(4)}, {}), 0u) << "read just now";
   EXPECT_EQ(details->SeekAhead("x", far, {}), 0u) << "no miss since every page was held";

@@ -823,10 +823,9 @@ void TBTree::RewriteParentEntry(TNode& parent, int slot, const TNode& child) {
   parent.RewriteEntry(slot, child.Entry(0), child.Total(), child.Address());
 }
 
-uint32_t TBTree::SplitNode(TNode& node, bool at_right_edge) {
+uint32_t TBTree::SplitNode(TNode& node) {
   if (node.Count() == 0) RaiseEngineError(8581, "TNode.SplitNode", "Node is empty");
-  const int split = at_right_edge && node.Count() >= 2 ? node.Count() - 1
-                                                       : (node.Used() / 2) / key_size_;
+  const int split = (node.Used() / 2) / key_size_;
   TNode& right = *spare_;
   right.Clear(0, node.IsLeaf());
   node.MoveTailToFront(node.Count() - split, right);
@@ -858,11 +857,6 @@ void TBTree::InsertKey() {
   const int leaf_slot = slot;
   bool has_pending = true;
   bool leaf_split = false;
-  // A key going in after every other of the index (counters, record numbers, rows added in
-  // the order of the key) leaves every node it splits full and starts the next with the new
-  // entry alone: split in halves, an index filled in its order would stay half empty, and
-  // half its entries deleted would leave every node to be merged.
-  const bool at_right_edge = Leaf().NextLeaf() == 0;
   uint32_t right_address = 0;
   for (int level = leaf; level >= 0; --level) {
     TNode& node = *path_[static_cast<size_t>(level)];
@@ -876,7 +870,7 @@ void TBTree::InsertKey() {
     }
     node.InsertEntry(slot, pending);
     if (node.Used() + key_size_ + kNodeHeaderSize >= node_size_) {
-      right_address = SplitNode(node, at_right_edge && slot == node.Count() - 1);
+      right_address = SplitNode(node);
       leaf_split = leaf_split || level == leaf;
       TNode& right = *spare_;
       right.Write();

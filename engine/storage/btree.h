@@ -336,10 +336,8 @@ class TBTree {
   void RelinkLeaf(uint32_t address, bool prior_link, uint32_t target);
   // Builds the empty index from keys in ascending order (see AddKeys).
   void BuildFromSortedKeys(const std::vector<const uint8_t*>& keys);
-  // Splits node into a new right node held by the spare; returns its address. In halves,
-  // or, at_right_edge (the entry put last in the last node of its level), with the new node
-  // holding that entry alone.
-  uint32_t SplitNode(TNode& node, bool at_right_edge);
+  // Splits node into a new right node held by the spare; returns its address.
+  uint32_t SplitNode(TNode& node);
   // A node a delete leaves under a third full is rebalanced with a sibling: the two merge
   // when their entries fill at most this many bytes of a node (header included), and are
   // otherwise shared out evenly, leaving each over three eighths full. A node between a

@@ -849,39 +849,25 @@ TEST_F(SeekTypeTest, NextAtTheEndKeepsTheCursor) {
   EXPECT_EQ(index_.tree.GetCurrentRecAddr(), 0x101u);
 }
 
-// The seventieth entry of 58 bytes splits the root leaf: in the middle when it goes among the
-// others, and, added after every other key (as counters and record numbers are), with the
-// new leaf holding it alone, so that an index filled in its order leaves its nodes full.
-TEST(BTreeSplit, SeventiethEntryOfFiftyEightBytesSplitsTheRootLeaf) {
-  struct Case {
-    int added_last;
-    std::vector<uint32_t> children;  // entries of the two leaves
-  } cases[] = {{70, {69, 1}}, {35, {35, 35}}, {1, {35, 35}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.added_last);
-    IndexTable table(36);  // K = 10 + 1 + 4 + 2 + 37 + 4 = 58
-    ASSERT_EQ(table.KeySize(), 58);
-    TMemoryBlockStore store;
-    Index index(table, store.IO());
-    index.Create();
-    for (int i = 1; i <= 70; ++i) {
-      const auto recno = static_cast<uint32_t>(i);
-      if (i != c.added_last) ASSERT_TRUE(index.Add(i, "", recno, recno * 8));
-    }
-    EXPECT_EQ(index.depth, 1u);
-    const auto last = static_cast<uint32_t>(c.added_last);
-    ASSERT_TRUE(index.Add(c.added_last, "", last, last * 8));
-    EXPECT_EQ(index.depth, 2u);
-    EXPECT_EQ(ChildCounts(store.IO(), index.root), c.children);
+TEST(BTreeSplit, SeventiethEntryOfFiftyEightBytesSplitsInTheMiddle) {
+  IndexTable table(36);  // K = 10 + 1 + 4 + 2 + 37 + 4 = 58
+  ASSERT_EQ(table.KeySize(), 58);
+  TMemoryBlockStore store;
+  Index index(table, store.IO());
+  index.Create();
+  for (uint32_t i = 1; i <= 69; ++i) ASSERT_TRUE(index.Add(static_cast<int>(i), "", i, i * 8));
+  EXPECT_EQ(index.depth, 1u);
+  ASSERT_TRUE(index.Add(70, "", 70, 70 * 8));
+  EXPECT_EQ(index.depth, 2u);
+  const std::vector<uint32_t> children = ChildCounts(store.IO(), index.root);
+  EXPECT_EQ(children, (std::vector<uint32_t>{35, 35}));
 
-    // A key smaller than every key rewrites the first entries up the path.
-    ASSERT_TRUE(index.Add(-1, "", 71, 71 * 8));
-    const TreeShape shape = CheckTree(store.IO(), index.tree, index.root, index.depth);
-    EXPECT_TRUE(shape.fault.empty()) << shape.fault;
-    EXPECT_EQ(shape.entries, 71u);
-    EXPECT_EQ(index.tree.GetAddrOfRecNo(1), 71u * 8);
-    EXPECT_EQ(index.tree.GetAddrOfRecNo(1000), 70u * 8) << "past the count: the last entry";
-  }
+  // A key smaller than every key rewrites the first entries up the path.
+  ASSERT_TRUE(index.Add(-1, "", 71, 71 * 8));
+  const TreeShape shape = CheckTree(store.IO(), index.tree, index.root, index.depth);
+  EXPECT_TRUE(shape.fault.empty()) << shape.fault;
+  EXPECT_EQ(index.tree.GetAddrOfRecNo(1), 71u * 8);
+  EXPECT_EQ(index.tree.GetAddrOfRecNo(1000), 70u * 8) << "past the count: the last entry";
 }
 
 TEST(BTreeWalks, KeyRangesStopAtTheirStopAddress) {
@@ -1138,13 +1124,13 @@ TEST(BTreeDelete, LeafRebalancedOnlyUnderAThird) {
     size_t released;           // blocks the last delete frees
     int nodes;                 // node blocks in the tree after it
   } cases[] = {
-      {"one delete from a leaf", {10}, 2, 0, 6},
-      {"first leaf down to 43, still a third full", span(1, 83), 2, 0, 6},
-      {"middle leaf down to 43", span(254, 336), 2, 0, 6},
-      {"first leaf down to 42: shares out with its sibling of 126", span(1, 84), 3, 0, 6},
-      {"last leaf down to 42: shares out with its sibling of 126", span(547, 568), 3, 0, 6},
+      {"one delete from a leaf", {10}, 2, 0, 10},
+      {"first leaf down to 43, still a third full", span(1, 20), 2, 0, 10},
+      {"middle leaf down to 43", span(200, 219), 2, 0, 10},
+      {"first leaf down to 42: shares out with its sibling of 63", span(1, 21), 3, 0, 10},
+      {"last leaf down to 42: shares out with its sibling of 63", span(547, 568), 3, 0, 10},
       {"first leaf down to 42 beside a sibling of 53: the two merge",
-       joined(span(127, 199), span(1, 84)), 3, 1, 5},
+       joined(span(64, 73), span(1, 21)), 3, 1, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1154,9 +1140,9 @@ TEST(BTreeDelete, LeafRebalancedOnlyUnderAThird) {
     Index index(table, io);
     index.Create();
     Model model;
-    // Keys added in order leave 126 entries of 32 bytes in every leaf but the last, which
-    // takes the remaining 64: 42 entries are under a third of a 4 KB node, and two leaves of
-    // 95 entries between them fit in three quarters of one.
+    // Keys added in order leave 63 entries of 32 bytes in every leaf but the last, which
+    // takes 64: 42 entries are under a third of a 4 KB node, and two leaves of 95 entries
+    // between them fit in three quarters of one.
     for (int number = 1; number <= 568; ++number) {
       const auto recno = static_cast<uint32_t>(number);
       ASSERT_TRUE(index.Add(number, "a", recno, 0x1000 + recno * 8));
@@ -1698,17 +1684,12 @@ struct TNumberRuns {
   std::map<uint32_t, int> number_of;  // record address -> number
   TNumberRuns() {
     index.Create();
-    std::vector<std::pair<int, uint32_t>> entries;  // number, record number
     uint32_t recno = 1;
     for (int number = 2; number <= 400; number += 2)
-      for (int k = 0; k < (number == 100 ? 70 : 1 + number % 7); ++k, ++recno)
-        entries.emplace_back(number, recno);
-    // Added last first: nodes split in halves (added in order, every node but the last would
-    // be full), which gives the index three levels.
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-      index.Add(it->first, "", it->second, it->second * 16);
-      number_of[it->second * 16] = it->first;
-    }
+      for (int k = 0; k < (number == 100 ? 70 : 1 + number % 7); ++k, ++recno) {
+        index.Add(number, "", recno, recno * 16);
+        number_of[recno * 16] = number;
+      }
   }
   // The range of one number, as a look-up of the number alone takes it.
   TAheadRange Range(int number) {
