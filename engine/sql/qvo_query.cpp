@@ -269,20 +269,22 @@ bool TQvoQuery::WalkRows(const std::function<bool(const TSelectRow&)>& row) {
   // As an open: no transaction of its own.
   persistent_database_ = false;
   InternalConnect();
-  bool walked = false;
-  try {
-    walked = provider_->WalkSelect(row);
-    succeeded_ = true;
-  } catch (...) {
-    succeeded_ = false;
+  // However the walk ends, its tables are free and its plan let go afterwards.
+  auto finish = [this] {
     InternalDisconnect();
     provider_->ReleaseTables();
     Unprepare();
+  };
+  bool walked = false;
+  try {
+    walked = provider_->WalkSelect(row);
+  } catch (...) {
+    succeeded_ = false;
+    finish();
     throw;
   }
-  InternalDisconnect();
-  provider_->ReleaseTables();
-  Unprepare();
+  succeeded_ = true;
+  finish();
   // The parse serves the next run after a walk, as after an open.
   open_again_ = walked;
   return walked;
