@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/sql/qvo_query.h"
 #include "engine/sql/sqlite_peer_test_util.h"
 #include "platform/core/format.h"
 #include "platform/core/random.h"
@@ -214,6 +215,37 @@ TEST(AliasScope, QualifierThatNamesNoTableOfAnyStatementIsStillAnError) {
     EXPECT_FALSE(run.Exec(c.sql)) << c.sql;
     EXPECT_EQ(run.Error().rfind(c.error, 0), 0u) << c.sql << ": " << run.Error();
   }
+}
+
+
+// A query opened again after the inner table changed answers from the table as it now is,
+// not from the hash its first run built.
+TEST(CorrelatedLookupReopen, QueryOpenedAgainSeesRowsAddedSinceItsLastRun) {
+  OurDatabase ours(true);
+  SqliteRows peer;
+  FillTables(300, true, ours, peer);
+  TQvoQuery query;
+  query.SetDataBase(&ours.db);
+  const char* sql = "SELECT id FROM o WHERE 3 < (SELECT COUNT(*) FROM i WHERE i.k = o.k)";
+  query.SetSQL(sql);
+  auto rows = [&] {
+    query.Open();
+    std::vector<std::string> ids;
+    for (query.First(); !query.Eof(); query.Next()) ids.push_back(query.FieldByName("id").AsString());
+    query.Close();
+    return Sorted(NormalizedRows(ids));
+  };
+  const std::vector<std::string> before = rows();
+  EXPECT_EQ(before, Sorted(peer.Rows(sql)));
+  for (int n = 1000; n < 1040; ++n) {
+    const std::string insert =
+        Format("INSERT INTO i (id, k, f, v, s) VALUES (%d, %d, 1.0, 1, 'a')", n, n % 20);
+    ours.Exec(insert);
+    peer.Exec(insert);
+  }
+  const std::vector<std::string> after = rows();
+  EXPECT_EQ(after, Sorted(peer.Rows(sql)));
+  EXPECT_GT(after.size(), before.size());
 }
 
 }  // namespace

@@ -148,21 +148,13 @@ TQvoQueryDataset& TQvoQueryProvider::ResultSet() {
 
 bool TQvoQueryProvider::ResolveTables(TTableList& tables, bool report) {
   Assert(database_ != nullptr, "The database has not been assigned", kQueryProviderUnit);
-  TStringList disk;
-  TStringList memory;
-  if (database_->DataBaseName() != kMemoryDatabaseName) database_->GetTableNames(disk, false);
-  database_->GetTableNames(memory, true);
-  auto contains = [](const TStringList& list, const std::string& name) {
-    for (int i = 0; i < list.Count(); ++i)
-      if (SameText(list[i], name)) return true;
-    return false;
-  };
+  const bool has_disk = database_->DataBaseName() != kMemoryDatabaseName;
   bool ok = true;
   for (int i = 0; i < tables.Count(); ++i) {
     TTableNameItem& table = tables.Items(i);
-    if (!table.Temporary && contains(disk, table.TableName)) {
+    if (!table.Temporary && has_disk && database_->HasTable(table.TableName, false)) {
       table.Memory = false;
-    } else if (contains(memory, table.TableName)) {
+    } else if (database_->HasTable(table.TableName, true)) {
       table.Memory = true;
     } else {
       ok = false;

@@ -279,6 +279,9 @@ class TQvoDataBase : public TCustomConnection, public TErrorSender {
   void EndTableDefCache();
   // Appends the user tables' names in case-insensitive order (memory: the memory tables).
   void GetTableNames(TStringList& list, bool memory);
+  // Whether a user table (memory: a memory table) has name, letters compared as SameText
+  // compares them: what GetTableNames would list, without reading every name.
+  bool HasTable(const std::string& name, bool memory);
   // The object id of a table; 0 for "ALL" and unknown names.
   int GetObjectID(const std::string& name);
   // The generator's next value (stepping it on); a missing one is created when

@@ -629,6 +629,18 @@ void TQvoDataBase::GetTableNames(TStringList& list, bool memory) {
   for (master.First(); !master.Eof(); master.Next()) list.Add(master.FieldByName("Name").AsString());
 }
 
+bool TQvoDataBase::HasTable(const std::string& name, bool memory) {
+  CheckConnected(memory);
+  if (memory) return memory_table_mgr_->IndexOfName(name) >= 0;
+  if (!system_tables_ || !system_tables_->UserMaster) return false;
+  if (name.empty() || static_cast<int>(name.size()) > kMaxTableNameLength) return false;
+  // The names' index holds each name once, its letters' case aside: the one entry a seek
+  // finds is the only one that can be the same text.
+  TQvoTable& master = *system_tables_->UserMaster;
+  return SeekExact(master, "", {Variant(name)}) &&
+         SameText(master.FieldByName("Name").AsString(), name);
+}
+
 int TQvoDataBase::GetObjectID(const std::string& name) {
   CheckConnected(false);
   if (SameText(name, "ALL") || !system_tables_ || !system_tables_->ObjectIDs) return 0;

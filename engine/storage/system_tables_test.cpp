@@ -68,6 +68,26 @@ TEST_F(SystemTablesTest, CreatedTablesAreListedInCaseInsensitiveOrderWithoutSyst
   EXPECT_EQ((std::vector<std::string>{"Appointments", "contacts"}), TableNames());
 }
 
+// HasTable answers what a look through the listed names with SameText would.
+TEST_F(SystemTablesTest, HasTableFindsANameAsTheListedNamesMatchIt) {
+  for (const char* name : {"contacts", "Appointments", "\xC3\x84rger"}) CreateTable(name);
+  auto listed = [&](const std::string& name) {
+    for (const std::string& table : TableNames())
+      if (SameText(table, name)) return true;
+    return false;
+  };
+  const std::vector<std::string> names = {"contacts",      "CONTACTS",      "appointments",
+                                          "Contact",       "contactsx",     "\xC3\x84rger",
+                                          "\xC3\xA4rger", "",              std::string(300, 'a')};
+  for (const std::string& name : names) {
+    EXPECT_EQ(listed(name), db.HasTable(name, false)) << name;
+  }
+  EXPECT_TRUE(db.HasTable("Appointments", false));
+  EXPECT_FALSE(db.HasTable("Appointments", true)) << "no memory table has the name";
+  db.DeleteTable("contacts", false);
+  EXPECT_FALSE(db.HasTable("Contacts", false));
+}
+
 TEST_F(SystemTablesTest, RowsWrittenToACreatedTableSurviveReconnecting) {
   CreateTable("Contacts");
   {
