@@ -380,8 +380,9 @@ const std::vector<Variant>* TQvoQueryProviderItem::LookupRows() {
     lookup.State = TState::Built;
   }
   std::string key;
-  for (const TQvoExprNode* outer : lookup.OuterNodes) {
-    const Variant value = OuterReferenceValue(*outer);
+  lookup.OuterSlots.resize(lookup.OuterNodes.size());
+  for (size_t i = 0; i < lookup.OuterNodes.size(); ++i) {
+    const Variant value = OuterSlotValue(*lookup.OuterNodes[i], lookup.OuterSlots[i]);
     if (value.IsNull() || value.IsEmpty()) {
       key.clear();
       key += 'n';  // no key part is 'n': it finds no rows (the aggregate over none)

@@ -19,8 +19,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/sql/aggregate_result.h"
@@ -28,8 +30,20 @@
 #include "platform/db/field_type.h"
 #include "platform/db/variant.h"
 
+class TQvoExprDataProvider;
+class TQvoQueryProviderItem;
+
 class TCorrelatedLookup {
  public:
+  // Where an outer reference's value was found last: the statements looked in on the way
+  // (each with the stamp of its plan) and the provider and field that answered. It holds
+  // while every stamp does and none of those statements tests HAVING.
+  struct TOuterSlot {
+    std::vector<std::pair<const TQvoQueryProviderItem*, uint64_t>> Scopes;
+    TQvoExprDataProvider* Source = nullptr;  // none: looked for again at every use
+    int FieldNo = -1;
+  };
+
   enum class TState { Watching, Built, Never };
   // Runs for single rows before the first build, and rows a build may walk per run so far.
   static constexpr int kFirstBuild = 8;
@@ -46,6 +60,7 @@ class TCorrelatedLookup {
   int NextBuild = kFirstBuild;     // the run count at which a build is tried
   // The conjuncts' outer references (nodes of the parsed WHERE) and inner columns, in order.
   std::vector<const TQvoExprNode*> OuterNodes;
+  std::vector<TOuterSlot> OuterSlots;  // one per outer node
   std::vector<std::string> Columns;
   bool Aggregate = false;
   uint8_t AggregateKind = 0;       // TFuncResultItem::FunctionKind

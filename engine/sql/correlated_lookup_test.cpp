@@ -95,6 +95,12 @@ const TLookupCase kCases[] = {
     {"SELECT id FROM o WHERE 1 < (SELECT COUNT(*) FROM i WHERE (i.v > 20 AND o.k = i.k) AND i.f > 3)"},
     {"SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.k = o.k AND (i.v < 10 OR i.v > 90))"},
     {"SELECT id FROM o WHERE 2 = (SELECT COUNT(*) FROM i WHERE i.k = o.k AND i.v > 30 AND i.f = o.f)"},
+    // The hash's outer row in a statement that is itself planned again for every row of the
+    // one around it: each plan's providers are new, and the hash reads the new ones.
+    {"SELECT id FROM o WHERE EXISTS (SELECT y.id FROM o y WHERE y.k = o.k AND "
+     "1 < (SELECT COUNT(*) FROM i WHERE i.k = y.id))"},
+    {"SELECT id FROM o WHERE NOT EXISTS (SELECT y.id FROM o y WHERE y.id = o.k AND "
+     "EXISTS (SELECT id FROM i WHERE i.k = y.k AND i.v > 60))"},
     // Served by single-row runs: text keys, an outer reference outside "=", two tables.
     {"SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.s = o.s AND i.v > 50)"},
     {"SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.k = o.k AND i.v > o.id)"},

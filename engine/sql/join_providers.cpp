@@ -4,6 +4,7 @@
 // manager owns them all and applies the conditions that need a whole combined row.
 #include "engine/sql/join_providers.h"
 
+#include <atomic>
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -630,8 +631,14 @@ void TTableWalks::End() {
 TQvoJoinDataProviderMgr::TQvoJoinDataProviderMgr() = default;
 TQvoJoinDataProviderMgr::~TQvoJoinDataProviderMgr() { Release(); }
 
+uint64_t TQvoJoinDataProviderMgr::NextPlanStamp() {
+  static std::atomic<uint64_t> stamps{0};
+  return stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void TQvoJoinDataProviderMgr::Clear() {
   root_ = nullptr;
+  plan_stamp_ = NextPlanStamp();
   where_ = nullptr;
   where_evaluator_.Prepare(nullptr, nullptr);
   post_evaluator_.Prepare(nullptr, nullptr);

@@ -7,6 +7,7 @@
 // and applies the conditions that are evaluated on whole combined rows.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -544,8 +545,14 @@ class TQvoJoinDataProviderMgr {
   TQvoDataBase* Database() const { return database_; }
   // Tables are opened through factory instead (tables in memory for tests).
   void SetRowSourceFactory(TJoinRowSourceFactory factory) { factory_ = std::move(factory); }
-  void SetRootProvider(TQvoBaseJoinDataProvider* root) { root_ = root; }
+  void SetRootProvider(TQvoBaseJoinDataProvider* root) {
+    root_ = root;
+    plan_stamp_ = NextPlanStamp();
+  }
   TQvoBaseJoinDataProvider* RootProvider() const { return root_; }
+  // Changes whenever the providers are let go or a new root is set: a value that no plan of
+  // any manager had before, so that a provider found in one plan is known to be stale after.
+  uint64_t PlanStamp() const { return plan_stamp_; }
   // The collation of texts, handed to every provider and the WHERE evaluator.
   void SetCompareStrings(TKeyCompareFunc compare);
   // The condition every delivered row must meet (nullptr: none); prepared over the root
@@ -569,6 +576,7 @@ class TQvoJoinDataProviderMgr {
   }
 
  private:
+  static uint64_t NextPlanStamp();
   bool Accepted();
   void PrepareConditions();
 
@@ -592,4 +600,5 @@ class TQvoJoinDataProviderMgr {
   TExprEvaluator where_evaluator_;
   TExprEvaluator post_evaluator_;
   bool conditions_prepared_ = false;
+  uint64_t plan_stamp_ = NextPlanStamp();
 };

@@ -479,7 +479,8 @@ void TQvoQueryProviderItem::BindParameters(TQvoExpr& expr) {
 }
 
 bool TQvoQueryProviderItem::OuterValue(const TTableNameItem& table, const TQvoExprNode& node,
-                                       Variant& value) {
+                                       Variant& value, TQvoExprDataProvider** answered_by,
+                                       int* field_no) {
   // An UPDATE's target: the row being updated, which the target dataset stands on.
   if (engine_->StatementKind() == skUpdate && engine_->Tables().Count() > 0 &&
       SameText(table.TableName, engine_->Tables().Items(0).TableName) && result_set_ &&
@@ -503,6 +504,8 @@ bool TQvoQueryProviderItem::OuterValue(const TTableNameItem& table, const TQvoEx
   const TInternalFieldItem* field = source->FindField(nullptr, VarToStr(node.Value()));
   if (field == nullptr) return false;
   source->GetFieldValue(field->FieldNo, value);
+  if (answered_by != nullptr) *answered_by = source;
+  if (field_no != nullptr) *field_no = field->FieldNo;
   return true;
 }
 
@@ -541,6 +544,41 @@ Variant TQvoQueryProviderItem::OuterReferenceValue(const TQvoExprNode& node) {
   for (TQvoQueryProviderItem* scope = parent_; scope; scope = scope->parent_) {
     if (table.OwnerId != 0 && scope->id_ != table.OwnerId) continue;
     if (scope->OuterValue(table, node, value)) break;
+  }
+  return value;
+}
+
+Variant TQvoQueryProviderItem::OuterSlotValue(const TQvoExprNode& node,
+                                              TCorrelatedLookup::TOuterSlot& slot) {
+  Variant value = Variant::Null();
+  if (slot.Source != nullptr) {
+    bool holds = true;
+    for (const auto& [scope, stamp] : slot.Scopes)
+      holds = holds && scope->provider_mgr_->PlanStamp() == stamp && !scope->testing_having_;
+    if (holds) {
+      slot.Source->GetFieldValue(slot.FieldNo, value);
+      return value;
+    }
+  }
+  // Looked for as OuterReferenceValue looks; kept only when a table provider's row answered
+  // and no statement on the way is an UPDATE (whose target row answers while it is open).
+  slot.Source = nullptr;
+  slot.Scopes.clear();
+  const TTableNameItem& table = node.Tables().Items(0);
+  bool keep = true;
+  for (TQvoQueryProviderItem* scope = parent_; scope; scope = scope->parent_) {
+    if (table.OwnerId != 0 && scope->id_ != table.OwnerId) continue;
+    slot.Scopes.push_back({scope, scope->provider_mgr_->PlanStamp()});
+    keep = keep && scope->engine_->StatementKind() != skUpdate && !scope->testing_having_;
+    TQvoExprDataProvider* source = nullptr;
+    int field_no = -1;
+    if (scope->OuterValue(table, node, value, &source, &field_no)) {
+      if (keep && source != nullptr) {
+        slot.Source = source;
+        slot.FieldNo = field_no;
+      }
+      break;
+    }
   }
   return value;
 }

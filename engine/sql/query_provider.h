@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sql/correlated_lookup.h"
 #include "engine/sql/dataset_bridge.h"
 #include "engine/sql/join_providers.h"
 #include "engine/sql/parser_engine.h"
@@ -21,7 +22,6 @@
 #include "platform/core/string_list.h"
 #include "platform/db/params.h"
 
-class TCorrelatedLookup;
 class TQvoDataBase;
 class TQvoQueryProvider;
 class TQvoQueryProviderItem;
@@ -158,7 +158,12 @@ class TQvoQueryProviderItem {
   bool BuildLookup(size_t row_limit);
   // The current value of field name of table (by alias or name) in this item's rows; while
   // HAVING is tested, the value in the group's result row.
-  bool OuterValue(const TTableNameItem& table, const TQvoExprNode& node, Variant& value);
+  // A provider's answer also names the provider and field in source and field_no (when given).
+  bool OuterValue(const TTableNameItem& table, const TQvoExprNode& node, Variant& value,
+                  TQvoExprDataProvider** source = nullptr, int* field_no = nullptr);
+  // OuterReferenceValue, by way of slot: the provider found for node the last time, while its
+  // plan holds; else found again (and kept when a provider's current row answered).
+  Variant OuterSlotValue(const TQvoExprNode& node, TCorrelatedLookup::TOuterSlot& slot);
   // The group's value of field name of table: the result column taken from it, in the result
   // row HAVING tests. False when table is not one of this statement's.
   bool GroupValue(const TTableNameItem& table, const std::string& name, Variant& value);
