@@ -382,7 +382,7 @@ const std::vector<Variant>* TQvoQueryProviderItem::LookupRows() {
   std::string key;
   lookup.OuterSlots.resize(lookup.OuterNodes.size());
   for (size_t i = 0; i < lookup.OuterNodes.size(); ++i) {
-    const Variant value = OuterSlotValue(*lookup.OuterNodes[i], lookup.OuterSlots[i]);
+    const Variant value = OuterReferenceValue(*lookup.OuterNodes[i], &lookup.OuterSlots[i]);
     if (value.IsNull() || value.IsEmpty()) {
       key.clear();
       key += 'n';  // no key part is 'n': it finds no rows (the aggregate over none)

@@ -223,7 +223,6 @@ TEST(AliasScope, QualifierThatNamesNoTableOfAnyStatementIsStillAnError) {
   }
 }
 
-
 // A query opened again after the inner table changed answers from the table as it now is,
 // not from the hash its first run built.
 TEST(CorrelatedLookupReopen, QueryOpenedAgainSeesRowsAddedSinceItsLastRun) {
@@ -237,7 +236,8 @@ TEST(CorrelatedLookupReopen, QueryOpenedAgainSeesRowsAddedSinceItsLastRun) {
   auto rows = [&] {
     query.Open();
     std::vector<std::string> ids;
-    for (query.First(); !query.Eof(); query.Next()) ids.push_back(query.FieldByName("id").AsString());
+    for (query.First(); !query.Eof(); query.Next())
+      ids.push_back(query.FieldByName("id").AsString());
     query.Close();
     return Sorted(NormalizedRows(ids));
   };

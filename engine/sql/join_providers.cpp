@@ -4,8 +4,8 @@
 // manager owns them all and applies the conditions that need a whole combined row.
 #include "engine/sql/join_providers.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <string>

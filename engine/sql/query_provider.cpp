@@ -538,44 +538,38 @@ bool TQvoQueryProviderItem::GroupValue(const TTableNameItem& table, const std::s
                       "Column name in having clause not found: %s.%s", key.c_str(), name.c_str());
 }
 
-Variant TQvoQueryProviderItem::OuterReferenceValue(const TQvoExprNode& node) {
-  const TTableNameItem& table = node.Tables().Items(0);
+Variant TQvoQueryProviderItem::OuterReferenceValue(const TQvoExprNode& node,
+                                                   TCorrelatedLookup::TOuterSlot* slot) {
   Variant value = Variant::Null();
-  for (TQvoQueryProviderItem* scope = parent_; scope; scope = scope->parent_) {
-    if (table.OwnerId != 0 && scope->id_ != table.OwnerId) continue;
-    if (scope->OuterValue(table, node, value)) break;
-  }
-  return value;
-}
-
-Variant TQvoQueryProviderItem::OuterSlotValue(const TQvoExprNode& node,
-                                              TCorrelatedLookup::TOuterSlot& slot) {
-  Variant value = Variant::Null();
-  if (slot.Source != nullptr) {
+  if (slot != nullptr && slot->Source != nullptr) {
     bool holds = true;
-    for (const auto& [scope, stamp] : slot.Scopes)
+    for (const auto& [scope, stamp] : slot->Scopes)
       holds = holds && scope->provider_mgr_->PlanStamp() == stamp && !scope->testing_having_;
     if (holds) {
-      slot.Source->GetFieldValue(slot.FieldNo, value);
+      slot->Source->GetFieldValue(slot->FieldNo, value);
       return value;
     }
   }
-  // Looked for as OuterReferenceValue looks; kept only when a table provider's row answered
-  // and no statement on the way is an UPDATE (whose target row answers while it is open).
-  slot.Source = nullptr;
-  slot.Scopes.clear();
+  // A slot keeps what answered only when a table provider's row did and no statement on the
+  // way is an UPDATE (whose target row answers while it is open) or tests HAVING.
+  if (slot != nullptr) {
+    slot->Source = nullptr;
+    slot->Scopes.clear();
+  }
   const TTableNameItem& table = node.Tables().Items(0);
-  bool keep = true;
+  bool keep = slot != nullptr;
   for (TQvoQueryProviderItem* scope = parent_; scope; scope = scope->parent_) {
     if (table.OwnerId != 0 && scope->id_ != table.OwnerId) continue;
-    slot.Scopes.push_back({scope, scope->provider_mgr_->PlanStamp()});
-    keep = keep && scope->engine_->StatementKind() != skUpdate && !scope->testing_having_;
+    if (keep) {
+      slot->Scopes.push_back({scope, scope->provider_mgr_->PlanStamp()});
+      keep = scope->engine_->StatementKind() != skUpdate && !scope->testing_having_;
+    }
     TQvoExprDataProvider* source = nullptr;
     int field_no = -1;
     if (scope->OuterValue(table, node, value, &source, &field_no)) {
       if (keep && source != nullptr) {
-        slot.Source = source;
-        slot.FieldNo = field_no;
+        slot->Source = source;
+        slot->FieldNo = field_no;
       }
       break;
     }

@@ -148,7 +148,10 @@ class TQvoQueryProviderItem {
   void BindParameters(TQvoExpr& expr);
   void BindOuterReferences(TQvoExpr& expr);
   // The value an outer reference node stands for in the row its enclosing statement tests.
-  Variant OuterReferenceValue(const TQvoExprNode& node);
+  // With a slot: the provider found for node the last time, while the plans looked in on the
+  // way hold; else found again, and kept in the slot when a provider's current row answered.
+  Variant OuterReferenceValue(const TQvoExprNode& node,
+                              TCorrelatedLookup::TOuterSlot* slot = nullptr);
   // The correlated lookup (correlated_lookup.cpp): whether this statement has the shape it
   // serves (filling in its key columns); the WHERE's "column = outer reference" conjuncts
   // taken out of it; the one run that fills it, given up (false) past row_limit rows
@@ -161,9 +164,6 @@ class TQvoQueryProviderItem {
   // A provider's answer also names the provider and field in source and field_no (when given).
   bool OuterValue(const TTableNameItem& table, const TQvoExprNode& node, Variant& value,
                   TQvoExprDataProvider** source = nullptr, int* field_no = nullptr);
-  // OuterReferenceValue, by way of slot: the provider found for node the last time, while its
-  // plan holds; else found again (and kept when a provider's current row answered).
-  Variant OuterSlotValue(const TQvoExprNode& node, TCorrelatedLookup::TOuterSlot& slot);
   // The group's value of field name of table: the result column taken from it, in the result
   // row HAVING tests. False when table is not one of this statement's.
   bool GroupValue(const TTableNameItem& table, const std::string& name, Variant& value);
