@@ -228,4 +228,17 @@ TEST_F(QueryProviderTest, SelectItemsBeforeAFunctionWithFromAreTypedOnceTablesAr
   }
 }
 
+// A statement's result table takes a name that no table has: two statements whose drawn
+// names are the same, the first one's table still there, both give their rows.
+TEST_F(QueryProviderTest, ResultTableNameAlreadyTakenIsDrawnAgain) {
+  ProviderRunner first(memory.db);
+  ProviderRunner second(memory.db);
+  uint32_t draws = 0;
+  first.provider.SetRandom([] { return 0x51B; });
+  second.provider.SetRandom([&draws] { return ++draws < 3 ? 0x51B : 0x51C; });
+  EXPECT_EQ(first.Rows("SELECT id FROM t1 WHERE k = 7"), (Rowset{"1"}));
+  EXPECT_EQ(second.Rows("SELECT id FROM t1 WHERE k = 8"), (Rowset{"2"}));
+  EXPECT_EQ(first.Rows("SELECT id FROM t1 WHERE k = 7"), (Rowset{"1"}));
+}
+
 }  // namespace

@@ -334,6 +334,11 @@ bool TQvoQueryProviderItem::CreateResultSet() {
       ++refills_;
     } else {
       result.CloseDataSet();
+      // A new table takes a name no table has yet: the drawn one may be another statement's.
+      if (!result_created_) {
+        while (owner_.Database()->HasTable(result_name_, true)) result_name_ = MakeResultName();
+        result.SetTableName(result_name_);
+      }
       result.CreateResultSet(result_created_);
       result_shape_ = shape;
       refills_ = 0;
