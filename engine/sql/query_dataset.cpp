@@ -151,13 +151,7 @@ void TQvoQueryDataset::CreateResultSet(bool recreate) {
 void TQvoQueryDataset::DropResultSet() {
   if (DataBase() == nullptr || TableName().empty()) return;
   CloseDataSet();
-  TStringList names;
-  DataBase()->GetTableNames(names, true);
-  for (int i = 0; i < names.Count(); ++i)
-    if (SameText(names[i], TableName())) {
-      DataBase()->DeleteTable(TableName(), true);
-      return;
-    }
+  if (DataBase()->HasTable(TableName(), true)) DataBase()->DeleteTable(TableName(), true);
 }
 
 void TQvoQueryDataset::OpenForFill() {

@@ -228,12 +228,7 @@ void TQvoDataSet::CreateTableFromDef() {
 }
 
 bool TQvoDataSet::TableExists() {
-  if (!DataBase()) return false;
-  TStringList names;
-  DataBase()->GetTableNames(names, Memory());
-  for (int i = 0; i < names.Count(); ++i)
-    if (SameText(names[i], TableName())) return true;
-  return false;
+  return DataBase() != nullptr && DataBase()->HasTable(TableName(), Memory());
 }
 
 int TQvoDataSet::InternalRestructureTable(TRestructureDetails& details) {
