@@ -201,9 +201,7 @@ void TQvoQuery::Reopen() {
 }
 
 void TQvoQuery::DropTable(const std::string& name) {
-  TStringList names;
-  DataBase()->GetTableNames(names, true);
-  if (names.IndexOf(name) >= 0) DataBase()->DeleteTable(name, true);
+  if (DataBase()->HasTable(name, true)) DataBase()->DeleteTable(name, true);
 }
 
 bool TQvoQuery::GetCanModify() { return Active() && provider_->IsLive(); }
