@@ -214,7 +214,9 @@ void TfrmAppointment::keyPressEvent(QKeyEvent* event) {
 
 void TfrmAppointment::imgDateClick() { ShowDatePicker(*cmbDate); }
 
-void TfrmAppointment::btnRepeatClick() { recurrence_->RepeatClick(*this, *lblRepeating); }
+void TfrmAppointment::btnRepeatClick() {
+  recurrence_->RepeatClick(*this, *lblRepeating, FromQDate(cmbDate->date()));
+}
 
 void TfrmAppointment::spinDurationChange() {
   lblHours->setText(spinDuration->value() == 1 ? "hour" : "hours");

@@ -26,6 +26,7 @@
 #include "organizer/areas/recurrence/delete_repeating.h"
 #include "organizer/areas/recurrence/moved_series_cases.h"
 #include "organizer/areas/recurrence/recur.h"
+#include "organizer/areas/recurrence/repeat_date_cases.h"
 #include "organizer/controls/kw_calendar.h"
 #include "organizer/controls/time_panel.h"
 #include "organizer/shell/core/area_links.h"
@@ -253,6 +254,30 @@ TEST_F(AppointmentTest, EditingKeepsTheOccurrencesUnlessTheDateOrTheRuleChanges)
   EXPECT_EQ(RowCount(M().tblRepeatingTemp), 0);
 }
 
+// A repeat starts on the appointment's own date, whenever the user changed it.
+TEST_F(AppointmentTest, RepeatStartsOnTheAppointmentsDateNotTheDayTheDialogOpened) {
+  using namespace repeat_date;
+  for (const TRepeatDateCase& c : RepeatDateCases()) {
+    SCOPED_TRACE(c.name);
+    const TRecurrenceFields saved = SavedRule(c);
+    const int stored = c.when == TWhen::SavedRule ? AddAppointment(c.name, SavedDays(c), &saved) : -1;
+    page.list1.SetCurrentDate(c.opened);
+    OnNextModal<TfrmAppointment>([&](TfrmAppointment& form) {
+      EXPECT_EQ(form.cmbDate->date(), ToDate(c.opened));
+      PlayItemDialog(c, *form.btnRepeat, [&] { form.cmbDate->setDate(ToDate(c.typed)); });
+      form.btnOK->click();
+    });
+    if (stored == -1)
+      NewAppointment();
+    else
+      EditAppointment(DetailOn(stored, c.opened));
+    const int master = stored != -1 ? stored : IDs(M().tblEventMaster).back();
+    EXPECT_EQ(Occurrences(master), c.expected);
+    EXPECT_EQ(Rule(master).RepeatDurationFrom, c.typed);
+    EXPECT_EQ(MasterValue(master, "EventDate").AsDateTime(), c.typed);
+  }
+}
+
 TEST_F(AppointmentTest, MovingARepeatingAppointmentStartsItsSeriesOnTheNewDate) {
   for (const moved_series::TMovedSeriesCase& c : moved_series::MovedSeriesCases()) {
     SCOPED_TRACE(c.name);
@@ -263,18 +288,20 @@ TEST_F(AppointmentTest, MovingARepeatingAppointmentStartsItsSeriesOnTheNewDate) 
     });
     EditAppointment(DetailOn(master, c.old_day));
     EXPECT_EQ(Occurrences(master), c.expected);
-    TRecurrenceFields stored = c.rule;
-    stored.RepeatDurationFrom = c.new_day;  // the rule follows; its end is kept
-    EXPECT_EQ(Rule(master), stored);
+    EXPECT_EQ(Rule(master), c.stored);
   }
 }
 
-TEST_F(AppointmentTest, MovingARepeatingAppointmentKeepsTheStartConfirmedInTheRepeatDialog) {
+TEST_F(AppointmentTest, MovingARepeatingAppointmentKeepsTheRuleConfirmedInTheRepeatDialog) {
   const TRecurrenceFields rule = moved_series::MonthlyOnDay(10, Day(2026, 1, 10), 0, Day(2026, 4, 10));
   const int master = AddAppointment("Rent", moved_series::SeriesDays(rule), &rule);
   OnNextModal<TfrmAppointment>([&](TfrmAppointment& form) {
     form.cmbDate->setDate(QDate(2026, 1, 15));
     OnNextModal<TfrmRecur>([](TfrmRecur& recur) {
+      // The rule came along to the new day; the user puts its day and start back.
+      EXPECT_EQ(recur.cmbDurationDateFrom->date(), QDate(2026, 1, 15));
+      EXPECT_EQ(recur.spinMonthlyDay->value(), 15);
+      recur.spinMonthlyDay->setValue(10);
       recur.cmbDurationDateFrom->setDate(QDate(2026, 2, 1));
       recur.btnOK->click();
     });

@@ -179,7 +179,9 @@ void TfrmExpenses::keyPressEvent(QKeyEvent* event) {
 
 void TfrmExpenses::imgDateClick() { ShowDatePicker(*cmbDate); }
 
-void TfrmExpenses::btnRepeatClick() { recurrence_->RepeatClick(*this, *lblRepeating); }
+void TfrmExpenses::btnRepeatClick() {
+  recurrence_->RepeatClick(*this, *lblRepeating, FromQDate(cmbDate->date()));
+}
 
 void TfrmExpenses::btnAlarmClick() {
   switch (AlarmButtonClick(*this, EncodeTime(9, 0, 0, 0), dbMod->tblExpenseMaster, etExpense,

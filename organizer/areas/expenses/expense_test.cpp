@@ -32,6 +32,7 @@
 #include "organizer/areas/recurrence/delete_repeating.h"
 #include "organizer/areas/recurrence/moved_series_cases.h"
 #include "organizer/areas/recurrence/recur.h"
+#include "organizer/areas/recurrence/repeat_date_cases.h"
 #include "organizer/controls/scrollbar_list_view.h"
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/command_targets.h"
@@ -265,6 +266,32 @@ TEST_F(ExpenseTest, EditingKeepsTheOccurrencesUnlessTheDateOrTheRuleChanges) {
   EXPECT_EQ(MasterValue(lunch, "ExpenseDate").AsDateTime(), Day(2026, 3, 3));
 }
 
+// A repeat starts on the expense's own date, whenever the user changed it: a monthly rent
+// typed on the 1st is not counted again on the day the dialog was opened.
+TEST_F(ExpenseTest, RepeatStartsOnTheExpensesDateNotTheDayTheDialogOpened) {
+  using namespace repeat_date;
+  for (const TRepeatDateCase& c : RepeatDateCases()) {
+    SCOPED_TRACE(c.name);
+    const TRecurrenceFields saved = SavedRule(c);
+    const int stored =
+        c.when == TWhen::SavedRule ? AddExpense(c.name, SavedDays(c), 1250, &saved) : -1;
+    now = c.opened + 0.4;
+    OnNextModal<TfrmExpenses>([&](TfrmExpenses& form) {
+      EXPECT_EQ(form.cmbDate->date(), ToDate(c.opened));
+      PlayItemDialog(c, *form.btnRepeat, [&] { form.cmbDate->setDate(ToDate(c.typed)); });
+      form.btnOK->click();
+    });
+    if (stored == -1)
+      NewExpense();
+    else
+      EditExpense(DetailOn(stored, c.opened));
+    const int master = stored != -1 ? stored : IDs(M().tblExpenseMaster).back();
+    EXPECT_EQ(Occurrences(master), c.expected);
+    EXPECT_EQ(Rule(master).RepeatDurationFrom, c.typed);
+    EXPECT_EQ(MasterValue(master, "ExpenseDate").AsDateTime(), c.typed);
+  }
+}
+
 TEST_F(ExpenseTest, MovingARepeatingExpenseStartsItsSeriesOnTheNewDate) {
   for (const moved_series::TMovedSeriesCase& c : moved_series::MovedSeriesCases()) {
     SCOPED_TRACE(c.name);
@@ -275,18 +302,20 @@ TEST_F(ExpenseTest, MovingARepeatingExpenseStartsItsSeriesOnTheNewDate) {
     });
     EditExpense(DetailOn(master, c.old_day));
     EXPECT_EQ(Occurrences(master), c.expected);
-    TRecurrenceFields stored = c.rule;
-    stored.RepeatDurationFrom = c.new_day;  // the rule follows; its end is kept
-    EXPECT_EQ(Rule(master), stored);
+    EXPECT_EQ(Rule(master), c.stored);
   }
 }
 
-TEST_F(ExpenseTest, MovingARepeatingExpenseKeepsTheStartConfirmedInTheRepeatDialog) {
+TEST_F(ExpenseTest, MovingARepeatingExpenseKeepsTheRuleConfirmedInTheRepeatDialog) {
   const TRecurrenceFields rule = moved_series::MonthlyOnDay(10, Day(2026, 1, 10), 0, Day(2026, 4, 10));
   const int rent = AddExpense("Rent", moved_series::SeriesDays(rule), 750, &rule);
   OnNextModal<TfrmExpenses>([&](TfrmExpenses& form) {
     form.cmbDate->setDate(QDate(2026, 1, 15));
     OnNextModal<TfrmRecur>([](TfrmRecur& recur) {
+      // The rule came along to the new day; the user puts its day and start back.
+      EXPECT_EQ(recur.cmbDurationDateFrom->date(), QDate(2026, 1, 15));
+      EXPECT_EQ(recur.spinMonthlyDay->value(), 15);
+      recur.spinMonthlyDay->setValue(10);
       recur.cmbDurationDateFrom->setDate(QDate(2026, 2, 1));
       recur.btnOK->click();
     });

@@ -194,7 +194,9 @@ void TfrmCreatePlannerEvent::btnOKClick() {
   accept();
 }
 
-void TfrmCreatePlannerEvent::btnRepeatClick() { recurrence_->RepeatClick(*this, *lblRepeating); }
+void TfrmCreatePlannerEvent::btnRepeatClick() {
+  recurrence_->RepeatClick(*this, *lblRepeating, FromQDate(dtFrom->date()));
+}
 
 void TfrmCreatePlannerEvent::btnAlarmClick() {
   switch (AlarmButtonClick(*this, EncodeTime(9, 0, 0, 0), dbMod->tblPlannerMaster, etPlannerEvent,

@@ -24,6 +24,7 @@
 #include "organizer/areas/planner/year_planner.h"
 #include "organizer/areas/recurrence/delete_repeating.h"
 #include "organizer/areas/recurrence/recur.h"
+#include "organizer/areas/recurrence/repeat_date_cases.h"
 #include "organizer/shell/core/area_links.h"
 #include "platform/gui/check_list_edit.h"
 #include "platform/gui/dialog_basics.h"
@@ -199,6 +200,47 @@ TEST_F(PlannerEventsTest, EditingKeepsTheDayRowsUnlessTheDatesOrTheRuleChange) {
   // Nothing for a free day or a row that is gone.
   EXPECT_FALSE(OpensAWindow([] { EditPlannerEvent(-1); }));
   EXPECT_FALSE(OpensAWindow([] { EditPlannerEvent(987654); }));
+}
+
+// A repeat starts on the event's own first day, whenever the user changed it: every block
+// of a two-day event lies on a date of the rule counted from that day.
+TEST_F(PlannerEventsTest, RepeatStartsOnTheEventsFirstDayNotTheDayTheDialogOpened) {
+  using namespace repeat_date;
+  for (const TRepeatDateCase& c : RepeatDateCases()) {
+    SCOPED_TRACE(c.name);
+    int stored = -1;
+    if (c.when == TWhen::SavedRule) {
+      const TRecurrenceFields saved = SavedRule(c);
+      const std::vector<TDateTime> days = SavedDays(c);
+      stored = AddEvent(1, days[0], days[0] + 1, &saved);
+      for (size_t i = 1; i < days.size(); ++i) AddBlock(stored, days[i], days[i] + 1);
+    }
+    now = c.opened + 0.4;
+    page.grid->SetYear(YearOf(c.opened));
+    OnNextModal<TfrmCreatePlannerEvent>([&](TfrmCreatePlannerEvent& form) {
+      EXPECT_EQ(form.dtFrom->date(), ToDate(c.opened));
+      form.cmbType->SetLegend(1);
+      const auto type_dates = [&] {
+        form.dtFrom->setDate(ToDate(c.typed));
+        form.spinDays->setValue(1);
+      };
+      PlayItemDialog(c, *form.btnRepeat, type_dates);
+      form.btnOK->click();
+    });
+    if (stored == -1)
+      NewPlannerEvent();
+    else
+      EditPlannerEvent(DetailOn(stored, c.opened));
+    const int master = stored != -1 ? stored : IDs(M().tblPlannerMaster).back();
+    std::vector<std::string> expected;
+    for (const std::string& first : c.expected) {
+      const QDate day = QDate::fromString(QString::fromStdString(first), Qt::ISODate);
+      expected.push_back(first + ".." + DayText(Day(day.year(), day.month(), day.day()) + 1));
+    }
+    EXPECT_EQ(Blocks(master), expected);
+    EXPECT_EQ(Rule(master).RepeatDurationFrom, c.typed);
+    EXPECT_EQ(MasterValue(master, "StartDate").AsDateTime(), c.typed);
+  }
 }
 
 TEST_F(PlannerEventsTest, DeletingTakesChosenOccurrencesOrTheWholeEvent) {

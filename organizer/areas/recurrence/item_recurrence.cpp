@@ -8,10 +8,7 @@
 #include <string>
 
 #include "organizer/areas/recurrence/recur.h"
-#include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/db_stuff.h"
-#include "organizer/shell/core/globals.h"
-#include "organizer/shell/core/table_use.h"
 #include "platform/gui/dialog_basics.h"
 
 TItemRecurrence::TItemRecurrence(QWidget* owner) : dialog_(std::make_unique<TfrmRecur>(owner)) {}
@@ -25,7 +22,7 @@ TItemRecurrence::~TItemRecurrence() {
 }
 
 void TItemRecurrence::StartNew(TDateTime item_date) {
-  stored_rule_ = false;
+  item_day_ = DateOf(item_date);
   dialog_->ResetRecurrence(item_date);
   dialog_->SaveToTemp();
 }
@@ -36,7 +33,6 @@ void TItemRecurrence::StartExisting(TDataSet& master, int master_id, bool repeat
     StartNew(item_date);
     return;
   }
-  stored_rule_ = true;
   item_day_ = DateOf(item_date);
   // A row left behind by an earlier run that ended abruptly must not stand in for this rule.
   DeleteTempRecurrence();
@@ -44,7 +40,21 @@ void TItemRecurrence::StartExisting(TDataSet& master, int master_id, bool repeat
   dialog_->LoadFromTemp();
 }
 
-void TItemRecurrence::RepeatClick(QWidget& item_dialog, QWidget& repeating_label) {
+void TItemRecurrence::FollowItemDate(TDateTime item_date) {
+  const TDateTime day = DateOf(item_date);
+  if (day == item_day_) return;
+  dialog_->LoadFromTemp();
+  const TRecurrenceFields rule = dialog_->Rule();
+  const TRecurrenceFields moved = RuleMovedTo(rule, item_day_, day);
+  item_day_ = day;
+  if (moved == rule) return;
+  dialog_->SetRule(moved);
+  dialog_->SaveToTemp();
+}
+
+void TItemRecurrence::RepeatClick(QWidget& item_dialog, QWidget& repeating_label,
+                                  TDateTime item_date) {
+  FollowItemDate(item_date);
   CentreOverOwner(*dialog_, &item_dialog);
   dialog_->exec();
   QApplication::processEvents();
@@ -58,7 +68,7 @@ bool TItemRecurrence::Confirmed() const { return dialog_->Confirmed(); }
 void TItemRecurrence::SaveOccurrences(TDataSet& master, int master_id, TDateTime first_day,
                                       const std::function<void(TDateTime day)>& write) {
   const TDateTime own_day = DateOf(first_day);
-  if (stored_rule_ && own_day != item_day_ && !Confirmed() && Repeating()) StartRuleOn(own_day);
+  FollowItemDate(own_day);
   CopyRecurrenceFromTemp(master, "ID", master_id);
   write(own_day);
   if (!Repeating()) return;
@@ -68,15 +78,4 @@ void TItemRecurrence::SaveOccurrences(TDataSet& master, int master_id, TDateTime
     const TDateTime day = std::stod(dates[i]);
     if (day != own_day) write(day);
   }
-}
-
-void TItemRecurrence::StartRuleOn(TDateTime day) {
-  {
-    TTableUse temp(dbMod->tblRepeatingTemp);
-    if (!temp.Find("ResourceID", Variant(Globals.ResourceID))) return;
-    temp->Edit();
-    temp->FieldByName("RepeatDurationFrom").SetAsDateTime(day);
-    temp->Post();
-  }
-  dialog_->LoadFromTemp();
 }

@@ -1,5 +1,6 @@
 #include "organizer/areas/recurrence/item_recurrence.h"
 
+#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -86,7 +87,7 @@ TEST_F(ItemRecurrenceTest, RepeatButtonAndSaveWriteOneOccurrencePerDate) {
     dialog.spinDurationOccurence->setValue(3);
     dialog.btnOK->click();
   });
-  recurrence.RepeatClick(item_dialog, repeating);
+  recurrence.RepeatClick(item_dialog, repeating, Day(2024, 2, 27));
   EXPECT_FALSE(repeating.isHidden());
   EXPECT_TRUE(recurrence.Repeating());
   EXPECT_TRUE(recurrence.Confirmed());
@@ -96,7 +97,7 @@ TEST_F(ItemRecurrenceTest, RepeatButtonAndSaveWriteOneOccurrencePerDate) {
     ClickRadio(dialog.rbNone);
     dialog.btnCancel->click();
   });
-  recurrence.RepeatClick(item_dialog, repeating);
+  recurrence.RepeatClick(item_dialog, repeating, Day(2024, 2, 27));
   EXPECT_FALSE(repeating.isHidden());
 
   // The computed dates begin with the item's own date, which is written once.
@@ -111,11 +112,11 @@ TEST_F(ItemRecurrenceTest, RepeatButtonAndSaveWriteOneOccurrencePerDate) {
     ClickRadio(dialog.rbNone);
     dialog.btnOK->click();
   });
-  recurrence.RepeatClick(item_dialog, repeating);
+  recurrence.RepeatClick(item_dialog, repeating, Day(2024, 2, 27));
   EXPECT_TRUE(repeating.isHidden());
 }
 
-TEST_F(ItemRecurrenceTest, AnItemDateOffTheRuleIsWrittenFirstThenTheRuleDates) {
+TEST_F(ItemRecurrenceTest, ARuleSetBeforeTheItemMovedStartsOnTheItemsNewDay) {
   TItemRecurrence recurrence(nullptr);
   recurrence.StartNew(Day(2024, 1, 3));  // a Wednesday
   TRecurrenceFields rule = recurrence.Dialog().Rule();
@@ -127,10 +128,34 @@ TEST_F(ItemRecurrenceTest, AnItemDateOffTheRuleIsWrittenFirstThenTheRuleDates) {
   rule.RepeatDurationUntilDate = Day(2024, 1, 22);
   recurrence.Dialog().SetRule(rule);
   recurrence.Dialog().SaveToTemp();
-  // The item was moved to the Friday after the rule was set.
+  // The item was moved to the Friday after the rule was set: nothing before it, and the
+  // ticked weekdays counted in two-week blocks from it.
   EXPECT_EQ(Texts(Save(recurrence, Day(2024, 1, 5))),
-            Texts({Day(2024, 1, 5), Day(2024, 1, 3), Day(2024, 1, 8), Day(2024, 1, 17),
-                   Day(2024, 1, 22)}));
+            Texts({Day(2024, 1, 5), Day(2024, 1, 8), Day(2024, 1, 10), Day(2024, 1, 22)}));
+  EXPECT_EQ(MasterRule(saved_id).RepeatDurationFrom, Day(2024, 1, 5));
+  EXPECT_EQ(MasterRule(saved_id).RepeatDurationUntilDate, Day(2024, 1, 22));
+}
+
+// The Repeat dialog shows the rule of the item's date as it is when the button is pressed, and
+// a rule the user confirmed there stays as chosen while the date does not change again.
+TEST_F(ItemRecurrenceTest, TheRepeatButtonShowsTheRuleOfTheItemsCurrentDate) {
+  TItemRecurrence recurrence(nullptr);
+  recurrence.StartNew(Day(2026, 12, 18));
+  QWidget item_dialog;
+  QLabel repeating("Repeating", &item_dialog);
+  OnNextModal<TfrmRecur>([](TfrmRecur& dialog) {
+    EXPECT_EQ(dialog.cmbDurationDateFrom->date(), QDate(2026, 12, 1));
+    EXPECT_EQ(dialog.spinMonthlyDay->value(), 1);
+    ClickRadio(dialog.rbMonthly);
+    dialog.spinMonthlyDay->setValue(5);
+    dialog.cmbDurationDateFrom->setDate(QDate(2027, 1, 1));
+    ClickRadio(dialog.rbDurationEndAfter);
+    dialog.spinDurationOccurence->setValue(2);
+    dialog.btnOK->click();
+  });
+  recurrence.RepeatClick(item_dialog, repeating, Day(2026, 12, 1) + 0.5);
+  EXPECT_EQ(Texts(Save(recurrence, Day(2026, 12, 1))),
+            Texts({Day(2026, 12, 1), Day(2027, 1, 5), Day(2027, 2, 5)}));
 }
 
 TEST_F(ItemRecurrenceTest, ExistingRepeatingItemBringsItsRuleAndReplacesAStaleScratchRow) {
@@ -157,7 +182,7 @@ TEST_F(ItemRecurrenceTest, ExistingRepeatingItemBringsItsRuleAndReplacesAStaleSc
                                 Day(2025, 11, 8), Day(2026, 6, 13)}));
 }
 
-TEST_F(ItemRecurrenceTest, MovedItemsRuleStartsOnItsNewDayUnlessConfirmed) {
+TEST_F(ItemRecurrenceTest, MovedItemsRuleStartsOnItsNewDayConfirmedOrNot) {
   TRecurrenceFields rule;
   rule.Repeating = rule.RepeatTypeDaily = true;
   rule.RepeatDurationFrom = Day(2024, 5, 10);
@@ -177,11 +202,9 @@ TEST_F(ItemRecurrenceTest, MovedItemsRuleStartsOnItsNewDayUnlessConfirmed) {
     std::vector<TDateTime> days;
     recurrence.SaveOccurrences(db.module.tblEventMaster, id, Day(2024, 5, 20),
                                [&](TDateTime day) { days.push_back(day); });
-    const TDateTime from = confirmed ? Day(2024, 5, 10) : Day(2024, 5, 20);
-    EXPECT_EQ(MasterRule(id).RepeatDurationFrom, from);
-    EXPECT_EQ(TempRules().at(0).RepeatDurationFrom, from);
-    EXPECT_EQ(Texts(days), confirmed ? Texts({Day(2024, 5, 20), Day(2024, 5, 10), Day(2024, 5, 11)})
-                                     : Texts({Day(2024, 5, 20), Day(2024, 5, 21)}));
+    EXPECT_EQ(MasterRule(id).RepeatDurationFrom, Day(2024, 5, 20));
+    EXPECT_EQ(TempRules().at(0).RepeatDurationFrom, Day(2024, 5, 20));
+    EXPECT_EQ(Texts(days), Texts({Day(2024, 5, 20), Day(2024, 5, 21)}));
   }
 }
 

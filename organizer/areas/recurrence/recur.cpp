@@ -73,12 +73,6 @@ QRadioButton* Radio(QWidget* parent, const char* name, const char* caption) {
   return radio;
 }
 
-// The ordinal that names day of a month: "First" to "Fourth" by full weeks before it, "Last"
-// from the 29th on.
-OrdinalCode OrdinalOfDay(int day) {
-  return day > 28 ? ocLast : static_cast<OrdinalCode>((day - 1) / 7);
-}
-
 // Runs a handler that the event loop called; an error reaches the user as a message box
 // instead of unwinding through Qt.
 template <typename Handler>
@@ -439,30 +433,17 @@ void TfrmRecur::SetRule(const TRecurrenceFields& stored) {
 }
 
 void TfrmRecur::ResetRecurrence(TDateTime date) {
-  int year, month, day;
-  DecodeDate(date, year, month, day);
-  const auto weekday = static_cast<DayKindCode>(dkSunday + DayOfWeek(date) - 1);
-  const auto month_code = static_cast<MonthCode>(month - 1);
   TRecurrenceFields rule = Rule();  // the interval radios stay
   rule.RepeatTypeDailyEvery = 1;
   rule.RepeatTypeWeeklyEvery = 1;
   rule.RepeatTypeWeeklyDay.fill(false);
   rule.RepeatTypeMonthlyDay = true;
   rule.RepeatTypeMonthlyThe = false;
-  rule.RepeatTypeMonthlyDayValue = day;
   rule.RepeatTypeMonthlyDayEvery = 1;
-  rule.RepeatTypeMonthlyTheValue = OrdinalOfDay(day);
-  rule.RepeatTypeMonthlyTheDay = weekday;
   rule.RepeatTypeMonthlyTheEvery = 1;
   rule.RepeatTypeYearlyEvery = true;
   rule.RepeatTypeYearlyThe = false;
-  rule.RepeatTypeYearlyEveryValue = month_code;
-  rule.RepeatTypeYearlyEveryDay = day;
-  rule.RepeatTypeYearlyTheValue = OrdinalOfDay(day);
-  rule.RepeatTypeYearlyTheDay = weekday;
-  rule.RepeatTypeYearlyTheMonth = month_code;
-  rule.RepeatDurationFrom = DateOf(date);
-  rule.RepeatDurationUntilDate = DateOf(date);
+  ProposeRuleDates(rule, date);
   rule.RepeatDurationNoEnd = true;
   rule.RepeatDurationEndAfter = false;
   rule.RepeatDurationUntil = false;

@@ -87,6 +87,61 @@ TRecurrenceFields TRecurrenceFields::Sanitized() const {
   return rule;
 }
 
+OrdinalCode OrdinalOfDay(int day) {
+  return day > 28 ? ocLast : static_cast<OrdinalCode>((day - 1) / 7);
+}
+
+void ProposeRuleDates(TRecurrenceFields& rule, TDateTime date) {
+  int year, month, day;
+  DecodeDate(date, year, month, day);
+  const auto weekday = static_cast<DayKindCode>(dkSunday + DayOfWeek(date) - 1);
+  const auto month_code = static_cast<MonthCode>(month - 1);
+  rule.RepeatTypeMonthlyDayValue = day;
+  rule.RepeatTypeMonthlyTheValue = OrdinalOfDay(day);
+  rule.RepeatTypeMonthlyTheDay = weekday;
+  rule.RepeatTypeYearlyEveryValue = month_code;
+  rule.RepeatTypeYearlyEveryDay = day;
+  rule.RepeatTypeYearlyTheValue = OrdinalOfDay(day);
+  rule.RepeatTypeYearlyTheDay = weekday;
+  rule.RepeatTypeYearlyTheMonth = month_code;
+  rule.RepeatDurationFrom = DateOf(date);
+  rule.RepeatDurationUntilDate = DateOf(date);
+}
+
+TRecurrenceFields RuleMovedTo(const TRecurrenceFields& rule, TDateTime old_day, TDateTime new_day) {
+  old_day = DateOf(old_day);
+  new_day = DateOf(new_day);
+  TRecurrenceFields was = rule, now = rule;
+  ProposeRuleDates(was, old_day);
+  ProposeRuleDates(now, new_day);
+  TRecurrenceFields moved = rule;
+  if (DateOf(rule.RepeatDurationFrom) == old_day)
+    moved.RepeatDurationFrom = new_day;
+  else
+    moved.RepeatDurationFrom = std::max(DateOf(rule.RepeatDurationFrom), new_day);
+  if (DateOf(rule.RepeatDurationUntilDate) == old_day) moved.RepeatDurationUntilDate = new_day;
+  if (rule.RepeatTypeMonthlyDayValue == was.RepeatTypeMonthlyDayValue)
+    moved.RepeatTypeMonthlyDayValue = now.RepeatTypeMonthlyDayValue;
+  if (rule.RepeatTypeMonthlyTheValue == was.RepeatTypeMonthlyTheValue &&
+      rule.RepeatTypeMonthlyTheDay == was.RepeatTypeMonthlyTheDay) {
+    moved.RepeatTypeMonthlyTheValue = now.RepeatTypeMonthlyTheValue;
+    moved.RepeatTypeMonthlyTheDay = now.RepeatTypeMonthlyTheDay;
+  }
+  if (rule.RepeatTypeYearlyEveryValue == was.RepeatTypeYearlyEveryValue &&
+      rule.RepeatTypeYearlyEveryDay == was.RepeatTypeYearlyEveryDay) {
+    moved.RepeatTypeYearlyEveryValue = now.RepeatTypeYearlyEveryValue;
+    moved.RepeatTypeYearlyEveryDay = now.RepeatTypeYearlyEveryDay;
+  }
+  if (rule.RepeatTypeYearlyTheValue == was.RepeatTypeYearlyTheValue &&
+      rule.RepeatTypeYearlyTheDay == was.RepeatTypeYearlyTheDay &&
+      rule.RepeatTypeYearlyTheMonth == was.RepeatTypeYearlyTheMonth) {
+    moved.RepeatTypeYearlyTheValue = now.RepeatTypeYearlyTheValue;
+    moved.RepeatTypeYearlyTheDay = now.RepeatTypeYearlyTheDay;
+    moved.RepeatTypeYearlyTheMonth = now.RepeatTypeYearlyTheMonth;
+  }
+  return moved;
+}
+
 const std::vector<std::string>& RecurrenceColumnNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> result;

@@ -94,6 +94,24 @@ struct TRecurrenceFields {
   bool operator==(const TRecurrenceFields&) const = default;
 };
 
+// The ordinal that names day of a month in the dialog's proposals: "First" to "Fourth" by the
+// full weeks before it, "Last" from the 29th on.
+OrdinalCode OrdinalOfDay(int day);
+
+// Puts into rule what the "Repeat" dialog proposes for an item on date: the day forms on
+// date's day and month, the ordinal forms naming date (its ordinal, its weekday, its month),
+// and both date fields on date. The rest of the rule stays.
+void ProposeRuleDates(TRecurrenceFields& rule, TDateTime date);
+
+// The rule of an item moved from old_day to new_day, so that its repeat moves with it: every
+// part that still holds what ProposeRuleDates gives for old_day (the first day, the monthly
+// day, the monthly ordinal with its day kind, the yearly month and day, the yearly ordinal
+// with its day kind and month, the until day) takes what it gives for new_day. A part the user
+// chose apart from old_day stays, except that a first day before new_day becomes new_day: no
+// date of the rule lies before the item's own. The rule's kind, intervals, weekdays and end
+// kind stay. Dates are taken as whole days.
+TRecurrenceFields RuleMovedTo(const TRecurrenceFields& rule, TDateTime old_day, TDateTime new_day);
+
 // The 34 column names in the tables' order, "Repeating" first.
 const std::vector<std::string>& RecurrenceColumnNames();
 

@@ -115,6 +115,94 @@ TEST(RecurrenceRuleTest, SanitizedClampsNumbersAndCodesAndKeepsTheRest) {
   EXPECT_EQ(fresh.Sanitized(), fresh);
 }
 
+TEST(RecurrenceRuleTest, ProposalDescribesTheDateItself) {
+  TRecurrenceFields rule;
+  ProposeRuleDates(rule, EncodeDate(2026, 12, 29) + 0.75);  // a Tuesday, the fifth of its kind
+  EXPECT_EQ(rule.RepeatTypeMonthlyDayValue, 29);
+  EXPECT_EQ(rule.RepeatTypeMonthlyTheValue, ocLast);
+  EXPECT_EQ(rule.RepeatTypeMonthlyTheDay, dkTuesday);
+  EXPECT_EQ(rule.RepeatTypeYearlyEveryValue, mcDecember);
+  EXPECT_EQ(rule.RepeatTypeYearlyEveryDay, 29);
+  EXPECT_EQ(rule.RepeatTypeYearlyTheValue, ocLast);
+  EXPECT_EQ(rule.RepeatTypeYearlyTheDay, dkTuesday);
+  EXPECT_EQ(rule.RepeatTypeYearlyTheMonth, mcDecember);
+  EXPECT_EQ(rule.RepeatDurationFrom, EncodeDate(2026, 12, 29));
+  EXPECT_EQ(rule.RepeatDurationUntilDate, EncodeDate(2026, 12, 29));
+  EXPECT_EQ(OrdinalOfDay(1), ocFirst);
+  EXPECT_EQ(OrdinalOfDay(8), ocSecond);
+  EXPECT_EQ(OrdinalOfDay(28), ocFourth);
+}
+
+// An item moved to another day takes its repeat along: what was proposed for its old day
+// becomes what is proposed for the new one, and what the user chose apart from it stays.
+TEST(RecurrenceRuleTest, MovedRuleFollowsTheItemsDayAndKeepsTheUsersChoices) {
+  const TDateTime old_day = EncodeDate(2026, 12, 18), new_day = EncodeDate(2026, 12, 1);
+  // A monthly rule ending after three, as the dialog proposes it for a day.
+  const auto proposed = [](TDateTime day) {
+    TRecurrenceFields rule;
+    rule.Repeating = rule.RepeatTypeMonthly = true;
+    rule.RepeatDurationNoEnd = false;
+    rule.RepeatDurationEndAfter = true;
+    rule.RepeatDurationEndAfterOccur = 3;
+    ProposeRuleDates(rule, day);
+    return rule;
+  };
+  const auto with = [](TRecurrenceFields rule, auto change) {
+    change(rule);
+    return rule;
+  };
+  const struct {
+    const char* what;
+    TRecurrenceFields rule;
+    TDateTime from, to;
+    TRecurrenceFields expected;
+  } cases[] = {
+      {"the proposal follows whole", proposed(old_day), old_day + 0.6, new_day + 0.2,
+       proposed(new_day)},
+      {"the same day changes nothing", proposed(old_day), old_day, old_day + 0.9,
+       proposed(old_day)},
+      {"a chosen monthly day stays",
+       with(proposed(old_day), [](auto& r) { r.RepeatTypeMonthlyDayValue = 5; }), old_day,
+       new_day, with(proposed(new_day), [](auto& r) { r.RepeatTypeMonthlyDayValue = 5; })},
+      {"a chosen until day stays",
+       with(proposed(old_day), [](auto& r) { r.RepeatDurationUntilDate = EncodeDate(2027, 6, 30); }),
+       old_day, new_day,
+       with(proposed(new_day), [](auto& r) { r.RepeatDurationUntilDate = EncodeDate(2027, 6, 30); })},
+      {"a chosen first day after the new day stays",
+       with(proposed(old_day), [](auto& r) { r.RepeatDurationFrom = EncodeDate(2027, 1, 1); }),
+       old_day, new_day,
+       with(proposed(new_day), [](auto& r) { r.RepeatDurationFrom = EncodeDate(2027, 1, 1); })},
+      {"a chosen first day before the new day becomes the new day",
+       with(proposed(old_day), [](auto& r) { r.RepeatDurationFrom = EncodeDate(2026, 12, 10); }),
+       old_day, EncodeDate(2026, 12, 20), proposed(EncodeDate(2026, 12, 20))},
+      {"a monthly ordinal with a chosen day kind stays with it",
+       with(proposed(old_day), [](auto& r) { r.RepeatTypeMonthlyTheDay = dkWeekDay; }), old_day,
+       new_day, with(proposed(new_day), [&](auto& r) {
+         r.RepeatTypeMonthlyTheValue = OrdinalOfDay(18);
+         r.RepeatTypeMonthlyTheDay = dkWeekDay;
+       })},
+      {"a yearly month and day of the user's stay",
+       with(proposed(old_day), [](auto& r) { r.RepeatTypeYearlyEveryValue = MonthCode(6); }),
+       old_day, new_day, with(proposed(new_day), [](auto& r) {
+         r.RepeatTypeYearlyEveryValue = MonthCode(6);
+         r.RepeatTypeYearlyEveryDay = 18;
+       })},
+      {"weekdays, intervals and the end stay",
+       with(proposed(old_day), [](auto& r) {
+         r.RepeatTypeWeeklyDay[5] = true;
+         r.RepeatTypeMonthlyDayEvery = 2;
+       }),
+       old_day, new_day, with(proposed(new_day), [](auto& r) {
+         r.RepeatTypeWeeklyDay[5] = true;
+         r.RepeatTypeMonthlyDayEvery = 2;
+       })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RuleMovedTo(c.rule, c.from, c.to), c.expected);
+  }
+}
+
 // Each column lands in its own member: a row with a different value in every column.
 TEST_F(RecurrenceRowTest, EachColumnFeedsItsMember) {
   table.Append();
