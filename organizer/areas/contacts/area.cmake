@@ -9,6 +9,7 @@ target_sources(kestrum_area_contacts PRIVATE
   contact_image.cpp contact_image.h
   contact_images.cpp contact_images.h
   contact_record.cpp contact_record.h
+  contact_vcard.cpp contact_vcard.h
   contact_search.cpp contact_search.h
   contacts_edit.cpp contacts_edit.h
   contacts_show_all.cpp contacts_show_all.h
@@ -16,7 +17,7 @@ target_sources(kestrum_area_contacts PRIVATE
 target_link_libraries(kestrum_area_contacts PUBLIC kestrum_controls kestrum_shell_core)
 
 kestrum_test(contacts_rules_test
-  SOURCES contact_display_test.cpp contact_record_test.cpp
+  SOURCES contact_display_test.cpp contact_record_test.cpp contact_vcard_test.cpp
   LIBS kestrum_area_contacts
   QT)
 

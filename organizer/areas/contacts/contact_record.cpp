@@ -1,9 +1,11 @@
 // Contact rows and cards.
 #include "organizer/areas/contacts/contact_record.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
+#include "organizer/areas/contacts/contact_vcard.h"
 #include "organizer/areas/contacts/vcard.h"
 #include "platform/core/string_list.h"
 #include "platform/db/dataset.h"
@@ -82,18 +84,28 @@ void LoadContactFromVCard(const TzuVCard& card, TContactRecord& contact) {
   contact.CompanyName = card.BusinessInfo().Company().Name();
   contact.JobPosition = card.BusinessInfo().Title();
   contact.Business = false;
-  ReadAddress(card.DeliveryInfo().Address1(), contact.Address, contact.City, contact.State,
-              contact.Country, contact.Zip);
-  ReadAddress(card.DeliveryInfo().Address2(), contact.Address2, contact.City2, contact.State2,
+  const std::vector<TzuAddressRec> addresses = card.DeliveryInfo().Addresses();
+  const std::array<int, kContactAddressBlocks> blocks = PlaceCardAddresses(addresses);
+  const auto address = [&](int block) {
+    return blocks[block] < 0 ? TzuAddressRec() : addresses[blocks[block]];
+  };
+  ReadAddress(address(cabHome), contact.Address, contact.City, contact.State, contact.Country,
+              contact.Zip);
+  ReadAddress(address(cabWork), contact.Address2, contact.City2, contact.State2,
               contact.Country2, contact.Zip2);
   const TzuTelecomInfo& telecom = card.TelecomInfo();
   contact.EMail1 = telecom.Email1().Address();
   contact.EMail2 = telecom.Email2().Address();
   contact.EMail3.clear();
-  contact.Phone1 = telecom.Phone1().Number();
-  contact.Phone2 = telecom.Phone2().Number();
-  contact.Phone3 = telecom.Phone3().Number();
-  contact.Phone4.clear();
+  const std::vector<TzuPhoneRec> phones = telecom.Phones();
+  const std::array<int, kContactPhoneBoxes> boxes = PlaceCardPhones(phones);
+  const auto number = [&](int box) {
+    return boxes[box] < 0 ? std::string() : phones[boxes[box]].Number();
+  };
+  contact.Phone1 = number(cpbHome);
+  contact.Phone2 = number(cpbWork);
+  contact.Phone3 = number(cpbMobile);
+  contact.Phone4 = number(cpbFax);
   contact.Web1 = card.ExplanatoryInfo().URL1();
   contact.Web2 = card.ExplanatoryInfo().URL2();
   std::string notes;
@@ -109,16 +121,29 @@ void SaveContactToVCard(const TContactRecord& contact, TzuVCard& card) {
   name.SetFamilyName(contact.LastName);
   card.BusinessInfo().Company().SetName(contact.CompanyName);
   card.BusinessInfo().SetTitle(contact.JobPosition);
-  WriteAddress(card.DeliveryInfo().Address1(), contact.Address, contact.City, contact.State,
+  TzuDeliveryInfo& delivery = card.DeliveryInfo();
+  WriteAddress(delivery.Address1(), contact.Address, contact.City, contact.State,
                contact.Country, contact.Zip);
-  WriteAddress(card.DeliveryInfo().Address2(), contact.Address2, contact.City2, contact.State2,
+  delivery.Address1().SetAttributes({zuaHome});
+  WriteAddress(delivery.Address2(), contact.Address2, contact.City2, contact.State2,
                contact.Country2, contact.Zip2);
+  delivery.Address2().SetAttributes({zuaWork});
   TzuTelecomInfo& telecom = card.TelecomInfo();
   telecom.Email1().SetAddress(contact.EMail1);
   telecom.Email2().SetAddress(contact.EMail2);
+  // Each number with the type of its box, so that reading places it back there.
   telecom.Phone1().SetNumber(contact.Phone1);
+  telecom.Phone1().SetAttributes({zutHome});
   telecom.Phone2().SetNumber(contact.Phone2);
+  telecom.Phone2().SetAttributes({zutWork});
   telecom.Phone3().SetNumber(contact.Phone3);
+  telecom.Phone3().SetAttributes({zutCellular});
+  telecom.MorePhones().clear();
+  if (!contact.Phone4.empty()) {
+    TzuPhoneRec& fax = telecom.MorePhones().emplace_back();
+    fax.SetNumber(contact.Phone4);
+    fax.SetAttributes({zutFax});
+  }
   card.ExplanatoryInfo().SetURL1(contact.Web1);
   card.ExplanatoryInfo().SetURL2(contact.Web2);
   TStringList& comment = card.ExplanatoryInfo().Comment();

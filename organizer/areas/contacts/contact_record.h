@@ -35,11 +35,14 @@ TContactRecord ReadContactRecord(TDataSet& table);
 // caller's.
 void WriteContactRecord(TDataSet& table, const TContactRecord& contact);
 
-// Takes a card into the record: title, names, company, job title, both addresses, the first
-// two e-mail addresses, three phone numbers, two web addresses and the notes from the card;
-// the business mark cleared, the third e-mail and the fax number emptied; the fourth e-mail
-// and the gender kept.
+// Takes a card into the record: title, names, company, job title, the home and work
+// addresses and the home, work, mobile and fax numbers (placed by their types,
+// PlaceCardAddresses and PlaceCardPhones; a block or box the card has nothing for is
+// emptied), the first two e-mail addresses, two web addresses and the notes from the card;
+// the business mark cleared and the third e-mail emptied; the fourth e-mail and the gender
+// kept.
 void LoadContactFromVCard(const TzuVCard& card, TContactRecord& contact);
 // Puts the record into an empty card: the same fields as LoadContactFromVCard reads (the
-// notes' lines become the card's comment lines), nothing else.
+// notes' lines become the card's comment lines), nothing else. The addresses carry HOME and
+// WORK, the phones HOME, WORK, CELL and FAX after their boxes.
 void SaveContactToVCard(const TContactRecord& contact, TzuVCard& card);

@@ -65,12 +65,15 @@ TEST(ContactRecord, SavingAVCardWritesTheNotesAsCommentAndLeavesTheRestOut) {
   EXPECT_EQ(card.ExplanatoryInfo().Comment().Count(), 2);
   EXPECT_EQ(card.ExplanatoryInfo().Comment()[1], "second line");
   const std::string text = card.Lines().Text();
-  for (const char* absent : {"third@", "fourth@", "444"}) EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+  for (const char* absent : {"third@", "fourth@"}) EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+  EXPECT_NE(text.find("TEL;FAX:444"), std::string::npos);
 }
 
 TEST(ContactRecord, LoadingAVCardEmptiesThirdMailAndFaxAndKeepsFourthMailAndGender) {
+  TContactRecord without_fax = Full();
+  without_fax.Phone4 = "";
   TzuVCard card;
-  SaveContactToVCard(Full(), card);
+  SaveContactToVCard(without_fax, card);
   TContactRecord other;
   other.EMail3 = "old3@example.org";
   other.EMail4 = "old4@example.org";
@@ -78,10 +81,9 @@ TEST(ContactRecord, LoadingAVCardEmptiesThirdMailAndFaxAndKeepsFourthMailAndGend
   other.Gender = 1;
   other.Business = true;
   LoadContactFromVCard(card, other);
-  TContactRecord expected = Full();
+  TContactRecord expected = without_fax;
   expected.EMail3 = "";
   expected.EMail4 = "old4@example.org";
-  expected.Phone4 = "";
   expected.Gender = 1;
   expected.Business = false;
   EXPECT_EQ(other, expected);
@@ -97,7 +99,6 @@ TEST(ContactRecord, CardsRoundTripThroughTheirFileForm) {
   LoadContactFromVCard(read, back);
   TContactRecord expected = Full();
   expected.EMail3 = "";
-  expected.Phone4 = "";
   expected.Business = false;
   expected.Notes = "first line second line";
   EXPECT_EQ(back, expected);

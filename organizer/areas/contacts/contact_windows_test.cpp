@@ -509,6 +509,48 @@ TEST_F(ContactWindowsTest, VCardPageSavesAndLoadsTheContact) {
   EXPECT_TRUE(Row(ada_).Business);  // Cancel: the row is unchanged
 }
 
+TEST_F(ContactWindowsTest, LoadingAVCardPlacesItsPhonesByTypeAndRefusesAFileWithoutOne) {
+  {
+    QFile card(QString::fromStdString(File("phone.vcf")));
+    ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+    card.write("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nTEL;TYPE=CELL:0101\r\n"
+               "TEL;TYPE=HOME:0102\r\nTEL;TYPE=WORK,FAX:0104\r\n"
+               "ADR;TYPE=WORK:;;1 Market St;San Francisco;;;\r\nEND:VCARD\r\n"
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Other;Bob;;;\r\nTEL:0999\r\nEND:VCARD\r\n");
+    QFile text(QString::fromStdString(File("notes.vcf")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Shopping list\nTEL:5\n");
+  }
+  page_.alphaTabsRight->SetTabIndex(2);
+  ASSERT_TRUE(page_.Select(ada_));
+  FileAnswers files;
+  files.answers = {File("notes.vcf"), File("phone.vcf")};
+  MessageCatcher messages;
+  OnNextModal<TfrmContacts>([&](TfrmContacts& form) {
+    QTest::mouseClick(form.btnLoadVCard, Qt::LeftButton);
+    EXPECT_EQ(messages.Shown(), std::vector<std::string>{"This file holds no vCard"});
+    EXPECT_EQ(form.txtFirstName->text(), "Ada");
+    EXPECT_EQ(form.txtPhoneHome->text(), "555-0101");
+    EXPECT_TRUE(form.chkBusiness->isChecked());
+    messages.Clear();
+    QTest::mouseClick(form.btnLoadVCard, Qt::LeftButton);
+    EXPECT_EQ(messages.Shown(),
+              std::vector<std::string>{"This file holds 2 vCards; the first of them has been read."});
+    EXPECT_EQ(form.txtLastName->text(), "Lee");
+    EXPECT_EQ(form.txtPhoneHome->text(), "0102");
+    EXPECT_EQ(form.txtPhoneWork->text(), "");
+    EXPECT_EQ(form.txtPhoneMobile->text(), "0101");
+    EXPECT_EQ(form.txtPhoneFax->text(), "0104");
+    EXPECT_EQ(form.txtAddress->text(), "");
+    EXPECT_EQ(form.txtAddress2->text(), "1 Market St");
+    form.pgcContact->setCurrentIndex(1);
+    shots_.Shoot(form, "contact_edit_after_vcard");
+    QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+  });
+  EditContact();
+  EXPECT_EQ(Row(ada_).LastName, "Byron");  // Cancel: the row is unchanged
+}
+
 TEST_F(ContactWindowsTest, SearchMovesFromMatchToMatchInCardOrder) {
   TfrmContactsShowAll window;
   frmContactsShowAll = &window;

@@ -22,6 +22,7 @@
 
 #include "organizer/areas/contacts/contact.h"
 #include "organizer/areas/contacts/contact_images.h"
+#include "organizer/areas/contacts/contact_vcard.h"
 #include "organizer/shell/core/categories.h"
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/db_stuff.h"
@@ -263,8 +264,9 @@ TfrmContacts::TfrmContacts(QWidget* parent) : QDialog(parent) {
     auto* column = new QVBoxLayout(vcard);
     column->addWidget(Help(vcard, "Load VCard Data fills the contact's name, company, job title, "
                                   "addresses, first two e-mail addresses, phones, web addresses and "
-                                  "notes from a vCard file (.vcf); the third e-mail address and the "
-                                  "fax number are emptied."));
+                                  "notes from the first card of a vCard file (.vcf); phones and "
+                                  "addresses go where their home, work, mobile and fax types say. "
+                                  "The third e-mail address is emptied."));
     column->addWidget(btnLoadVCard, 0, Qt::AlignLeft);
     column->addSpacing(12);
     column->addWidget(Help(vcard, "Save VCard Data writes the same fields into a vCard file that other "
@@ -424,16 +426,11 @@ void TfrmContacts::btnLoadVCardClick() {
   zuVCard1.Clear();
   std::string file_name;
   if (!ChooseFile(this, false, "Load VCard", "VCard files (*.vcf)|*.vcf", "vcf", file_name)) return;
-  try {
-    zuVCard1.LoadFromFile(file_name);
-  } catch (const std::exception& error) {
-    MessageDlg("The vCard file " + file_name + " cannot be read: " + error.what(),
-               TMsgDlgType::mtError, mbOK, this);
-    return;
-  }
   TContactRecord contact = Record();
-  LoadContactFromVCard(zuVCard1, contact);
-  SetRecord(contact);
+  const auto tell = [this](const std::string& text, TMsgDlgType type) {
+    MessageDlg(text, type, mbOK, this);
+  };
+  if (LoadContactVCardFile(file_name, zuVCard1, contact, tell)) SetRecord(contact);
 }
 
 void TfrmContacts::btnSaveVCardClick() {

@@ -29,6 +29,17 @@ std::string WithoutGroup(const std::string& line) {
   return dot == std::string::npos ? line : line.substr(dot + 1);
 }
 
+// Files written on Windows often start with the UTF-8 byte order mark.
+std::string WithoutByteOrderMark(const std::string& line) {
+  return line.compare(0, 3, "\xEF\xBB\xBF") == 0 ? line.substr(3) : line;
+}
+
+// The line is the frame line text ("BEGIN:VCARD", "END:VCARD"), in any case, with blanks
+// after it. A line starting with a blank continues a value and frames nothing.
+bool IsFrameLine(const std::string& line, const char* text) {
+  return !StartsWithBlank(line) && SameText(Trim(line), text);
+}
+
 bool IsQuotedPrintable(const std::string& line) {
   return UpperCase(NamePart(line)).find("QUOTED-PRINTABLE") != std::string::npos;
 }
@@ -104,14 +115,24 @@ TStringList TzuVCard::Lines() const {
   return lines;
 }
 
-void TzuVCard::ReadFromLines(const TStringList& lines) {
-  TStringList card = lines;
-  for (int i = 0; i < card.Count(); ++i) {
-    if (SameText(Trim(card[i]), "END:VCARD")) {
-      while (card.Count() > i + 1) card.Delete(card.Count() - 1);
-      break;
+TzuReadResult TzuVCard::ReadFromLines(const TStringList& lines) {
+  Clear();
+  TzuReadResult result;
+  TStringList card;
+  bool in_card = false;
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string line = i == 0 ? WithoutByteOrderMark(lines[i]) : lines[i];
+    if (IsFrameLine(line, "BEGIN:VCARD")) {
+      ++result.Cards;
+      in_card = result.Cards == 1;
+    } else if (in_card && IsFrameLine(line, "END:VCARD")) {
+      in_card = false;
+      result.Complete = true;
+    } else if (in_card) {
+      card.Add(lines[i]);
     }
   }
+  if (result.Cards == 0) return result;
   const std::string version = CardVersion(card);
   TzuCardStyle style = TzuCardStyle::Legacy;
   if (!version.empty() && version != "1.2") {
@@ -123,9 +144,10 @@ void TzuVCard::ReadFromLines(const TStringList& lines) {
   telecom_info_.ReadFrom(card, style);
   business_info_.ReadFrom(card, style);
   explanatory_info_.ReadFrom(card, style);
+  return result;
 }
 
-void TzuVCard::ReadFromStream(TStream& stream) {
+TzuReadResult TzuVCard::ReadFromStream(TStream& stream) {
   stream.SetPosition(0);
   std::string text;
   char chunk[65536];
@@ -133,7 +155,7 @@ void TzuVCard::ReadFromStream(TStream& stream) {
     text.append(chunk, static_cast<size_t>(got));
   TStringList lines;
   lines.SetText(text);
-  ReadFromLines(lines);
+  return ReadFromLines(lines);
 }
 
 void TzuVCard::WriteToStream(TStream& stream) const {
@@ -143,14 +165,14 @@ void TzuVCard::WriteToStream(TStream& stream) const {
   stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
 }
 
-void TzuVCard::LoadFromFile(const std::string& path) {
+TzuReadResult TzuVCard::LoadFromFile(const std::string& path) {
   TFileStream file(path, TFileStream::fmOpenRead);
   // Only a regular file has an end to read to: a folder reads as nothing at all, and a
   // device such as /dev/zero never ends.
   struct stat info {};
   if (fstat(file.Handle(), &info) != 0 || !S_ISREG(info.st_mode))
     throw EStreamError("Cannot open file \"" + path + "\". It is not a regular file");
-  ReadFromStream(file);
+  return ReadFromStream(file);
 }
 
 void TzuVCard::SaveToFile(const std::string& path) const {

@@ -168,6 +168,20 @@ void DeleteLines(TStringList& lines, int from, int to) {
   lines.Assign(rest);
 }
 
+// A property name as the lines are searched for it: upper case, without a trailing colon.
+std::string PropertyKey(const std::string& property_name) {
+  std::string name = UpperCase(property_name);
+  if (!name.empty() && name.back() == ':') name.pop_back();
+  return name;
+}
+
+// The line starts the property name (given as PropertyKey makes it): the name in any case,
+// then ":" or ";". Lines are taken untrimmed, so a continuation line never matches.
+bool IsPropertyLine(const std::string& line, const std::string& name) {
+  return line.size() > name.size() && UpperCase(line.substr(0, name.size())) == name &&
+         (line[name.size()] == ':' || line[name.size()] == ';');
+}
+
 bool StartsWithText(const std::string& text, const std::string& prefix) {
   return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
@@ -185,20 +199,39 @@ bool TzuPropertyParser::Read(const std::string& property_name) {
   value_.clear();
   name_parts_.Clear();
   value_parts_.Clear();
-  std::string name = UpperCase(property_name);
-  if (!name.empty() && name.back() == ':') name.pop_back();
-
-  int found = -1;
-  for (int i = 0; i < lines_.Count() && found < 0; ++i) {
-    const std::string& line = lines_[i];
-    if (line.size() > name.size() && UpperCase(line.substr(0, name.size())) == name &&
-        (line[name.size()] == ':' || line[name.size()] == ';'))
-      found = i;
+  const std::string name = PropertyKey(property_name);
+  for (int i = 0; i < lines_.Count(); ++i) {
+    if (IsPropertyLine(lines_[i], name)) {
+      DeleteLines(lines_, i, Take(i));
+      return true;
+    }
   }
-  if (found < 0) return false;
+  return false;
+}
 
-  buffer_ = Trim(lines_[found]);
-  int end = found + 1;
+void TzuPropertyParser::ReadEach(const std::string& property_name,
+                                 const std::function<void(const TzuPropertyParser&)>& each) {
+  const std::string name = PropertyKey(property_name);
+  TStringList rest;
+  bool found = false;
+  for (int i = 0; i < lines_.Count();) {
+    if (IsPropertyLine(lines_[i], name)) {
+      i = Take(i);
+      each(*this);
+      found = true;
+    } else {
+      rest.Add(lines_[i++]);
+    }
+  }
+  if (found) lines_.Assign(rest);
+}
+
+int TzuPropertyParser::Take(int index) {
+  buffer_ = Trim(lines_[index]);
+  value_.clear();
+  name_parts_.Clear();
+  value_parts_.Clear();
+  int end = index + 1;
   if (style_ == TzuCardStyle::Legacy) {
     while (end < lines_.Count() && !lines_[end].empty() &&
            (lines_[end][0] == ' ' || lines_[end][0] == '\t')) {
@@ -207,12 +240,11 @@ bool TzuPropertyParser::Read(const std::string& property_name) {
       ++end;
     }
   }
-  DeleteLines(lines_, found, end);
   if (style_ == TzuCardStyle::Legacy)
     SplitLegacy();
   else
     SplitStandard();
-  return true;
+  return end;
 }
 
 void TzuPropertyParser::SplitLegacy() {
@@ -337,7 +369,11 @@ void TzuIdentification::WriteTo(TStringList& lines) const {
 void TzuAddressRec::ReadFrom(TStringList& lines, TzuCardStyle style) {
   Clear();
   TzuPropertyParser parser(lines, style);
-  if (!parser.Read("ADR")) return;
+  if (parser.Read("ADR")) ReadFrom(parser);
+}
+
+void TzuAddressRec::ReadFrom(const TzuPropertyParser& parser) {
+  Clear();
   po_address_ = parser.Piece(0);
   extended_address_ = parser.Piece(1);
   street_ = parser.Piece(2);
@@ -350,10 +386,13 @@ void TzuAddressRec::ReadFrom(TStringList& lines, TzuCardStyle style) {
       attributes_.Include(static_cast<TzuAddressType>(t));
 }
 
+bool TzuAddressRec::Empty() const {
+  return po_address_.empty() && extended_address_.empty() && street_.empty() &&
+         locality_.empty() && region_.empty() && postal_code_.empty() && country_.empty();
+}
+
 void TzuAddressRec::WriteTo(TStringList& lines) const {
-  if (po_address_.empty() && extended_address_.empty() && street_.empty() && locality_.empty() &&
-      region_.empty() && postal_code_.empty() && country_.empty())
-    return;
+  if (Empty()) return;
   std::string line = "ADR";
   for (int t = 0; t < kAddressTypeCount; ++t)
     if (attributes_.Contains(static_cast<TzuAddressType>(t))) line += ";" + kAddressParameters[t];
@@ -361,14 +400,25 @@ void TzuAddressRec::WriteTo(TStringList& lines) const {
                      locality_ + ";" + region_ + ";" + postal_code_ + ";" + country_);
 }
 
+std::vector<TzuAddressRec> TzuDeliveryInfo::Addresses() const {
+  std::vector<TzuAddressRec> all = {address1_, address2_};
+  all.insert(all.end(), more_addresses_.begin(), more_addresses_.end());
+  return all;
+}
+
 void TzuDeliveryInfo::ReadFrom(TStringList& lines, TzuCardStyle style) {
+  Clear();
   address1_.ReadFrom(lines, style);
   address2_.ReadFrom(lines, style);
+  TzuPropertyParser(lines, style).ReadEach("ADR", [this](const TzuPropertyParser& parser) {
+    more_addresses_.emplace_back().ReadFrom(parser);
+  });
 }
 
 void TzuDeliveryInfo::WriteTo(TStringList& lines) const {
   address1_.WriteTo(lines);
   address2_.WriteTo(lines);
+  for (const TzuAddressRec& address : more_addresses_) address.WriteTo(lines);
 }
 
 // ---- telecom ----
@@ -376,9 +426,13 @@ void TzuDeliveryInfo::WriteTo(TStringList& lines) const {
 void TzuPhoneRec::ReadFrom(TStringList& lines, TzuCardStyle style) {
   Clear();
   TzuPropertyParser parser(lines, style);
-  if (!parser.Read("TEL")) return;
+  if (parser.Read("TEL")) ReadFrom(parser);
+}
+
+void TzuPhoneRec::ReadFrom(const TzuPropertyParser& parser) {
+  Clear();
   number_ = parser.Text();
-  if (style == TzuCardStyle::Standard && StartsWithText(number_, "tel:"))
+  if (parser.Style() == TzuCardStyle::Standard && StartsWithText(number_, "tel:"))
     number_ = number_.substr(4);  // 4.0 writes numbers as tel: URIs
   for (int t = 0; t < kPhoneTypeCount; ++t)
     if (parser.HasParameter(kPhoneParameters[t])) attributes_.Include(static_cast<TzuPhoneType>(t));
@@ -406,10 +460,20 @@ void TzuEmailRec::WriteTo(TStringList& lines) const {
   AddLine(lines, "EMAIL;" + kEmailParameters[email_type_] + ":" + address_);
 }
 
+std::vector<TzuPhoneRec> TzuTelecomInfo::Phones() const {
+  std::vector<TzuPhoneRec> all = {phone1_, phone2_, phone3_};
+  all.insert(all.end(), more_phones_.begin(), more_phones_.end());
+  return all;
+}
+
 void TzuTelecomInfo::ReadFrom(TStringList& lines, TzuCardStyle style) {
+  Clear();
   phone1_.ReadFrom(lines, style);
   phone2_.ReadFrom(lines, style);
   phone3_.ReadFrom(lines, style);
+  TzuPropertyParser(lines, style).ReadEach("TEL", [this](const TzuPropertyParser& parser) {
+    more_phones_.emplace_back().ReadFrom(parser);
+  });
   email1_.ReadFrom(lines, style);
   email2_.ReadFrom(lines, style);
 }
@@ -418,6 +482,7 @@ void TzuTelecomInfo::WriteTo(TStringList& lines) const {
   phone1_.WriteTo(lines);
   phone2_.WriteTo(lines);
   phone3_.WriteTo(lines);
+  for (const TzuPhoneRec& phone : more_phones_) phone.WriteTo(lines);
   email1_.WriteTo(lines);
   email2_.WriteTo(lines);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ class TzuPropertyParser {
   // Reads the first property called name (case does not matter; a trailing colon is
   // ignored) and deletes its lines. False, with every part empty, when there is none.
   bool Read(const std::string& property_name);
+  // Reads every property called name in card order, calls each with the parser holding it,
+  // and deletes their lines: one walk of the card however many there are.
+  void ReadEach(const std::string& property_name,
+                const std::function<void(const TzuPropertyParser&)>& each);
 
   // The unfolded property line as found.
   const std::string& Buffer() const { return buffer_; }
@@ -91,6 +96,9 @@ class TzuPropertyParser {
   TzuCardStyle Style() const { return style_; }
 
  private:
+  // Takes the property starting at line index into the buffer and splits it; returns the
+  // index of the first line after it.
+  int Take(int index);
   void SplitLegacy();
   void SplitStandard();
 
@@ -171,6 +179,10 @@ class TzuAddressRec {
   void Clear() { *this = TzuAddressRec(); }
   // Reads the next ADR.
   void ReadFrom(TStringList& lines, TzuCardStyle style);
+  // Fills the address from an ADR the parser holds.
+  void ReadFrom(const TzuPropertyParser& parser);
+  // No part of the address is filled (the attributes do not count).
+  bool Empty() const;
   void WriteTo(TStringList& lines) const;
   bool operator==(const TzuAddressRec&) const = default;
 
@@ -188,15 +200,23 @@ class TzuDeliveryInfo {
   TzuAddressRec& Address2() { return address2_; }
   const TzuAddressRec& Address2() const { return address2_; }
   void SetAddress2(const TzuAddressRec& value) { address2_.Assign(value); }
+  // The card's further ADR properties, after the second, in card order.
+  std::vector<TzuAddressRec>& MoreAddresses() { return more_addresses_; }
+  const std::vector<TzuAddressRec>& MoreAddresses() const { return more_addresses_; }
+  // Address1, Address2 and the further addresses, in card order.
+  std::vector<TzuAddressRec> Addresses() const;
 
   void Assign(const TzuDeliveryInfo& source) { *this = source; }
   void Clear() { *this = TzuDeliveryInfo(); }
+  // Reads the first ADR into Address1, the second into Address2 and the rest into
+  // MoreAddresses.
   void ReadFrom(TStringList& lines, TzuCardStyle style);
   void WriteTo(TStringList& lines) const;
   bool operator==(const TzuDeliveryInfo&) const = default;
 
  private:
   TzuAddressRec address1_, address2_;
+  std::vector<TzuAddressRec> more_addresses_;
 };
 
 class TzuPhoneRec {
@@ -210,6 +230,8 @@ class TzuPhoneRec {
   void Clear() { *this = TzuPhoneRec(); }
   // Reads the next TEL.
   void ReadFrom(TStringList& lines, TzuCardStyle style);
+  // Fills the phone from a TEL the parser holds.
+  void ReadFrom(const TzuPropertyParser& parser);
   void WriteTo(TStringList& lines) const;
   bool operator==(const TzuPhoneRec&) const = default;
 
@@ -248,6 +270,11 @@ class TzuTelecomInfo {
   TzuPhoneRec& Phone3() { return phone3_; }
   const TzuPhoneRec& Phone3() const { return phone3_; }
   void SetPhone3(const TzuPhoneRec& value) { phone3_.Assign(value); }
+  // The card's further TEL properties, after the third, in card order.
+  std::vector<TzuPhoneRec>& MorePhones() { return more_phones_; }
+  const std::vector<TzuPhoneRec>& MorePhones() const { return more_phones_; }
+  // Phone1, Phone2, Phone3 and the further phones, in card order.
+  std::vector<TzuPhoneRec> Phones() const;
   TzuEmailRec& Email1() { return email1_; }
   const TzuEmailRec& Email1() const { return email1_; }
   void SetEmail1(const TzuEmailRec& value) { email1_.Assign(value); }
@@ -257,12 +284,16 @@ class TzuTelecomInfo {
 
   void Assign(const TzuTelecomInfo& source) { *this = source; }
   void Clear() { *this = TzuTelecomInfo(); }
+  // Reads the first three TEL into Phone1..Phone3 and the rest into MorePhones, then the
+  // first two EMAIL.
   void ReadFrom(TStringList& lines, TzuCardStyle style);
+  // Writes Phone1..Phone3, the further phones, then the e-mail addresses.
   void WriteTo(TStringList& lines) const;
   bool operator==(const TzuTelecomInfo&) const = default;
 
  private:
   TzuPhoneRec phone1_, phone2_, phone3_;
+  std::vector<TzuPhoneRec> more_phones_;
   TzuEmailRec email1_, email2_;
 };
 

@@ -169,7 +169,7 @@ TEST(VCardTest, ReadingFollowsOurLineRules) {
 
   // A NOTE with continuation lines is one comment line; a blank-only line adds nothing and
   // an empty line ends it.
-  card = Read("NOTE:first part\r\n  second part \r\n\tthird\r\n   \r\n fourth\r\n\r\n more\r\n");
+  card = Read("BEGIN:VCARD\r\nNOTE:first part\r\n  second part \r\n\tthird\r\n   \r\n fourth\r\n\r\n more\r\n");
   EXPECT_EQ(CommentOf(card), std::vector<std::string>{"first part second part third fourth"});
 
   // Several comment lines come back joined by blanks; a semicolon splits a note.
@@ -179,18 +179,25 @@ TEST(VCardTest, ReadingFollowsOurLineRules) {
   notes.ExplanatoryInfo().Comment().Add("three;four");
   EXPECT_EQ(CommentOf(Read(Written(notes))), (std::vector<std::string>{"one two three", "four"}));
 
-  // Repeated properties fill the numbered fields in order; further ones are left.
-  card = Read("TEL:1\nADR:;;a\nTEL:2\nADR:;;b\nTEL:3\nTEL:4\nADR:;;c\n");
+  // Repeated properties fill the numbered fields in order; further phones and addresses are
+  // kept after them, in card order.
+  card = Read("BEGIN:VCARD\nTEL:1\nADR:;;a\nTEL:2\nADR:;;b\nTEL:3\nTEL;FAX:4\nADR:;;c\nTEL:5\n");
   EXPECT_EQ(card.TelecomInfo().Phone3().Number(), "3");
   EXPECT_EQ(card.DeliveryInfo().Address2().Street(), "b");
+  ASSERT_EQ(card.TelecomInfo().MorePhones().size(), 2u);
+  EXPECT_EQ(card.TelecomInfo().MorePhones()[0].Number(), "4");
+  EXPECT_EQ(card.TelecomInfo().MorePhones()[0].Attributes(), TzuPhoneAttributes({zutFax}));
+  EXPECT_EQ(card.TelecomInfo().MorePhones()[1].Number(), "5");
+  ASSERT_EQ(card.DeliveryInfo().MoreAddresses().size(), 1u);
+  EXPECT_EQ(card.DeliveryInfo().MoreAddresses()[0].Street(), "c");
 
   // Continuation lines never match a property; text is taken literally.
-  card = Read("NOTE:x\r\n TITLE:not a title\r\nTITLE:a=41\\;b\r\n");
+  card = Read("BEGIN:VCARD\r\nNOTE:x\r\n TITLE:not a title\r\nTITLE:a=41\\;b\r\n");
   EXPECT_EQ(card.BusinessInfo().Title(), "a=41\\");
   EXPECT_EQ(CommentOf(card), std::vector<std::string>{"x TITLE:not a title"});
 
   // A name part that only starts like the property is another property.
-  card = Read("NICKNAME:Zed\nNOTE:n\nN:Family\n");
+  card = Read("BEGIN:VCARD\nNICKNAME:Zed\nNOTE:n\nN:Family\n");
   EXPECT_EQ(card.Identification().Name().FamilyName(), "Family");
 }
 
@@ -225,6 +232,74 @@ TEST(VCardTest, OnlyTheFirstCardOfAFileIsRead) {
       "FN:Bob Ray\nTEL:2\nEND:VCARD\n");
   EXPECT_EQ(standard.Identification().FormattedName(), "Ann Lee");
   EXPECT_EQ(standard.TelecomInfo().Phone1().Number(), "");
+}
+
+// The card of a text is the lines after its first BEGIN:VCARD up to that card's END:VCARD;
+// the read tells how many cards the text holds and whether the first one was complete.
+TEST(VCardTest, ReadsTheFirstCardBetweenItsFrameLinesAndTellsWhatItFound) {
+  std::string binary = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(1, '\0');
+  for (int i = 0; i < 512; ++i) binary.push_back(static_cast<char>((i * 7919) & 0xFF));
+  struct Case {
+    const char* what;
+    std::string text;
+    TzuReadResult result;
+    const char* family;  // the family name read
+    const char* phones;  // every number read, in card order
+  };
+  const Case cases[] = {
+      {"empty", "", {0, false}, "", ""},
+      {"plain text", "Shopping list\nN:Milk\nTEL:5\n", {0, false}, "", ""},
+      {"binary", binary, {0, false}, "", ""},
+      {"byte order mark", "\xEF\xBB\xBF" "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee\r\nTEL:1\r\nEND:VCARD\r\n",
+       {1, true}, "Lee", "1"},
+      {"lines around the card", "From: a\nN:Out\nTEL:9\nBEGIN:VCARD\nN:Lee\nTEL:1\nEND:VCARD\nTEL:8\n",
+       {1, true}, "Lee", "1"},
+      {"frames in lower case with blanks after", "begin:vcard \nN:Lee\nend:vcard\t\n", {1, true}, "Lee", ""},
+      {"a folded line is no frame",
+       "BEGIN:VCARD\nVERSION:3.0\nN:Lee\nNOTE:a\n END:VCARD\nTEL:1\nEND:VCARD\n", {1, true}, "Lee", "1"},
+      {"cut off", "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Cut\r\nTEL;CELL:1\r\nNOTE:half a no", {1, false},
+       "Cut", "1"},
+      {"two cards",
+       "BEGIN:VCARD\nVERSION:3.0\nN:One\nTEL:1\nEND:VCARD\n"
+       "BEGIN:VCARD\nVERSION:3.0\nN:Two\nTEL:2\nTEL:3\nEND:VCARD\n",
+       {2, true}, "One", "1"},
+      {"a cut off card followed by another",
+       "BEGIN:VCARD\nVERSION:2.1\nN:One\nTEL;HOME:1\n"
+       "BEGIN:VCARD\nVERSION:2.1\nN:Two\nTEL;WORK:2\nEND:VCARD\n"
+       "BEGIN:VCARD\nVERSION:2.1\nN:Three\nEND:VCARD\n",
+       {3, false}, "One", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMemoryStream stream;
+    stream.WriteBuffer(c.text.data(), static_cast<int64_t>(c.text.size()));
+    TzuVCard card = FullCard();
+    EXPECT_EQ(card.ReadFromStream(stream), c.result);
+    EXPECT_EQ(card.Identification().Name().FamilyName(), c.family);
+    std::string phones;
+    for (const TzuPhoneRec& phone : card.TelecomInfo().Phones())
+      if (!phone.Number().empty()) phones += (phones.empty() ? "" : ",") + phone.Number();
+    EXPECT_EQ(phones, c.phones);
+    if (c.result.Cards == 0) {
+      EXPECT_EQ(Written(card), "BEGIN:VCARD\r\nVERSION:1.2\r\nEND:VCARD\r\n");
+    }
+  }
+}
+
+TEST(VCardTest, EveryPhoneOfACardIsReadInOneWalk) {
+  // Each further phone read alone would search and shift the rest of the card again.
+  std::string text = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+  const int phones = 100000;
+  for (int i = 0; i < phones; ++i) text += "TEL;TYPE=HOME:" + std::to_string(i) + "\r\nADR:;;" + std::to_string(i) + "\r\n";
+  text += "EMAIL:a@b\r\nEND:VCARD\r\n";
+  const TzuVCard card = Read(text);
+  const std::vector<TzuPhoneRec> all = card.TelecomInfo().Phones();
+  ASSERT_EQ(all.size(), static_cast<size_t>(phones));
+  EXPECT_EQ(all[3].Number(), "3");
+  EXPECT_EQ(all.back().Number(), std::to_string(phones - 1));
+  EXPECT_EQ(all.back().Attributes(), TzuPhoneAttributes({zutHome}));
+  EXPECT_EQ(card.DeliveryInfo().Addresses().size(), static_cast<size_t>(phones));
+  EXPECT_EQ(card.TelecomInfo().Email1().Address(), "a@b");
 }
 
 TEST(VCardTest, ReadsVersion21Cards) {
@@ -318,7 +393,7 @@ TEST(VCardTest, ReadsVersion40Cards) {
   EXPECT_EQ(card.TelecomInfo().Email1().Address(), "grace@navy.example");
 
   // Text that is not UTF-8 and names no character set is taken as Windows Latin-1.
-  EXPECT_EQ(Read("VERSION:4.0\nN:M\xFCller \x80\n").Identification().Name().FamilyName(),
+  EXPECT_EQ(Read("BEGIN:VCARD\nVERSION:4.0\nN:M\xFCller \x80\n").Identification().Name().FamilyName(),
             "Müller €");
 
   // A single name in FN is the family name.
@@ -340,7 +415,7 @@ TEST(VCardTest, BrokenInputReadsWhatItCanAndNeverCrashes) {
   EXPECT_EQ(Written(card), "BEGIN:VCARD\r\nVERSION:1.2\r\nEND:VCARD\r\n");
   // A property longer than any buffer is read whole, in both styles.
   const std::string long_note(1 << 20, 'x');
-  EXPECT_EQ(CommentOf(Read("NOTE:" + long_note + "\r\n")), std::vector<std::string>{long_note});
+  EXPECT_EQ(CommentOf(Read("BEGIN:VCARD\r\nNOTE:" + long_note + "\r\n")), std::vector<std::string>{long_note});
   std::string folded = "BEGIN:VCARD\r\nVERSION:3.0\r\nNOTE:";
   for (int i = 0; i < 20000; ++i) folded += std::string(74, 'y') + "\r\n ";
   folded += "end\r\nEND:VCARD\r\n";
@@ -349,9 +424,9 @@ TEST(VCardTest, BrokenInputReadsWhatItCanAndNeverCrashes) {
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 7919) & 0xFF));
   Read(binary);
-  Read("VERSION:2.1\n" + binary);
+  Read("BEGIN:VCARD\nVERSION:2.1\n" + binary);
   // Lines without a colon, stray quotes and escapes.
-  card = Read("VERSION:3.0\nTEL\nTEL;TYPE=\"cell:5\nN:\\\nEMAIL;=\n");
+  card = Read("BEGIN:VCARD\nVERSION:3.0\nTEL\nTEL;TYPE=\"cell:5\nN:\\\nEMAIL;=\n");
   EXPECT_EQ(card.TelecomInfo().Phone1().Number(), "");
   EXPECT_EQ(card.Identification().Name().FamilyName(), "\\");
 }
