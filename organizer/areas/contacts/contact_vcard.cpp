@@ -73,7 +73,7 @@ std::string SeveralVCardsText(int cards) {
 }
 
 bool LoadContactVCardFile(const std::string& path, TzuVCard& card, TContactRecord& contact,
-                          const TVCardNotice& notice) {
+                          const std::function<void()>& filled, const TVCardNotice& notice) {
   TzuReadResult read;
   try {
     read = card.LoadFromFile(path);
@@ -86,6 +86,7 @@ bool LoadContactVCardFile(const std::string& path, TzuVCard& card, TContactRecor
     return false;
   }
   LoadContactFromVCard(card, contact);
+  filled();
   std::string told;
   if (!read.Complete) told = kIncompleteVCardText;
   if (read.Cards > 1) told += (told.empty() ? "" : "\n\n") + SeveralVCardsText(read.Cards);

@@ -48,9 +48,10 @@ inline constexpr const char* kIncompleteVCardText =
 std::string SeveralVCardsText(int cards);
 
 // Reads the vCard file at path into card and, when the file holds a card, copies the card
-// into contact (LoadContactFromVCard) and returns true. Tells the user through notice when
-// the file cannot be read or holds no card (both as errors; contact untouched, false), when
-// the card is cut off before its END:VCARD (a warning) and when the file holds several cards
-// (information; the first is read); one message at most.
+// into contact (LoadContactFromVCard), calls filled (so that what the user is told next
+// stands beside the filled fields) and returns true. Tells the user through notice when the
+// file cannot be read or holds no card (both as errors; contact untouched, filled not
+// called, false), when the card is cut off before its END:VCARD (a warning) and when the
+// file holds several cards (information; the first is read); one message at most.
 bool LoadContactVCardFile(const std::string& path, TzuVCard& card, TContactRecord& contact,
-                          const TVCardNotice& notice);
+                          const std::function<void()>& filled, const TVCardNotice& notice);

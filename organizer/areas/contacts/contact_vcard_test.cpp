@@ -150,17 +150,24 @@ class ContactVCardFile : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  // Loads the file into the existing contact; what the user was told goes to told_.
+  // Loads the file into the existing contact; what the user was told goes to told_, each
+  // message with the contact as it was when told.
   bool Load(const std::string& path, TContactRecord& contact) {
     told_.clear();
+    filled_ = false;
     TzuVCard card;
-    return LoadContactVCardFile(path, card, contact, [this](const std::string& text, TMsgDlgType type) {
-      told_.push_back({text, type});
-    });
+    return LoadContactVCardFile(
+        path, card, contact, [this] { filled_ = true; },
+        [this](const std::string& text, TMsgDlgType type) {
+          told_.push_back({text, type});
+          told_after_fill_ = filled_;
+        });
   }
 
   QTemporaryDir folder_;
   std::vector<Told> told_;
+  bool filled_ = false;
+  bool told_after_fill_ = false;
 };
 
 // Cards as address books and phones export them: each value lands in its field, and the
@@ -283,6 +290,10 @@ TEST_F(ContactVCardFile, CardsOfOtherAddressBooksLandInTheirFields) {
     TContactRecord contact = Existing();
     EXPECT_EQ(Load(Write("card" + std::to_string(n++) + ".vcf", c.text), contact), c.loaded);
     EXPECT_EQ(told_, c.told);
+    EXPECT_EQ(filled_, c.loaded);
+    if (!told_.empty()) {
+      EXPECT_EQ(told_after_fill_, c.loaded) << "told before the fields were filled";
+    }
     const std::map<std::string, std::string> fields = Fields(contact);
     for (const auto& [field, value] : c.fields) EXPECT_EQ(fields.at(field), value) << field;
     // Loading a card keeps the gender and unticks the business box.

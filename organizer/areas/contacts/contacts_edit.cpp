@@ -430,7 +430,7 @@ void TfrmContacts::btnLoadVCardClick() {
   const auto tell = [this](const std::string& text, TMsgDlgType type) {
     MessageDlg(text, type, mbOK, this);
   };
-  if (LoadContactVCardFile(file_name, zuVCard1, contact, tell)) SetRecord(contact);
+  LoadContactVCardFile(file_name, zuVCard1, contact, [&] { SetRecord(contact); }, tell);
 }
 
 void TfrmContacts::btnSaveVCardClick() {
