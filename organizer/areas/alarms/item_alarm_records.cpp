@@ -5,6 +5,7 @@
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/db_stuff.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/row_guard.h"
 #include "organizer/shell/core/table_use.h"
 #include "platform/core/exception.h"
 
@@ -32,6 +33,9 @@ void RemoveItemAlarm(TDataSet& master, int entity_type, int master_id) {
     master.FieldByName("AlarmID").SetAsInteger(-1);
     master.Post();
   }
+  // The item's dialog, open now, made this change itself: its save must not take it for
+  // another program's.
+  TRowSnapshot::NoteOwnChange(master, master_id, "AlarmID", Variant(-1));
   if (former == -1) return;
   Assert(dbMod != nullptr, "The data module does not exist", "item_alarm_records");
   TDataSet& alarms = dbMod->tblAlarms;

@@ -7,6 +7,7 @@
 #include <QLayout>
 
 #include <string>
+#include <vector>
 
 #include "organizer/areas/anniversaries/anniversary_filter.h"
 #include "organizer/areas/anniversaries/anniversary_form.h"
@@ -19,6 +20,8 @@
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/filter_glyph.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/row_guard.h"
+#include "organizer/shell/core/table_watch.h"
 #include "organizer/shell/core/user_images.h"
 #include "platform/core/format.h"
 #include "platform/gui/cursors.h"
@@ -63,6 +66,12 @@ bool RunAnniversaryDialog(Prepare prepare) {
 
 bool InLeftColumn(int Month) { return Month <= 6; }
 
+// The tables the page shows, as it last read them.
+TTableWatch& PageWatch() {
+  static TTableWatch watch([] { return std::vector<TQvoTable*>{&dbMod->tblAnniversaryMaster, &dbMod->tblAnniversaryDetail, &dbMod->tblCategoriesLookup}; });
+  return watch;
+}
+
 }  // namespace
 
 TScrollbarListView* AnniversaryMonthList(int Month) {
@@ -75,6 +84,7 @@ void LoadAnniversaries(int Year) {
   TAnniversaryPage& page = Page();
   if (!page.Lists[0]) return;
   TWaitCursor wait;
+  if (dbMod) PageWatch().Seen();
   page.pnlAnniversaryRightTop->setText(QString::number(Year));
   page.pnlAnniversaryRightTop->setProperty("Tag", Year);
   const std::vector<QIcon> icons = UserIcons();
@@ -111,10 +121,11 @@ void EditAnniversary(int MasterID) {
 }
 
 void DeleteAnniversary(int MasterID) {
+  const TRowSnapshot shown(dbMod->tblAnniversaryMaster, MasterID, etAnniversary);
   if (MessageDlg("Delete anniversary\r\n\r\n" + AnniversaryTitle(MasterID), TMsgDlgType::mtConfirmation,
                  mbOK | mbCancel) != mrOk)
     return;
-  DeleteAnniversaryRows(MasterID);
+  DeleteLoadedRow(shown, [MasterID] { DeleteAnniversaryRows(MasterID); });
   LoadAnniversaries(ShownYear());
 }
 
@@ -231,6 +242,9 @@ void InstallAnniversariesArea() {
     PlaceAnniversaryScrollButtons(MonthOf(AnniversaryNow()));
   };
   AreaLinks.LoadAnniversaries = LoadAnniversaries;
+  AreaLinks.RefreshChangedAnniversaries = [] {
+    if (dbMod && Page().Lists[0] && PageWatch().Changed()) LoadAnniversaries(ShownYear());
+  };
   AreaLinks.ToggleAnniversaryMonthZoom = ToggleAnniversaryMonthZoom;
   AreaLinks.FocusAnniversaryMonth = FocusAnniversaryMonth;
   AreaLinks.PlaceAnniversaryScrollButtons = PlaceAnniversaryScrollButtons;

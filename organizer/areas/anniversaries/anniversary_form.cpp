@@ -24,6 +24,7 @@
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/organizer_schema.h"
+#include "organizer/shell/core/row_guard.h"
 #include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/show_date_picker.h"
 #include "organizer/shell/core/user_images.h"
@@ -144,6 +145,8 @@ TfrmAnniversary::TfrmAnniversary(QWidget* parent) : QDialog(parent) {
   FormCreate();
 }
 
+TfrmAnniversary::~TfrmAnniversary() = default;
+
 void TfrmAnniversary::FormCreate() {
   AttachCategoryDropDown(txtCategories, btnCategories);
   AttachEditPopup(txtTitle);
@@ -195,6 +198,7 @@ void TfrmAnniversary::SetAlarmGlyph(bool on) {
 
 void TfrmAnniversary::LoadFields() {
   if (EditMode) {
+    row_ = std::make_unique<TRowSnapshot>(dbMod->tblAnniversaryMaster, MasterID, etAnniversary);
     TAnniversaryValues values;
     int alarm_id = -1;
     if (ReadAnniversary(MasterID, values, alarm_id)) {
@@ -261,9 +265,20 @@ void TfrmAnniversary::btnOKClick() {
     cmbDurationDateFrom->setFocus();
     return;
   }
-  {
+  if (!EditMode || !row_) {
     TWaitCursor wait;
     MasterID = StoreAnniversary(values, EditMode, MasterID, AnniversaryNow());
+    accept();
+    return;
+  }
+  const TDateTime today = AnniversaryNow();
+  const TEditSave outcome = SaveEditedRow(
+      *row_, [&](TDataSet& row) { WriteAnniversaryRow(row, values); },
+      [&] { MasterID = StoreAnniversary(values, false, -1, today); });
+  if (outcome == TEditSave::BackToEdit) return;
+  if (WrittenInPlace(outcome)) {
+    TWaitCursor wait;
+    StoreAnniversaryBeside(values, MasterID, true, today);
   }
   accept();
 }

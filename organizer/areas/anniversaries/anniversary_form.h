@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 #include "organizer/areas/anniversaries/anniversary_records.h"
 
 class QCheckBox;
@@ -19,12 +21,14 @@ class QRadioButton;
 class QSpinBox;
 class QToolButton;
 class TDropDownButton;
+class TRowSnapshot;
 
 class TfrmAnniversary : public QDialog {
  public:
   // Builds the dialog and runs FormCreate: the category chooser, no scratch alarm, no
   // proposed date, the icon picker on "None".
   explicit TfrmAnniversary(QWidget* parent = nullptr);
+  ~TfrmAnniversary() override;
 
   // What the fields show, and filling them.
   TAnniversaryValues Values() const;
@@ -79,4 +83,5 @@ class TfrmAnniversary : public QDialog {
 
   bool alarm_on_ = false;
   bool loaded_ = false;  // LoadFields ran (on the first show)
+  std::unique_ptr<TRowSnapshot> row_;  // the master row as LoadFields found it (editing)
 };

@@ -55,6 +55,8 @@ bool WriteAnniversary(int MasterID, const TAnniversaryValues& Values) {
   return true;
 }
 
+void WriteAnniversaryRow(TDataSet& row, const TAnniversaryValues& Values) { WriteValues(row, Values); }
+
 bool ReadAnniversary(int MasterID, TAnniversaryValues& Values, int& AlarmID) {
   TTableUse master(dbMod->tblAnniversaryMaster);
   if (!master.Find("ID", Variant(MasterID))) return false;
@@ -74,19 +76,22 @@ bool ReadAnniversary(int MasterID, TAnniversaryValues& Values, int& AlarmID) {
 }
 
 int StoreAnniversary(const TAnniversaryValues& Values, bool EditMode, int MasterID, TDateTime Today) {
-  const TDateTime start = DateOf(Values.StartDate);
-  const TDateTime last = AnniversaryLastDay(start, Values.Duration, Values.Count, Values.UntilDate, Today);
   if (EditMode) {
-    // A master that has gone keeps nothing, but its dates are still written anew.
-    WriteAnniversary(MasterID, Values);
-    SaveRecordCategories(etAnniversary, MasterID, true);
-    DeleteAnniversaryDates(MasterID);
+    if (!WriteAnniversary(MasterID, Values)) return MasterID;
   } else {
     MasterID = AppendAnniversary(Values);
-    SaveRecordCategories(etAnniversary, MasterID, false);
   }
-  AppendAnniversaryDates(MasterID, AnniversaryDates(start, last));
+  StoreAnniversaryBeside(Values, MasterID, EditMode, Today);
   return MasterID;
+}
+
+void StoreAnniversaryBeside(const TAnniversaryValues& Values, int MasterID, bool Replace,
+                            TDateTime Today) {
+  const TDateTime start = DateOf(Values.StartDate);
+  const TDateTime last = AnniversaryLastDay(start, Values.Duration, Values.Count, Values.UntilDate, Today);
+  SaveRecordCategories(etAnniversary, MasterID, Replace);
+  if (Replace) DeleteAnniversaryDates(MasterID);
+  AppendAnniversaryDates(MasterID, AnniversaryDates(start, last));
 }
 
 void AppendAnniversaryDates(int MasterID, const std::vector<TDateTime>& Days) {

@@ -11,6 +11,8 @@
 #include "platform/core/date_time.h"
 
 // What the anniversary dialog edits.
+class TDataSet;
+
 struct TAnniversaryValues {
   std::string Title;  // stored trimmed
   std::string Notes;
@@ -27,13 +29,20 @@ struct TAnniversaryValues {
 int AppendAnniversary(const TAnniversaryValues& Values);
 // Rewrites the master row MasterID; false when there is none.
 bool WriteAnniversary(int MasterID, const TAnniversaryValues& Values);
+// Writes Values into the master row that row is editing (the same fields as
+// WriteAnniversary).
+void WriteAnniversaryRow(TDataSet& row, const TAnniversaryValues& Values);
 // Reads the master row MasterID into Values and AlarmID (-1 none); false when there is none.
 bool ReadAnniversary(int MasterID, TAnniversaryValues& Values, int& AlarmID);
 
-// Stores what the dialog holds: rewrites MasterID (EditMode) or appends a new master, links
-// the ticked categories (replacing the old links when editing), and writes the yearly dates
-// anew up to the duration's last day (Today dates "no end"). Returns the master's ID.
+// Stores what the dialog holds: rewrites MasterID (EditMode) or appends a new master, then
+// stores what lies beside it (StoreAnniversaryBeside). A master that has gone gets nothing:
+// no links or dates would point at it. Returns the master's ID.
 int StoreAnniversary(const TAnniversaryValues& Values, bool EditMode, int MasterID, TDateTime Today);
+// Links the ticked categories to MasterID (replacing its old links when Replace) and writes
+// its yearly dates anew up to the duration's last day (Today dates "no end").
+void StoreAnniversaryBeside(const TAnniversaryValues& Values, int MasterID, bool Replace,
+                            TDateTime Today);
 
 // Appends one AnniversaryDetail row of MasterID per day.
 void AppendAnniversaryDates(int MasterID, const std::vector<TDateTime>& Days);

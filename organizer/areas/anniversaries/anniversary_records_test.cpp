@@ -84,7 +84,7 @@ TEST_F(AnniversaryRecordsTest, EditingRewritesTheMasterAndItsDatesAndReplacesThe
   Globals.CategoryEdit = nullptr;
 }
 
-TEST_F(AnniversaryRecordsTest, AMasterGoneWhileEditingStillGetsItsDatesWrittenAnew) {
+TEST_F(AnniversaryRecordsTest, AMasterGoneWhileEditingGetsNoDatesPointingAtIt) {
   TAnniversaryValues v;
   v.Title = "Gone";
   v.StartDate = Day(2024, 7, 1);
@@ -93,7 +93,7 @@ TEST_F(AnniversaryRecordsTest, AMasterGoneWhileEditingStillGetsItsDatesWrittenAn
   AppendAnniversaryDates(99, {Day(2023, 1, 1)});
   EXPECT_EQ(StoreAnniversary(v, true, 99, now), 99);
   EXPECT_TRUE(IDs(M().tblAnniversaryMaster).empty());
-  EXPECT_EQ(Dates(99), std::vector<std::string>{"2024-07-01"});
+  EXPECT_EQ(Dates(99), std::vector<std::string>{"2023-01-01"}) << "nothing written for a row that is gone";
 }
 
 TEST_F(AnniversaryRecordsTest, TheRowsOfAYearAreTheUsersInDateOrderThroughTheFilter) {

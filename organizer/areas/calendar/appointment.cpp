@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <vector>
 
 #include "organizer/areas/alarms/alarm_queue_reload.h"
 #include "organizer/areas/alarms/alarm_time.h"
@@ -25,7 +26,9 @@
 #include "organizer/shell/core/filter_glyph.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/organizer_schema.h"
+#include "organizer/shell/core/row_guard.h"
 #include "organizer/shell/core/shared_routines.h"
+#include "organizer/shell/core/table_watch.h"
 #include "platform/core/format.h"
 #include "platform/gui/appointment_list.h"
 #include "platform/gui/cursors.h"
@@ -85,6 +88,26 @@ TDateTime NewAppointmentStart() {
 
 void RefreshEvents() { RefreshCalendar(false, true, false, false, false, false); }
 
+// The watches over the tables each kind of entry of the list is read from: appointments,
+// expenses, anniversaries, planner days, tasks.
+std::vector<TTableWatch>& KindWatches() {
+  static std::vector<TTableWatch> watches = [] {
+    std::vector<TTableWatch> kinds;
+    kinds.emplace_back([] {
+      return std::vector<TQvoTable*>{&dbMod->tblEventMaster, &dbMod->tblEventDetail, &dbMod->tblCategoriesLookup};
+    });
+    kinds.emplace_back([] { return std::vector<TQvoTable*>{&dbMod->tblExpenseMaster, &dbMod->tblExpenseDetail}; });
+    kinds.emplace_back(
+        [] { return std::vector<TQvoTable*>{&dbMod->tblAnniversaryMaster, &dbMod->tblAnniversaryDetail}; });
+    kinds.emplace_back([] {
+      return std::vector<TQvoTable*>{&dbMod->tblPlannerMaster, &dbMod->tblPlannerDetail, &dbMod->tblPlannerLegend};
+    });
+    kinds.emplace_back([] { return std::vector<TQvoTable*>{&dbMod->tblTasks}; });
+    return kinds;
+  }();
+  return watches;
+}
+
 // The days the first list holds; ShowCalendarDate puts off loading more while it moves the
 // views (the half-year calendars follow one after the other).
 TCalendarListDays& ListDays() {
@@ -121,6 +144,9 @@ void CoverCalendarViewDays() {
   if (ListDays().Cover(*page.appointList1, TShowThroughSettings::FromGlobals(), CalendarNow(),
                        PageViewDays()))
     ListLoaded();
+  // Days the list holds already show what another program has written since only once the
+  // list is read again.
+  RefreshChangedCalendar();
 }
 
 void ShowCalendarDate(TDateTime Date) {
@@ -172,15 +198,14 @@ void NewAppointment() {
 void EditAppointment(int DetailID) {
   const int master = EventMasterIDOfDetail(DetailID);
   if (master == -1) return;
+  const TRowSnapshot loaded(dbMod->tblEventMaster, master, etAppointment);
   TAppointmentValues values;
   bool repeating = false;
   int alarm_id = -1;
   if (!ReadAppointment(master, values, repeating, alarm_id)) return;
   TfrmAppointment form(Globals.MainWindowHandle, Globals.MainWindowHandle);
-  const auto write = [master](const TAppointmentValues& edited, bool repeats) {
-    return WriteAppointment(master, edited, repeats);
-  };
-  if (EditRepeatingItem(form, EventRows(), "Edit Event", master, values, repeating, alarm_id, write))
+  if (EditRepeatingItem(form, EventRows(), "Edit Event", loaded, values, repeating, alarm_id,
+                        WriteAppointmentRow, AppendAppointment))
     RefreshEvents();
 }
 
@@ -198,6 +223,11 @@ void RefreshCalendar(bool ClearAll, bool Events, bool Expenses, bool Anniversari
                      bool Tasks) {
   TWaitCursor wait;
   const TCalendarPage& page = CalendarPage;
+  if (page.appointList1 && dbMod) {
+    const bool kinds[] = {Events, Expenses, Anniversaries, Planner, Tasks};
+    for (int kind = 0; kind < 5; ++kind)
+      if (ClearAll || kinds[kind]) KindWatches()[kind].Seen();
+  }
   if (page.appointList1) {
     if (page.appointList1->Images().empty()) page.appointList1->SetImages(EntryImages());
     if (page.appointList2->Images().empty()) page.appointList2->SetImages(EntryImages());
@@ -207,6 +237,14 @@ void RefreshCalendar(bool ClearAll, bool Events, bool Expenses, bool Anniversari
     ListLoaded();
   }
   ReloadAlarmQueue();
+}
+
+void RefreshChangedCalendar() {
+  if (!CalendarPage.appointList1 || !Globals.CalendarLoaded || !dbMod) return;
+  bool changed[5];
+  bool any = false;
+  for (int kind = 0; kind < 5; ++kind) any = (changed[kind] = KindWatches()[kind].Changed()) || any;
+  if (any) RefreshCalendar(false, changed[0], changed[1], changed[2], changed[3], changed[4]);
 }
 
 void ShowEventFilter() {
@@ -227,6 +265,7 @@ void InstallCalendarArea() {
   AreaLinks.ShowCalendarDate = ShowCalendarDate;
   AreaLinks.CoverCalendarViewDays = CoverCalendarViewDays;
   AreaLinks.RefreshCalendar = RefreshCalendar;
+  AreaLinks.RefreshChangedCalendar = RefreshChangedCalendar;
   AreaLinks.NewAppointment = NewAppointment;
   AreaLinks.EditAppointment = EditAppointment;
   AreaLinks.ShowEventFilter = ShowEventFilter;

@@ -30,6 +30,9 @@ void CoverCalendarViewDays();
 // the alarm queue.
 void RefreshCalendar(bool ClearAll, bool Events, bool Expenses, bool Anniversaries, bool Planner,
                      bool Tasks);
+// Reloads the kinds of entries of the list whose tables another program (or another part of
+// this one) has written since the list read them; nothing when none has moved.
+void RefreshChangedCalendar();
 // The event filter dialog; on OK the filter buttons' pictures and the calendar follow it.
 void ShowEventFilter();
 // The EventDetail ID of the selected entry of the list; -1 without one or for a show-through

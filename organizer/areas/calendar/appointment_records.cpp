@@ -66,6 +66,10 @@ bool WriteAppointment(int MasterID, const TAppointmentValues& Values, bool Repea
   return true;
 }
 
+void WriteAppointmentRow(TDataSet& row, const TAppointmentValues& Values, bool Repeating) {
+  WriteValues(row, Values, Repeating);
+}
+
 bool ReadAppointment(int MasterID, TAppointmentValues& Values, bool& Repeating, int& AlarmID) {
   TTableUse master(dbMod->tblEventMaster);
   if (!master.Find("ID", Variant(MasterID))) return false;

@@ -9,6 +9,8 @@
 #include "organizer/areas/calendar/item_rows.h"
 #include "platform/core/date_time.h"
 
+class TDataSet;
+
 // What the appointment dialog edits.
 struct TAppointmentValues {
   TDateTime Date = 0;       // of the first occurrence; the time part is dropped
@@ -27,6 +29,9 @@ int AppendAppointment(const TAppointmentValues& Values, bool Repeating);
 // Rewrites the master row MasterID; false when there is none. Putting the row into edit mode
 // lets the data module's rule create or update its alarm from the scratch alarm.
 bool WriteAppointment(int MasterID, const TAppointmentValues& Values, bool Repeating);
+// Writes Values into the master row that row is editing (the same fields as
+// WriteAppointment).
+void WriteAppointmentRow(TDataSet& row, const TAppointmentValues& Values, bool Repeating);
 // Reads the master row MasterID into Values, Repeating and AlarmID; false when there is none.
 bool ReadAppointment(int MasterID, TAppointmentValues& Values, bool& Repeating, int& AlarmID);
 

@@ -2,6 +2,7 @@
 #include "organizer/areas/calendar/item_edit.h"
 
 #include "organizer/areas/recurrence/delete_repeating.h"
+#include "organizer/shell/core/row_guard.h"
 #include "platform/gui/dialog_basics.h"
 
 void SaveItemOccurrences(TItemRecurrence& Recurrence, const TItemRows& Rows, int MasterID,
@@ -13,14 +14,21 @@ void SaveItemOccurrences(TItemRecurrence& Recurrence, const TItemRows& Rows, int
 
 bool DeleteRepeatingItem(const TItemRows& Rows, int MasterID, const std::string& Caption,
                          TDataSet& Entries, const std::string& Noun) {
-  if (IsItemRepeating(Rows, MasterID)) {
-    if (!RunDeleteRepeating(Caption, Rows.EntityType, Entries, Rows.DateField)) return false;
-    if (ItemDetailCount(Rows, MasterID) == 0) DeleteItemMaster(Rows, MasterID);
+  const TRowSnapshot shown(*Rows.Master, MasterID, Rows.EntityType);
+  if (!shown.Found()) return true;
+  if (shown.Value("Repeating").AsBoolean()) {
+    const auto erase = [&](const std::vector<int>& chosen) {
+      return DeleteLoadedRow(shown, [&] {
+        DeleteChosenOccurrences(Rows.EntityType, chosen);
+        if (ItemDetailCount(Rows, MasterID) == 0) DeleteItemMaster(Rows, MasterID);
+      });
+    };
+    RunDeleteRepeating(Caption, Rows.EntityType, Entries, Rows.DateField, erase);
     return true;
   }
-  if (MessageDlg(ItemDescription(Rows, MasterID) + "\n\nDelete this " + Noun + "?",
+  if (MessageDlg(shown.Value("Description").AsString() + "\n\nDelete this " + Noun + "?",
                  TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk)
     return false;
-  DeleteSingleItem(Rows, MasterID);
+  DeleteLoadedRow(shown, [&] { DeleteSingleItem(Rows, MasterID); });
   return true;
 }

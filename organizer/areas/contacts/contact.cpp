@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "organizer/areas/contacts/contact_dial.h"
@@ -25,6 +26,8 @@
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/filter_glyph.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/table_watch.h"
+#include "organizer/shell/core/row_guard.h"
 #include "organizer/shell/core/table_use.h"
 #include "platform/core/string_list.h"
 #include "platform/gui/cursors.h"
@@ -60,6 +63,12 @@ int SelectedCardID(const TKWContactsTable* table) {
   }
 }
 
+// The tables the page shows, as it last read them.
+TTableWatch& PageWatch() {
+  static TTableWatch watch([] { return std::vector<TQvoTable*>{&dbMod->tblContacts, &dbMod->tblCategoriesLookup, &dbMod->tblImages}; });
+  return watch;
+}
+
 // Selects the main card whose hint is the ID; false when there is none.
 bool SelectMainCard(int contact_id) {
   TKWContactsTable* table = Page().rbContacts1;
@@ -79,6 +88,14 @@ bool SelectMainCard(int contact_id) {
 
 void InstallContactsArea() {
   AreaLinks.LoadContactsForLetter = LoadContactsForLetter;
+  AreaLinks.RefreshChangedContacts = [] {
+    if (!dbMod || !Page().rbContacts1 || !PageWatch().Changed()) return;
+    // The card chosen before stays chosen when it is still listed.
+    const TKWContactsTableItem* card = Page().rbContacts1->Selected();
+    const int chosen = card ? std::atoi(card->Hint().c_str()) : -1;
+    LoadContactsForLetter(CurrentContactLetter());
+    if (chosen != -1) SelectMainCard(chosen);
+  };
   AreaLinks.ShowContactDetails = ShowContactDetails;
   AreaLinks.ClearContactDetails = ClearContactDetails;
   AreaLinks.ShowContactSortOrder = ShowContactSortOrder;
@@ -114,6 +131,7 @@ void LoadContactsForLetter(int letter) {
   if (!table) return;
 
   TWaitCursor wait;
+  PageWatch().Seen();
   ClearContactDetails();
   TQvoQuery& headers = dbMod->qryLoadContactHeaders;
   headers.Close();
@@ -268,16 +286,17 @@ std::string ContactFullName(int contact_id) {
 void DeleteContact() {
   const int id = SelectedContactID();
   if (id == -1) return;
+  const TRowSnapshot shown(dbMod->tblContacts, id, kContactEntityType);
   if (MessageDlg(ContactFullName(id) + "\n\nDelete this contact?", TMsgDlgType::mtConfirmation,
                  mbOK | mbCancel) != mrOk)
     return;
   TWaitCursor wait;
-  DeleteRecordCategories(kContactEntityType, id);
-  DeleteContactImage(id);
-  {
+  DeleteLoadedRow(shown, [id] {
+    DeleteRecordCategories(kContactEntityType, id);
+    DeleteContactImage(id);
     TTableUse contacts(dbMod->tblContacts);
     if (contacts.Find("ID", Variant(id))) contacts->Delete();
-  }
+  });
   LoadContactsForLetter(CurrentContactLetter());
 }
 

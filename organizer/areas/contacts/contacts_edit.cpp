@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "organizer/areas/contacts/contact.h"
 #include "organizer/areas/contacts/contact_images.h"
 #include "organizer/areas/contacts/contact_vcard.h"
@@ -28,6 +30,7 @@
 #include "organizer/shell/core/db_stuff.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/organizer_schema.h"
+#include "organizer/shell/core/row_guard.h"
 #include "organizer/shell/core/shared_routines.h"
 #include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/table_use.h"
@@ -458,13 +461,11 @@ void SaveContactFormImage(const TfrmContacts& form, int contact_id) {
   WriteContactImage(contact_id, form.Picture());
 }
 
-void NewContact() {
-  TfrmContacts form(Globals.MainWindowHandle);
-  form.setWindowTitle("New Contact");
-  const int result = form.exec();
-  QCoreApplication::processEvents();
-  if (result != QDialog::Accepted) return;
-  TWaitCursor wait;
+namespace {
+
+// Stores what form holds as a new contact of the user, with its picture and categories; its
+// ID.
+int AppendContactOfForm(TfrmContacts& form) {
   int id = -1;
   {
     TTableUse contacts(dbMod->tblContacts);
@@ -477,12 +478,26 @@ void NewContact() {
   }
   SaveContactFormImage(form, id);
   SaveRecordCategories(kContactEntityType, id, false);
+  return id;
+}
+
+}  // namespace
+
+void NewContact() {
+  TfrmContacts form(Globals.MainWindowHandle);
+  form.setWindowTitle("New Contact");
+  const int result = form.exec();
+  QCoreApplication::processEvents();
+  if (result != QDialog::Accepted) return;
+  TWaitCursor wait;
+  AppendContactOfForm(form);
   LoadContactsForLetter(CurrentContactLetter());
 }
 
 void EditContact() {
   const int id = SelectedContactID();
   if (id == -1) return;
+  const TRowSnapshot loaded(dbMod->tblContacts, id, kContactEntityType);
   TfrmContacts form(Globals.MainWindowHandle);
   {
     TTableUse contacts(dbMod->tblContacts);
@@ -493,19 +508,19 @@ void EditContact() {
   }
   LoadRecordCategories(kContactEntityType, id);
   form.setWindowTitle("Edit Contact");
-  const int result = form.exec();
-  QCoreApplication::processEvents();
-  if (result != QDialog::Accepted) return;
+  const std::optional<TEditSave> outcome = ExecAndSave(form, [&] {
+    QCoreApplication::processEvents();
+    const TContactRecord record = form.Record();
+    return SaveEditedRow(
+        loaded, [&](TDataSet& row) { WriteContactRecord(row, record); },
+        [&] { AppendContactOfForm(form); });
+  });
+  if (!outcome) return;
   TWaitCursor wait;
-  {
-    TTableUse contacts(dbMod->tblContacts);
-    if (contacts.Find("ID", Variant(id))) {
-      contacts->Edit();
-      WriteContactRecord(*contacts, form.Record());
-      contacts->Post();
-    }
+  // The picture and the links follow the row: a contact not written keeps its own.
+  if (WrittenInPlace(*outcome)) {
+    SaveContactFormImage(form, id);
+    SaveRecordCategories(kContactEntityType, id, true);
   }
-  SaveContactFormImage(form, id);
-  SaveRecordCategories(kContactEntityType, id, true);
   LoadContactsForLetter(CurrentContactLetter());
 }

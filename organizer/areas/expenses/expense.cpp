@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QValueAxis>
 
+#include <vector>
 
 #include "organizer/areas/calendar/appointment.h"
 #include "organizer/areas/calendar/item_edit.h"
@@ -28,6 +29,8 @@
 #include "organizer/shell/core/filter_glyph.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/organizer_schema.h"
+#include "organizer/shell/core/row_guard.h"
+#include "organizer/shell/core/table_watch.h"
 #include "platform/core/string_list.h"
 #include "platform/gui/cursors.h"
 #include "platform/gui/dialog_basics.h"
@@ -115,15 +118,26 @@ void ShowList(const TExpenseListRows& list) {
 
 int DetailOrSelected(int DetailID) { return DetailID == -1 ? SelectedExpenseID() : DetailID; }
 
+// The tables the page shows, as it last read them.
+TTableWatch& PageWatch() {
+  static TTableWatch watch([] { return std::vector<TQvoTable*>{&dbMod->tblExpenseMaster, &dbMod->tblExpenseDetail, &dbMod->tblCategoriesLookup}; });
+  return watch;
+}
+
 }  // namespace
 
 void LoadExpenses() {
   TWaitCursor wait;
+  if (dbMod) PageWatch().Seen();
   if (ExpensesPage.lvExpenses) {
     ShowList(LoadExpenseRows());
     ShowChart(LoadExpenseChart(DateOf(ExpensesNow())));
   }
   RefreshCalendar(false, false, true, false, false, false);
+}
+
+void RefreshChangedExpenses() {
+  if (dbMod && PageWatch().Changed()) LoadExpenses();
 }
 
 void NewExpense() {
@@ -137,16 +151,15 @@ void NewExpense() {
 void EditExpense(int DetailID) {
   const int master = ExpenseMasterIDOfDetail(DetailOrSelected(DetailID));
   if (master == -1) return;
+  const TRowSnapshot loaded(dbMod->tblExpenseMaster, master, etExpense);
   TExpenseValues values;
   bool repeating = false;
   int alarm_id = -1;
   if (!ReadExpense(master, values, repeating, alarm_id)) return;
   TfrmExpenses form(Globals.MainWindowHandle, Globals.MainWindowHandle);
   form.SetVendors(VendorList());
-  const auto write = [master](const TExpenseValues& edited, bool repeats) {
-    return WriteExpense(master, edited, repeats);
-  };
-  if (EditRepeatingItem(form, ExpenseRows(), "Edit Expense", master, values, repeating, alarm_id, write))
+  if (EditRepeatingItem(form, ExpenseRows(), "Edit Expense", loaded, values, repeating, alarm_id,
+                        WriteExpenseRow, AppendExpense))
     LoadExpenses();
 }
 
@@ -181,6 +194,7 @@ QChart* ExpensesChart() {
 
 void InstallExpensesArea() {
   AreaLinks.LoadExpenses = LoadExpenses;
+  AreaLinks.RefreshChangedExpenses = RefreshChangedExpenses;
   AreaLinks.NewExpense = NewExpense;
   AreaLinks.EditExpense = EditExpense;
   AreaLinks.DeleteExpense = DeleteExpense;

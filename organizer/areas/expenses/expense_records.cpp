@@ -56,6 +56,10 @@ bool WriteExpense(int MasterID, const TExpenseValues& Values, bool Repeating) {
   return true;
 }
 
+void WriteExpenseRow(TDataSet& row, const TExpenseValues& Values, bool Repeating) {
+  WriteValues(row, Values, Repeating);
+}
+
 bool ReadExpense(int MasterID, TExpenseValues& Values, bool& Repeating, int& AlarmID) {
   TTableUse master(dbMod->tblExpenseMaster);
   if (!master.Find("ID", Variant(MasterID))) return false;

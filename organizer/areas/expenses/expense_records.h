@@ -10,6 +10,8 @@
 #include "platform/core/date_time.h"
 
 // What the expense dialog edits.
+class TDataSet;
+
 struct TExpenseValues {
   TDateTime Date = 0;  // of the first occurrence; the time part is dropped
   std::string Description;
@@ -25,6 +27,8 @@ int AppendExpense(const TExpenseValues& Values, bool Repeating);
 // Rewrites the master row MasterID; false when there is none. Putting the row into edit mode
 // lets the data module's rule create or update its alarm from the scratch alarm.
 bool WriteExpense(int MasterID, const TExpenseValues& Values, bool Repeating);
+// Writes Values into the master row that row is editing (the same fields as WriteExpense).
+void WriteExpenseRow(TDataSet& row, const TExpenseValues& Values, bool Repeating);
 // Reads the master row MasterID into Values, Repeating and AlarmID; false when there is none.
 bool ReadExpense(int MasterID, TExpenseValues& Values, bool& Repeating, int& AlarmID);
 

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "organizer/areas/planner/planner_break.h"
 #include "organizer/areas/planner/planner_createevent.h"
@@ -23,6 +25,7 @@
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/organizer_schema.h"
 #include "organizer/shell/core/planner_page.h"
+#include "organizer/shell/core/row_guard.h"
 #include "platform/gui/cursors.h"
 #include "platform/gui/dialog_basics.h"
 
@@ -70,6 +73,13 @@ std::string HintOfDetail(int DetailID) {
   return std::string();
 }
 
+// Stores values of form as a new event: its master row, categories and day rows.
+void AppendPlannerEventOfForm(TfrmCreatePlannerEvent& form, const TPlannerEventValues& values) {
+  const int master = AppendPlannerEvent(values, form.Recurrence().Repeating());
+  SaveRecordCategories(etPlannerEvent, master, false);
+  SavePlannerBlocks(form, master, values);
+}
+
 void ReloadPlanner() { LoadPlanner(PlannerFilterLegendID()); }
 
 }  // namespace
@@ -87,10 +97,7 @@ void NewPlannerEvent() {
   if (form.exec() != QDialog::Accepted) return;
   TWaitCursor wait;
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  values = form.Values();
-  const int master = AppendPlannerEvent(values, form.Recurrence().Repeating());
-  SaveRecordCategories(etPlannerEvent, master, false);
-  SavePlannerBlocks(form, master, values);
+  AppendPlannerEventOfForm(form, form.Values());
   ReloadPlanner();
 }
 
@@ -100,6 +107,7 @@ void EditPlannerEvent(int DetailID) {
   if (master == -1) return;
   ClearPlannerHighlight();
   TfrmCreatePlannerEvent form(Globals.MainWindowHandle, Globals.MainWindowHandle);
+  const TRowSnapshot loaded(dbMod->tblPlannerMaster, master, etPlannerEvent);
   TPlannerEventValues values;
   bool repeating = false;
   int alarm_id = -1;
@@ -113,30 +121,44 @@ void EditPlannerEvent(int DetailID) {
   form.lblRepeating->setVisible(form.Recurrence().Repeating());
   form.MasterID = master;
   const TDateTime loaded_from = values.From, loaded_to = values.To;
-  if (form.exec() != QDialog::Accepted) return;
+  const std::optional<TEditSave> outcome = ExecAndSave(form, [&] {
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const TPlannerEventValues edited = form.Values();
+    const bool repeats = form.Recurrence().Repeating();
+    return SaveEditedRow(
+        loaded, [&](TDataSet& row) { WritePlannerEventRow(row, edited, repeats); },
+        [&] { AppendPlannerEventOfForm(form, edited); });
+  });
+  if (!outcome) return;
   TWaitCursor wait;
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  values = form.Values();
-  if (!WritePlannerEvent(master, values, form.Recurrence().Repeating())) return;
-  if (form.Recurrence().Confirmed() || values.From != loaded_from || values.To != loaded_to) {
-    // A new rule or new dates: the day rows are built anew.
-    DeletePlannerDetails(master);
-    SavePlannerBlocks(form, master, values);
+  if (WrittenInPlace(*outcome)) {
+    values = form.Values();
+    if (*outcome == TEditSave::Overwritten || form.Recurrence().Confirmed() ||
+        values.From != loaded_from || values.To != loaded_to) {
+      // A new rule or new dates: the day rows are built anew.
+      DeletePlannerDetails(master);
+      SavePlannerBlocks(form, master, values);
+    }
+    SaveRecordCategories(etPlannerEvent, master, true);
   }
-  SaveRecordCategories(etPlannerEvent, master, true);
   ReloadPlanner();
 }
 
 void DeletePlannerEvent(int DetailID) {
   const int master = PlannerMasterOfDetail(DetailID);
   if (master == -1) return;
+  const TRowSnapshot shown(dbMod->tblPlannerMaster, master, etPlannerEvent);
   if (IsPlannerEventRepeating(DetailID)) {
     TQvoQuery& occurrences = dbMod->qryPlannerEvents;
     occurrences.Close();
     occurrences.ParamByName("parm1").SetAsInteger(DetailID);
-    if (!RunDeleteRepeating("Delete Repeating Event", etPlannerEvent, occurrences, "EventDate"))
-      return;
-    if (PlannerDetailCount(master) == 0) DeletePlannerMaster(master);
+    const auto erase = [&](const std::vector<int>& chosen) {
+      return DeleteLoadedRow(shown, [&] {
+        DeleteChosenOccurrences(etPlannerEvent, chosen);
+        if (PlannerDetailCount(master) == 0) DeletePlannerMaster(master);
+      });
+    };
+    RunDeleteRepeating("Delete Repeating Event", etPlannerEvent, occurrences, "EventDate", erase);
     ReloadPlanner();
     return;
   }
@@ -144,7 +166,7 @@ void DeletePlannerEvent(int DetailID) {
                  mbOK | mbCancel) != mrOk)
     return;
   TWaitCursor wait;
-  DeletePlannerEventRows(master);
+  DeleteLoadedRow(shown, [master] { DeletePlannerEventRows(master); });
   ReloadPlanner();
 }
 

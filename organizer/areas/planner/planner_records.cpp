@@ -57,6 +57,10 @@ bool WritePlannerEvent(int MasterID, const TPlannerEventValues& Values, bool Rep
                  [&](TDataSet& master) { WriteValues(master, Values, Repeating); });
 }
 
+void WritePlannerEventRow(TDataSet& row, const TPlannerEventValues& Values, bool Repeating) {
+  WriteValues(row, Values, Repeating);
+}
+
 bool ReadPlannerEvent(int MasterID, TPlannerEventValues& Values, bool& Repeating, int& AlarmID) {
   TTableUse master(dbMod->tblPlannerMaster);
   if (!master.Find("ID", Variant(MasterID))) return false;

@@ -14,6 +14,8 @@
 #include "platform/core/date_time.h"
 
 // What the event dialog edits.
+class TDataSet;
+
 struct TPlannerEventValues {
   TDateTime From = 0;  // first and last day of the event's first occurrence (whole days)
   TDateTime To = 0;
@@ -27,6 +29,9 @@ int AppendPlannerEvent(const TPlannerEventValues& Values, bool Repeating);
 // Rewrites the master row MasterID; false when there is none. Putting the row into edit mode
 // lets the data module's rule create or update its alarm from the scratch alarm.
 bool WritePlannerEvent(int MasterID, const TPlannerEventValues& Values, bool Repeating);
+// Writes Values into the master row that row is editing (the same fields as
+// WritePlannerEvent).
+void WritePlannerEventRow(TDataSet& row, const TPlannerEventValues& Values, bool Repeating);
 // Reads the master row MasterID; false when there is none.
 bool ReadPlannerEvent(int MasterID, TPlannerEventValues& Values, bool& Repeating, int& AlarmID);
 

@@ -24,6 +24,7 @@
 #include "organizer/shell/core/filter_glyph.h"
 #include "organizer/shell/core/organizer_schema.h"
 #include "organizer/shell/core/planner_page.h"
+#include "organizer/shell/core/table_watch.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/cursors.h"
 
@@ -95,6 +96,13 @@ bool CategoryMasters(const std::string& Categories, std::unordered_set<int>& Mas
   return true;
 }
 
+// The tables the page shows, as it last read them.
+TTableWatch& PageWatch() {
+  static TTableWatch watch([] { return std::vector<TQvoTable*>{&dbMod->tblPlannerMaster, &dbMod->tblPlannerDetail, &dbMod->tblPlannerLegend,
+                                   &dbMod->tblCategoriesLookup}; });
+  return watch;
+}
+
 void RefreshCalendarPlanner() {
   if (AreaLinks.RefreshCalendar) AreaLinks.RefreshCalendar(false, false, false, false, true, false);
 }
@@ -116,6 +124,7 @@ void LoadPlanner(int LegendID) {
   TWaitCursor wait;
   ProcessPendingMessages();
   if (grid) {
+    if (dbMod) PageWatch().Seen();
     ClearPlannerCellLinks();
     grid->ClearCells();
     ClearPlannerHighlight();
@@ -313,6 +322,9 @@ void PlannerStartUp() {
 
 void InstallPlannerArea() {
   AreaLinks.LoadPlanner = LoadPlanner;
+  AreaLinks.RefreshChangedPlanner = [] {
+    if (dbMod && PlannerPage.planner1 && PageWatch().Changed()) LoadPlanner(PlannerFilterLegendID());
+  };
   AreaLinks.PlannerStartUp = PlannerStartUp;
   AreaLinks.TogglePlannerLegend = TogglePlannerLegend;
   AreaLinks.ClearPlannerLegendSelection = ClearPlannerLegendSelection;

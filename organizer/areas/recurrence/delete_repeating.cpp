@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <unordered_set>
+#include <utility>
 
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
@@ -120,11 +121,18 @@ void TfrmDeleteRepeating::btnOKClick() {
     lvPreview->setFocus();
     return;
   }
+  bool erased = true;
   {
     TWaitCursor wait;
-    DeleteChosenOccurrences(EntityType, ids);
+    if (Erase)
+      erased = Erase(ids);
+    else
+      DeleteChosenOccurrences(EntityType, ids);
   }
-  accept();
+  if (erased)
+    accept();
+  else
+    reject();
 }
 
 void DeleteChosenOccurrences(int EntityType, const std::vector<int>& IDs) {
@@ -152,8 +160,10 @@ void DeleteChosenOccurrences(int EntityType, const std::vector<int>& IDs) {
 }
 
 bool RunDeleteRepeating(const std::string& Caption, int EntityType, TDataSet& Entries,
-                        const std::string& DateField) {
+                        const std::string& DateField,
+                        std::function<bool(const std::vector<int>& IDs)> Erase) {
   auto dialog = std::make_unique<TfrmDeleteRepeating>(Globals.MainWindowHandle);
+  dialog->Erase = std::move(Erase);
   {
     TWaitCursor wait;
     dialog->setWindowTitle(QString::fromStdString(Caption));

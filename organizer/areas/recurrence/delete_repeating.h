@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ class TfrmDeleteRepeating : public QDialog {
   // The kind of item (1 appointment, 4 planner event, 6 expense): which detail table OK
   // deletes from. Set by the opener before the dialog is shown.
   int EntityType = 0;
+  // Deletes the chosen occurrences in place of DeleteChosenOccurrences when set (the opener
+  // checks first that the item is still as listed); false when nothing was deleted, and the
+  // dialog closes with Cancel.
+  std::function<bool(const std::vector<int>& IDs)> Erase;
 
   // Adds a row for the occurrence on Day whose detail row is ID.
   void AddOccurrence(TDateTime Day, int ID);
@@ -55,7 +60,9 @@ class TfrmDeleteRepeating : public QDialog {
 void DeleteChosenOccurrences(int EntityType, const std::vector<int>& IDs);
 
 // The opener's part: shows the dialog with Caption over the occurrences that the open-ready
-// query Entries yields (its DateField and ID, in its order), modally. True when it ended with
-// OK, that is when chosen occurrences were deleted.
+// query Entries yields (its DateField and ID, in its order), modally, with Erase (see
+// TfrmDeleteRepeating::Erase). True when it ended with OK, that is when chosen occurrences
+// were deleted.
 bool RunDeleteRepeating(const std::string& Caption, int EntityType, TDataSet& Entries,
-                        const std::string& DateField);
+                        const std::string& DateField,
+                        std::function<bool(const std::vector<int>& IDs)> Erase = nullptr);

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QTreeWidgetItem>
 
+#include <optional>
+#include <vector>
+
 #include "organizer/areas/calendar/appointment.h"
 #include "organizer/areas/calendar/appointment_records.h"
 #include "organizer/areas/tasks/task_filter.h"
@@ -17,6 +20,8 @@
 #include "organizer/shell/core/filter_glyph.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/organizer_schema.h"
+#include "organizer/shell/core/row_guard.h"
+#include "organizer/shell/core/table_watch.h"
 #include "organizer/shell/core/tasks_page.h"
 #include "platform/gui/cursors.h"
 #include "platform/gui/dialog_basics.h"
@@ -55,13 +60,24 @@ int ChosenTask(int ID, bool FromActiveList) {
 
 void RefreshTasks() { RefreshCalendar(false, false, false, false, false, true); }
 
+// The tables the page shows, as it last read them.
+TTableWatch& PageWatch() {
+  static TTableWatch watch([] { return std::vector<TQvoTable*>{&dbMod->tblTasks, &dbMod->tblCategoriesLookup}; });
+  return watch;
+}
+
 }  // namespace
 
 void LoadTasks() {
   TWaitCursor wait;
+  if (dbMod) PageWatch().Seen();
   FillList(TasksPage.lvTasksActive, ActiveTaskItems());
   LoadCompletedTasks();
   RefreshTasks();
+}
+
+void RefreshChangedTasks() {
+  if (dbMod && PageWatch().Changed()) LoadTasks();
 }
 
 void LoadCompletedTasks() {
@@ -95,6 +111,7 @@ void NewTask() {
 void EditTask(int ID, bool FromActiveList) {
   ID = ChosenTask(ID, FromActiveList);
   if (ID == -1) return;
+  const TRowSnapshot loaded(dbMod->tblTasks, ID, etTask);
   TfrmTasks form(Globals.MainWindowHandle);
   TTaskValues values;
   values.CompleteDate = DateOf(CalendarNow());
@@ -106,23 +123,29 @@ void EditTask(int ID, bool FromActiveList) {
   form.setWindowTitle("Edit Task");
   form.EditMode = true;
   form.TaskID = ID;
-  const int result = form.exec();
-  QCoreApplication::processEvents();
-  if (result != QDialog::Accepted) return;
+  const std::optional<TEditSave> outcome = ExecAndSave(form, [&] {
+    QCoreApplication::processEvents();
+    const TTaskValues edited = form.Values();
+    return SaveEditedRow(
+        loaded, [&](TDataSet& row) { WriteTaskRow(row, edited); },
+        [&] { SaveRecordCategories(etTask, AppendTask(edited), false); });
+  });
+  if (!outcome) return;
   TWaitCursor wait;
-  // A task that went meanwhile keeps no links: they would point at nothing.
-  if (WriteTask(ID, form.Values())) SaveRecordCategories(etTask, ID, true);
+  // Links follow the row: a task that was not written keeps the links it had.
+  if (WrittenInPlace(*outcome)) SaveRecordCategories(etTask, ID, true);
   LoadTasks();
 }
 
 void DeleteTask(int ID, bool FromActiveList) {
   ID = ChosenTask(ID, FromActiveList);
   if (ID == -1) return;
+  const TRowSnapshot shown(dbMod->tblTasks, ID, etTask);
   if (MessageDlg(TaskDescription(ID) + "\n\nDelete this task?", TMsgDlgType::mtConfirmation,
                  mbOK | mbCancel) != mrOk)
     return;
   TWaitCursor wait;
-  DeleteTaskRow(ID);
+  DeleteLoadedRow(shown, [ID] { DeleteTaskRow(ID); });
   LoadTasks();
 }
 
@@ -137,6 +160,7 @@ void ShowTaskFilter() {
 
 void InstallTasksArea() {
   AreaLinks.LoadTasks = LoadTasks;
+  AreaLinks.RefreshChangedTasks = RefreshChangedTasks;
   AreaLinks.NewTask = NewTask;
   // The callers pass the task of the list they chose; -1 there means that list had none.
   AreaLinks.EditTask = [](int ID) {

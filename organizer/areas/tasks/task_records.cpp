@@ -49,6 +49,8 @@ bool WriteTask(int ID, const TTaskValues& Values) {
   return true;
 }
 
+void WriteTaskRow(TDataSet& row, const TTaskValues& Values) { WriteValues(row, Values); }
+
 bool ReadTask(int ID, TTaskValues& Values, int& AlarmID) {
   TTableUse tasks(dbMod->tblTasks);
   if (!FindUserTask(tasks, ID)) return false;

@@ -9,6 +9,8 @@
 #include "platform/core/date_time.h"
 
 // What the task dialog edits.
+class TDataSet;
+
 struct TTaskValues {
   TDateTime StartDate = 0;     // the time part is dropped
   TDateTime DueDate = 0;
@@ -30,6 +32,8 @@ int AppendTask(const TTaskValues& Values);
 // completed task: a task taken back below 100 % keeps its old completion date. Putting the row
 // into edit mode lets the data module's rule create or update its alarm from the scratch alarm.
 bool WriteTask(int ID, const TTaskValues& Values);
+// Writes Values into the Tasks row that row is editing (the same fields as WriteTask).
+void WriteTaskRow(TDataSet& row, const TTaskValues& Values);
 // Reads the user's task ID into Values and AlarmID (-1 none); Values.CompleteDate is read only
 // for a completed task and left as it was otherwise. False when there is none.
 bool ReadTask(int ID, TTaskValues& Values, int& AlarmID);

@@ -1,6 +1,8 @@
 // Scratch alarms and the Alarms rows made from them.
 #include "organizer/shell/core/alarm_records.h"
 
+#include <functional>
+
 #include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/organizer_schema.h"
@@ -57,4 +59,21 @@ void UpdateAlarmFromTemp(int alarm_id) {
 void DeleteAlarm(int alarm_id) {
   TTableUse alarms(DataModule().tblAlarms);
   if (alarms.Find("ID", Variant(alarm_id))) alarms->Delete();
+}
+
+void AppendWithAlarmOf(int alarm_id, const std::function<void()>& append) {
+  bool made = false;
+  if (alarm_id != -1) {
+    TTableUse alarms(DataModule().tblAlarms);
+    TTableUse temp(DataModule().tblAlarmTemp);
+    if (alarms.Find("ID", Variant(alarm_id)) && !FindUserRow(temp)) {
+      temp->Append();
+      temp->FieldByName("ResourceID").SetAsInteger(Globals.ResourceID);
+      CopyColumns(*alarms, *temp, AlarmActionFields());
+      temp->Post();
+      made = true;
+    }
+  }
+  append();
+  if (made) DeleteAlarmTemp();
 }

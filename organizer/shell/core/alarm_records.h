@@ -4,6 +4,8 @@
 // error.
 #pragma once
 
+#include <functional>
+
 // The user's AlarmTemp row exists.
 bool AlarmTempExists();
 // Deletes the user's AlarmTemp row when there is one.
@@ -19,3 +21,8 @@ int AddAlarmFromTemp(int entity_type);
 void UpdateAlarmFromTemp(int alarm_id);
 // Deletes the Alarms row alarm_id when there is one.
 void DeleteAlarm(int alarm_id);
+// Runs append, which appends an item's master row, so that the new item takes the alarm its
+// dialog showed: the user's scratch row when there is one, else a copy of the Alarms row
+// alarm_id (none when that row is gone or alarm_id is -1); a scratch row made for it goes
+// again afterwards.
+void AppendWithAlarmOf(int alarm_id, const std::function<void()>& append);

@@ -21,6 +21,14 @@ struct TAreaLinks {
   std::function<void()> NewAppointment;
   std::function<void(int DetailID)> EditAppointment;
   std::function<void()> ShowEventFilter;
+  // Each page reloads what another program has written to its tables since it read them,
+  // before it is drawn or brought to the front again; nothing when no table has moved.
+  std::function<void()> RefreshChangedCalendar;
+  std::function<void()> RefreshChangedTasks;
+  std::function<void()> RefreshChangedContacts;
+  std::function<void()> RefreshChangedPlanner;
+  std::function<void()> RefreshChangedAnniversaries;
+  std::function<void()> RefreshChangedExpenses;
   // Tasks.
   std::function<void()> LoadTasks;
   std::function<void()> NewTask;

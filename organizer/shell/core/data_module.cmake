@@ -1,5 +1,6 @@
 # The organizer schema, the data module with its master-table rules, the scratch-alarm
-# records they use, the shared lookups, password digests and category id lists.
+# records they use, the shared lookups, password digests and category id lists, and the
+# checks that keep two programs from undoing each other's changes unseen.
 target_sources(kestrum_shell_core PRIVATE
   alarm_records.cpp
   category_ids.cpp
@@ -7,7 +8,9 @@ target_sources(kestrum_shell_core PRIVATE
   db_stuff.cpp
   describe_recurrence.cpp
   organizer_schema.cpp
+  row_guard.cpp
   table_use.cpp
+  table_watch.cpp
   user_password.cpp)
 
 kestrum_test(shell_core_data_module_test

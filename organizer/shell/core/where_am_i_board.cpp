@@ -115,14 +115,18 @@ int SaveBoardEntry(int id, const TBoardEntry& entry, TDateTime now) {
     rows->Append();
   else if (!EditRowByID(*rows, id))
     return -1;
-  rows->FieldByName("ResourceID").SetAsInteger(entry.ResourceID);
-  rows->FieldByName("EnteredByResourceID").SetAsInteger(Globals.ResourceID);
-  rows->FieldByName("EnteredDateTime").SetAsDateTime(now);
-  rows->FieldByName("ActivationDateTime").SetAsDateTime(entry.Activation);
-  rows->FieldByName("ExpireDateTime").SetAsDateTime(entry.Expiry);
-  rows->FieldByName("Message").SetAsString(Trim(entry.Message));
+  WriteBoardEntryRow(*rows, entry, now);
   rows->Post();
   return rows->FieldByName("ID").AsInteger();
+}
+
+void WriteBoardEntryRow(TDataSet& row, const TBoardEntry& entry, TDateTime now) {
+  row.FieldByName("ResourceID").SetAsInteger(entry.ResourceID);
+  row.FieldByName("EnteredByResourceID").SetAsInteger(Globals.ResourceID);
+  row.FieldByName("EnteredDateTime").SetAsDateTime(now);
+  row.FieldByName("ActivationDateTime").SetAsDateTime(entry.Activation);
+  row.FieldByName("ExpireDateTime").SetAsDateTime(entry.Expiry);
+  row.FieldByName("Message").SetAsString(Trim(entry.Message));
 }
 
 bool DeleteBoardEntry(int id) {

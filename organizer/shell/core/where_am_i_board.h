@@ -15,6 +15,8 @@
 #include "organizer/shell/core/list_sort.h"
 #include "platform/core/date_time.h"
 
+class TDataSet;
+
 // An entry is shown while now lies strictly between its activation and its expiry.
 bool IsBoardEntryShown(TDateTime activation, TDateTime expiry, TDateTime now);
 // An entry has expired, and goes from the table, once now is later than its expiry.
@@ -72,6 +74,9 @@ bool ReadBoardEntry(int id, TBoardEntry& entry);
 // logged-in user now. Returns the entry's ID, or -1 when entry id is gone (nothing is saved
 // then). Throws Exception, saving nothing, unless CheckBoardEntry is Ok.
 int SaveBoardEntry(int id, const TBoardEntry& entry, TDateTime now);
+// Writes entry into the row that row is editing, as SaveBoardEntry does. REQUIRES:
+// CheckBoardEntry(entry) is Ok.
+void WriteBoardEntryRow(TDataSet& row, const TBoardEntry& entry, TDateTime now);
 
 // Deletes entry id; false when it is gone already.
 bool DeleteBoardEntry(int id);

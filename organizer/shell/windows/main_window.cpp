@@ -45,6 +45,19 @@ namespace {
 
 constexpr int kBorder = 12;  // frame width that sizes the window
 
+// Reloads what other programs have written to the tables of the area page captioned caption
+// (upper case) since it read them.
+void RefreshChangedPage(const QString& caption) {
+  const std::function<void()>* refresh = caption == "CALENDAR"      ? &AreaLinks.RefreshChangedCalendar
+                                         : caption == "TASKS"       ? &AreaLinks.RefreshChangedTasks
+                                         : caption == "CONTACTS"    ? &AreaLinks.RefreshChangedContacts
+                                         : caption == "PLANNER"     ? &AreaLinks.RefreshChangedPlanner
+                                         : caption == "ANNIVERSARY" ? &AreaLinks.RefreshChangedAnniversaries
+                                         : caption == "EXPENSES"    ? &AreaLinks.RefreshChangedExpenses
+                                                                    : nullptr;
+  if (refresh && *refresh) (*refresh)();
+}
+
 Qt::Edges EdgesOf(TFrameHit hit) {
   switch (hit) {
     case TFrameHit::Left: return Qt::LeftEdge;
@@ -549,6 +562,11 @@ void TfrmMain::changeEvent(QEvent* event) {
   // under it: whenever this window comes to the front, the command window follows it there.
   if (event->type() == QEvent::ActivationChange) {
     if (isActiveWindow() && floater && floater->isVisible() && !floater->isMinimized()) floater->raise();
+    // Brought to the front: the page shown takes up what other programs wrote meanwhile.
+    if (isActiveWindow() && !creating_ && nbMain && dbMod) {
+      const TPageTabData& data = nbMain->GetPageTabData(nbMain->TabIndex());
+      if (data.TabHint.empty()) RefreshChangedPage(QString::fromStdString(data.Caption).toUpper());
+    }
     return;
   }
   if (event->type() != QEvent::WindowStateChange) return;
@@ -608,6 +626,7 @@ void TfrmMain::nbMainTabChange(int NewTab, bool& AllowChange) {
   const bool year = (caption == "ANNIVERSARY" || caption == "PLANNER") && !plugin;
   if (CommandLinks.EnableCalendarViews) CommandLinks.EnableCalendarViews(day);
   EnableNavigationItems(*this, day, year);
+  if (!plugin && dbMod) RefreshChangedPage(caption);
   if (caption == "CONTACTS" && !plugin) {
     TAlphaTabsData right = alphaTabsRight->AlphaTabs();
     right.BackgroundColor = data.TabColor;

@@ -1,6 +1,7 @@
 // The My Messages window.
 #include "organizer/shell/windows/mymessages.h"
 
+#include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/image_list.h"
 #include "organizer/shell/windows/mymessages_maintain.h"
@@ -18,6 +19,8 @@ QPointer<TSharedListWindow> frmMyMessages;
 }  // namespace
 
 TfrmMyMessages::TfrmMyMessages(QWidget* parent) : TSharedListWindow(kDesign, parent) {}
+
+TQvoTable& TfrmMyMessages::ListTable() const { return dbMod->tblMessages; }
 
 void TfrmMyMessages::LoadRows() { rows_ = LoadMessageList(NowValue()); }
 

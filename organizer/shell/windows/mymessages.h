@@ -26,6 +26,7 @@ class TfrmMyMessages : public TSharedListWindow {
 
  protected:
   void LoadRows() override;
+  TQvoTable& ListTable() const override;
   void SortRows(const TListSort& sort) override;
   void AddItems() override;
 

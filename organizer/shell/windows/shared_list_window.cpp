@@ -35,7 +35,9 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, cons
 }  // namespace
 
 TSharedListWindow::TSharedListWindow(const TSharedListDesign& design, QWidget* parent)
-    : QWidget(parent, Qt::Window), design_(design) {
+    : QWidget(parent, Qt::Window),
+      design_(design),
+      watch_([this] { return std::vector<TQvoTable*>{&ListTable()}; }) {
   setObjectName(design.ObjectName);
   setWindowTitle(design.Caption);
   auto* layout = new QVBoxLayout(this);
@@ -94,8 +96,18 @@ int TSharedListWindow::SelectedIDOrSay(const char* complaint) {
 
 void TSharedListWindow::RefreshList() {
   const int selected = SelectedID();
+  watch_.Seen();
   LoadRows();
   ShowRows(selected);
+}
+
+void TSharedListWindow::RefreshIfChanged() {
+  if (watch_.Changed()) RefreshList();
+}
+
+void TSharedListWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) RefreshIfChanged();
 }
 
 void TSharedListWindow::ShowRows(int selected_id) {

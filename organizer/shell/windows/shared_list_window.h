@@ -20,12 +20,14 @@
 #include <vector>
 
 #include "organizer/shell/core/list_sort.h"
+#include "organizer/shell/core/table_watch.h"
 #include "platform/core/date_time.h"
 
 class QCheckBox;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TQvoTable;
 
 // The fixed parts of one list window.
 struct TSharedListDesign {
@@ -47,6 +49,9 @@ class TSharedListWindow : public QWidget {
 
   // Reads the list anew from the table, keeping the selected row selected.
   void RefreshList();
+  // Brought to the front: RefreshList when another organizer has written the table since the
+  // list read it; nothing otherwise.
+  void RefreshIfChanged();
 
   // Handlers.
   // On every show: the list is filled and the timer set; after a close (or the first time)
@@ -85,6 +90,8 @@ class TSharedListWindow : public QWidget {
  protected:
   // Reads the rows shown now from the table.
   virtual void LoadRows() = 0;
+  // The table the rows come from.
+  virtual TQvoTable& ListTable() const = 0;
   // Puts the loaded rows into the order of sort.
   virtual void SortRows(const TListSort& sort) = 0;
   // Adds one item per loaded row, in their order, through AddItem.
@@ -95,6 +102,7 @@ class TSharedListWindow : public QWidget {
                            const std::array<std::pair<std::string, int>, 2>& columns);
 
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -105,6 +113,7 @@ class TSharedListWindow : public QWidget {
   void ReadSection();
 
   const TSharedListDesign& design_;
+  TTableWatch watch_;  // the list's table as the list last read it
   TListSort sort_;
   bool closed_ = true;  // not opened since it was created or closed
 };

@@ -1,6 +1,7 @@
 // The Where Am I window.
 #include "organizer/shell/windows/whereami.h"
 
+#include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/globals.h"
 #include "organizer/shell/core/image_list.h"
 #include "organizer/shell/windows/whereami_maintain.h"
@@ -17,6 +18,8 @@ QPointer<TSharedListWindow> frmWhereAmI;
 }  // namespace
 
 TfrmWhereAmI::TfrmWhereAmI(QWidget* parent) : TSharedListWindow(kWhereDesign, parent) {}
+
+TQvoTable& TfrmWhereAmI::ListTable() const { return dbMod->tblWhereAmI; }
 
 void TfrmWhereAmI::LoadRows() { rows_ = LoadBoard(NowValue()); }
 
@@ -49,9 +52,11 @@ void TfrmWhereAmI::btnDetailsClick() {
 void TfrmWhereAmI::btnDeleteClick() {
   const int id = SelectedIDOrSay("Please select a record first");
   if (id == -1) return;
+  const TRowSnapshot shown(dbMod->tblWhereAmI, id);
   if (MessageDlg("Delete this record?", TMsgDlgType::mtConfirmation, mbYes | mbNo, this) == mrNo)
     return;
-  DeleteBoardEntry(id);
+  // An entry gone already is skipped without a word; one changed meanwhile is asked about.
+  DeleteLoadedRow(shown, [id] { DeleteBoardEntry(id); });
   RefreshList();
 }
 

@@ -25,6 +25,7 @@ class TfrmWhereAmI : public TSharedListWindow {
 
  protected:
   void LoadRows() override;
+  TQvoTable& ListTable() const override;
   void SortRows(const TListSort& sort) override;
   void AddItems() override;
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "organizer/shell/core/data_module.h"
 #include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/where_am_i_board.h"
 #include "organizer/shell/windows/date_time_fields.h"
@@ -46,6 +47,7 @@ TfrmWhereAmIMaintain::TfrmWhereAmIMaintain(QWidget* owner, int entry_id, QWidget
   if (entry_id_ == -1) {
     entry.Activation = entry.Expiry = now_();
   } else {
+    row_ = std::make_unique<TRowSnapshot>(dbMod->tblWhereAmI, entry_id_);
     loaded_ = ReadBoardEntry(entry_id_, entry);
     SelectUser(*cmbTo, entry.ResourceID);
     txtMessage->setText(QString::fromStdString(entry.Message));
@@ -79,10 +81,17 @@ void TfrmWhereAmIMaintain::btnOKClick() {
     case TBoardCheck::Ok:
       break;
   }
-  if (SaveBoardEntry(entry_id_, entry, now_()) == -1) {
-    MessageDlg(kEntryGone, TMsgDlgType::mtError, mbOK, this);
-    reject();
+  const TDateTime now = now_();
+  if (!row_) {
+    SaveBoardEntry(-1, entry, now);
+    accept();
     return;
   }
-  accept();
+  const TEditSave outcome = SaveEditedRow(
+      *row_, [&](TDataSet& row) { WriteBoardEntryRow(row, entry, now); },
+      [&] { SaveBoardEntry(-1, entry, now); });
+  if (outcome == TEditSave::Dropped)
+    reject();
+  else if (outcome != TEditSave::BackToEdit)
+    accept();
 }

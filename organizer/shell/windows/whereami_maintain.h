@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "organizer/shell/core/row_guard.h"
 #include "organizer/shell/windows/user_entry_dialog.h"
 
 class QLineEdit;
@@ -20,8 +21,10 @@ class TfrmWhereAmIMaintain : public TUserEntryDialog {
 
   // Saves the entry after its checks ("Please select a recipient", "Expiry date/time is
   // earlier than activation date/time", "Please enter a message"), each of which keeps the
-  // dialog open with the focus on the field. An entry removed meanwhile by another
-  // organizer is reported and the dialog ends with Cancel.
+  // dialog open with the focus on the field. An entry another organizer changed or removed
+  // meanwhile is saved only as the user then chooses (SaveEditedRow); the dialog stays open
+  // when the user goes back to the edit, ends with Cancel when nothing was saved, and with OK
+  // otherwise.
   void btnOKClick() override;
 
   // Children, owned by the dialog through Qt's parent chain.
@@ -31,8 +34,6 @@ class TfrmWhereAmIMaintain : public TUserEntryDialog {
 
  private:
   int entry_id_;
+  std::unique_ptr<TRowSnapshot> row_;  // the entry as the dialog read it (editing)
 };
 
-// The text shown when an entry is gone.
-inline constexpr const char kEntryGone[] =
-    "Record no longer exists, it has either expired or been removed by another user";

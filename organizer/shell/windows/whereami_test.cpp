@@ -171,15 +171,18 @@ TEST_F(WhereAmITest, EditingSavesOverTheEntryAndReportsOneAnotherOrganizerPurged
   EXPECT_EQ(Rows(*f.lvMain), (std::vector<std::string>{"young, cy | Trip | 10/03/2026 15:00"}))
       << "refreshed";
 
-  // Removed while the dialog is open: reported on OK, nothing written.
+  // Removed while the dialog is open: reported on OK with the offer to keep the edit as a new
+  // entry; declined, nothing is written.
   messages.Clear();
+  answer = mrNo;
   OnNextModal<TfrmWhereAmIMaintain>([&](TfrmWhereAmIMaintain& d) {
     DeleteBoardEntry(trip);
     QTest::mouseClick(d.btnOK, Qt::LeftButton);
     EXPECT_EQ(d.result(), QDialog::Rejected);
   });
   ClickRow(*f.lvMain, 0, true);
-  EXPECT_EQ(messages.Shown(), (std::vector<std::string>{kEntryGone}));
+  EXPECT_EQ(messages.Shown(), (std::vector<std::string>{GoneText()}));
+  EXPECT_EQ(GoneText().rfind(kEntryGone, 0), 0u);
   EXPECT_TRUE(IDs(db.module.tblWhereAmI).empty());
   EXPECT_TRUE(Rows(*f.lvMain).empty());
 }
