@@ -27,6 +27,7 @@
 #include "organizer/shell/core/command_targets.h"
 #include "organizer/shell/core/edit_popup_test_support.h"
 #include "organizer/shell/core/globals.h"
+#include "organizer/shell/core/row_guard.h"
 #include "organizer/shell/core/show_date_picker.h"
 #include "organizer/shell/core/tasks_page.h"
 #include "platform/gui/appointment_list.h"
@@ -381,7 +382,9 @@ TEST_F(TaskTest, EditOfATaskDeletedMeanwhileLeavesNoCategoryLinks) {
     Tick("Work");
     form.btnOK->click();
   });
+  TMessages no(mrNo);  // not kept as a new task either
   EditTask(garden, true);
+  EXPECT_EQ(no.texts, std::vector<std::string>{GoneText()});
   EXPECT_TRUE(IDs(M().tblTasks).empty());
   EXPECT_TRUE(TaskLinks().empty());
 }

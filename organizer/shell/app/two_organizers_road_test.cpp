@@ -25,6 +25,7 @@
 #include "organizer/shell/core/area_links.h"
 #include "organizer/shell/core/calendar_page.h"
 #include "organizer/shell/core/messages_board_test_support.h"
+#include "organizer/shell/core/row_guard.h"
 #include "organizer/shell/core/table_use.h"
 #include "organizer/shell/windows/access_test_support.h"
 #include "organizer/shell/windows/login.h"
@@ -71,7 +72,7 @@ class TwoOrganizersRoadTest : public ::testing::Test {
   }
 
   // The steps of the first organizer: 'n' a new appointment today, 'a' and 'b' its text
-  // changed, 'd' the appointment deleted.
+  // changed, 'd' the appointment deleted, 'x' every appointment "Version D" deleted.
   void FirstStep(char step) {
     switch (step) {
       case 'n': {
@@ -96,6 +97,16 @@ class TwoOrganizersRoadTest : public ::testing::Test {
       case 'd':
         DeleteSingleAppointment(master);
         break;
+      case 'x': {
+        std::vector<int> found;
+        {
+          TTableUse rows(dbMod->tblEventMaster);
+          for (rows->First(); !rows->Eof(); rows->Next())
+            if (rows->FieldByName("Description").AsString() == "Version D") found.push_back(rows->FieldByName("ID").AsInteger());
+        }
+        for (int id : found) DeleteSingleAppointment(id);
+        break;
+      }
       default:
         throw std::runtime_error("unknown step");
     }
@@ -159,8 +170,35 @@ TEST_F(TwoOrganizersRoadTest, TheSecondOrganizerShowsTheFirstOnesChangesAndAsksB
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"Version B", "Version C"})) << "both kept";
 
-    // The first organizer deletes its appointment: gone once the calendar moves and back.
-    ASSERT_TRUE(first.Run('d'));
+    // Her edit of the first organizer's appointment while that one deletes it: the real box
+    // says so and offers to keep the edit as a new entry, which she takes.
+    detail = -1;
+    for (int i = 0; i < CalendarPage.appointList1->Count(); ++i)
+      if (CalendarPage.appointList1->Items(i).Text == "Version B") detail = CalendarPage.appointList1->Items(i).Tag;
+    ASSERT_NE(detail, -1);
+    std::vector<std::string> gone_texts;
+    TMessageDlgHandler catcher;
+    gui_test::OnNextModal<TfrmAppointment>([&](TfrmAppointment& d) {
+      d.txtDescription->setText("Version D");
+      EXPECT_TRUE(first.Run('d'));
+      script.When([] { return dynamic_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }, [&] {
+        SetMessageDlgHandler(catcher);
+        auto& box = *dynamic_cast<QMessageBox*>(QApplication::activeModalWidget());
+        gone_texts.push_back(box.text().toStdString());
+        TShotFolder().Shoot(box, "road_entry_removed_by_another_user");
+        box.button(QMessageBox::Yes)->click();
+      });
+      catcher = SetMessageDlgHandler(nullptr);  // the real box, until it shows
+      d.btnOK->click();
+    });
+    AreaLinks.EditAppointment(detail);
+    EXPECT_EQ(gone_texts, std::vector<std::string>{GoneText()});
+    listed = ListedOn(today);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Version C", "Version D"}));
+
+    // The first organizer deletes that one: gone once the calendar moves and back.
+    ASSERT_TRUE(first.Run('x'));
     move_a_day_and_back();
     EXPECT_EQ(ListedOn(today), std::vector<std::string>{"Version C"});
     steps = 1;
