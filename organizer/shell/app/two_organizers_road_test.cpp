@@ -30,6 +30,7 @@
 #include "organizer/shell/windows/access_test_support.h"
 #include "organizer/shell/windows/login.h"
 #include "organizer/shell/windows/main_window.h"
+#include "organizer/shell/windows/splash_window.h"
 #include "platform/core/ini_file.h"
 #include "platform/gui/appointment_list.h"
 #include "platform/gui/dialog_basics.h"
@@ -130,7 +131,15 @@ TEST_F(TwoOrganizersRoadTest, TheSecondOrganizerShowsTheFirstOnesChangesAndAsksB
   });
   int steps = 0;
   std::vector<std::string> conflict_texts;
-  script.When([] { return frmMain != nullptr && frmMain->isVisible() && Globals.CalendarLoaded; }, [&] {
+  // Once the program has started: its main window shown with the calendar loaded, the splash
+  // window gone.
+  const auto started = [] {
+    if (frmMain == nullptr || !frmMain->isVisible() || !Globals.CalendarLoaded) return false;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (dynamic_cast<TfrmSplash*>(window) && window->isVisible()) return false;
+    return true;
+  };
+  script.When(started, [&] {
     struct TCloseAtEnd {
       ~TCloseAtEnd() { frmMain->close(); }
     } close_at_end;

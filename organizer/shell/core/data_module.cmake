@@ -20,6 +20,6 @@ kestrum_test(shell_core_data_module_test
 
 kestrum_test(shell_core_lookups_test
   SOURCES db_stuff_test.cpp describe_recurrence_test.cpp category_ids_test.cpp
-          user_password_test.cpp table_use_test.cpp
+          user_password_test.cpp table_use_test.cpp row_guard_test.cpp
   LIBS kestrum_shell_core solvane_storage
   QT)
