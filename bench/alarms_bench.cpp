@@ -214,7 +214,7 @@ class TAlarmDatabases {
 
 void BM_ReloadAlarmQueue(benchmark::State& state) {
   static TAlarmDatabases databases;
-  bench::CompareWithSQLite(state, databases);
+  bench::CompareWithSQLite(state, databases, bench::kOnFilesNotFlushed);
 }
 BENCHMARK(BM_ReloadAlarmQueue)->Unit(benchmark::kMillisecond);
 

@@ -54,11 +54,20 @@ inline bool RegisterChildMode(const std::string& name, TChildMode mode) {
   return true;
 }
 
+// The labels that name both sides' settings, as the benchmarks' results show them.
+inline constexpr const char* kInMemory = "both in memory (ours MEMORY, SQLite :memory:)";
+inline constexpr const char* kOnFilesNotFlushed =
+    "on files; ours FlushToDisk off; SQLite journal_mode=DELETE synchronous=OFF";
+inline constexpr const char* kOnFilesDefaults =
+    "on files, both defaults; ours FlushToDisk on; SQLite journal_mode=DELETE synchronous=FULL";
+
 // Times databases.RunOurs() and, outside the measured time, databases.RunSQLite(), both of
 // which return their row counts; the counter "vs_sqlite" is our time over SQLite's (below 1:
-// faster). Row counts that differ stop the benchmark with an error.
+// faster). Row counts that differ stop the benchmark with an error. settings, the result's
+// label, names both sides' settings.
 template <typename Databases>
-void CompareWithSQLite(benchmark::State& state, Databases& databases) {
+void CompareWithSQLite(benchmark::State& state, Databases& databases, const char* settings) {
+  state.SetLabel(settings);
   double ours = 0, theirs = 0;
   int rows = 0;
   for (auto _ : state) {

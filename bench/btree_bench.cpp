@@ -179,6 +179,7 @@ void BM_BTreeInsert100k(benchmark::State& state) {
   }
   state.counters["vs_sqlite"] = ours / theirs;
   state.SetItemsProcessed(state.iterations() * kKeys);
+  state.SetLabel("ours a B-tree of heap blocks; SQLite an index of a :memory: table");
 }
 BENCHMARK(BM_BTreeInsert100k)->Unit(benchmark::kMillisecond);
 
@@ -200,6 +201,7 @@ void BM_BTreeLookup100k(benchmark::State& state) {
   }
   state.counters["vs_sqlite"] = ours / theirs;
   state.SetItemsProcessed(state.iterations() * kKeys);
+  state.SetLabel("ours a B-tree of heap blocks; SQLite an index of a :memory: table");
 }
 BENCHMARK(BM_BTreeLookup100k)->Unit(benchmark::kMillisecond);
 

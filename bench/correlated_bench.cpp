@@ -77,14 +77,14 @@ class TCorrelatedTables {
 void BM_CorrelatedExistsOnDisk(benchmark::State& state) {
   TCorrelatedTables tables(
       "SELECT id FROM o WHERE EXISTS (SELECT id FROM i WHERE i.k = o.k AND i.v > 500)");
-  bench::CompareWithSQLite(state, tables);
+  bench::CompareWithSQLite(state, tables, bench::kOnFilesDefaults);
 }
 BENCHMARK(BM_CorrelatedExistsOnDisk)->Unit(benchmark::kMillisecond);
 
 void BM_CorrelatedCountOnDisk(benchmark::State& state) {
   TCorrelatedTables tables(
       "SELECT id FROM o WHERE id > 0 AND 1 < (SELECT COUNT(*) FROM i WHERE i.k = o.k)");
-  bench::CompareWithSQLite(state, tables);
+  bench::CompareWithSQLite(state, tables, bench::kOnFilesDefaults);
 }
 BENCHMARK(BM_CorrelatedCountOnDisk)->Unit(benchmark::kMillisecond);
 

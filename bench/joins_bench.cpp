@@ -61,7 +61,7 @@ class TEventJoin {
 
 void BM_EventJoin(benchmark::State& state) {
   TEventJoin join(static_cast<int>(state.range(0)));
-  bench::CompareWithSQLite(state, join);
+  bench::CompareWithSQLite(state, join, bench::kInMemory);
 }
 BENCHMARK(BM_EventJoin)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 

@@ -126,20 +126,20 @@ class TGroupDatabases {
 
 void BM_MonthQuery(benchmark::State& state) {
   TMonthQuery query(false);
-  bench::CompareWithSQLite(state, query);
+  bench::CompareWithSQLite(state, query, bench::kInMemory);
 }
 BENCHMARK(BM_MonthQuery)->Unit(benchmark::kMillisecond);
 
 // The same in database files, as the organizer runs it.
 void BM_MonthQueryOnDisk(benchmark::State& state) {
   TMonthQuery query(true);
-  bench::CompareWithSQLite(state, query);
+  bench::CompareWithSQLite(state, query, bench::kOnFilesNotFlushed);
 }
 BENCHMARK(BM_MonthQueryOnDisk)->Unit(benchmark::kMillisecond);
 
 void BM_GroupBy(benchmark::State& state) {
   TGroupDatabases databases(static_cast<int>(state.range(0)));
-  bench::CompareWithSQLite(state, databases);
+  bench::CompareWithSQLite(state, databases, bench::kInMemory);
 }
 BENCHMARK(BM_GroupBy)->Arg(10)->Arg(50000)->Unit(benchmark::kMillisecond);
 

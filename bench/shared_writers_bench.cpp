@@ -273,6 +273,7 @@ void BM_SharedWriters(benchmark::State& state) {
   state.counters["longest_wait_ms"] = 1000 * our_wait;
   state.counters["sqlite_wal_longest_wait_ms"] = 1000 * wal_wait;
   state.counters["sqlite_rollback_longest_wait_ms"] = 1000 * rollback_wait;
+  state.SetLabel("ours FlushToDisk off; SQLite journal_mode=WAL and DELETE, synchronous=OFF");
 }
 BENCHMARK(BM_SharedWriters)
     ->ArgName("rows_per_transaction")

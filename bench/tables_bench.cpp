@@ -317,6 +317,7 @@ void Report(benchmark::State& state, double ours, double theirs) {
   state.counters["ours_ms"] = ours * 1000 / runs;
   state.counters["sqlite_ms"] = theirs * 1000 / runs;
   state.counters["vs_sqlite"] = ours / theirs;
+  state.SetLabel(bench::kOnFilesNotFlushed);
 }
 
 void BM_TableAppend100k(benchmark::State& state) {

@@ -15,6 +15,7 @@ packages=(
   libzip-dev libssl-dev
   libqscintilla2-qt6-dev
   xvfb xauth xdotool openbox trayer
+  jq
 )
 
 missing=()
