@@ -171,12 +171,10 @@ void TKWContactsTableItems::Sort() {
                    [this](const std::unique_ptr<TKWContactsTableItem>& a,
                           const std::unique_ptr<TKWContactsTableItem>& b) {
                      int result = 0;
-                     if (!table_ || !table_->CompareItems(a.get(), b.get(), &result)) {
-                       // By the initial's plain letter first, so that "Ñúñez" stands
-                       // among the N names, then by the captions' bytes.
-                       result = FilingText(a->caption_).compare(FilingText(b->caption_));
-                       if (result == 0) result = a->caption_.compare(b->caption_);
-                     }
+                     // By the initial's plain letter first, so that "Ñúñez" stands
+                     // among the N names, then by the captions' bytes.
+                     if (!table_ || !table_->CompareItems(a.get(), b.get(), &result))
+                       result = CompareFilingTexts(a->caption_, b->caption_);
                      return result < 0;
                    });
   TableChanged();

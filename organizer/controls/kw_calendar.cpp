@@ -108,7 +108,8 @@ void TKWCPopupListBox::FillMonths() {
     int y, m;
     MonthFromSerial(serial, y, m);
     texts << QString::fromStdString(
-        FormatDateTime("mmmm yyyy", EncodeDate(y, m, 1), calendar_->FormatSettings()));
+        FormatDateTime(LongMonthYearFormat(calendar_->FormatSettings()), EncodeDate(y, m, 1),
+                       calendar_->FormatSettings()));
   }
   if (items_.isEmpty()) {
     items_ = texts;
@@ -822,8 +823,12 @@ void TKWCalendar::PaintBox(QPainter& p, int a, int c) {
       DrawPushButton(p, r);
       r.adjust(2, 2, -2, -2);
     }
-    QString text = QString::fromStdString(format_settings_.LongMonthNames[box.Month - 1]);
-    if (!kestrum_special_) text += QLatin1Char(' ') + QString::number(box.Year);
+    // The month with its year as the long date form orders them ("December 2026",
+    // "2026年12月"), or alone.
+    const QString text = QString::fromStdString(
+        kestrum_special_ ? format_settings_.LongMonthNames[box.Month - 1]
+                         : FormatDateTime(LongMonthYearFormat(format_settings_),
+                                          EncodeDate(box.Year, box.Month, 1), format_settings_));
     p.setFont(font());
     p.setPen(captions_color_);
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine,

@@ -36,6 +36,11 @@ enum TKWCFirstWeekDay {
   fwdFriday,
   fwdSaturday
 };
+// The first week day of a weekday numbered as DayOfWeek numbers it (1 = Sunday .. 7), as a
+// TFormatSettings' FirstDayOfWeek gives the user's.
+inline TKWCFirstWeekDay FirstWeekDayOf(int day_of_week) {
+  return static_cast<TKWCFirstWeekDay>((day_of_week + 6) % 7);
+}
 // What a mouse drag selects: nothing, one day, whole weeks, a range that grows to the whole
 // month under the mouse once it spans a week, or any range of days.
 enum TKWCSelectionKind { skNone, skSingleDay, skWeek, skProgressive, skFree };

@@ -30,6 +30,9 @@
 
 // Weekday of the first day column.
 enum TypDOW { ypMonday, ypTuesday, ypWednesday, ypThursday, ypFriday, ypSaturday, ypSunday };
+// The TypDOW of a weekday numbered as DayOfWeek numbers it (1 = Sunday .. 7), as a
+// TFormatSettings' FirstDayOfWeek gives the user's.
+inline TypDOW StartDayOfWeekOf(int day_of_week) { return static_cast<TypDOW>((day_of_week + 5) % 7); }
 // ypNormal selects the date range between the two cells, ypRectangle whole columns of rows.
 enum TypSelSty { ypNormal, ypRectangle };
 

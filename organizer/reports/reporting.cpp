@@ -188,8 +188,9 @@ TfrmReporting::~TfrmReporting() = default;
 void TfrmReporting::LoadRecords() {
   TSqlWaitCursor wait;
   std::vector<std::string> columns;
-  std::vector<TReportingRow> rows = LoadReportingRows(Area, columns);
-  Records->SetRows(std::move(columns), std::move(rows));  // the columns keep their widths
+  std::vector<TFieldType> types;
+  std::vector<TReportingRow> rows = LoadReportingRows(Area, columns, types);
+  Records->SetRows(std::move(columns), std::move(rows), types);  // the columns keep their widths
   SortList();
 }
 

@@ -5,9 +5,19 @@
 #include <numeric>
 #include <utility>
 
-void TReportingListModel::SetRows(std::vector<std::string> Columns, std::vector<TReportingRow> Rows) {
+namespace {
+
+const std::string kNoText;
+
+}  // namespace
+
+void TReportingListModel::SetRows(std::vector<std::string> Columns, std::vector<TReportingRow> Rows,
+                                  const std::vector<TFieldType>& Types) {
   beginResetModel();
   if (Columns != columns_) icons_.assign(Columns.size(), QIcon());
+  shows_.clear();
+  for (size_t i = 0; i < Columns.size(); ++i)
+    shows_.push_back(ReportingShowOf(i < Types.size() ? Types[i] : ftString, Columns[i]));
   columns_ = std::move(Columns);
   rows_ = std::move(Rows);
   endResetModel();
@@ -18,7 +28,6 @@ void TReportingListModel::SortRows(const TListSort& Sort) {
   const int kind = ReportingSortKind(Caption(Sort.Column));
   // Each row's text of the column is read once, not at every comparison of a long list; a
   // text like the row's before (the day of a run of a day's rows) takes that row's key.
-  static const std::string kNoText;
   std::vector<TReportingSortKey> keys;
   keys.reserve(rows_.size());
   const auto column = static_cast<size_t>(Sort.Column);
@@ -88,10 +97,25 @@ int TReportingListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TReportingListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  if (!index.isValid()) return {};
   const TReportingRow& row = rows_[static_cast<size_t>(index.row())];
   const auto column = static_cast<size_t>(index.column());
-  return column < row.Count() ? QString::fromStdString(row.Text(column)) : QString();
+  const TReportingShow show = shows_[column];
+  const std::string& text = column < row.Count() ? row.Text(column) : kNoText;
+  switch (role) {
+    case Qt::DisplayRole:
+      return QString::fromStdString(ReportingShownText(show, text));
+    case Qt::CheckStateRole:
+      if (show != TReportingShow::Boolean || text.empty()) return {};
+      return text == "True" ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole: {
+      const bool number = show == TReportingShow::Money || show == TReportingShow::Years ||
+                          show == TReportingShow::Number;
+      return number ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    }
+    default:
+      return {};
+  }
 }
 
 QVariant TReportingListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,6 +1,7 @@
 // TReportingListModel: the rows of the reporting window's record list, kept as the record
-// list gives them (one text per column) and turned into the view's texts only for the rows
-// the view shows, so a list of many thousand records opens about as fast as it is read. The
+// list gives them (one plain text per column) and turned into the view's texts only for the
+// rows the view shows (ReportingShownText: dates, times, money and numbers in the user's forms,
+// booleans ticked), so a list of many thousand records opens about as fast as it is read. The
 // headers carry the query's field names and the sort pictures the window gives them.
 #pragma once
 
@@ -17,8 +18,10 @@ class TReportingListModel : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;
 
-  // Replaces the columns and the rows (a reset of the model: views drop their selection).
-  void SetRows(std::vector<std::string> Columns, std::vector<TReportingRow> Rows);
+  // Replaces the columns, their data types (missing ones: texts) and the rows (a reset of the
+  // model: views drop their selection).
+  void SetRows(std::vector<std::string> Columns, std::vector<TReportingRow> Rows,
+               const std::vector<TFieldType>& Types = {});
   // Sorts the rows by Sort's column and direction, compared as the column's caption says
   // (dates as dates, numbers as numbers, texts ignoring case); rows that compare equal keep
   // their order. Persistent indexes (a view's selection and current row) move with their rows.
@@ -39,6 +42,7 @@ class TReportingListModel : public QAbstractTableModel {
 
  private:
   std::vector<std::string> columns_;
+  std::vector<TReportingShow> shows_;  // per column
   std::vector<QIcon> icons_;
   std::vector<TReportingRow> rows_;
 };

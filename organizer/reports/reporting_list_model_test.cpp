@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/locale_forms_test_support.h"
+
 namespace {
 
 struct TSortCase {
@@ -67,6 +69,57 @@ TEST(ReportingListModel, RunsOfOneNumberSortAsNumbers) {
   model.SetRows({"RecordID", "Row"}, Rows({"10", "10", "9", "9", "100", "9"}));
   model.SortRows(TListSort(0, false));
   EXPECT_EQ((std::vector<std::string>{"9", "9", "9", "10", "10", "100"}), ColumnOf(model, 0));
+}
+
+// The list shows its plain texts in the forms the areas show them in, the user's: dates with
+// four-digit years, times to the minute, money in the currency form, ages in whole years,
+// booleans ticked rather than written.
+TEST(ReportingListModel, ValuesShowInTheUsersForms) {
+  struct TShowCase {
+    TFieldType type;
+    const char* caption;
+    const char* text;
+    const char* english;
+    const char* german;
+  };
+  const TShowCase cases[] = {
+      {ftDateTime, "EventDate", "1980-12-20", "20/12/1980", "20.12.1980"},
+      {ftDateTime, "StartTime", "09:00:00", "09:00", "09:00"},
+      {ftDateTime, "CompleteDate", "2026-03-02 07:15:00", "02/03/2026 07:15", "02.03.2026 07:15"},
+      {ftDate, "StartDate", "2036-01-31", "31/01/2036", "31.01.2036"},
+      {ftFloat, "AgeYears", "4.0027397260274", "4", "4"},
+      {ftFloat, "Amount", "1250.5", "$1,250.50", "1.250,50 \xE2\x82\xAC"},
+      {ftFloat, "DayNumber", "2.5", "2.5", "2,5"},
+      {ftInteger, "Duration", "90", "90", "90"},
+      {ftBoolean, "IsBusiness", "True", "", ""},
+      {ftString, "Description", "Dentist", "Dentist", "Dentist"},
+      {ftDateTime, "DueDate", "", "", ""},
+  };
+  for (const TShowCase& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const TReportingShow show = ReportingShowOf(c.type, c.caption);
+    EXPECT_EQ(ReportingShownText(show, c.text), c.english);
+    TScopedLocaleForms german("de_DE.UTF-8");
+    EXPECT_EQ(ReportingShownText(show, c.text), c.german);
+  }
+}
+
+TEST(ReportingListModel, BooleansAreTickedAndNumbersAlignRight) {
+  TReportingListModel model;
+  std::vector<TReportingRow> rows(2);
+  rows[0].Own = {"True", "12.5", "Dentist"};
+  rows[1].Own = {"False", "4", "Review"};
+  model.SetRows({"IsBusiness", "Amount", "Description"}, std::move(rows),
+                {ftBoolean, ftFloat, ftString});
+  EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_EQ(model.data(model.index(1, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  EXPECT_EQ(model.data(model.index(0, 0)).toString(), QString());
+  EXPECT_FALSE(model.data(model.index(0, 2), Qt::CheckStateRole).isValid());
+  EXPECT_EQ(model.data(model.index(0, 1)).toString(), QString("$12.50"));
+  EXPECT_TRUE(model.data(model.index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+  // The sort reads the kept texts: 4 before 12.5.
+  model.SortRows(TListSort(1, false));
+  EXPECT_EQ(model.Row(0).Text(2), "Review");
 }
 
 }  // namespace

@@ -339,7 +339,7 @@ std::unordered_map<int, TAppointment> UserAppointments() {
     TAppointment& appointment = appointments[id.AsInteger()];
     appointment.texts = std::make_shared<std::vector<std::string>>();
     appointment.texts->reserve(6);
-    for (int i = 0; i < 6; ++i) appointment.texts->push_back(FieldDisplayText(fields[i]));
+    for (int i = 0; i < 6; ++i) appointment.texts->push_back(FieldPlainText(fields[i]));
     const bool has_start = !fields[0].IsNull();
     appointment.start = OrderCode(has_start, has_start ? fields[0].AsDateTime() : 0);
   }
@@ -350,7 +350,8 @@ std::unordered_map<int, TAppointment> UserAppointments() {
 // report query is not the declared one or an occurrence's appointment was not read (another
 // program added it between the statements).
 bool LoadCalendarRows(TQvoQuery& report_query, const TReportingFilter& filter,
-                      std::vector<TReportingRow>& rows, std::vector<std::string>& columns) {
+                      std::vector<TReportingRow>& rows, std::vector<std::string>& columns,
+                      std::vector<TFieldType>& types) {
   const std::string occurrences_sql = OccurrenceStatement(report_query);
   if (occurrences_sql.empty()) return false;
   const std::unordered_map<int, TAppointment> appointments = UserAppointments();
@@ -391,7 +392,7 @@ bool LoadCalendarRows(TQvoQuery& report_query, const TReportingFilter& filter,
   for (size_t i = 0; i < order.size(); ++i) {
     TOccurrence& o = occurrences[order[i].index];
     if (previous == nullptr || o.has_date != previous->has_date || o.date != previous->date)
-      date_text = o.has_date ? DateFieldDisplayText(date_type, o.date) : std::string();
+      date_text = o.has_date ? DatePlainText(date_type, o.date) : std::string();
     previous = &o;
     TReportingRow& row = found[i];
     row.Own.reserve(2);
@@ -402,13 +403,17 @@ bool LoadCalendarRows(TQvoQuery& report_query, const TReportingFilter& filter,
   }
   rows = std::move(found);
   columns.assign(kCalendarColumns.begin(), kCalendarColumns.end());
+  types.clear();
+  for (int i = 0; i < report_query.FieldDefs().Count(); ++i)
+    types.push_back(report_query.FieldDefs()[i].DataType());
   return true;
 }
 
 }  // namespace
 
 std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
-                                            std::vector<std::string>& Columns) {
+                                            std::vector<std::string>& Columns,
+                                            std::vector<TFieldType>& Types) {
   TQvoQuery& query = *Area.Query;
   query.Close();
   query.ParamByName("parm1").SetAsInteger(Globals.ResourceID);
@@ -427,10 +432,15 @@ std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
     OpenCategoryFilterQuery(Area.Entity, filter.Categories);
     closer.category_query = true;
   }
-  if (Area.Entity == etAppointment && LoadCalendarRows(query, filter, rows, Columns)) return rows;
+  if (Area.Entity == etAppointment && LoadCalendarRows(query, filter, rows, Columns, Types))
+    return rows;
   query.Open();
   Columns.clear();
-  for (int i = 0; i < query.Fields().Count(); ++i) Columns.push_back(query.Fields()[i].FieldName());
+  Types.clear();
+  for (int i = 0; i < query.Fields().Count(); ++i) {
+    Columns.push_back(query.Fields()[i].FieldName());
+    Types.push_back(query.Fields()[i].DataType());
+  }
   TFieldTexts texts;
   const int count = query.Fields().Count();
   for (query.First(); !query.Eof(); query.Next()) {
@@ -441,6 +451,12 @@ std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
+                                            std::vector<std::string>& Columns) {
+  std::vector<TFieldType> types;
+  return LoadReportingRows(Area, Columns, types);
 }
 
 namespace {
@@ -456,11 +472,13 @@ int ReportingSortKind(const std::string& Caption) {
 }
 
 TReportingSortKey ReportingSortKeyOf(int Kind, const std::string& Text) {
+  // The list keeps plain texts (FieldPlainText), the same under every locale.
+  const TFormatSettings& plain = EnglishFormatSettings();
   TReportingSortKey key;
   switch (Kind) {
     case kSortDateTime: {
       TDateTime value = 0;
-      key.Read = TryStrToDateTime(Text, value);
+      key.Read = TryStrToDateTime(Text, value, plain);
       key.Value = value;
       break;
     }
@@ -468,10 +486,10 @@ TReportingSortKey ReportingSortKeyOf(int Kind, const std::string& Text) {
       key.Value = IntegerOf(Text);
       break;
     case kSortNumber:
-      TryStrToFloat(Text, key.Value);  // 0 when it is no number
+      TryStrToFloat(Text, key.Value, plain);  // 0 when it is no number
       break;
     default:
-      key.Text = Text;
+      key.Text = Utf8UpperCase(Text);
   }
   return key;
 }
@@ -486,13 +504,52 @@ int CompareReportingKeys(int Kind, const TReportingSortKey& A, const TReportingS
     case kSortNumber:
       return Sign(A.Value - B.Value);
     default:
-      return Sign(CompareTextIgnoreCase(A.Text, B.Text));
+      // Letter case aside, in the order of the contact cards (an accented initial among the
+      // names of its plain letter).
+      return Sign(CompareFilingTexts(A.Text, B.Text));
   }
 }
 
 int CompareReportingTexts(const std::string& Caption, const std::string& A, const std::string& B) {
   const int kind = ReportingSortKind(Caption);
   return CompareReportingKeys(kind, ReportingSortKeyOf(kind, A), ReportingSortKeyOf(kind, B));
+}
+
+TReportingShow ReportingShowOf(TFieldType Type, const std::string& Caption) {
+  switch (Type) {
+    case ftBoolean: return TReportingShow::Boolean;
+    case ftDate:
+    case ftTime:
+    case ftDateTime: return TReportingShow::DateTime;
+    case ftFloat:
+    case ftCurrency:
+      if (Contains(Caption, "Amount")) return TReportingShow::Money;
+      if (Contains(Caption, "AgeYears")) return TReportingShow::Years;
+      return TReportingShow::Number;
+    default: return TReportingShow::Text;
+  }
+}
+
+std::string ReportingShownText(TReportingShow Show, const std::string& Text) {
+  if (Text.empty()) return Text;
+  const TFormatSettings& plain = EnglishFormatSettings();
+  double number = 0;
+  switch (Show) {
+    case TReportingShow::Boolean: return std::string();
+    case TReportingShow::DateTime: {
+      TDateTime value = 0;
+      if (!TryStrToDateTime(Text, value, plain)) return Text;
+      // A text of a time alone stands for a date-time that holds no date.
+      return DateFieldDisplayText(Text.find('-') == std::string::npos ? ftDateTime : ftDate, value);
+    }
+    case TReportingShow::Money:
+      return TryStrToFloat(Text, number, plain) ? FormatMoney(number) : Text;
+    case TReportingShow::Years:
+      return TryStrToFloat(Text, number, plain) ? std::to_string(static_cast<long long>(std::trunc(number))) : Text;
+    case TReportingShow::Number:
+      return TryStrToFloat(Text, number, plain) ? FloatToStrF(number, TFloatFormat::ffGeneral, 15, 0) : Text;
+    default: return Text;
+  }
 }
 
 std::string ReportingColumnsSection(int Entity) {

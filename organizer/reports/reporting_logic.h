@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/date_time.h"
+#include "platform/db/field_type.h"
 #include "platform/db/variant.h"
 
 class TDataSet;
@@ -76,8 +77,9 @@ std::string NoReportTemplatesText(const std::string& Folder);
 // category query (OpenCategoryFilterQuery) is open when the filter has categories.
 bool ReportingRecordPasses(int Entity, const TReportingFilter& Filter, TDataSet& Record);
 
-// One row of the record list: the display texts of the query's fields in field order (dates in
-// the organizer's short date form, FieldDisplayText). The rows of one record's occurrences (a
+// One row of the record list: the plain texts of the query's fields in field order (the same
+// under every locale, FieldPlainText), which the list sorts by and shows as ReportingShownText
+// makes them. The rows of one record's occurrences (a
 // repeating appointment's days) share the record's own texts rather than each holding a copy:
 // a row's texts are Own, with the shared ones (if any) put in before Own[SharedAt].
 struct TReportingRow {
@@ -92,14 +94,19 @@ struct TReportingRow {
   int RecordID() const;
 };
 // The record list of an area: opens the report query for the user, reads the filter and
-// returns one row per record that passes it; Columns gets the query's field names. The query
-// and the category query are closed afterwards.
+// returns one row per record that passes it; Columns gets the query's field names and Types
+// their data types. The query and the category query are closed afterwards.
+std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
+                                            std::vector<std::string>& Columns,
+                                            std::vector<TFieldType>& Types);
 std::vector<TReportingRow> LoadReportingRows(const TReportingArea& Area,
                                             std::vector<std::string>& Columns);
 
 // The list's comparison of two texts of the column captioned Caption (<0, 0, >0): date-times
 // for "Date" or "Time", integers for "ID", "Priority", "Percent", "Duration", "DayNumber",
-// numbers for "AgeYears", "Amount", else texts ignoring case; tested in that order.
+// numbers for "AgeYears", "Amount", else texts ignoring case in the order of the contact cards
+// (CompareFilingTexts: "Émile" among the E texts); tested in that order. The texts are plain
+// texts (FieldPlainText).
 int CompareReportingTexts(const std::string& Caption, const std::string& A, const std::string& B);
 
 // A text of a column read once as CompareReportingTexts reads it, so that a sort of many rows
@@ -113,6 +120,15 @@ struct TReportingSortKey {
 int ReportingSortKind(const std::string& Caption);
 TReportingSortKey ReportingSortKeyOf(int Kind, const std::string& Text);
 int CompareReportingKeys(int Kind, const TReportingSortKey& A, const TReportingSortKey& B);
+
+// How the list shows a column's values, as the areas show them: dates and times in the user's
+// short forms, money (an "Amount") in the currency form, an age ("AgeYears") in whole years,
+// other numbers in the locale's form, booleans as a tick, texts as they are.
+enum class TReportingShow { Text, DateTime, Money, Years, Number, Boolean };
+TReportingShow ReportingShowOf(TFieldType Type, const std::string& Caption);
+// The text shown for a plain text of a column shown as Show: empty for a boolean (the list
+// ticks it instead) and for an empty text; a text that is not what Show expects as it is.
+std::string ReportingShownText(TReportingShow Show, const std::string& Text);
 
 // The section names of the user's settings of an area (before UserSectionName).
 std::string ReportingColumnsSection(int Entity);    // "ReportingColumns%d"

@@ -58,7 +58,7 @@ class ReportingLogicTest : public tasks_test::TasksDatabaseTest {
   }
   TIniFile Ini() { return TIniFile(Globals.SettingsFile); }
   // The calendar's report query as it stands, read the full way: its columns, then each row's
-  // display texts, in its order.
+  // plain texts, in its order.
   std::vector<std::vector<std::string>> ReportQueryTexts() {
     TQvoQuery& query = M().CA;
     query.Close();
@@ -70,7 +70,7 @@ class ReportingLogicTest : public tasks_test::TasksDatabaseTest {
     for (query.First(); !query.Eof(); query.Next()) {
       std::vector<std::string> row;
       for (int i = 0; i < query.Fields().Count(); ++i)
-        row.push_back(FieldDisplayText(query.Fields()[i]));
+        row.push_back(FieldPlainText(query.Fields()[i]));
       texts.push_back(row);
     }
     query.Close();
@@ -127,6 +127,14 @@ TEST_F(ReportingLogicTest, ColumnComparisonFollowsTheCaption) {
       {"AgeYears", "36.2", "36.1", 1},
       {"DurationDays", "3", "12", -1},  // "Duration" before "Days"
       {"id", "9", "10", 1},             // the tests are case-sensitive
+      {"EventDate", "2025-11-15", "2026-03-02", -1},  // the list's plain texts
+      {"StartTime", "09:00:00", "14:30:00", -1},
+      {"Amount", "12.5", "4", 1},
+      // Letters as the contact cards file them: an accented initial among its plain letter.
+      {"Title", "\xC3\x89mile", "Tomasz", -1},          // Émile
+      {"Title", "\xC5\x81ukasz", "Tomasz", -1},         // Łukasz
+      {"Title", "\xC3\xA9mile", "\xC3\x89MILE", 0},    // case aside, accented letters too
+      {"Title", "Eva", "\xC3\x89mile", 1},
   };
   for (const TCase& c : cases) {
     const int got = CompareReportingTexts(c.caption, c.a, c.b);
@@ -236,15 +244,20 @@ TEST_F(ReportingLogicTest, CalendarCategoriesAreTestedOnTheMasterOfEachOccurrenc
   EXPECT_EQ(LoadReportingRows(ReportingArea(1), columns).size(), 3u);
 }
 
-TEST_F(ReportingLogicTest, RecordListShowsDatesInTheShortDateFormAndSortsThemAsDates) {
+// The list keeps each value in a plain text that reads the same under every locale and sorts
+// by it; what it shows is made from that text in the user's forms (ReportingShownText).
+TEST_F(ReportingLogicTest, RecordListKeepsPlainTextsAndSortsDatesAsDates) {
   AddAppointment("Dentist", {Day(2026, 3, 4)}, nullptr, kUser, EncodeTime(14, 30, 0, 0));
   AddAppointment("Review", {Day(2025, 11, 15)});
   AddAppointment("Lunch", {Day(2026, 3, 2)}, nullptr, kUser, EncodeTime(12, 0, 0, 0));
   std::vector<std::string> columns;
-  const std::vector<TReportingRow> rows = LoadReportingRows(ReportingArea(1), columns);
+  std::vector<TFieldType> types;
+  const std::vector<TReportingRow> rows = LoadReportingRows(ReportingArea(1), columns, types);
   ASSERT_EQ(columns[0], "EventDate");
   ASSERT_EQ(columns[1], "StartTime");
-  EXPECT_EQ(Column(rows, 0), (std::vector<std::string>{"15/11/2025", "02/03/2026", "04/03/2026"}));
+  EXPECT_EQ(types, (std::vector<TFieldType>{ftDateTime, ftDateTime, ftInteger, ftString, ftMemo,
+                                            ftBoolean, ftInteger, ftInteger}));
+  EXPECT_EQ(Column(rows, 0), (std::vector<std::string>{"2025-11-15", "2026-03-02", "2026-03-04"}));
   EXPECT_EQ(Column(rows, 1), (std::vector<std::string>{"09:00:00", "12:00:00", "14:30:00"}));
   EXPECT_EQ(Column(rows, 2), (std::vector<std::string>{"60", "60", "60"}));
   // By date, not by text: 15 November 2025 comes before 2 March 2026.
@@ -254,9 +267,9 @@ TEST_F(ReportingLogicTest, RecordListShowsDatesInTheShortDateFormAndSortsThemAsD
 }
 
 // The record list keeps the texts of the dates and times it made for the rows after; every
-// row still shows each field's own display text: days repeated, times of day alone (midnight
+// row still holds each field's own plain text: days repeated, times of day alone (midnight
 // too), a day with a time, texts and memos, across users' rows the list leaves out.
-TEST_F(ReportingLogicTest, RecordListTextsAreEachFieldsDisplayTextOverRepeatedValues) {
+TEST_F(ReportingLogicTest, RecordListTextsAreEachFieldsPlainTextOverRepeatedValues) {
   const TDateTime times[] = {EncodeTime(9, 0, 0, 0), EncodeTime(0, 0, 0, 0),
                              EncodeTime(23, 59, 59, 0), Day(2026, 3, 2) + EncodeTime(7, 15, 0, 0)};
   for (int i = 0; i < 12; ++i)
@@ -274,7 +287,7 @@ TEST_F(ReportingLogicTest, RecordListTextsAreEachFieldsDisplayTextOverRepeatedVa
     start_times.insert(rows[r].Text(1));
   }
   EXPECT_EQ(start_times, (std::set<std::string>{"00:00:00", "09:00:00", "23:59:59",
-                                                "02/03/2026 07:15:00"}));
+                                                "2026-03-02 07:15:00"}));
 }
 
 // The calendar's list reads the appointments apart from their occurrences; its rows are
@@ -336,7 +349,7 @@ TEST_F(ReportingLogicTest, CalendarListIsTheReportQuerysRowsInItsOrder) {
   // Four rows share 2 March at nine: their order among them is the statement's.
   EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
                           [](const std::vector<std::string>& row) {
-                            return row[0] == "02/03/2026" && row[1] == "09:00:00";
+                            return row[0] == "2026-03-02" && row[1] == "09:00:00";
                           }),
             4);
 }
@@ -559,7 +572,7 @@ TEST_F(ReportingLogicTest, ReportsPrintCharactersAndTheLocalesForms) {
       {"", names + "14/12/2026 $1,250.50 1250.5 1250 1250.5\n"
                    "[Hello] after\n"
                    "Monday, 14 December 2026\n"},
-      {"de_DE.UTF-8", names + "14.12.26 1.250,50 \xE2\x82\xAC 1250,5 1250 1250,5\n"
+      {"de_DE.UTF-8", names + "14.12.2026 1.250,50 \xE2\x82\xAC 1250,5 1250 1250,5\n"
                               "[Hello] after\n"
                               "Montag, 14. Dezember 2026\n"},
   };

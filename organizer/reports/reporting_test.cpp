@@ -35,6 +35,7 @@
 #include "organizer/shell/core/globals.h"
 #include "platform/core/ini_file.h"
 #include "platform/gui/screenshot_test_util.h"
+#include "platform/gui/locale_forms_test_support.h"
 
 namespace {
 
@@ -291,16 +292,35 @@ TEST_F(ReportingWindowTest, ListShowsDatesInTheShortDateFormAndSortsThemAsDates)
   EXPECT_EQ(Column(window, 0),
             (std::vector<std::string>{"15/11/2025", "02/03/2026", "03/03/2026", "05/03/2026", "09/03/2026"}));
   EXPECT_EQ(Column(window, 1),
-            (std::vector<std::string>{"09:00:00", "09:00:00", "14:30:00", "12:00:00", "09:00:00"}));
+            (std::vector<std::string>{"09:00", "09:00", "14:30", "12:00", "09:00"}));
+  // A boolean is ticked, not written.
+  ASSERT_EQ(Caption(window, 5), "IsFromOutlook");
+  EXPECT_EQ(Column(window, 5), std::vector<std::string>(5, ""));
+  EXPECT_EQ(window.lvPreview->model()->index(0, 5).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
   // The date column sorts by date, the other way round on a second click.
   window.lvPreviewColumnClick(0);
   EXPECT_EQ(Column(window, 0),
             (std::vector<std::string>{"09/03/2026", "05/03/2026", "03/03/2026", "02/03/2026", "15/11/2025"}));
   window.lvPreviewColumnClick(1);
   EXPECT_EQ(Column(window, 1),
-            (std::vector<std::string>{"09:00:00", "09:00:00", "09:00:00", "12:00:00", "14:30:00"}));
+            (std::vector<std::string>{"09:00", "09:00", "09:00", "12:00", "14:30"}));
   // The preselected record is found by its id, whatever the texts.
   EXPECT_EQ(Selected(window, 3), std::vector<std::string>{"Review"});
+}
+
+// Under the user's locale the list shows that locale's forms, the year in four digits, and
+// still sorts the dates as dates.
+TEST_F(ReportingWindowTest, ListShowsTheUsersFormsAndSortsTheirDatesAsDates) {
+  AddAppointments();
+  AddAppointment("Review", {Day(1980, 12, 20)});
+  TScopedLocaleForms german("de_DE.UTF-8");
+  TfrmReporting window(1, -1);
+  window.show();
+  EXPECT_EQ(Column(window, 0),
+            (std::vector<std::string>{"20.12.1980", "02.03.2026", "03.03.2026", "05.03.2026", "09.03.2026"}));
+  window.lvPreviewColumnClick(0);
+  EXPECT_EQ(Column(window, 0),
+            (std::vector<std::string>{"09.03.2026", "05.03.2026", "03.03.2026", "02.03.2026", "20.12.1980"}));
 }
 
 TEST_F(ReportingWindowTest, FilterSetFromTheWindowIsUndoneWhenItCloses) {

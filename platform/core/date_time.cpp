@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 #include "platform/core/format.h"
 
@@ -367,4 +368,102 @@ std::string FormatDateTime(const std::string& format, TDateTime value,
   std::string out;
   AppendFormatted(out, format.empty() ? "c" : format, value, settings, 0);
   return out;
+}
+
+namespace {
+
+// One piece of a date format: a part (kind 'd' the day's number, 'w' the weekday, 'm' the
+// month, 'y' the year, 'o' any other specifier) or the text between parts (kind 0).
+struct TFormatPiece {
+  char kind = 0;
+  std::string text;
+};
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::vector<TFormatPiece> FormatPieces(const std::string& format) {
+  std::vector<TFormatPiece> pieces;
+  const auto text = [&pieces](const std::string& piece) {
+    if (!pieces.empty() && pieces.back().kind == 0) pieces.back().text += piece;
+    else pieces.push_back({0, piece});
+  };
+  size_t i = 0;
+  while (i < format.size()) {
+    const char raw = format[i];
+    if (raw == '"' || raw == '\'') {
+      const size_t end = format.find(raw, i + 1);
+      const size_t stop = end == std::string::npos ? format.size() : end + 1;
+      text(format.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+    if (!IsAsciiLetter(raw)) {
+      // A suffix written onto a part (letters of another script right after it, as "年")
+      // belongs to the part.
+      const bool suffix = static_cast<unsigned char>(raw) >= 0x80 && !pieces.empty() &&
+                          pieces.back().kind != 0;
+      if (suffix) {
+        size_t end = i;
+        while (end < format.size() && static_cast<unsigned char>(format[end]) >= 0x80) ++end;
+        pieces.back().text += format.substr(i, end - i);
+        i = end;
+        continue;
+      }
+      text(std::string(1, raw));
+      ++i;
+      continue;
+    }
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(raw)));
+    const size_t n = RunLength(format, i, c);
+    char kind = 'o';
+    if (c == 'd') kind = n <= 2 ? 'd' : (n <= 4 ? 'w' : 'o');
+    if (c == 'm' || c == 'y') kind = c;
+    pieces.push_back({kind, format.substr(i, n)});
+    i += n;
+  }
+  return pieces;
+}
+
+// Format without its parts of the kinds given, each with the text that joined it to the
+// parts that stay.
+std::string FormatWithoutParts(const std::string& format, const std::string& kinds) {
+  std::vector<TFormatPiece> pieces = FormatPieces(format);
+  const auto is_text = [&pieces](size_t k) { return k < pieces.size() && pieces[k].kind == 0; };
+  for (;;) {
+    size_t i = 0;
+    while (i < pieces.size() && (pieces[i].kind == 0 || kinds.find(pieces[i].kind) == std::string::npos))
+      ++i;
+    if (i == pieces.size()) break;
+    size_t first = i, last = i;
+    if (is_text(i + 1) && i + 2 < pieces.size()) {
+      last = i + 1;  // the separator to the next part
+    } else {
+      // The last part: the text after it ("г." after a year) and the separator before it.
+      if (is_text(i + 1)) last = i + 1;
+      if (i > 0 && is_text(i - 1)) first = i - 1;
+    }
+    pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(first),
+                 pieces.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+  }
+  std::string out;
+  bool has_part = false;
+  for (const TFormatPiece& piece : pieces) {
+    out += piece.text;
+    has_part = has_part || piece.kind != 0;
+  }
+  if (!has_part) return std::string();
+  const size_t begin = out.find_first_not_of(' ');
+  return out.substr(begin, out.find_last_not_of(' ') - begin + 1);
+}
+
+}  // namespace
+
+std::string LongDayMonthFormat(const TFormatSettings& settings) {
+  const std::string format = FormatWithoutParts(settings.LongDateFormat, "y");
+  return format.empty() ? "dddd, mmmm d" : format;
+}
+
+std::string LongMonthYearFormat(const TFormatSettings& settings) {
+  const std::string format = FormatWithoutParts(settings.LongDateFormat, "dw");
+  return format.empty() ? "mmmm yyyy" : format;
 }

@@ -47,6 +47,8 @@ struct TFormatSettings {
   std::string CurrencyString = "$";
   int CurrencyFormat = 0;  // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
   int NegCurrFormat = 0;   // 0 "($1)", 1 "-$1", 2 "$-1" ... 15 "(1 $)", as listed there
+  // The day weeks start on in calendars and week numbers: 1 = Sunday .. 7 = Saturday.
+  int FirstDayOfWeek = 1;
 };
 
 // The English locale: "January", "Jan", "Sunday", "Sun" ...
@@ -104,3 +106,11 @@ TDateTime Date();
 // separators), and text in single or double quotes. Other characters are copied.
 std::string FormatDateTime(const std::string& format, TDateTime value,
                            const TFormatSettings& settings = DefaultFormatSettings());
+
+// Parts of the long date form, for captions that leave out the year or the day: the
+// LongDateFormat of settings without its year ("dddd, d. mmmm" of "dddd, d. mmmm yyyy",
+// "dddd, mmmm d" of "dddd, mmmm d, yyyy"), and with only its month and year ("mmmm yyyy",
+// "yyyy年m月" of "yyyy年m月d日dddd"). A part leaves with the separator that joined it to the
+// next part (to the one before, for the last part) and with a suffix written onto it ("年").
+std::string LongDayMonthFormat(const TFormatSettings& settings = DefaultFormatSettings());
+std::string LongMonthYearFormat(const TFormatSettings& settings = DefaultFormatSettings());

@@ -177,3 +177,33 @@ TEST(DateTimeTest, FormatUsesTheGivenLocaleAndSurvivesSelfReference) {
   EXPECT_EQ(FormatDateTime("d/mmmm", v, s), "4.Juli");
   EXPECT_NO_THROW(FormatDateTime("ddddd", v, s));
 }
+
+// Captions that name no year (a day of a week view) or no day (a month's title) keep the long
+// date form's order, words and separators.
+TEST(DateTimeTest, LongDateFormWithoutItsYearOrItsDay) {
+  struct Case {
+    const char* long_date;
+    const char* day_month;
+    const char* month_year;
+  };
+  const Case cases[] = {
+      {"dddd, d mmmm yyyy", "dddd, d mmmm", "mmmm yyyy"},      // the English forms
+      {"dddd, d. mmmm yyyy", "dddd, d. mmmm", "mmmm yyyy"},    // German
+      {"dddd, mmmm d, yyyy", "dddd, mmmm d", "mmmm yyyy"},     // American
+      {"dddd, d \"de\" mmmm \"de\" yyyy", "dddd, d \"de\" mmmm", "mmmm \"de\" yyyy"},
+      {"yyyy. mmmm d., dddd", "mmmm d., dddd", "yyyy. mmmm"},  // Hungarian
+      {"dddd, d mmmm yyyy \"г\".", "dddd, d mmmm", "mmmm yyyy \"г\"."},
+      {"yyyy年m月d日dddd", "m月d日dddd", "yyyy年m月"},
+      {"yyyy년 m월 d일 dddd", "m월 d일 dddd", "yyyy년 m월"},
+      {"yyyy", "dddd, mmmm d", "yyyy"},  // nothing left of a part: a form of its own
+  };
+  const TDateTime monday = EncodeDate(2026, 12, 14);
+  for (const Case& c : cases) {
+    TFormatSettings s = EnglishFormatSettings();
+    s.LongDateFormat = c.long_date;
+    EXPECT_EQ(LongDayMonthFormat(s), c.day_month) << c.long_date;
+    EXPECT_EQ(LongMonthYearFormat(s), c.month_year) << c.long_date;
+  }
+  EXPECT_EQ(FormatDateTime(LongDayMonthFormat(), monday), "Monday, 14 December");
+  EXPECT_EQ(FormatDateTime(LongMonthYearFormat(), monday), "December 2026");
+}

@@ -172,3 +172,8 @@ std::string FilingText(std::string_view text) {
   if (base == 0) return std::string(text);
   return static_cast<char>(base) + std::string(text.substr(length));
 }
+
+int CompareFilingTexts(std::string_view a, std::string_view b) {
+  const int filed = FilingText(a).compare(FilingText(b));
+  return filed != 0 ? filed : a.compare(b);
+}

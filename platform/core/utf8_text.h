@@ -39,3 +39,7 @@ char32_t LatinBaseLetter(char32_t c);
 // The text with its first character replaced by the plain Latin letter beneath it, when it has
 // one ("Núñez" for "Ñúñez", "Oz" for "Öz"): what a name is filed and sorted under by its initial.
 std::string FilingText(std::string_view text);
+// The order of texts filed by their initial, as the contact cards are: by FilingText (a
+// name with an accented initial among the names of its plain letter: "Émile" among the E
+// names, "Łukasz" among the L names), then by the texts' bytes. <0, 0 or >0.
+int CompareFilingTexts(std::string_view a, std::string_view b);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,19 @@ TEST(Utf8TextTest, LatinBaseLetters) {
       {0x416, 0} /* Ж */, {0x3A9, 0} /* Ω */, {0x4E2D, 0}, {kStrayUtf8Byte + 0xD1, 0},
   };
   for (const auto& [c, base] : cases) EXPECT_EQ(static_cast<uint32_t>(LatinBaseLetter(c)), static_cast<uint32_t>(base)) << std::hex << static_cast<uint32_t>(c);
+}
+
+// Names filed by their initial's plain letter: an accented initial stands among its letter's
+// names, not after Z; equal filing texts fall back to the bytes.
+TEST(Utf8TextTest, FilingOrderPutsAccentedInitialsAmongTheirLetters) {
+  std::vector<std::string> names = {"Tomasz", "\xC5\x81ukasz" /* Łukasz */, "Eva",
+                                    "\xC3\x89mile" /* Émile */, "Lena", "Emil", "Zo\xC3\xAB"};
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return CompareFilingTexts(a, b) < 0; });
+  EXPECT_EQ(names, (std::vector<std::string>{"Emil", "\xC3\x89mile", "Eva", "Lena", "\xC5\x81ukasz",
+                                             "Tomasz", "Zo\xC3\xAB"}));
+  EXPECT_LT(CompareFilingTexts("Emile", "\xC3\x89mile"), 0);  // the plain letter first
+  EXPECT_EQ(CompareFilingTexts("Eva", "Eva"), 0);
 }
 
 }  // namespace

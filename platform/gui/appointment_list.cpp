@@ -169,7 +169,7 @@ void DrawAppointmentBlock(QPainter& Painter, const QRect& Block, const TFEAppoin
   Painter.setPen(QColor(0x10, 0x10, 0x30));
   QString text = QString::fromStdString(Item.Text);
   if (WithTime && !Item.IsDayNote())
-    text = QString::fromStdString(FormatDateTime("hh:nn", Item.Start)) + "  " + text;
+    text = QString::fromStdString(FormatDateTime("t", Item.Start)) + "  " + text;
   const QRect textRect(x, top, Block.right() - x - 2, Block.height() - 2);
   const int lines = std::max(1, textRect.height() / std::max(1, line));
   if (lines == 1) {

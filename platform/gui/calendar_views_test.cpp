@@ -10,6 +10,7 @@
 
 #include "platform/gui/appointment_list.h"
 #include "platform/gui/day_view.h"
+#include "platform/gui/locale_forms_test_support.h"
 #include "platform/gui/week_view.h"
 
 namespace {
@@ -232,6 +233,18 @@ TEST(MonthViewTest, SixWeeksFromTheSundayBeforeTheFirst) {
   EXPECT_EQ(list.CurrentDate(), EncodeDate(2025, 3, 20));
   QTest::mouseClick(&view, Qt::LeftButton, {}, view.DayRect(41).center());
   EXPECT_EQ(list.CurrentDate(), EncodeDate(2025, 4, 5));
+}
+
+// Where the user's weeks start on Monday the month's grid does too.
+TEST(MonthViewTest, WeeksStartOnTheLocalesFirstDay) {
+  TScopedLocaleForms german("de_DE.UTF-8");
+  TFEAppointmentList list;
+  TFECalendar view;
+  view.SetAppointmentList(&list);
+  list.SetCurrentDate(EncodeDate(2025, 3, 18));
+  EXPECT_EQ(view.FirstDay(), EncodeDate(2025, 2, 24));  // the Monday before Saturday 1 March
+  list.SetCurrentDate(EncodeDate(2025, 12, 24));
+  EXPECT_EQ(view.FirstDay(), EncodeDate(2025, 12, 1));  // a Monday itself
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The user's locale forms from Qt's locale data.
 #include "platform/gui/locale_forms.h"
 
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace {
@@ -22,10 +26,24 @@ bool NamedLocale(const std::string& name, QLocale& locale) {
 
 bool IsSpace(QChar c) { return c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F); }
 
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string LowerCaseAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+TLocaleNames& Installed() {
+  static TLocaleNames names;
+  return names;
+}
+
 // A date or time format of Qt's as the class library writes it: d dd ddd dddd, m..mmmm for
-// months, yy yyyy, h hh, n nn for minutes, s ss, z zzz, ampm or am/pm; texts in double quotes;
-// the time zone (t) has no counterpart and is left out with the blanks before it.
-std::string ClassLibraryFormat(const QString& format) {
+// months, yy yyyy (always yyyy with four_digit_year), h hh, n nn for minutes, s ss, z zzz,
+// ampm or am/pm; texts in double quotes; the time zone (t) has no counterpart and is left out
+// with the blanks before it.
+std::string ClassLibraryFormat(const QString& format, bool four_digit_year = false) {
   std::string out;
   const auto quoted = [&out](const QString& text) {
     if (!text.isEmpty()) out += "\"" + text.toStdString() + "\"";
@@ -50,7 +68,7 @@ std::string ClassLibraryFormat(const QString& format) {
       }
       case 'd': out += std::string(std::min(count, 4), 'd'); break;
       case 'M': out += std::string(std::min(count, 4), 'm'); break;
-      case 'y': out += count <= 2 ? "yy" : "yyyy"; break;
+      case 'y': out += count <= 2 && !four_digit_year ? "yy" : "yyyy"; break;
       case 'h':
       case 'H': out += std::string(std::min(count, 2), 'h'); break;
       case 'm': out += std::string(std::min(count, 2), 'n'); break;
@@ -148,7 +166,9 @@ void ReadDates(const QLocale& dates, TFormatSettings& s) {
   }
   const QString short_date = dates.dateFormat(QLocale::ShortFormat);
   const QString short_time = dates.timeFormat(QLocale::ShortFormat);
-  s.ShortDateFormat = ClassLibraryFormat(short_date);
+  // A year in two digits is ambiguous in lists that span a century (anniversaries from 1980
+  // on): the short date shows all four, as the class library's own locales do.
+  s.ShortDateFormat = ClassLibraryFormat(short_date, true);
   s.LongDateFormat = ClassLibraryFormat(dates.dateFormat(QLocale::LongFormat));
   s.ShortTimeFormat = ClassLibraryFormat(short_time);
   s.LongTimeFormat = ClassLibraryFormat(dates.timeFormat(QLocale::LongFormat));
@@ -156,6 +176,8 @@ void ReadDates(const QLocale& dates, TFormatSettings& s) {
   s.TimeSeparator = SeparatorOf(short_time, ':');
   s.TimeAMString = dates.amText().toStdString();
   s.TimePMString = dates.pmText().toStdString();
+  const int first = static_cast<int>(dates.firstDayOfWeek());  // Qt: 1 = Monday .. 7 = Sunday
+  s.FirstDayOfWeek = first % 7 + 1;
 }
 
 void ReadNumbers(const QLocale& numbers, TFormatSettings& s) {
@@ -193,9 +215,94 @@ TFormatSettings FormatSettingsOfLocales(const TLocaleNames& names) {
 }
 
 void InstallLocaleForms(const TLocaleNames& names) {
+  Installed() = names;
   SetDefaultFormatSettings(FormatSettingsOfLocales(names));
   QLocale numbers;
   QLocale::setDefault(NamedLocale(names.Numbers, numbers) ? numbers : QLocale::c());
 }
 
 void InstallUserLocaleForms() { InstallLocaleForms(EnvironmentLocaleNames()); }
+
+const TLocaleNames& InstalledLocaleNames() { return Installed(); }
+
+QLocale DatesLocale() {
+  QLocale locale;
+  return NamedLocale(Installed().Dates, locale) ? locale : QLocale::c();
+}
+
+QString QtDateTimeFormat(const std::string& format) {
+  QString out;
+  const auto literal = [&out](const QString& text) {
+    if (text.isEmpty()) return;
+    QString quoted = text;
+    quoted.replace("'", "''");
+    out += "'" + quoted + "'";
+  };
+  bool after_hour = false;  // "m" right after an hour means minutes
+  for (size_t i = 0; i < format.size();) {
+    const char raw = format[i];
+    if (raw == '"' || raw == '\'') {
+      const size_t end = format.find(raw, i + 1);
+      const size_t stop = end == std::string::npos ? format.size() : end;
+      literal(QString::fromStdString(format.substr(i + 1, stop - i - 1)));
+      i = stop == format.size() ? stop : stop + 1;
+      continue;
+    }
+    if (!IsAsciiLetter(raw)) {
+      // Separators and other signs stand for themselves; "/" and ":" for the installed ones.
+      std::string signs;
+      for (; i < format.size() && !IsAsciiLetter(format[i]) && format[i] != '"' && format[i] != '\''; ++i) {
+        const char sign = format[i];
+        signs += sign == '/' ? DefaultFormatSettings().DateSeparator
+                             : (sign == ':' ? DefaultFormatSettings().TimeSeparator : sign);
+      }
+      out += QString::fromStdString(signs);
+      continue;
+    }
+    const std::string rest = LowerCaseAscii(format.substr(i, 5));
+    if (rest.rfind("am/pm", 0) == 0 || rest.rfind("ampm", 0) == 0) {
+      const bool ampm = rest.rfind("ampm", 0) == 0;
+      out += ampm || std::isupper(static_cast<unsigned char>(raw)) ? "AP" : "ap";
+      i += ampm ? 4 : 5;
+      continue;
+    }
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(raw)));
+    size_t run = 1;
+    while (i + run < format.size() && std::tolower(static_cast<unsigned char>(format[i + run])) == c)
+      ++run;
+    const int count = static_cast<int>(run);
+    switch (c) {
+      case 'd': out += QString(std::min(count, 4), 'd'); break;
+      case 'm':
+        out += after_hour ? QString(std::min(count, 2), 'm') : QString(std::min(count, 4), 'M');
+        break;
+      case 'y': out += count <= 2 ? "yy" : "yyyy"; break;
+      case 'h': out += QString(std::min(count, 2), 'h'); break;
+      case 'n': out += QString(std::min(count, 2), 'm'); break;
+      case 's': out += QString(std::min(count, 2), 's'); break;
+      case 'z': out += count >= 3 ? "zzz" : "z"; break;
+      default: literal(QString::fromStdString(format.substr(i, run))); break;
+    }
+    after_hour = c == 'h';
+    i += run;
+  }
+  return out;
+}
+
+void ShowLocaleCalendar(QCalendarWidget& calendar) {
+  calendar.setLocale(DatesLocale());
+  const int first = DefaultFormatSettings().FirstDayOfWeek;  // 1 = Sunday
+  calendar.setFirstDayOfWeek(static_cast<Qt::DayOfWeek>(first == 1 ? 7 : first - 1));
+}
+
+void ShowLocaleDates(QDateTimeEdit& edit) {
+  edit.setLocale(DatesLocale());
+  edit.setDisplayFormat(QtDateTimeFormat(DefaultFormatSettings().ShortDateFormat));
+  if (edit.calendarPopup() && edit.calendarWidget() != nullptr)
+    ShowLocaleCalendar(*edit.calendarWidget());
+}
+
+void ShowLocaleTimes(QDateTimeEdit& edit) {
+  edit.setLocale(DatesLocale());
+  edit.setDisplayFormat(QtDateTimeFormat(DefaultFormatSettings().ShortTimeFormat));
+}

@@ -4,9 +4,15 @@
 // typed with the separator it is shown with.
 #pragma once
 
+#include <QLocale>
+#include <QString>
+
 #include <string>
 
 #include "platform/core/date_time.h"
+
+class QCalendarWidget;
+class QDateTimeEdit;
 
 // Locale names as the environment gives them ("de_DE.UTF-8"), one per kind of form.
 struct TLocaleNames {
@@ -27,3 +33,18 @@ TFormatSettings FormatSettingsOfLocales(const TLocaleNames& names);
 void InstallLocaleForms(const TLocaleNames& names);
 // InstallLocaleForms with the environment's names; called once by the program at start-up.
 void InstallUserLocaleForms();
+// The names the forms were last installed from (empty before the first install).
+const TLocaleNames& InstalledLocaleNames();
+// The locale of the installed day and month names; the C locale where none is installed.
+QLocale DatesLocale();
+
+// Qt's date-time format for a format of the class library's: "dd.mm.yyyy" gives "dd.MM.yyyy",
+// "h:nn ampm" gives "h:mm AP"; "/" and ":" become the installed separators.
+QString QtDateTimeFormat(const std::string& format);
+// Date and time fields in the installed forms: a date as the short date form shows it (its
+// year in four digits), with the dates locale's names and first day of the week in its
+// calendar (set the calendar pop-up on before); a time as the short time form shows it.
+void ShowLocaleDates(QDateTimeEdit& edit);
+void ShowLocaleTimes(QDateTimeEdit& edit);
+// A calendar with the dates locale's names and the installed first day of the week.
+void ShowLocaleCalendar(QCalendarWidget& calendar);

@@ -12,6 +12,7 @@ class TScopedLocaleForms {
  public:
   explicit TScopedLocaleForms(const std::string& name) { InstallLocaleForms({name, name, name}); }
   ~TScopedLocaleForms() {
+    InstallLocaleForms(saved_names_);
     SetDefaultFormatSettings(saved_);
     QLocale::setDefault(saved_locale_);
   }
@@ -19,6 +20,7 @@ class TScopedLocaleForms {
   TScopedLocaleForms& operator=(const TScopedLocaleForms&) = delete;
 
  private:
+  const TLocaleNames saved_names_ = InstalledLocaleNames();
   const TFormatSettings saved_ = DefaultFormatSettings();
   const QLocale saved_locale_;
 };

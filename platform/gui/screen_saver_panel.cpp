@@ -2,9 +2,10 @@
 #include "platform/gui/screen_saver_panel.h"
 
 #include <QPainter>
-#include <QTime>
 
 #include <cmath>
+
+#include "platform/core/date_time.h"
 
 TScreenSaverPanel::TScreenSaverPanel(QWidget* Parent) : QWidget(Parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -30,7 +31,7 @@ void TScreenSaverPanel::paintEvent(QPaintEvent*) {
   QFont f = font();
   f.setPointSize(28);
   p.setFont(f);
-  const QString text = QTime::currentTime().toString("HH:mm");
+  const QString text = QString::fromStdString(FormatDateTime("t", Now()));
   const QSize size = p.fontMetrics().size(0, text);
   const double t = step_ / 40.0;
   const int x = static_cast<int>((width() - size.width()) * (0.5 + 0.45 * std::sin(t * 0.7)));

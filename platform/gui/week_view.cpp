@@ -84,7 +84,7 @@ TFECalendar::TFECalendar(QWidget* Parent) : TFEDayBoxView(Parent) {}
 TDateTime TFECalendar::FirstDay() const {
   const TDateTime day = list_ ? list_->CurrentDate() : std::floor(Date());
   const TDateTime first = day - (DayOf(day) - 1);
-  return first - (DayOfWeek(first) - 1);
+  return first - (DayOfWeek(first) - DefaultFormatSettings().FirstDayOfWeek + 7) % 7;
 }
 
 QRect TFECalendar::DayRect(int Index) const {
@@ -106,10 +106,11 @@ void TFECalendar::paintEvent(QPaintEvent*) {
     const QRect r(width() * c / 7, 0, width() * (c + 1) / 7 - width() * c / 7, TitlesHeight());
     p.fillRect(r, kCaption);
     p.setPen(QColor(0x30, 0x30, 0x50));
-    const QString name = QString::fromStdString(names.LongDayNames[c]);
+    const size_t weekday = static_cast<size_t>((names.FirstDayOfWeek - 1 + c) % 7);
+    const QString name = QString::fromStdString(names.LongDayNames[weekday]);
     p.drawText(r, Qt::AlignCenter,
                p.fontMetrics().horizontalAdvance(name) < r.width() - 4
-                   ? name : QString::fromStdString(names.ShortDayNames[c]));
+                   ? name : QString::fromStdString(names.ShortDayNames[weekday]));
   }
   for (int d = 0; d < 42; ++d) {
     const QRect box = DayRect(d);

@@ -2,8 +2,9 @@
 // left half, Thursday and Friday in the right half above Saturday and Sunday side by side.
 // The organizer lays one view over both halves of its book, so the split falls on the spine.
 //
-// TFECalendar: the month view. Six weeks from the Sunday on or before the first of the
-// list's current month; days of the neighbouring months are greyed.
+// TFECalendar: the month view. Six weeks from the first day of the week (the installed forms'
+// FirstDayOfWeek) on or before the first of the list's current month; days of the
+// neighbouring months are greyed.
 #pragma once
 
 #include <string>
@@ -43,7 +44,8 @@ class TFECalendar : public TFEDayBoxView {
  public:
   explicit TFECalendar(QWidget* Parent = nullptr);
 
-  // The Sunday that starts the grid; boxes 0 .. 41.
+  // The first day of the week on or before the month's first, which starts the grid; boxes
+  // 0 .. 41.
   TDateTime FirstDay() const override;
   int DayCount() const override { return 42; }
   QRect DayRect(int Index) const override;

@@ -37,6 +37,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/string_list.h"
 #include "platform/gui/dialog_basics.h"
+#include "platform/gui/locale_forms.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ TfrmAlarm::TfrmAlarm(QWidget* parent) : QDialog(parent) {
   top->addWidget(Label(this, "Activate:"));
   tmAlarm = new QTimeEdit(this);
   tmAlarm->setObjectName("tmAlarm");
-  tmAlarm->setDisplayFormat("HH:mm");
+  ShowLocaleTimes(*tmAlarm);
   top->addWidget(tmAlarm);
   imgTimeAlarm = SmallButton(this, "imgTimeAlarm", ImageList1().Icon(TImageIndex::Alarms), "Select time");
   top->addWidget(imgTimeAlarm);

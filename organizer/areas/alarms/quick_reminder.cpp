@@ -25,6 +25,7 @@
 #include "platform/core/exception.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/qt_dates.h"
+#include "platform/gui/locale_forms.h"
 
 namespace {
 
@@ -47,11 +48,11 @@ TfrmQuickReminder::TfrmQuickReminder(QWidget* parent) : QDialog(parent) {
   auto* grid = new QGridLayout;
   dtDate = new QDateEdit(this);
   dtDate->setObjectName("dtDate");
-  dtDate->setDisplayFormat("dd/MM/yyyy");
+  ShowLocaleDates(*dtDate);
   imgDateFrom = ImageButton(this, "imgDateFrom", TImageIndex::CustomDate, "Select date");
   tmTime = new QTimeEdit(this);
   tmTime->setObjectName("tmTime");
-  tmTime->setDisplayFormat("HH:mm");
+  ShowLocaleTimes(*tmTime);
   imgTimeFrom = ImageButton(this, "imgTimeFrom", TImageIndex::Alarms, "Select time");
   imgTimeNow = ImageButton(this, "imgTimeNow", TImageIndex::Today, "Set time to now (nearest 5 minutes)");
   grid->addWidget(new QLabel("Date:", this), 0, 0);

@@ -169,10 +169,12 @@ void ShowCalendarDate(TDateTime Date) {
   if (page.lblDayRightTitle && page.dayViewRight && page.dayViewRight->AppointmentList())
     page.lblDayRightTitle->setText(
         Text(FormatDateTime(day_title, page.dayViewRight->AppointmentList()->CurrentDate())));
-  const QString week = Text(Format("Week %d, %d", SundayWeekOfYear(Date), YearOf(Date)));
+  int week_year = 0;
+  const int week_number = WeekOfYear(Date, week_year);
+  const QString week = Text(Format("Week %d, %d", week_number, week_year));
   if (page.lblWeekTitle) page.lblWeekTitle->setText(week);
   if (page.lblWorkWeekTitle) page.lblWorkWeekTitle->setText(week);
-  if (page.lblMonthTitle) page.lblMonthTitle->setText(Text(FormatDateTime("mmmm, yyyy", Date)));
+  if (page.lblMonthTitle) page.lblMonthTitle->setText(Text(FormatDateTime(LongMonthYearFormat(), Date)));
   if (page.calYearLeft && page.calYearRight) {
     const bool first_half = MonthOf(Date) <= 6;
     page.calYearLeft->SetYear(YearOf(Date));

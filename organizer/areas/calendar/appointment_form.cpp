@@ -37,6 +37,7 @@
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/drop_down_button.h"
 #include "platform/gui/qt_dates.h"
+#include "platform/gui/locale_forms.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TfrmAppointment::TfrmAppointment(QWidget* parent, QWidget* recur_owner)
   auto* lblFrom = new QLabel("Start:", this);
   tmFrom = new QTimeEdit(this);
   tmFrom->setObjectName("tmFrom");
-  tmFrom->setDisplayFormat("HH:mm");
+  ShowLocaleTimes(*tmFrom);
   imgTimeFrom2 = ImageButton(this, "imgTimeFrom2", ClockPicture(false, false), "Select time");
   imgTimeNow = ImageButton(this, "imgTimeNow", ClockPicture(true, false),
                            "Set time to now (nearest 5 minutes)");

@@ -39,6 +39,7 @@
 #include "platform/gui/day_view.h"
 #include "platform/gui/gui_test_support.h"
 #include "platform/gui/screenshot_test_util.h"
+#include "platform/gui/locale_forms_test_support.h"
 
 namespace {
 
@@ -418,24 +419,35 @@ TEST_F(AppointmentTest, ASingleAppointmentIsDeletedAfterItsConfirmation) {
   EXPECT_EQ(yes.texts.size(), 1u);
 }
 
+// The titles take the user's forms: the long date's order and words, the month with its year
+// as the long date orders them, the week as the locale counts weeks (ISO 8601 where weeks
+// start on Monday: 1 January 2027 lies in week 53 of 2026).
 TEST_F(AppointmentTest, ShowingADateSetsBothDayViewsTheTitlesAndTheYearCalendars) {
   const struct {
+    const char* locale;
     TDateTime date;
     bool left_has_list1;
     const char* left, *right, *week, *month;
     bool left_calendar;
   } cases[] = {
-      {Day(2026, 3, 4), false, "Tuesday, 3 March 2026", "Wednesday, 4 March 2026",
-       "Week 10, 2026", "March, 2026", true},
-      {Day(2026, 1, 3) + 0.6, false, "Friday, 2 January 2026", "Saturday, 3 January 2026",
-       "Week 1, 2026", "January, 2026", true},
-      {Day(2026, 1, 4), true, "Sunday, 4 January 2026", "Monday, 5 January 2026",
-       "Week 2, 2026", "January, 2026", true},
-      {Day(2025, 12, 31), true, "Wednesday, 31 December 2025", "Thursday, 1 January 2026",
-       "Week 53, 2025", "December, 2025", false},
+      {"", Day(2026, 3, 4), false, "Tuesday, 3 March 2026", "Wednesday, 4 March 2026",
+       "Week 10, 2026", "March 2026", true},
+      {"", Day(2026, 1, 3) + 0.6, false, "Friday, 2 January 2026", "Saturday, 3 January 2026",
+       "Week 1, 2026", "January 2026", true},
+      {"", Day(2026, 1, 4), true, "Sunday, 4 January 2026", "Monday, 5 January 2026",
+       "Week 2, 2026", "January 2026", true},
+      {"", Day(2025, 12, 31), true, "Wednesday, 31 December 2025", "Thursday, 1 January 2026",
+       "Week 53, 2025", "December 2025", false},
+      {"de_DE.UTF-8", Day(2026, 12, 14), false, "Sonntag, 13. Dezember 2026",
+       "Montag, 14. Dezember 2026", "Week 51, 2026", "Dezember 2026", false},
+      {"de_DE.UTF-8", Day(2027, 1, 1), true, "Freitag, 1. Januar 2027", "Samstag, 2. Januar 2027",
+       "Week 53, 2026", "Januar 2027", true},
+      {"en_US.UTF-8", Day(2026, 12, 14), false, "Sunday, December 13, 2026",
+       "Monday, December 14, 2026", "Week 51, 2026", "December 2026", false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.week);
+    SCOPED_TRACE(testing::Message() << c.locale << " " << c.week);
+    TScopedLocaleForms forms(c.locale);
     page.dayLeft->SetAppointmentList(c.left_has_list1 ? &page.list1 : &page.list2);
     page.dayRight->SetAppointmentList(c.left_has_list1 ? &page.list2 : &page.list1);
     ShowCalendarDate(c.date);

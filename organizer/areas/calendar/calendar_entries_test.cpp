@@ -59,8 +59,8 @@ TEST(CalendarEntryTest, MoneyAndDatesInTheUsersForms) {
     const char* expense;
     const char* task;
   } cases[] = {
-      {"de_DE.UTF-8", "Rent (1.234,50 \xE2\x82\xAC)", "Garden (Due 05.05.26, PR 2, 40%)"},
-      {"en_US.UTF-8", "Rent ($1,234.50)", "Garden (Due 5/5/26, PR 2, 40%)"},
+      {"de_DE.UTF-8", "Rent (1.234,50 \xE2\x82\xAC)", "Garden (Due 05.05.2026, PR 2, 40%)"},
+      {"en_US.UTF-8", "Rent ($1,234.50)", "Garden (Due 5/5/2026, PR 2, 40%)"},
       {"fr_FR.UTF-8", "Rent (1\xE2\x80\xAF" "234,50 \xE2\x82\xAC)", "Garden (Due 05/05/2026, PR 2, 40%)"},
   };
   for (const auto& c : cases) {

@@ -210,7 +210,7 @@ TEST_F(ExpenseTest, GermanFormsForTypedAmountsAndThePage) {
   const std::vector<int> masters = IDs(M().tblExpenseMaster);
   ASSERT_EQ(masters.size(), 1u);
   EXPECT_DOUBLE_EQ(MasterValue(masters[0], "Amount").AsDouble(), 1250.5);
-  EXPECT_EQ(page.Rows(), std::vector<std::string>{"04.03.26 | Miete | 1.250,50 \xE2\x82\xAC"});
+  EXPECT_EQ(page.Rows(), std::vector<std::string>{"04.03.2026 | Miete | 1.250,50 \xE2\x82\xAC"});
   EXPECT_EQ(page.total->text(), "1.250,50 \xE2\x82\xAC");
   EXPECT_EQ(page.Bars(), (std::vector<std::string>{"Jan. 0", "Feb. 0", "M\xC3\xA4rz 1250", "Apr. 0",
                                                    "Mai 0"}));

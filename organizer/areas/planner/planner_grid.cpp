@@ -59,7 +59,7 @@ void MarkFreeTime(TPlannerCells& Cells, int Year, const std::vector<TDateTime>& 
 std::string PlannerFreeDayInfo(TDateTime Day) {
   const int day_of_year = DayNumber(Day) - DayNumber(EncodeDate(YearOf(Day), 1, 1)) + 1;
   return FormatDateTime("dddddd", Day) +
-         Format(" - Day %d, Week %d", day_of_year, SundayWeekOfYear(Day));
+         Format(" - Day %d, Week %d", day_of_year, WeekOfYear(Day));
 }
 
 bool PlannerHighlightDays(TDateTime Start, TDateTime End, int Year, TDateTime& From,

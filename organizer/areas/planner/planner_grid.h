@@ -65,7 +65,7 @@ void FillPlannerCells(TPlannerCells& Cells, const std::vector<TPlannerDayRow>& R
 void MarkFreeTime(TPlannerCells& Cells, int Year, const std::vector<TDateTime>& EventDays);
 
 // The hint line on a free day: "Thursday, February 29, 2024 - Day 60, Week 9" (the day of the
-// year and the week of SundayWeekOfYear).
+// year and the week of WeekOfYear).
 std::string PlannerFreeDayInfo(TDateTime Day);
 
 // The days of Year that the marked occurrence Start..End covers, in From and To; false when

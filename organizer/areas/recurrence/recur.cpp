@@ -34,6 +34,7 @@
 #include "platform/gui/cursors.h"
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/qt_dates.h"
+#include "platform/gui/locale_forms.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ QComboBox* List(QWidget* parent, const char* name, const std::array<std::string,
 QDateEdit* DatePicker(QWidget* parent, const char* name) {
   auto* picker = new QDateEdit(parent);
   picker->setObjectName(name);
-  picker->setDisplayFormat("dd/MM/yyyy");
   picker->setDateRange(FirstFieldDate(), LastFieldDate());
   picker->setCalendarPopup(true);
+  ShowLocaleDates(*picker);
   picker->setMinimumWidth(120);
   return picker;
 }

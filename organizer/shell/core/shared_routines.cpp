@@ -37,9 +37,21 @@ bool IsComboDroppedDown(const QComboBox& combo) {
   return list != nullptr && list->window()->isVisible();
 }
 
-int SundayWeekOfYear(TDateTime Date) {
-  const TDateTime first = EncodeDate(YearOf(Date), 1, 1);
-  const int first_weekday = DayOfWeek(first) - 1;  // Sunday 0
-  const int day_of_year = static_cast<int>(DateOf(Date) - first);
-  return (day_of_year + first_weekday) / 7 + 1;
+int WeekOfYear(TDateTime Date, int& Year, const TFormatSettings& Settings) {
+  const TDateTime day = DateOf(Date);
+  if (Settings.FirstDayOfWeek == 2) {
+    // The week's Thursday decides its year.
+    const TDateTime thursday = day - (DayOfWeek(day) + 5) % 7 + 3;
+    Year = YearOf(thursday);
+    return static_cast<int>(thursday - EncodeDate(Year, 1, 1)) / 7 + 1;
+  }
+  Year = YearOf(day);
+  const TDateTime first = EncodeDate(Year, 1, 1);
+  const int before_first = (DayOfWeek(first) - Settings.FirstDayOfWeek + 7) % 7;
+  return (static_cast<int>(day - first) + before_first) / 7 + 1;
+}
+
+int WeekOfYear(TDateTime Date, const TFormatSettings& Settings) {
+  int year = 0;
+  return WeekOfYear(Date, year, Settings);
 }

@@ -74,7 +74,36 @@ TEST(SharedRoutinesTest, WeeksRunFromSundayWithTheWeekOfTheFirstOfJanuaryFirst) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
-    EXPECT_EQ(SundayWeekOfYear(EncodeDate(c.year, c.month, c.day) + 0.75), c.week);
+    int year = 0;
+    EXPECT_EQ(WeekOfYear(EncodeDate(c.year, c.month, c.day) + 0.75, year, EnglishFormatSettings()), c.week);
+    EXPECT_EQ(year, c.year);
+  }
+}
+
+// Where weeks start on Monday they are numbered as ISO 8601 does, and a week at the turn of
+// the year belongs to the year that holds its Thursday; a locale starting them on Saturday
+// counts from the week of 1 January.
+TEST(SharedRoutinesTest, WeeksFollowTheLocalesFirstDay) {
+  const struct {
+    int first_day;  // 1 = Sunday
+    int year, month, day, week, week_year;
+  } cases[] = {
+      {2, 2026, 12, 14, 51, 2026},  // a Monday
+      {2, 2026, 12, 13, 50, 2026},  // the Sunday before ends week 50
+      {2, 2024, 12, 30, 1, 2025},   // Monday of the week of 2 January 2025 (a Thursday)
+      {2, 2027, 1, 1, 53, 2026},    // a Friday: in the last week of 2026
+      {2, 2027, 1, 4, 1, 2027},
+      {2, 2026, 1, 1, 1, 2026},     // a Thursday
+      {7, 2026, 1, 2, 1, 2026},     // Friday 2 January, before the first Saturday
+      {7, 2026, 1, 3, 2, 2026},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first_day << ": " << c.year << "-" << c.month << "-" << c.day);
+    TFormatSettings settings = EnglishFormatSettings();
+    settings.FirstDayOfWeek = c.first_day;
+    int year = 0;
+    EXPECT_EQ(WeekOfYear(EncodeDate(c.year, c.month, c.day), year, settings), c.week);
+    EXPECT_EQ(year, c.week_year);
   }
 }
 

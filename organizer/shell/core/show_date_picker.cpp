@@ -12,6 +12,7 @@
 
 #include "organizer/shell/core/image_list.h"
 #include "platform/gui/dialog_basics.h"
+#include "platform/gui/locale_forms.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void PlainDatePicker(QDateTimeEdit& picker) {
   calendar->setObjectName("calendar1");
   calendar->setGridVisible(true);
   calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  ShowLocaleCalendar(*calendar);
   calendar->setDateRange(picker.minimumDate(), picker.maximumDate());
   calendar->setSelectedDate(picker.date());
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -52,7 +54,7 @@ void ShowDatePicker(QDateTimeEdit& picker) {
 QDateEdit* DateField(QWidget* parent, const char* name) {
   auto* field = new QDateEdit(parent);
   field->setObjectName(name);
-  field->setDisplayFormat("dd/MM/yyyy");
+  ShowLocaleDates(*field);
   field->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
   return field;
 }

@@ -15,7 +15,8 @@ class QWidget;
 // reaches the caller only through the picker; Cancel leaves it unchanged.
 void ShowDatePicker(QDateTimeEdit& picker);
 
-// A dialog's date field: days from 1 January 1900 to 31 December 2100 shown as "dd/MM/yyyy".
+// A dialog's date field: days from 1 January 1900 to 31 December 2100 in the user's short date
+// form (ShowLocaleDates).
 // The field belongs to parent.
 QDateEdit* DateField(QWidget* parent, const char* name);
 // A "Select date" button for a dialog's date field, whose click the dialog hands to

@@ -202,7 +202,7 @@ TEST_F(CalendarRoadTest, ANewRepeatingAppointmentFromTheCommandWindowToItsRowsAn
   shots.Shoot(*main, "calendar_week_view");
   ShowView(3);
   shots.Shoot(*main, "calendar_month_view");
-  EXPECT_EQ(main->lblMonthTitle->text(), "March, 2026");
+  EXPECT_EQ(main->lblMonthTitle->text(), "March 2026");
   EXPECT_EQ(main->lblWeekTitle->text(), "Week 11, 2026");
 }
 

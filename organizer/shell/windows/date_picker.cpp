@@ -109,6 +109,7 @@ TfrmDatePicker::TfrmDatePicker(QWidget* Owner, QDateTimeEdit* Target, TNowFuncti
   calendar1 = new TKWCalendar(this);
   calendar1->setObjectName("calendar1");
   calendar1->SetNowFunction(now_);
+  calendar1->SetFirstWeekDay(FirstWeekDayOf(DefaultFormatSettings().FirstDayOfWeek));
   calendar1->SetShowPrevMonth(true);
   calendar1->SetShowNextMonth(true);
   calendar1->SetFlatBorder(true);

@@ -13,6 +13,7 @@
 #include "organizer/shell/core/shell_popups.h"
 #include "organizer/shell/core/show_date_picker.h"
 #include "platform/gui/qt_dates.h"
+#include "platform/gui/locale_forms.h"
 
 namespace {
 
@@ -31,11 +32,11 @@ TDateTimeFields::TDateTimeFields(QWidget* parent, QGridLayout& grid, int row, co
                                  const char* date_name, const char* time_name) {
   Date = new QDateEdit(parent);
   Date->setObjectName(date_name);
-  Date->setDisplayFormat("dd/MM/yyyy");
+  ShowLocaleDates(*Date);
   DateButton = PictureButton(parent, TImageIndex::CustomDate, "Select date");
   Time = new QTimeEdit(parent);
   Time->setObjectName(time_name);
-  Time->setDisplayFormat("HH:mm");
+  ShowLocaleTimes(*Time);
   TimeButton = PictureButton(parent, TImageIndex::Alarms, "Select time");
   auto* caption = new QLabel(label, parent);
   caption->setBuddy(Date);

@@ -339,6 +339,7 @@ void TfrmFloater::BuildClockToolbar() {
   if (host_.Now) calendar1->SetNowFunction(host_.Now);
   calendar1->SetYear(YearOf(NowValue()));
   calendar1->SetMonth(MonthOf(NowValue()));
+  calendar1->SetFirstWeekDay(FirstWeekDayOf(DefaultFormatSettings().FirstDayOfWeek));
   calendar1->SetDayWidth(20);
   calendar1->setFixedSize(160, 140);
   clock1 = new TAnalogClock(panel);

@@ -97,7 +97,7 @@ void TfrmLogin::FormCreate() {
 
 void TfrmLogin::tmrMainTimer() {
   lblDateTime->setText(
-      QString::fromStdString(FormatDateTime("dddddd - hh:nn:ss", Now())));
+      QString::fromStdString(FormatDateTime("dddddd - tt", Now())));
 }
 
 void TfrmLogin::chkMaskPasswordClick() {

@@ -418,8 +418,9 @@ void TfrmMain::SetUpCalendarViews() {
     v->SetCurrentRow(dayViewLeft->CurrentRow() * dayViewLeft->Interval() / v->Interval());
     v->SetTopRow(dayViewLeft->TopRow() * dayViewLeft->Interval() / v->Interval());
   }
-  weekViewLeft->SetDisplayFormat(" dddd, mmmm dd");
-  weekViewRight->SetDisplayFormat(" dddd, mmmm dd");
+  // Each day's caption in the long date form of the user's locale, without the year.
+  weekViewLeft->SetDisplayFormat(" " + LongDayMonthFormat());
+  weekViewRight->SetDisplayFormat(weekViewLeft->DisplayFormat());
   dayViewLeft->SetAppointmentList(appointList2);
   dayViewRight->SetAppointmentList(appointList1);
   pnlOrganizerDayRight->setProperty("Tag", 1);
@@ -696,7 +697,7 @@ void TfrmMain::calYearLeftSelectionChange(TKWCalendar* Calendar) {
   const int year = YearOf(d);
   const int dayOfYear = static_cast<int>(std::floor(d - EncodeDate(year, 1, 1))) + 1;
   const int remaining = static_cast<int>(std::floor(EncodeDate(year, 12, 31) - std::floor(d)));
-  lblYearLeftFooter->setText(QString("day %1 - week %2").arg(dayOfYear).arg(SundayWeekOfYear(d)));
+  lblYearLeftFooter->setText(QString("day %1 - week %2").arg(dayOfYear).arg(WeekOfYear(d)));
   lblYearRightFooter->setText(QString("%1 days remaining").arg(remaining));
   TKWCalendar* other = Calendar == calYearLeft ? calYearRight : calYearLeft;
   Calendar->SetSelectionColor(QColor(0x31, 0x6a, 0xc5));

@@ -337,6 +337,7 @@ void TfrmMain::BuildCalendarPage(QWidget* page) {
     (*cal)->SetMonthsInWidth(2);
     (*cal)->SetMonthsInHeight(3);
     (*cal)->SetMonth(firstMonth);
+    (*cal)->SetFirstWeekDay(FirstWeekDayOf(DefaultFormatSettings().FirstDayOfWeek));
     (*cal)->SetFlatBorder(true);
     (*cal)->SetBorderWidth(6);
     (*cal)->SetFixedSize(false);
@@ -572,6 +573,7 @@ void TfrmMain::BuildPlannerPage(QWidget* page) {
   column->addWidget(pnlPlannerTop);
   planner1 = new TYearPlanner(page);
   planner1->setObjectName("planner1");
+  planner1->SetStartDayOfWeek(StartDayOfWeekOf(DefaultFormatSettings().FirstDayOfWeek));
   column->addWidget(planner1, 1);
   // Below the grid the fifteen legend panels, centred, each with its type's caption (the area
   // gives them colours and captions), and under them the line about the day under the mouse.

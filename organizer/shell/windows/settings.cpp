@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -42,6 +41,8 @@
 #include "platform/gui/dialog_basics.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/hot_key_manager.h"
+#include "platform/gui/locale_forms.h"
+#include "platform/gui/qt_dates.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ QWidget* TfrmSettings::BuildCalendar() {
   interval(spnWorkWeekInterval, "Work Week view time interval:");
   auto time = [this, form](QTimeEdit*& edit, QToolButton*& clock, const char* caption) {
     edit = new QTimeEdit;
-    edit->setDisplayFormat("HH:mm");
+    ShowLocaleTimes(*edit);
     clock = new QToolButton;
     clock->setText("\u231A");
     auto* row = new QHBoxLayout;
@@ -616,7 +617,7 @@ void TfrmSettings::ShowPluginDetails(int index) {
   lblPluginFileDetails->setText(
       QString("%1 - %2 - %3 bytes")
           .arg(QString::fromStdString(p.FileName),
-               QLocale().toString(file.lastModified().date(), QLocale::ShortFormat))
+               QString::fromStdString(FormatDateTime("ddddd", FromQDate(file.lastModified().date()))))
           .arg(file.size()));
 }
 
