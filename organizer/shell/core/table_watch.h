@@ -13,8 +13,8 @@
 
 class TQvoTable;
 
-// The version of table as the file holds it now (the table is opened for the look when it is
-// closed).
+// The version of table as the file holds it now. The look goes through a second component on
+// the same table that stays open, so that it costs a read lock and the table's header.
 uint32_t TableVersion(TQvoTable& table);
 
 class TTableWatch {
