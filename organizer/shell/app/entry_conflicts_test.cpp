@@ -331,15 +331,6 @@ std::string RowText(TQvoTable& table, int id) {
   return text;
 }
 
-// The texts of field in every row of table, sorted.
-std::vector<std::string> Texts(TQvoTable& table, const char* field) {
-  std::vector<std::string> texts;
-  TTableUse rows(table);
-  for (rows->First(); !rows->Eof(); rows->Next()) texts.push_back(rows->FieldByName(field).AsString());
-  std::sort(texts.begin(), texts.end());
-  return texts;
-}
-
 std::set<int> IdSet(TQvoTable& table, const char* field = "ID") {
   std::set<int> ids;
   TTableUse rows(table);
