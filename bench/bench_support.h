@@ -64,10 +64,11 @@ inline constexpr const char* kOnFilesDefaults =
 // Times databases.RunOurs() and, outside the measured time, databases.RunSQLite(), both of
 // which return their row counts; the counter "vs_sqlite" is our time over SQLite's (below 1:
 // faster). Row counts that differ stop the benchmark with an error. settings, the result's
-// label, names both sides' settings.
+// label, names both sides' settings (the report shows it under the benchmark's table).
 template <typename Databases>
-void CompareWithSQLite(benchmark::State& state, Databases& databases, const char* settings) {
-  state.SetLabel(settings);
+void CompareWithSQLite(benchmark::State& state, Databases& databases,
+                       const char* settings = nullptr) {
+  if (settings != nullptr) state.SetLabel(settings);
   double ours = 0, theirs = 0;
   int rows = 0;
   for (auto _ : state) {

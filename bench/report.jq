@@ -129,8 +129,7 @@ def compared($all; $title; $intro; $list):
       ($found | map(.result) | settings_after)
     end;
 
-def queries($all): compared($all; "The engine beside SQLite: queries, joins and indexes";
-  "Whole statements through the query component (prepared, planned, every row read), the alarm queue's rebuild and the B-tree alone.";
+def query_items:
   [["BM_MonthQuery", "the organizer's month query over 100,000 events, in memory"],
    ["BM_MonthQueryOnDisk", "the same on database files"],
    ["BM_EventJoin/10", "master and detail rows joined with a date range, 1:10"],
@@ -139,17 +138,22 @@ def queries($all): compared($all; "The engine beside SQLite: queries, joins and 
    ["BM_GroupBy/50000", "the same, 43,307 groups"],
    ["BM_ReloadAlarmQueue", "the alarm queue's rebuild over 260,000 alarmed dates"],
    ["BM_BTreeInsert100k", "100,000 keys inserted into an index"],
-   ["BM_BTreeLookup100k", "each of them looked up"]]);
+   ["BM_BTreeLookup100k", "each of them looked up"]];
+def queries($all): compared($all; "The engine beside SQLite: queries, joins and indexes";
+  "Whole statements through the query component (prepared, planned, every row read), the alarm queue's rebuild and the B-tree alone.";
+  query_items);
 
-def fresh($all): compared($all; "The engine beside SQLite: correlated sub-queries and fresh opens";
-  "Correlated sub-queries that read the outer row, and table work on connections opened for it (100,000 rows with a date and a text index).";
+def fresh_items:
   [["BM_CorrelatedExistsOnDisk", "EXISTS sub-query for each of 2,000 outer rows over 4,000 rows"],
    ["BM_CorrelatedCountOnDisk", "scalar COUNT(*) sub-query, the same rows"],
    ["BM_TableOpenRangeClose", "20 routines, each opening, reading a day of 1,000 rows and closing"],
    ["BM_TableAppend100k", "100,000 rows appended in one transaction"],
    ["BM_TableFindKey10k", "10,000 look-ups through the text index"],
    ["BM_TableWalk100k", "a walk through every row"],
-   ["BM_TableDateRange1k", "a range of 1,000 rows through the date index"]]);
+   ["BM_TableDateRange1k", "a range of 1,000 rows through the date index"]];
+def fresh($all): compared($all; "The engine beside SQLite: correlated sub-queries and fresh opens";
+  "Correlated sub-queries that read the outer row, and table work on connections opened for it (100,000 rows with a date and a text index).";
+  fresh_items);
 
 # ---- commits
 
@@ -192,25 +196,35 @@ def shared($all):
       ($s | settings_after)
     end;
 
-# ---- everything else: checksums, ciphers, the page file, and any benchmark added later
+# ---- everything else: checksums, ciphers and the page file, and any benchmark no table names
 
-def known: "^BM_(Workload|MonthQuery|EventJoin|GroupBy|ReloadAlarmQueue|BTree|Correlated|Table|Commits|SharedWriters)";
+def shown($r):
+  $r.run_name as $n
+  | ($n | test("^BM_(Workload|Commits/|SharedWriters/)"))
+    or ((query_items + fresh_items) | any(. as $item | $n | test("^" + $item[0] + "(/|$)")));
+def low_level: "^BM_(Crc32|Sha1|Blowfish|Xor|Page|TransactionOf)";
+def others($r; $title; $intro):
+  if ($r | length) == 0 then empty else
+    "## " + $title, "",
+    $intro, "",
+    head(["benchmark", "time per operation", "throughput", "ratio"]),
+    ($r[] | if failed then row(["`" + .run_name + "`", why, "", ""])
+            else row(["`" + .run_name + "`",
+                      (.real_time | fig) + " " + .time_unit,
+                      (if .bytes_per_second then (.bytes_per_second / 1048576 | fig) + " MB/s"
+                       else "-" end),
+                      ((.vs_plain // .vs_sqlite) | ratio)]) end),
+    ($r | settings_after)
+  end;
 def rest($all):
-  ($all | map(select(.run_name | test(known) | not))) as $r
-  | if ($r | length) == 0 then empty else
-      "## Checksums, ciphers and the page file", "",
-      "Throughput on page-sized buffers; the page file beside plain `pread`/`pwrite` of the same",
-      "pages (`vs_plain`: our time over theirs).", "",
-      head(["benchmark", "time per operation", "throughput", "vs_plain"]),
-      ($r[] | if failed then row(["`" + .run_name + "`", why, "", ""])
-              else row(["`" + .run_name + "`",
-                        (.real_time | fig) + " " + .time_unit,
-                        (if .bytes_per_second then (.bytes_per_second / 1048576 | fig) + " MB/s"
-                         else "-" end),
-                        (.vs_plain | ratio)]) end)
-    end;
+  ($all | map(select(shown(.) | not))) as $r
+  | [others($r | map(select(.run_name | test(low_level)));
+            "Checksums, ciphers and the page file";
+            "Throughput on page-sized buffers; the page file beside plain `pread`/`pwrite` of the same pages (ratio: our time over theirs).")],
+    [others($r | map(select(.run_name | test(low_level) | not)); "Other benchmarks";
+            "Benchmarks no table above names (ratio: our time over SQLite's, where they compare).")];
 
 results as $all
 | [[workload($all)], [queries($all)], [fresh($all)], [commits($all)], [shared($all)],
-   [rest($all)]]
+   rest($all)]
 | map(select(length > 0) | . + [""]) | add // [] | .[:-1] | .[]
