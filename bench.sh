@@ -64,6 +64,11 @@ fi
 
 started=$(date +%s)
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+# The code measured is the code of this moment.
+commit=$(git rev-parse --short=12 HEAD 2>/dev/null || echo unknown)
+if [ -n "$(git status --porcelain --untracked-files=no -- . ':!docs/benchmarks.md' 2>/dev/null)" ]; then
+  commit+=" (with changes not committed)"
+fi
 configure
 cmake --build "$build" -j "$(nproc)" --target solvane_bench office_bench
 
@@ -125,10 +130,6 @@ TMPDIR="$work/tmp" "$office_bench" share "$office/full" "$share_seconds" |
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 elapsed=$(($(date +%s) - started))
-commit=$(git rev-parse --short=12 HEAD 2>/dev/null || echo unknown)
-if [ -n "$(git status --porcelain --untracked-files=no -- . ':!docs/benchmarks.md' 2>/dev/null)" ]; then
-  commit+=" (with changes not committed)"
-fi
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 memory_gib=$(awk '/^MemTotal:/ { printf "%.1f", $2 / 1048576 }' /proc/meminfo)
 file_system=$(df -PT "$work" | awk 'NR == 2 { print $2 }')
@@ -178,8 +179,16 @@ file_mb() { sed -n 's/^database .*: \([0-9.]*\) MB,.*/\1/p' "$1"; }
   echo "|---|---:|---:|---:|---:|"
   awk -F '\t' 'NR == FNR { order[++n] = $1; cold[$1] = $2; warm[$1] = $3; next }
       { if (!($1 in cold)) order[++n] = $1; full_cold[$1] = $2; full_warm[$1] = $3 }
+      function fig(v,   t, s) {
+        if (v == "") return "-"
+        if (v < 100) return v
+        s = sprintf("%.0f", v); t = ""
+        while (length(s) > 3) { t = "," substr(s, length(s) - 2) t; s = substr(s, 1, length(s) - 3) }
+        return s t
+      }
       END { for (i = 1; i <= n; ++i) { k = order[i]
-              printf "| %s | %s | %s | %s | %s |\n", k, cold[k], warm[k], full_cold[k], full_warm[k] } }' \
+              printf "| %s | %s | %s | %s | %s |\n", k, fig(cold[k]), fig(warm[k]),
+                     fig(full_cold[k]), fig(full_warm[k]) } }' \
     <(office_rows "$work/run-tenth.txt") <(office_rows "$work/run-full.txt")
   echo
   echo "Files: ${sizes[0]} (share ${shares[0]}) $(file_mb "$work/run-tenth.txt") MB, made in" \

@@ -160,18 +160,22 @@ def fresh($all): compared($all; "The engine beside SQLite: correlated sub-querie
 def commit_kind: {"0": "1,000 transactions of 10 rows", "1": "1,000 rows posted one by one",
                   "2": "1,000 single-row updates"};
 def commits($all):
-  ($all | named("^BM_Commits/")) as $c
+  ($all | named("^BM_Commits/")
+   | map(. + {a: (.run_name | capture("flushed:(?<f>[01])/kind:(?<k>[0-9])"))})) as $c
   | if ($c | length) == 0 then empty else
       "## The engine beside SQLite: commits", "",
       "Small transactions on a new database file, each its own commit (`BM_Commits`).", "",
       head(["commits", "flushed", "ours commits/s", "SQLite commits/s", "ratio"]),
-      ($c | map(. + {a: (.run_name | capture("flushed:(?<f>[01])/kind:(?<k>[0-9])"))})
-       | sort_by([(.a.f | tonumber | -.), .a.k]) | .[] | .a as $a
+      ($c | sort_by([(.a.f | tonumber | -.), .a.k]) | .[] | .a as $a
        | if failed then row([commit_kind[$a.k], $a.f, why, "", ""])
          else row([commit_kind[$a.k], (if $a.f == "1" then "yes" else "no" end),
                    (.commits_per_s_ours | fig), (.commits_per_s_sqlite | fig),
                    (.vs_sqlite | ratio)]) end),
-      ($c | map(if .label then .label |= sub("^[^;]*; "; "") else . end) | settings_after)
+      # The labels start with the kind of commit; the settings follow.
+      ([$c[] | select(.label) | {f: .a.f, l: (.label | sub("^[^;]*; "; ""))}] | unique_by(.f)
+       | sort_by(.f) | reverse
+       | map("- Settings, " + (if .f == "1" then "flushed" else "not flushed" end) + ": " + .l + ".")
+       | if length > 0 then "", .[] else empty end)
     end;
 
 # ---- several programs on one file
